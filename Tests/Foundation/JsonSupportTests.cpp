@@ -1,0 +1,64 @@
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+TEST(JsonSupport, ISO8601RoundTripsWholeSecondsInUTC) {
+    const auto date = dateFromUnixSeconds(1'781'645'700);
+    EXPECT_EQ(formatISO8601(date), "2026-06-16T21:35:00Z");
+    EXPECT_EQ(parseISO8601("2026-06-16T21:35:00Z"), date);
+    EXPECT_EQ(formatISO8601(date + std::chrono::milliseconds(999)), "2026-06-16T21:35:00Z");
+}
+
+TEST(JsonSupport, ISO8601Table) {
+    struct Case { const char* text; std::optional<long long> seconds; };
+    const Case cases[] = {
+        {"1970-01-01T00:00:00Z", 0},
+        {"1970-01-01T02:00:00+02:00", 0},
+        {"1969-12-31T19:00:00-0500", 0},
+        {"2024-02-29T12:00:00Z", 1'709'208'000},
+        {"2023-02-29T12:00:00Z", std::nullopt},
+        {"2026-06-16T21:35:00.5Z", std::nullopt},
+        {"2026-06-16 21:35:00Z", std::nullopt},
+        {"2026-06-16T24:00:00Z", std::nullopt},
+        {"2026-06-16T21:35:00", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseISO8601(c.text);
+        if (c.seconds) {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(unixSeconds(*parsed), *c.seconds) << c.text;
+        } else {
+            EXPECT_FALSE(parsed) << c.text;
+        }
+    }
+}
+
+TEST(JsonSupport, UUIDsAreUpperCaseVersion4AndDistinct) {
+    const auto a = makeUUID();
+    const auto b = makeUUID();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(isUUID(a));
+    EXPECT_EQ(a[14], '4');
+    for (char c : a) EXPECT_FALSE(c >= 'a' && c <= 'f') << a;
+    EXPECT_FALSE(isUUID("not-a-uuid"));
+}
+
+TEST(JsonSupport, PrettyEncodingSortsKeys) {
+    Json value = {{"b", 1}, {"a", {{"d", true}, {"c", nullptr}}}};
+    EXPECT_EQ(encodePrettyJson(value), "{\n  \"a\": {\n    \"c\": null,\n    \"d\": true\n  },\n  \"b\": 1\n}\n");
+}
+
+TEST(JsonSupport, RequiredMembersNameTheMissingKey) {
+    Json value = {{"count", "three"}};
+    EXPECT_THROW(requireMember<int>(value, "count"), CorvaneError);
+    try {
+        requireMember<int>(value, "other");
+        FAIL();
+    } catch (const CorvaneError& error) {
+        EXPECT_STREQ(error.what(), "Missing required key \"other\".");
+    }
+    EXPECT_FALSE(optionalDate(value, "when"));
+}

@@ -1,0 +1,55 @@
+# Shared build conventions: one static library per engine folder, one test binary per test folder.
+
+add_library(corvane_options INTERFACE)
+target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CORVANE_WERROR)
+  target_compile_options(corvane_options INTERFACE -Werror)
+endif()
+if(CORVANE_SANITIZE)
+  target_compile_options(corvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(corvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
+
+set_property(GLOBAL PROPERTY CORVANE_CORE_MODULES "")
+
+# corvane_core_module(<Folder> [DEPENDS <Folder>...] [LIBS <target>...])
+# Builds every .cpp below the calling folder into the static library CorvaneCore<Folder>.
+function(corvane_core_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target CorvaneCore${name})
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC corvane_options ${ARG_LIBS})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC CorvaneCore${dep})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_MODULES ${target})
+endfunction()
+
+# corvane_test_suite(<Folder> [LIBS <target>...] [ENVIRONMENT VAR=value...])
+# Builds every .cpp below the calling test folder into <Folder>Tests and registers it with ctest.
+# Links CorvaneCore<Folder> when that library exists, plus Tests/Support.
+function(corvane_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target ${name}Tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE corvane_options corvane_test_support GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  if(TARGET CorvaneCore${name})
+    target_link_libraries(${target} PRIVATE CorvaneCore${name})
+  endif()
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}" TIMEOUT 600)
+endfunction()
+
+# Adds every sub-folder of the calling folder that holds a CMakeLists.txt.
+macro(corvane_add_subfolders)
+  file(GLOB _corvane_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _corvane_children)
+  foreach(_child IN LISTS _corvane_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
