@@ -1,0 +1,183 @@
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+int decodeNumber(const Json& json) { return json.at("n").get<int>(); }
+
+TEST(StoreFileWrite, CreatesMissingFoldersAndReplacesTheFileWhole) {
+    TempDir dir;
+    const auto file = dir / "a/b/store.json";
+    StoreFile::writeAtomically(file, "first, and longer than the second\n");
+    StoreFile::writeAtomically(file, "second\n");
+    EXPECT_EQ(contents(file), "second\n");
+    EXPECT_EQ(entries(file.parent_path()), std::set<std::string>{"store.json"});  // no temporary left behind
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(StoreFileWrite, FailureBeforeTheRenameLeavesTheOldFileIntact) {
+    TempDir dir;
+    const auto file = dir / "store.json";
+    StoreFile::writeAtomically(file, "old");
+    bool hookRan = false;
+    {
+        StoreFile::testing::ScopedBeforeRenameHook hook([&](const fs::path& temporary, const fs::path& target) {
+            hookRan = true;
+            // At the moment of the crash, the new bytes are complete beside the untouched old file.
+            EXPECT_EQ(temporary.parent_path(), target.parent_path());
+            EXPECT_EQ(contents(temporary), "new");
+            EXPECT_EQ(contents(target), "old");
+            throw CorvaneError("simulated crash");
+        });
+        EXPECT_THROW(StoreFile::writeAtomically(file, "new"), CorvaneError);
+    }
+    EXPECT_TRUE(hookRan);
+    EXPECT_EQ(contents(file), "old");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"store.json"});
+}
+
+TEST(StoreFileWrite, AStaleTemporaryFileOfACrashedWriterIsHarmless) {
+    TempDir dir;
+    const auto file = dir.write("store.json", R"({"n": 1})");
+    dir.write(".store.json.tmp-AbC123", R"({"n": 2, "half)");
+    auto document = StoreFile::load<int>(file, 100, decodeNumber);
+    EXPECT_EQ(document.value, 1);
+    StoreFile::writeAtomically(file, R"({"n": 3})");
+    EXPECT_EQ(StoreFile::load<int>(file, 100, decodeNumber).value, 3);
+}
+
+TEST(StoreFileWrite, AFileWhereTheFolderShouldBeIsAnErrorAndChangesNothing) {
+    TempDir dir;
+    dir.write("blocker", "I am a file");
+    EXPECT_THROW(StoreFile::writeAtomically(dir / "blocker/store.json", "x"), FileOperationError);
+    EXPECT_EQ(contents(dir / "blocker"), "I am a file");
+}
+
+TEST(StoreFileLoad, TellsMissingFromUnusable) {
+    TempDir dir;
+    dir.write("blocker", "x");
+    const struct {
+        const char* name;
+        std::string content;  // empty name of a case below means "do not create"
+        bool create;
+        StoreFile::State state;
+        std::optional<int> value;
+    } cases[] = {
+        {"missing.json", "", false, StoreFile::State::missing, std::nullopt},
+        {"blocker/below-a-file.json", "", false, StoreFile::State::missing, std::nullopt},
+        {"good.json", R"({"n": 7})", true, StoreFile::State::decoded, 7},
+        {"exactly-cap.json", R"({"n": 12345})", true, StoreFile::State::decoded, 12345},  // 12 bytes
+        {"over-cap.json", R"({"n": 123456})", true, StoreFile::State::unusable, std::nullopt},  // 13 bytes
+        {"not-json.json", "{", true, StoreFile::State::unusable, std::nullopt},
+        {"refused.json", R"({"n": "seven"})", true, StoreFile::State::unusable, std::nullopt},
+        {"empty.json", "", true, StoreFile::State::unusable, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.create) dir.write(c.name, c.content);
+        const auto document = StoreFile::load<int>(dir / c.name, 12, decodeNumber);
+        EXPECT_EQ(document.state, c.state);
+        EXPECT_EQ(document.value, c.value);
+    }
+}
+
+TEST(StoreFileMoveAside, RenamesWithAUTCStampAndNeverOverwrites) {
+    TempDir dir;
+    const auto file = dir / "activity.json";
+    const Date moment = dateFromUnixSeconds(1779264000);  // 2026-05-20T08:00:00Z
+    EXPECT_EQ(StoreFile::unreadablePath(file, moment), dir / "activity.json.unreadable-20260520T080000Z");
+
+    EXPECT_EQ(StoreFile::moveAside(file, moment), std::nullopt);  // nothing to move
+
+    dir.write("activity.json", "first bad");
+    EXPECT_EQ(StoreFile::moveAside(file, moment), dir / "activity.json.unreadable-20260520T080000Z");
+    dir.write("activity.json", "second bad");
+    EXPECT_EQ(StoreFile::moveAside(file, moment), dir / "activity.json.unreadable-20260520T080000Z-2");
+
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(contents(dir / "activity.json.unreadable-20260520T080000Z"), "first bad");
+    EXPECT_EQ(contents(dir / "activity.json.unreadable-20260520T080000Z-2"), "second bad");
+}
+
+TEST(StoreFileMoveAside, OnlyUnusableFilesAreMoved) {
+    TempDir dir;
+    const auto usable = [](const Json& json) { return json.is_object(); };
+    const auto good = dir.write("good.json", "{}");
+    const auto wrongShape = dir.write("array.json", "[]");
+    const auto garbage = dir.write("garbage.json", "\x01\x02");
+    EXPECT_EQ(StoreFile::moveAsideIfUnusable(dir / "none.json", 100, usable), std::nullopt);
+    EXPECT_EQ(StoreFile::moveAsideIfUnusable(good, 100, usable), std::nullopt);
+    EXPECT_TRUE(fs::exists(good));
+    EXPECT_TRUE(StoreFile::moveAsideIfUnusable(wrongShape, 100, usable).has_value());
+    EXPECT_TRUE(StoreFile::moveAsideIfUnusable(garbage, 100, usable).has_value());
+    EXPECT_FALSE(fs::exists(wrongShape));
+    EXPECT_FALSE(fs::exists(garbage));
+    EXPECT_EQ(entries(dir.path()).size(), 3u);  // good.json plus the two moved-aside files
+}
+
+TEST(StoreFileLock, UsesASidecarAndExcludesOtherProcesses) {
+    TempDir dir;
+    const auto file = dir / "nested/log.json";
+    EXPECT_EQ(StoreFileLock::lockPathFor(file), dir / "nested/log.json.lock");
+
+    // The child increments a counter file under the lock many times while the parent does the
+    // same; without mutual exclusion, read-change-write would lose increments.
+    StoreFile::writeAtomically(file, "0");
+    const auto incrementMany = [&] {
+        for (int i = 0; i < 100; ++i) {
+            StoreFileLock lock(file);
+            const int value = std::stoi(StoreFile::readBytes(file, 100).bytes);
+            StoreFile::writeAtomically(file, std::to_string(value + 1));
+        }
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            incrementMany();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    incrementMany();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(file), "200");
+    EXPECT_TRUE(fs::exists(StoreFileLock::lockPathFor(file)));
+}
+
+} // namespace
+} // namespace corvane
