@@ -1,0 +1,196 @@
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/numberformatter.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include "CorvaneCore/Foundation/LocaleCatalog.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kPosixFormattingLocale = "en_US_POSIX";
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// "de_DE.UTF-8@euro" -> "de_DE"; anything that is not a plain locale name gives the POSIX locale.
+std::string localeIdentifierFromPosixValue(std::string_view value) {
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX") return std::string(kPosixFormattingLocale);
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    return plain ? std::string(value) : std::string(kPosixFormattingLocale);
+}
+
+struct Unit {
+    std::string_view name;
+    int fractionDigits;
+};
+
+// Decimal units of the file style; int64 byte counts never go past exabytes.
+constexpr std::array<Unit, 7> kUnits{{
+    {"bytes", 0}, {"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2},
+}};
+
+uint64_t powerOf(uint64_t base, int exponent) {
+    uint64_t result = 1;
+    for (int i = 0; i < exponent; ++i) result *= base;
+    return result;
+}
+
+// magnitude / 1000^unit rounded half-to-even to `fraction` digits, as an integer count of 10^-fraction.
+uint64_t scaledRounded(uint64_t magnitude, size_t unit, int fraction) {
+    const uint64_t divisor = powerOf(1000, static_cast<int>(unit)) / powerOf(10, fraction);
+    uint64_t quotient = magnitude / divisor;
+    const uint64_t remainder = magnitude % divisor;
+    // Compare 2r with d without overflow: r > d - r.
+    if (remainder > divisor - remainder || (remainder == divisor - remainder && (quotient % 2) == 1)) ++quotient;
+    return quotient;
+}
+
+std::string formatDecimalText(const std::string& decimal, int maxFractionDigits, std::string_view localeIdentifier) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(std::string(localeIdentifier).c_str());
+    auto formatted = icu::number::NumberFormatter::withLocale(locale)
+                         .precision(icu::number::Precision::maxFraction(maxFractionDigits))
+                         .roundingMode(UNUM_ROUND_HALFEVEN)
+                         .formatDecimal(decimal.c_str(), status);
+    if (U_FAILURE(status)) return decimal;
+    icu::UnicodeString text = formatted.toString(status);
+    if (U_FAILURE(status)) return decimal;
+    return toUTF8(text);
+}
+
+std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environment) {
+    if (environment.timeZoneIdentifier.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    return std::unique_ptr<icu::TimeZone>(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(environment.timeZoneIdentifier)));
+}
+
+std::string formatDate(Date date, icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
+                       const FormattingEnvironment& environment) {
+    std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, locale));
+    if (!formatter) return formatISO8601(date);
+    formatter->adoptTimeZone(timeZoneFor(environment).release());
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(milliseconds), text);
+    return toUTF8(text);
+}
+
+} // namespace
+
+std::string systemFormattingLocaleIdentifier() {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return localeIdentifierFromPosixValue(value);
+    }
+    return std::string(kPosixFormattingLocale);
+}
+
+std::string formatFileSize(int64_t bytes) { return formatFileSize(bytes, systemFormattingLocaleIdentifier()); }
+
+std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifier) {
+    if (bytes == 0) return "Zero KB";
+    const bool negative = bytes < 0;
+    // Magnitude in unsigned arithmetic so INT64_MIN has one too.
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+
+    std::string sign = negative ? "-" : "";
+    if (magnitude < 1000) {
+        const std::string number = formatDecimalText(sign + std::to_string(magnitude), 0, systemLocaleIdentifier);
+        return number + (magnitude == 1 ? " byte" : " bytes");
+    }
+
+    size_t unit = 1;
+    while (unit + 1 < kUnits.size() && magnitude / powerOf(1000, static_cast<int>(unit + 1)) > 0) ++unit;
+    int fraction = kUnits[unit].fractionDigits;
+    uint64_t scaled = scaledRounded(magnitude, unit, fraction);
+    if (scaled >= 1000 * powerOf(10, fraction) && unit + 1 < kUnits.size()) {
+        ++unit;
+        fraction = kUnits[unit].fractionDigits;
+        scaled = scaledRounded(magnitude, unit, fraction);
+    }
+
+    const uint64_t scale = powerOf(10, fraction);
+    std::string decimal = sign + std::to_string(scaled / scale);
+    if (fraction > 0) {
+        std::string digits = std::to_string(scaled % scale);
+        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
+        decimal += "." + digits;
+    }
+    return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kUnits[unit].name);
+}
+
+LocaleCollator::LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity) {
+    UErrorCode status = U_ZERO_ERROR;
+    collator_.reset(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status) || !collator_) {
+        status = U_ZERO_ERROR;
+        collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    if (collator_) {
+        collator_->setStrength(sensitivity == Sensitivity::ignoreCaseAndDiacritics ? icu::Collator::PRIMARY
+                                                                                   : icu::Collator::SECONDARY);
+    }
+}
+
+int LocaleCollator::compare(std::string_view a, std::string_view b) const {
+    if (!collator_) return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                           icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+                                                           status);
+    if (U_FAILURE(status)) return a.compare(b);
+    return static_cast<int>(result);
+}
+
+LocaleFormatters::LocaleFormatters(std::string_view localeIdentifier, FormattingEnvironment environment)
+    : locale(CorvaneLocaleCatalog::resolvedIdentifier(localeIdentifier).c_str()), environment(std::move(environment)) {}
+
+std::string LocaleFormatters::fileSize(int64_t bytes) const {
+    return environment.systemLocaleIdentifier.empty() ? formatFileSize(bytes)
+                                                      : formatFileSize(bytes, environment.systemLocaleIdentifier);
+}
+
+std::string LocaleFormatters::date(Date date) const {
+    return formatDate(date, icu::DateFormat::kShort, locale, environment);
+}
+
+std::string LocaleFormatters::dateOnly(Date date) const {
+    return formatDate(date, icu::DateFormat::kNone, locale, environment);
+}
+
+std::string LocaleFormatters::currency(std::string_view amount, std::string_view currencyCode) const {
+    const std::string amountText(amount);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::CurrencyUnit unit(icu::StringPiece(currencyCode.data(), static_cast<int32_t>(currencyCode.size())), status);
+    if (U_FAILURE(status)) return amountText;
+    auto formatted = icu::number::NumberFormatter::withLocale(locale).unit(unit).formatDecimal(amountText.c_str(), status);
+    if (U_FAILURE(status)) return amountText;
+    icu::UnicodeString text = formatted.toString(status);
+    if (U_FAILURE(status) || text.isEmpty()) return amountText;
+    return toUTF8(text);
+}
+
+std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string> strings) const {
+    const LocaleCollator collator(locale, LocaleCollator::Sensitivity::ignoreCaseAndDiacritics);
+    std::stable_sort(strings.begin(), strings.end(),
+                     [&](const std::string& a, const std::string& b) { return collator.compare(a, b) < 0; });
+    return strings;
+}
+
+} // namespace corvane
