@@ -1,0 +1,170 @@
+#include "CorvaneCore/Platform/PropertyListReader.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <plist/plist.h>
+
+#include "CorvaneCore/Foundation/Base64.hpp"
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Property-list dates count from 2001-01-01T00:00:00Z.
+constexpr long long kReferenceDateUnixSeconds = 978307200;
+// Deeper nesting than this is not a real property list; refusing it keeps recursion bounded.
+constexpr int kMaximumNesting = 256;
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistHandle = std::unique_ptr<void, PlistFree>;
+
+std::optional<PropertyListValue> convert(plist_t node, int depth) {
+    if (!node || depth > kMaximumNesting) return std::nullopt;
+    PropertyListValue value;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        value.storage = flag != 0;
+        return value;
+    }
+    case PLIST_UINT: {
+        std::uint64_t raw = 0;
+        plist_get_uint_val(node, &raw);
+        // libplist keeps negative integers in two's complement.
+        value.storage = static_cast<std::int64_t>(raw);
+        return value;
+    }
+    case PLIST_REAL: {
+        double real = 0;
+        plist_get_real_val(node, &real);
+        value.storage = real;
+        return value;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        value.storage = text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+        return value;
+    }
+    case PLIST_DATE: {
+        std::int32_t seconds = 0;
+        std::int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        auto instant = std::chrono::system_clock::time_point(
+            std::chrono::seconds(kReferenceDateUnixSeconds + seconds) + std::chrono::microseconds(microseconds));
+        value.storage = PropertyListDate{instant};
+        return value;
+    }
+    case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        value.storage = PropertyListData{bytes ? std::string(bytes, static_cast<std::size_t>(length)) : std::string()};
+        return value;
+    }
+    case PLIST_ARRAY: {
+        PropertyListArray items;
+        std::uint32_t count = plist_array_get_size(node);
+        items.reserve(count);
+        for (std::uint32_t index = 0; index < count; ++index) {
+            auto item = convert(plist_array_get_item(node, index), depth + 1);
+            if (!item) return std::nullopt;
+            items.push_back(std::move(*item));
+        }
+        value.storage = std::move(items);
+        return value;
+    }
+    case PLIST_DICT: {
+        PropertyListDictionary entries;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        if (!iterator) return std::nullopt;
+        std::unique_ptr<void, void (*)(void*)> guard(iterator, std::free);
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (!key) break;
+            std::string name(key);
+            std::free(key);
+            auto converted = convert(item, depth + 1);
+            if (!converted) return std::nullopt;
+            entries.insert_or_assign(std::move(name), std::move(*converted));
+        }
+        value.storage = std::move(entries);
+        return value;
+    }
+    case PLIST_UID: {
+        std::uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        value.storage = static_cast<std::int64_t>(uid);
+        return value;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+const PropertyListValue* PropertyListValue::member(std::string_view key) const {
+    const auto* entries = dictionary();
+    if (!entries) return nullptr;
+    auto it = entries->find(std::string(key));
+    return it == entries->end() ? nullptr : &it->second;
+}
+
+Json PropertyListValue::toJson() const {
+    return std::visit(
+        [](const auto& item) -> Json {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, PropertyListDate>) {
+                return formatISO8601(std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.instant));
+            } else if constexpr (std::is_same_v<T, PropertyListData>) {
+                return encodeBase64(item.bytes);
+            } else if constexpr (std::is_same_v<T, PropertyListArray>) {
+                Json array = Json::array();
+                for (const auto& element : item) array.push_back(element.toJson());
+                return array;
+            } else if constexpr (std::is_same_v<T, PropertyListDictionary>) {
+                Json object = Json::object();
+                for (const auto& [key, element] : item) object[key] = element.toJson();
+                return object;
+            } else {
+                return Json(item);
+            }
+        },
+        storage);
+}
+
+namespace PropertyListReader {
+
+std::optional<PropertyListValue> parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (!root) return std::nullopt;
+    PlistHandle handle(root);
+    return convert(root, 0);
+}
+
+std::optional<PropertyListValue> read(const std::filesystem::path& path, std::int64_t maximumBytes) {
+    std::string bytes;
+    try {
+        bytes = BoundedDataReader::read(path, maximumBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return parse(bytes);
+}
+
+} // namespace PropertyListReader
+
+} // namespace corvane

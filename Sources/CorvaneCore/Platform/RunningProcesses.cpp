@@ -1,0 +1,157 @@
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+// Linux keeps at most this many bytes of a command name (TASK_COMM_LEN less the NUL).
+constexpr std::size_t kCommandNameLimit = 15;
+
+std::string fileName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    text.resize(limit);
+    in.read(text.data(), static_cast<std::streamsize>(limit));
+    if (in.bad()) return std::nullopt;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+std::optional<std::string> readLink(const std::filesystem::path& path) {
+    std::string buffer(4096, '\0');
+    ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(length));
+    if (buffer.size() > kDeletedSuffix.size() &&
+        buffer.compare(buffer.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) == 0) {
+        buffer.resize(buffer.size() - kDeletedSuffix.size());
+    }
+    if (buffer.empty() || buffer.front() != '/') return std::nullopt;
+    return buffer;
+}
+
+std::optional<int> parsePid(const std::string& name) {
+    int pid = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::vector<std::string> splitCommandLine(const std::string& raw) {
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        auto end = raw.find('\0', start);
+        if (end == std::string::npos) end = raw.size();
+        arguments.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+} // namespace
+
+std::string RunningProcess::name() const {
+    if (executablePath) {
+        auto name = fileName(*executablePath);
+        if (!name.empty()) return name;
+    }
+    if (!arguments.empty() && commandName.size() >= kCommandNameLimit) {
+        auto first = fileName(arguments.front());
+        if (first.size() > commandName.size() && first.compare(0, commandName.size(), commandName) == 0) {
+            return first;
+        }
+    }
+    return commandName;
+}
+
+std::optional<ProcStatFields> parseProcStat(const std::string& text) {
+    auto open = text.find('(');
+    auto close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    ProcStatFields fields;
+    fields.commandName = text.substr(open + 1, close - open - 1);
+    // After ")" come fields 3 (state) onwards; the start time is field 22.
+    std::istringstream rest(text.substr(close + 1));
+    std::string field;
+    for (int index = 3; index <= 22; ++index) {
+        if (!(rest >> field)) return std::nullopt;
+    }
+    std::uint64_t ticks = 0;
+    auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+    if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    fields.startTimeTicks = ticks;
+    return fields;
+}
+
+ProcRunningProcesses::ProcRunningProcesses(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
+
+std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
+    if (pid <= 0) return std::nullopt;
+    auto folder = procRoot_ / std::to_string(pid);
+    auto stat = readSmallFile(folder / "stat", 4096);
+    if (!stat) return std::nullopt;
+    auto fields = parseProcStat(*stat);
+    if (!fields) return std::nullopt;
+
+    RunningProcess process;
+    process.pid = pid;
+    process.startTimeTicks = fields->startTimeTicks;
+    process.commandName = fields->commandName;
+    if (auto comm = readSmallFile(folder / "comm", 256)) {
+        while (!comm->empty() && comm->back() == '\n') comm->pop_back();
+        if (!comm->empty()) process.commandName = *comm;
+    }
+    process.executablePath = readLink(folder / "exe");
+    if (auto commandLine = readSmallFile(folder / "cmdline", 128 * 1024)) {
+        process.arguments = splitCommandLine(*commandLine);
+    }
+    return process;
+}
+
+std::vector<RunningProcess> ProcRunningProcesses::runningProcesses() const {
+    std::vector<int> pids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(procRoot_, error), end; !error && it != end; it.increment(error)) {
+        if (auto pid = parsePid(it->path().filename().string())) pids.push_back(*pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    std::vector<RunningProcess> processes;
+    processes.reserve(pids.size());
+    for (int pid : pids) {
+        if (auto found = process(pid)) processes.push_back(std::move(*found));
+    }
+    return processes;
+}
+
+InMemoryRunningProcesses::InMemoryRunningProcesses(std::vector<RunningProcess> processes)
+    : processes(std::move(processes)) {}
+
+std::vector<RunningProcess> InMemoryRunningProcesses::runningProcesses() const {
+    auto sorted = processes;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return sorted;
+}
+
+std::optional<RunningProcess> InMemoryRunningProcesses::process(int pid) const {
+    auto it = std::find_if(processes.begin(), processes.end(), [pid](const auto& p) { return p.pid == pid; });
+    if (it == processes.end()) return std::nullopt;
+    return *it;
+}
+
+} // namespace corvane
