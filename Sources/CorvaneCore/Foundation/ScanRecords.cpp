@@ -1,0 +1,202 @@
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "CorvaneCore/Foundation/JsonIntegers.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t total, std::int64_t value) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(total, value, &sum)) {
+        return value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+const std::string* metadataValue(const Metadata& metadata, const char* key) {
+    auto it = metadata.find(key);
+    return it == metadata.end() ? nullptr : &it->second;
+}
+
+std::string requireUUID(const Json& json, const char* key) {
+    auto text = requireMember<std::string>(json, key);
+    if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+Metadata requireMetadata(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || it->is_null()) {
+        throw CorvaneError(std::string("Missing required key \"") + key + "\".");
+    }
+    if (!it->is_object()) throw CorvaneError(std::string("Key \"") + key + "\" has the wrong type.");
+    Metadata metadata;
+    for (const auto& [name, value] : it->items()) {
+        if (!value.is_string()) throw CorvaneError(std::string("Key \"") + key + "\" holds a value that is not text.");
+        metadata.emplace(name, value.get<std::string>());
+    }
+    return metadata;
+}
+
+void requireObject(const Json& json, const char* record) {
+    if (!json.is_object()) throw CorvaneError(std::string("Expected a JSON object for ") + record + ".");
+}
+
+} // namespace
+
+std::string ScanCandidate::stableKey() const {
+    const auto* duplicateHash = metadataValue(metadata, "duplicateHash");
+    const auto* signatureID = metadataValue(metadata, "signatureID");
+    std::string key;
+    key.append(toString(module)).append("|");
+    key.append(toString(kind)).append("|");
+    key.append(path ? *path : displayName).append("|");
+    if (duplicateHash) key.append(*duplicateHash);
+    key.append("|");
+    if (signatureID) key.append(*signatureID);
+    return key;
+}
+
+std::optional<std::string> ScanCandidate::groupKey() const {
+    static constexpr std::pair<const char*, const char*> kGroupPrefixes[] = {
+        {"duplicateHash", "duplicate:"},
+        {"perceptualHash", "similar-image:"},
+        {"signatureID", "malware:"},
+        {"taskKey", "maintenance:"},
+    };
+    for (const auto& [key, prefix] : kGroupPrefixes) {
+        if (const auto* value = metadataValue(metadata, key)) return prefix + *value;
+    }
+    return std::nullopt;
+}
+
+ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSafety,
+                                       std::optional<RemovalBehavior> newBehavior,
+                                       std::optional<std::string> newReason,
+                                       const Metadata& newMetadata) const {
+    ScanCandidate copy = *this;
+    if (newSafety) copy.safety = *newSafety;
+    if (newBehavior) copy.behavior = *newBehavior;
+    if (newReason) copy.reason = std::move(*newReason);
+    for (const auto& [key, value] : newMetadata) copy.metadata[key] = value;
+    return copy;
+}
+
+std::int64_t ScanReport::safeDefaultBytes() const {
+    std::int64_t total = 0;
+    for (const auto& candidate : candidates) {
+        if (candidate.safety == SafetyClassification::safeDefault) total = saturatingAdd(total, candidate.sizeBytes);
+    }
+    return total;
+}
+
+std::int64_t ScanReport::totalReclaimableBytes() const {
+    std::int64_t total = 0;
+    for (const auto& candidate : candidates) {
+        if (candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior)) {
+            total = saturatingAdd(total, candidate.sizeBytes);
+        }
+    }
+    return total;
+}
+
+std::map<CorvaneModule, int> ScanReport::candidateCountByModule() const {
+    std::map<CorvaneModule, int> counts;
+    for (const auto& candidate : candidates) ++counts[candidate.module];
+    return counts;
+}
+
+bool ScanContext::waitIfPaused() const {
+    return cancellationToken ? cancellationToken->waitIfPaused() : true;
+}
+
+HealthSummary::HealthSummary(long long score, std::vector<std::string> reasons, Date generatedAt)
+    : score(static_cast<int>(std::clamp(score, 0LL, 100LL))), reasons(std::move(reasons)), generatedAt(generatedAt) {}
+
+void to_json(Json& json, const ScanCandidate& candidate) {
+    json = Json::object();
+    json["id"] = candidate.id;
+    json["module"] = candidate.module;
+    json["kind"] = candidate.kind;
+    json["displayName"] = candidate.displayName;
+    if (candidate.path) json["path"] = *candidate.path;
+    json["sizeBytes"] = candidate.sizeBytes;
+    json["safety"] = candidate.safety;
+    json["behavior"] = candidate.behavior;
+    json["reason"] = candidate.reason;
+    json["metadata"] = candidate.metadata;
+    json["detectedAt"] = dateJson(candidate.detectedAt);
+}
+
+void from_json(const Json& json, ScanCandidate& candidate) {
+    requireObject(json, "a scan candidate");
+    ScanCandidate decoded;
+    decoded.id = requireUUID(json, "id");
+    decoded.module = requireMember<CorvaneModule>(json, "module");
+    decoded.kind = requireMember<CandidateKind>(json, "kind");
+    decoded.displayName = requireMember<std::string>(json, "displayName");
+    if (auto it = json.find("path"); it != json.end() && !it->is_null()) {
+        decoded.path = requireMember<std::string>(json, "path");
+    }
+    decoded.sizeBytes = requireInt64(json, "sizeBytes");
+    decoded.safety = requireMember<SafetyClassification>(json, "safety");
+    decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
+    decoded.reason = requireMember<std::string>(json, "reason");
+    decoded.metadata = requireMetadata(json, "metadata");
+    decoded.detectedAt = requireDate(json, "detectedAt");
+    candidate = std::move(decoded);
+}
+
+void to_json(Json& json, const ScanIssue& issue) {
+    json = Json{{"id", issue.id}, {"module", issue.module}, {"message", issue.message}, {"recovery", issue.recovery}};
+}
+
+void from_json(const Json& json, ScanIssue& issue) {
+    requireObject(json, "a scan issue");
+    ScanIssue decoded;
+    decoded.id = requireUUID(json, "id");
+    decoded.module = requireMember<CorvaneModule>(json, "module");
+    decoded.message = requireMember<std::string>(json, "message");
+    decoded.recovery = requireMember<std::string>(json, "recovery");
+    issue = std::move(decoded);
+}
+
+void to_json(Json& json, const ScanReport& report) {
+    json = Json::object();
+    json["startedAt"] = dateJson(report.startedAt);
+    json["completedAt"] = dateJson(report.completedAt);
+    json["candidates"] = report.candidates;
+    json["issues"] = report.issues;
+}
+
+void from_json(const Json& json, ScanReport& report) {
+    requireObject(json, "a scan report");
+    ScanReport decoded;
+    decoded.startedAt = requireDate(json, "startedAt");
+    decoded.completedAt = requireDate(json, "completedAt");
+    decoded.candidates = requireMember<std::vector<ScanCandidate>>(json, "candidates");
+    decoded.issues = requireMember<std::vector<ScanIssue>>(json, "issues");
+    report = std::move(decoded);
+}
+
+void to_json(Json& json, const HealthSummary& summary) {
+    json = Json{{"score", summary.score}, {"reasons", summary.reasons}, {"generatedAt", dateJson(summary.generatedAt)}};
+}
+
+void from_json(const Json& json, HealthSummary& summary) {
+    requireObject(json, "a health summary");
+    HealthSummary decoded;
+    decoded.score = requireInt(json, "score"); // kept as stored; only the initialiser clamps
+    decoded.reasons = requireMember<std::vector<std::string>>(json, "reasons");
+    decoded.generatedAt = requireDate(json, "generatedAt");
+    summary = std::move(decoded);
+}
+
+} // namespace corvane
