@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
+
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane {
 
 namespace {
 
 // An Info.plist is a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kMaximumInfoPlistBytes = 1024 * 1024;
+constexpr std::int64_t kMaximumInfoPlistBytes = 1024 * 1024;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -36,19 +38,6 @@ std::string decodeXmlEntities(std::string_view text) {
         if (!replaced) out.push_back(text[i++]);
     }
     return out;
-}
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaximumInfoPlistBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(size));
-    std::copy_n(std::istreambuf_iterator<char>(in), static_cast<std::size_t>(size), std::back_inserter(contents));
-    return contents;
 }
 
 struct CurrentSource {
@@ -88,8 +77,11 @@ std::optional<std::string> xmlPlistStringValue(std::string_view xml, std::string
 
 InfoPlistDistributionChannelSource::InfoPlistDistributionChannelSource(const std::filesystem::path& infoPlistPath) {
     if (infoPlistPath.empty()) return;
-    if (auto contents = readSmallFile(infoPlistPath)) {
-        channel_ = xmlPlistStringValue(*contents, CorvaneDistributionPolicy::infoPlistKey);
+    try {
+        channel_ = xmlPlistStringValue(BoundedDataReader::read(infoPlistPath, kMaximumInfoPlistBytes),
+                                       CorvaneDistributionPolicy::infoPlistKey);
+    } catch (const std::exception&) {
+        // Missing, unreadable or oversized: no value, which means the direct edition.
     }
 }
 
@@ -125,9 +117,7 @@ CorvaneDistributionPolicy::CorvaneDistributionPolicy(std::optional<std::string_v
         channel_ = directChannel;
         return;
     }
-    auto text = *channel;
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    const auto text = trimmedWhitespaceAndNewlines(*channel);
     if (text.empty()) {
         channel_ = directChannel;
         return;
