@@ -1,0 +1,35 @@
+#pragma once
+
+// The facts about one file-system item that the scanners work from. Sizes are signed 64-bit
+// byte counts; totals add allocated sizes (what the item occupies on disk), never logical ones.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+
+namespace corvane {
+
+struct FileMetadata {
+    std::filesystem::path url;           // the item, as given or as the folder listing produced it
+    bool isDirectory = false;
+    std::int64_t allocatedSize = 0;      // blocks on disk, in bytes
+    std::int64_t logicalSize = 0;        // length of the content in bytes
+    std::optional<Date> contentCreationDate; // absent where the file system keeps no birth time
+    std::optional<Date> contentModificationDate;
+    std::optional<Date> contentAccessDate;
+
+    bool operator==(const FileMetadata&) const = default;
+};
+
+// What the listing walk reports for each file it lists.
+struct FileEnumerationProgress {
+    std::int64_t filesSeen = 0; // files listed so far in this walk, counting this one (first report: 1)
+    std::string currentPath;    // absolute path of that file
+
+    bool operator==(const FileEnumerationProgress&) const = default;
+};
+
+} // namespace corvane

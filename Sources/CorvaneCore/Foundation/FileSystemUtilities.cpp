@@ -1,0 +1,488 @@
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::FileSystemUtilities {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kDigestChunkBytes = 1'048'576;
+constexpr std::int64_t kReservedResultCapacity = 4096;
+
+// ---------------------------------------------------------------- stat
+
+// What one statx (or fstatat where statx is missing) tells about an item.
+struct ItemStat {
+    mode_t mode = 0;
+    std::int64_t allocatedSize = 0;
+    std::int64_t logicalSize = 0;
+    std::optional<Date> created;
+    std::optional<Date> modified;
+    std::optional<Date> accessed;
+
+    bool isLink() const { return S_ISLNK(mode); }
+    bool isFolder() const { return S_ISDIR(mode); }
+};
+
+std::int64_t clampedSize(unsigned long long value) {
+    constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(value, largest));
+}
+
+std::int64_t allocatedBytes(unsigned long long blocks) {
+    constexpr auto largestBlocks = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max() / 512);
+    return static_cast<std::int64_t>(std::min(blocks, largestBlocks)) * 512;
+}
+
+// File times far outside the clock's range (corrupt or hand-set) are clamped, not overflowed.
+Date dateFrom(long long seconds, long long nanoseconds) {
+    constexpr long long limit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
+    seconds = std::clamp(seconds, -limit, limit);
+    nanoseconds = std::clamp(nanoseconds, 0LL, 999'999'999LL);
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(seconds) +
+                                                           std::chrono::nanoseconds(nanoseconds)));
+}
+
+std::atomic<bool> statxMissing{false};
+
+std::optional<ItemStat> statAt(int folderFd, const char* name) {
+    ItemStat item;
+    if (!statxMissing.load(std::memory_order_relaxed)) {
+        struct statx info {};
+        constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+        if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) == 0) {
+            item.mode = info.stx_mode;
+            item.allocatedSize = (info.stx_mask & STATX_BLOCKS) ? allocatedBytes(info.stx_blocks) : 0;
+            item.logicalSize = (info.stx_mask & STATX_SIZE) ? clampedSize(info.stx_size) : item.allocatedSize;
+            if (!(info.stx_mask & STATX_BLOCKS)) item.allocatedSize = item.logicalSize;
+            if (info.stx_mask & STATX_BTIME) item.created = dateFrom(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+            if (info.stx_mask & STATX_MTIME) item.modified = dateFrom(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+            if (info.stx_mask & STATX_ATIME) item.accessed = dateFrom(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
+            return item;
+        }
+        if (errno != ENOSYS) return std::nullopt;
+        statxMissing.store(true, std::memory_order_relaxed);
+    }
+    struct stat info {};
+    if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return std::nullopt;
+    item.mode = info.st_mode;
+    item.allocatedSize = allocatedBytes(static_cast<unsigned long long>(std::max<blkcnt_t>(info.st_blocks, 0)));
+    item.logicalSize = clampedSize(static_cast<unsigned long long>(std::max<off_t>(info.st_size, 0)));
+    item.modified = dateFrom(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    item.accessed = dateFrom(info.st_atim.tv_sec, info.st_atim.tv_nsec);
+    return item;
+}
+
+FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
+    return FileMetadata{std::move(url), item.isFolder(), item.allocatedSize, item.logicalSize,
+                        item.created,   item.modified,   item.accessed};
+}
+
+// ---------------------------------------------------------------- walks
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Takes ownership of `fd` whatever happens.
+DirHandle openListing(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) ::close(fd);
+    return DirHandle(dir);
+}
+
+// The shared state of one walk: names to leave out, the token, the budget and the file counter.
+class WalkState {
+public:
+    WalkState(const ScanCancellationToken* token, std::optional<std::int64_t> budget, const NameSet& additional)
+        : token_(token), budget_(budget) {
+        if (additional.empty()) {
+            skipped_ = &skippedDirectoryNames();
+        } else {
+            merged_ = skippedDirectoryNames();
+            merged_.insert(additional.begin(), additional.end());
+            skipped_ = &merged_;
+        }
+    }
+
+    // The check before every item and every entry: false when cancelled or the budget is spent.
+    bool proceed() const {
+        if (token_ != nullptr && !token_->waitIfPaused()) return false;
+        return budgetAllows();
+    }
+    bool budgetAllows() const { return !budget_ || counter_ < *budget_; }
+    std::int64_t countFile() { return ++counter_; }
+    bool isSkipped(std::string_view name) const { return skipped_->find(name) != skipped_->end(); }
+    const std::optional<std::int64_t>& budget() const { return budget_; }
+
+private:
+    const ScanCancellationToken* token_;
+    std::optional<std::int64_t> budget_;
+    const NameSet* skipped_ = nullptr;
+    NameSet merged_;
+    std::int64_t counter_ = 0;
+};
+
+// Text of a folder path to which entry names are appended ("/" and "dir/" get no second slash).
+std::string folderPrefix(const fs::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (text.empty() || text.back() != '/') text.push_back('/');
+    return text;
+}
+
+bool isHidden(const char* name) { return name[0] == '.'; }
+
+class FileLister {
+public:
+    FileLister(WalkState& state, const ProgressHandler& progress) : state_(state), progress_(progress) {
+        if (state.budget()) {
+            files_.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(*state.budget(), 0, kReservedResultCapacity)));
+        }
+    }
+
+    void walkStart(const fs::path& start, int depth) {
+        if (depth < 0 || !state_.proceed()) return;
+        const auto item = statAt(AT_FDCWD, start.c_str());
+        if (!item || item->isLink()) return;
+        if (!item->isFolder()) {
+            addFile(start, *item);
+            return;
+        }
+        const int fd = ::open(start.c_str(), kOpenFolderFlags);
+        if (fd < 0) return;
+        std::string path = folderPrefix(start.is_absolute() ? start : fs::absolute(start));
+        listFolder(fd, path, depth);
+    }
+
+    std::vector<FileMetadata> takeFiles() { return std::move(files_); }
+
+private:
+    // `path` holds the folder's path with a trailing "/"; entries are appended and removed again.
+    // Returns false when the whole walk has to end.
+    bool listFolder(int fd, std::string& path, int depth) {
+        const DirHandle dir = openListing(fd);
+        if (!dir) return true;
+        const std::size_t prefixLength = path.size();
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const char* name = entry->d_name;
+            if (isHidden(name)) continue;
+            if (!state_.proceed()) return false;
+            if (state_.isSkipped(name) || entry->d_type == DT_LNK) continue;
+            path.resize(prefixLength);
+            path += name;
+            bool goOn = true;
+            if (entry->d_type == DT_DIR) {
+                goOn = enterFolder(::dirfd(dir.get()), name, path, depth - 1);
+            } else {
+                const auto item = statAt(::dirfd(dir.get()), name);
+                if (!item || item->isLink()) continue;
+                if (item->isFolder()) {
+                    goOn = enterFolder(::dirfd(dir.get()), name, path, depth - 1);
+                } else {
+                    addFile(fs::path(path), *item);
+                }
+            }
+            if (!goOn) return false;
+        }
+        return true;
+    }
+
+    bool enterFolder(int parentFd, const char* name, std::string& path, int depth) {
+        if (depth < 0) return true;
+        if (!state_.proceed()) return false;
+        const int fd = ::openat(parentFd, name, kOpenFolderFlags);
+        if (fd < 0) return true; // unlistable, or no longer a folder
+        const std::size_t length = path.size();
+        path += '/';
+        const bool goOn = listFolder(fd, path, depth);
+        path.resize(length);
+        return goOn;
+    }
+
+    void addFile(fs::path url, const ItemStat& item) {
+        if (!state_.budgetAllows()) return;
+        const std::int64_t seen = state_.countFile();
+        if (progress_) {
+            progress_(FileEnumerationProgress{seen, url.is_absolute() ? url.string() : fs::absolute(url).string()});
+        }
+        files_.push_back(metadataFrom(std::move(url), item));
+    }
+
+    WalkState& state_;
+    const ProgressHandler& progress_;
+    std::vector<FileMetadata> files_;
+};
+
+class FolderMeasurer {
+public:
+    explicit FolderMeasurer(WalkState& state) : state_(state) {}
+
+    std::int64_t measureStart(const fs::path& start, int depth) {
+        if (depth < 0 || !state_.proceed()) return 0;
+        const auto item = statAt(AT_FDCWD, start.c_str());
+        if (!item || item->isLink()) return 0;
+        if (!item->isFolder()) {
+            state_.countFile();
+            return item->allocatedSize;
+        }
+        const int fd = ::open(start.c_str(), kOpenFolderFlags);
+        if (fd < 0) return item->allocatedSize;
+        return measureFolder(fd, depth).total;
+    }
+
+private:
+    struct Sum {
+        std::int64_t total = 0;
+        bool goOn = true;
+    };
+
+    Sum measureFolder(int fd, int depth) {
+        Sum sum;
+        const DirHandle dir = openListing(fd);
+        if (!dir) return sum;
+        const int folderFd = ::dirfd(dir.get());
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const char* name = entry->d_name;
+            if (isHidden(name)) continue;
+            if (!state_.proceed()) {
+                sum.goOn = false;
+                return sum;
+            }
+            // Entries are measured one level down: nothing below the depth limit adds anything.
+            if (state_.isSkipped(name) || depth - 1 < 0 || entry->d_type == DT_LNK) continue;
+            Sum entrySum = entry->d_type == DT_DIR ? measureFolderEntry(folderFd, name, depth - 1)
+                                                   : measureEntry(folderFd, name, depth - 1);
+            sum.total += entrySum.total;
+            if (!entrySum.goOn) {
+                sum.goOn = false;
+                return sum;
+            }
+        }
+        return sum;
+    }
+
+    // An entry the listing called a folder: open it straight away, stat only if that fails.
+    Sum measureFolderEntry(int folderFd, const char* name, int depth) {
+        const int fd = ::openat(folderFd, name, kOpenFolderFlags);
+        if (fd >= 0) return measureFolder(fd, depth);
+        const auto item = statAt(folderFd, name);
+        if (!item || item->isLink()) return {};
+        if (item->isFolder()) return {item->allocatedSize, true}; // can't be listed
+        state_.countFile();
+        return {item->allocatedSize, true};
+    }
+
+    Sum measureEntry(int folderFd, const char* name, int depth) {
+        const auto item = statAt(folderFd, name);
+        if (!item || item->isLink()) return {};
+        if (item->isFolder()) return measureFolderEntry(folderFd, name, depth);
+        state_.countFile();
+        return {item->allocatedSize, true};
+    }
+
+    WalkState& state_;
+};
+
+// Closed on every way out; a close error is ignored.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
+
+// ---------------------------------------------------------------- paths
+
+bool isStrictlyBelow(std::string_view path, std::string_view folder) {
+    if (folder == "/") return path.size() > 1 && path.front() == '/';
+    return path.size() > folder.size() && path[folder.size()] == '/' && path.substr(0, folder.size()) == folder;
+}
+
+} // namespace
+
+const NameSet& skippedDirectoryNames() {
+    static const NameSet names = {".DocumentRevisions-V100", ".Spotlight-V100", ".TemporaryItems",
+                                  ".Trashes",                ".fseventsd",      "System Volume Information"};
+    return names;
+}
+
+const NameSet& highVolumeSkippedDirectoryNames() {
+    static const NameSet names = {".build", ".git",         ".hg",  ".next", ".svn",  ".turbo",  ".venv",  "Build",
+                                  "DerivedData", "Pods", "build", "dist", "node_modules", "target", "vendor"};
+    return names;
+}
+
+const std::vector<std::string>& systemCriticalPaths() {
+    static const std::vector<std::string> paths = {"/System",          "/bin",           "/sbin",
+                                                   "/usr/bin",         "/usr/sbin",      "/private/var/db",
+                                                   "/Library/Apple",   "/Applications/System Settings.app"};
+    return paths;
+}
+
+std::optional<FileMetadata> metadata(const fs::path& url) {
+    const auto item = statAt(AT_FDCWD, url.c_str());
+    if (!item || item->isLink()) return std::nullopt;
+    return metadataFrom(url, *item);
+}
+
+std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, int maximumDepth,
+                                                    const ScanCancellationToken* cancellationToken,
+                                                    std::optional<std::int64_t> maximumFileCount,
+                                                    const NameSet& additionalSkippedDirectoryNames,
+                                                    const ProgressHandler& progressHandler) {
+    WalkState state(cancellationToken, maximumFileCount, additionalSkippedDirectoryNames);
+    FileLister lister(state, progressHandler);
+    lister.walkStart(under, maximumDepth);
+    return lister.takeFiles();
+}
+
+std::int64_t directorySize(const fs::path& at, int maximumDepth, const ScanCancellationToken* cancellationToken,
+                           std::optional<std::int64_t> maximumFileCount, const NameSet& additionalSkippedDirectoryNames) {
+    WalkState state(cancellationToken, maximumFileCount, additionalSkippedDirectoryNames);
+    return FolderMeasurer(state).measureStart(at, maximumDepth);
+}
+
+std::optional<std::string> sha256Hex(const fs::path& url, const ScanCancellationToken* cancellationToken) {
+    // Non-blocking open: a named pipe must not hang the scan waiting for a writer.
+    const OpenFile file(::open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int fd = file.fd;
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+
+    // Small files don't need a whole chunk of memory; one byte more than the size sees the end.
+    const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    const std::size_t capacity = std::min(kDigestChunkBytes, expected + 1);
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    for (;;) {
+        if (cancellationToken != nullptr && !cancellationToken->waitIfPaused()) return std::nullopt;
+        const ssize_t count = ::read(fd, buffer.get(), capacity);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt; // a read error part-way gives no digest, never one of part of the file
+        }
+        if (count == 0) break;
+        if (EVP_DigestUpdate(context.get(), buffer.get(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
+    }
+
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(hex[digest[i] >> 4]);
+        text.push_back(hex[digest[i] & 0x0F]);
+    }
+    return text;
+}
+
+fs::path standardizedPath(const fs::path& url) {
+    std::string text = url.string();
+    if (text.empty() || text.front() != '/') {
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        text = (error ? std::string("/") : current.string()) + "/" + text;
+    }
+    std::vector<std::string_view> components;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            if (!components.empty()) components.pop_back();
+            continue;
+        }
+        components.push_back(component);
+    }
+    std::string result;
+    for (const auto component : components) {
+        result += '/';
+        result += component;
+    }
+    return result.empty() ? fs::path("/") : fs::path(result);
+}
+
+std::string pathRelativeToHome(const fs::path& url, const fs::path& home) {
+    const std::string item = standardizedPath(url).string();
+    const std::string base = standardizedPath(home).string();
+    if (item == base) return "~";
+    if (isStrictlyBelow(item, base)) return "~/" + item.substr(base == "/" ? 1 : base.size() + 1);
+    return item;
+}
+
+fs::path expandingHomeRelativePath(std::string_view text, const fs::path& home) {
+    if (text == "~") return home;
+    if (text.substr(0, 2) == "~/") {
+        // String concatenation, not operator/: "~//etc" must stay below the home folder.
+        std::string base = home.string();
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        return fs::path(base + "/" + std::string(text.substr(2)));
+    }
+    return fs::path(std::string(text));
+}
+
+bool isContained(const fs::path& url, const fs::path& folder) {
+    const std::string item = standardizedPath(url).string();
+    const std::string base = standardizedPath(folder).string();
+    return item == base || isStrictlyBelow(item, base);
+}
+
+bool isUnsafeFileActionRoot(const fs::path& url, const fs::path& homeDirectory) {
+    static constexpr std::array<std::string_view, 7> roots = {"/", "/Users", "/Volumes", "/home", "/media", "/mnt", "/run/media"};
+    const std::string item = standardizedPath(url).string();
+    if (std::find(roots.begin(), roots.end(), item) != roots.end()) return true;
+    return item == standardizedPath(homeDirectory).string();
+}
+
+bool isInSystemCriticalPath(const fs::path& url) {
+    const std::string item = standardizedPath(url).string();
+    for (const auto& location : systemCriticalPaths()) {
+        if (item == location || isStrictlyBelow(item, location)) return true;
+    }
+    return false;
+}
+
+bool isSymbolicLink(const fs::path& url) {
+    struct stat info {};
+    return ::lstat(url.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::vector<fs::path> existingURLs(const std::vector<fs::path>& urls) {
+    std::vector<fs::path> existing;
+    for (const auto& url : urls) {
+        struct stat info {};
+        if (::stat(url.c_str(), &info) == 0) existing.push_back(url);
+    }
+    return existing;
+}
+
+} // namespace corvane::FileSystemUtilities

@@ -1,0 +1,94 @@
+#pragma once
+
+// Stateless file-system operations every file-based part of the engine shares: reading one
+// item's metadata, two bounded and pausable walks (listing files, measuring a folder), the
+// SHA-256 of a file, the home-relative "~/" form of paths, and the path-safety tests that guard
+// every file action. Nothing here throws: a failure is an absent result, zero or a skipped item.
+//
+// Walk rules (both walks):
+// - symbolic links are never listed, entered or measured (a link as the starting point yields
+//   nothing); hidden entries (names starting with ".") are left out; so are entries named in
+//   skippedDirectoryNames() or the caller's additional names, whether files or folders; the
+//   starting folder's own name is never tested;
+// - each item costs one statx (none for folders the listing reports as folders), and pruned
+//   entries cost nothing;
+// - the cancellation token is checked before every item and every folder entry; a paused token
+//   blocks the walk, a cancelled one ends it with what was gathered so far.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
+
+namespace corvane::FileSystemUtilities {
+
+using NameSet = std::set<std::string, std::less<>>;
+using ProgressHandler = std::function<void(const FileEnumerationProgress&)>;
+
+// Names both walks always leave out.
+const NameSet& skippedDirectoryNames();
+// Build output, dependency and version-control folders; left out only when a caller passes them.
+const NameSet& highVolumeSkippedDirectoryNames();
+// The eight system-critical locations, in the order they are tried.
+const std::vector<std::string>& systemCriticalPaths();
+
+// One item, without following a symbolic link; absent when missing, unreadable or a link.
+// allocatedSize is st_blocks * 512; the creation date is the birth time where the file system
+// keeps one.
+std::optional<FileMetadata> metadata(const std::filesystem::path& url);
+
+// The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
+// the files directly inside the folder, 1 also those of its direct subfolders, and so on; a
+// negative depth gives nothing. At most `maximumFileCount` files (none: unlimited); folders
+// don't count. The progress handler is called on this thread before each file is appended.
+std::vector<FileMetadata> recursivelyEnumerateFiles(const std::filesystem::path& under, int maximumDepth,
+                                                    const ScanCancellationToken* cancellationToken = nullptr,
+                                                    std::optional<std::int64_t> maximumFileCount = std::nullopt,
+                                                    const NameSet& additionalSkippedDirectoryNames = {},
+                                                    const ProgressHandler& progressHandler = {});
+
+// The allocated bytes of the files below `at`. Files are measured one level below where they are
+// met: depth 0 measures 0, 1 the files directly inside, 2 also those of direct subfolders. A file
+// as the starting point measures its own allocated size for any depth >= 0. A folder that can't
+// be listed measures its own allocated size; folders' own blocks are otherwise not added.
+std::int64_t directorySize(const std::filesystem::path& at, int maximumDepth,
+                           const ScanCancellationToken* cancellationToken = nullptr,
+                           std::optional<std::int64_t> maximumFileCount = std::nullopt,
+                           const NameSet& additionalSkippedDirectoryNames = {});
+
+// 64 lower-case hexadecimal characters; absent when the file can't be opened, isn't a regular
+// file, fails to read part-way, or the token is cancelled. Never a digest of part of a file.
+std::optional<std::string> sha256Hex(const std::filesystem::path& url,
+                                     const ScanCancellationToken* cancellationToken = nullptr);
+
+// Absolute path text with "." removed, ".." resolved against the component before it, repeated
+// and trailing "/" removed ("/" stays "/"). Symbolic links are not resolved, case is kept.
+// A relative path is taken relative to the current folder.
+std::filesystem::path standardizedPath(const std::filesystem::path& url);
+
+// "~" for the home folder itself, "~/rest" below it, the standardized path otherwise.
+std::string pathRelativeToHome(const std::filesystem::path& url, const std::filesystem::path& home);
+// The reverse: "~" and "~/rest" become paths under `home`; any other text is returned as a path
+// unchanged ("~user/..." is not a home-relative form).
+std::filesystem::path expandingHomeRelativePath(std::string_view text, const std::filesystem::path& home);
+
+// The item is the folder itself or below it ("/a/bc" is not in "/a/b"; everything is in "/").
+bool isContained(const std::filesystem::path& url, const std::filesystem::path& folder);
+// "/", the folders that hold users' home folders and mounted volumes ("/Users", "/Volumes", and
+// here also "/home", "/media", "/mnt", "/run/media"), or the home folder itself.
+bool isUnsafeFileActionRoot(const std::filesystem::path& url, const std::filesystem::path& homeDirectory);
+// At or below one of the system-critical locations; path text only, nothing resolved.
+bool isInSystemCriticalPath(const std::filesystem::path& url);
+// True only when the item can be read and is a symbolic link.
+bool isSymbolicLink(const std::filesystem::path& url);
+// The given paths that exist (following links), in the given order.
+std::vector<std::filesystem::path> existingURLs(const std::vector<std::filesystem::path>& urls);
+
+} // namespace corvane::FileSystemUtilities
