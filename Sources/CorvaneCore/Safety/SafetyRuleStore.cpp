@@ -1,0 +1,18 @@
+#include "CorvaneCore/Safety/SafetyRuleStore.hpp"
+
+#include "CorvaneCore/Safety/SignedFileStore.hpp"
+
+namespace corvane {
+
+SafetyRulePayload SafetyRuleStore::load() const { return load(std::chrono::system_clock::now()); }
+
+SafetyRulePayload SafetyRuleStore::load(Date now) const {
+    auto payload = SignedFileStore::loadVerifiedPayload<SafetyRulePayload>(url, trustedPublicKey, now);
+    return payload ? std::move(*payload) : SafetyRulePayload::defaultLocalRules();
+}
+
+void SafetyRuleStore::saveSigned(const SignedSafetyRuleBundle& bundle) const {
+    SignedFileStore::saveSigned(url, bundle);
+}
+
+} // namespace corvane
