@@ -1,0 +1,72 @@
+#include "CorvaneCore/Actions/ActionAuditEvent.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string requireUUID(const Json& json, const char* key) {
+    auto text = requireMember<std::string>(json, key);
+    if (!isUUID(text)) throw CorvaneError(std::string("The value of \"") + key + "\" is not a UUID.");
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+} // namespace
+
+ActionAuditEvent::ActionAuditEvent(std::string id, Date date, const ScanCandidate& candidate,
+                                   ActionExecutionStatus status, std::string message,
+                                   std::optional<std::string> confirmationTokenID)
+    : id(std::move(id)),
+      date(date),
+      candidateID(candidate.id),
+      candidateStableKey(candidate.stableKey()),
+      displayName(candidate.displayName),
+      behavior(candidate.behavior),
+      safety(candidate.safety),
+      status(status),
+      message(std::move(message)),
+      confirmationTokenID(std::move(confirmationTokenID)) {}
+
+ActionAuditEvent ActionAuditEvent::record(const ScanCandidate& candidate, ActionExecutionStatus status,
+                                          std::string message, std::optional<std::string> confirmationTokenID) {
+    return ActionAuditEvent(makeUUID(), std::chrono::system_clock::now(), candidate, status, std::move(message),
+                            std::move(confirmationTokenID));
+}
+
+void to_json(Json& json, const ActionAuditEvent& event) {
+    json = Json::object();
+    json["id"] = event.id;
+    json["date"] = dateJson(event.date);
+    json["candidateID"] = event.candidateID;
+    json["candidateStableKey"] = event.candidateStableKey;
+    json["displayName"] = event.displayName;
+    json["behavior"] = event.behavior;
+    json["safety"] = event.safety;
+    json["status"] = event.status;
+    json["message"] = event.message;
+    if (event.confirmationTokenID) json["confirmationTokenID"] = *event.confirmationTokenID;
+}
+
+void from_json(const Json& json, ActionAuditEvent& event) {
+    if (!json.is_object()) throw CorvaneError("An audit event must be a JSON object.");
+    ActionAuditEvent decoded;
+    decoded.id = requireUUID(json, "id");
+    decoded.date = requireDate(json, "date");
+    decoded.candidateID = requireUUID(json, "candidateID");
+    decoded.candidateStableKey = requireMember<std::string>(json, "candidateStableKey");
+    decoded.displayName = requireMember<std::string>(json, "displayName");
+    decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
+    decoded.safety = requireMember<SafetyClassification>(json, "safety");
+    decoded.status = requireMember<ActionExecutionStatus>(json, "status");
+    decoded.message = requireMember<std::string>(json, "message");
+    auto token = json.find("confirmationTokenID");
+    if (token != json.end() && !token->is_null()) decoded.confirmationTokenID = requireUUID(json, "confirmationTokenID");
+    event = std::move(decoded);
+}
+
+} // namespace corvane
