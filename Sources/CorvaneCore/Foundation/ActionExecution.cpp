@@ -1,0 +1,239 @@
+#include "CorvaneCore/Foundation/ActionExecution.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+namespace corvane {
+
+namespace {
+
+std::string requireUUIDText(const Json& json, const char* key) {
+    auto text = requireMember<std::string>(json, key);
+    if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// A lifetime from outside may be NaN or absurdly large; clamp it to about a century either way
+// so adding it to a date is always defined.
+Date expiryAfter(Date now, double ttlSeconds) {
+    constexpr double limit = 100.0 * 366 * 24 * 3600;
+    const double clamped = std::isnan(ttlSeconds) ? 0.0 : std::clamp(ttlSeconds, -limit, limit);
+    return now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(clamped));
+}
+
+// The per-process signing key, drawn once on first use.
+const std::array<unsigned char, 32>& processTokenKey() {
+    static const std::array<unsigned char, 32> key = [] {
+        std::array<unsigned char, 32> bytes{};
+        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+            throw CorvaneError("The system could not provide random bytes for confirmation tokens.");
+        }
+        return bytes;
+    }();
+    return key;
+}
+
+void appendField(std::string& message, std::string_view field) {
+    // Length-prefixed, so no choice of field contents can make two bindings look alike.
+    message += std::to_string(field.size());
+    message += ':';
+    message += field;
+}
+
+std::string tokenSignature(const ActionConfirmationToken& token) {
+    std::string message;
+    appendField(message, token.id);
+    appendField(message, token.candidateID);
+    appendField(message, token.candidateStableKey);
+    appendField(message, toString(token.behavior));
+    appendField(message, std::to_string(unixSeconds(token.issuedAt)));
+    appendField(message, std::to_string(unixSeconds(token.expiresAt)));
+    const auto& key = processTokenKey();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length)) {
+        throw CorvaneError("The confirmation could not be signed.");
+    }
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0x0F]);
+    }
+    return out;
+}
+
+bool hasValidSignature(const ActionConfirmationToken& token) {
+    if (token.signature.empty()) return false;
+    const auto expected = tokenSignature(token);
+    return expected.size() == token.signature.size() &&
+           CRYPTO_memcmp(expected.data(), token.signature.data(), expected.size()) == 0;
+}
+
+// Redeemed token ids with their expiry.
+struct RedeemedTokens {
+    std::mutex mutex;
+    std::map<std::string, Date> expiries;
+};
+
+RedeemedTokens& redeemedTokens() {
+    static RedeemedTokens registry;
+    return registry;
+}
+
+bool bindsTo(const ActionConfirmationToken& token, const ScanCandidate& candidate, Date now) {
+    return hasValidSignature(token) && token.candidateID == candidate.id &&
+           token.candidateStableKey == candidate.stableKey() && token.behavior == candidate.behavior &&
+           !(token.expiresAt < now);
+}
+
+bool bindsTo(const ActionConfirmationToken& token, const MaintenancePlanIdentity& plan, Date now) {
+    return hasValidSignature(token) && token.candidateID == maintenanceTokenCandidateID &&
+           token.candidateStableKey == maintenanceStableKey(plan) &&
+           token.behavior == RemovalBehavior::revealOnly && !(token.expiresAt < now);
+}
+
+template <typename Subject>
+bool redeemToken(const ActionConfirmationToken& token, const Subject& subject, Date now) {
+    if (!bindsTo(token, subject, now)) return false;
+    auto& registry = redeemedTokens();
+    std::lock_guard lock(registry.mutex);
+    // Forget tokens that expired an hour before both the caller's time and the real clock's:
+    // they cannot validate again unless the clock is turned back by more than that.
+    const auto horizon = std::min(now, std::chrono::system_clock::now()) - std::chrono::hours(1);
+    std::erase_if(registry.expiries, [&](const auto& entry) { return entry.second < horizon; });
+    return registry.expiries.emplace(token.id, token.expiresAt).second;
+}
+
+} // namespace
+
+std::string_view toString(ActionExecutionStatus status) { return kActionExecutionStatusNames.name(status); }
+
+std::optional<ActionExecutionStatus> parseActionExecutionStatus(std::string_view rawValue) {
+    return kActionExecutionStatusNames.parse(rawValue);
+}
+
+void to_json(Json& json, const ActionExecutionResult& result) {
+    json = Json{{"id", result.id},
+                {"candidateID", result.candidateID},
+                {"displayName", result.displayName},
+                {"status", result.status},
+                {"message", result.message}};
+}
+
+void from_json(const Json& json, ActionExecutionResult& result) {
+    ActionExecutionResult decoded;
+    decoded.id = requireUUIDText(json, "id");
+    decoded.candidateID = requireUUIDText(json, "candidateID");
+    decoded.displayName = requireMember<std::string>(json, "displayName");
+    decoded.status = requireMember<ActionExecutionStatus>(json, "status");
+    decoded.message = requireMember<std::string>(json, "message");
+    result = std::move(decoded);
+}
+
+std::string maintenanceStableKey(const MaintenancePlanIdentity& plan) {
+    std::string key = "maintenance|";
+    key += plan.keyRawValue;
+    key += '|';
+    if (plan.targetReclaimBytes) key += std::to_string(*plan.targetReclaimBytes);
+    key += '|';
+    if (plan.targetVolumePath) key += *plan.targetVolumePath;
+    key += '|';
+    key += plan.command ? *plan.command : std::string("internal");
+    key += '|';
+    for (std::size_t i = 0; i < plan.arguments.size(); ++i) {
+        if (i > 0) key += '\x1F';
+        key += plan.arguments[i];
+    }
+    return key;
+}
+
+ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now) {
+    ActionConfirmationToken token;
+    token.id = makeUUID();
+    token.candidateID = candidate.id;
+    token.candidateStableKey = candidate.stableKey();
+    token.behavior = candidate.behavior;
+    token.issuedAt = now;
+    token.expiresAt = expiryAfter(now, ttlSeconds);
+    token.summary = std::string(toString(candidate.behavior)) + ": " + candidate.displayName;
+    token.signature = tokenSignature(token);
+    return token;
+}
+
+ActionConfirmationToken ActionConfirmationToken::issue(const MaintenancePlanIdentity& plan, double ttlSeconds,
+                                                       Date now) {
+    ActionConfirmationToken token;
+    token.id = makeUUID();
+    token.candidateID = std::string(maintenanceTokenCandidateID);
+    token.candidateStableKey = maintenanceStableKey(plan);
+    token.behavior = RemovalBehavior::revealOnly;
+    token.issuedAt = now;
+    token.expiresAt = expiryAfter(now, ttlSeconds);
+    token.summary = "maintenance: " + plan.displayName;
+    token.signature = tokenSignature(token);
+    return token;
+}
+
+bool ActionConfirmationToken::isRedeemed() const {
+    auto& registry = redeemedTokens();
+    std::lock_guard lock(registry.mutex);
+    return registry.expiries.count(id) > 0;
+}
+
+bool ActionConfirmationToken::validates(const ScanCandidate& candidate, Date now) const {
+    return bindsTo(*this, candidate, now) && !isRedeemed();
+}
+
+bool ActionConfirmationToken::validates(const MaintenancePlanIdentity& plan, Date now) const {
+    return bindsTo(*this, plan, now) && !isRedeemed();
+}
+
+bool ActionConfirmationToken::redeem(const ScanCandidate& candidate, Date now) const {
+    return redeemToken(*this, candidate, now);
+}
+
+bool ActionConfirmationToken::redeem(const MaintenancePlanIdentity& plan, Date now) const {
+    return redeemToken(*this, plan, now);
+}
+
+void to_json(Json& json, const ActionConfirmationToken& token) {
+    json = Json{{"id", token.id},
+                {"candidateID", token.candidateID},
+                {"candidateStableKey", token.candidateStableKey},
+                {"behavior", token.behavior},
+                {"issuedAt", dateJson(token.issuedAt)},
+                {"expiresAt", dateJson(token.expiresAt)},
+                {"summary", token.summary}};
+    if (!token.signature.empty()) json["signature"] = token.signature;
+}
+
+void from_json(const Json& json, ActionConfirmationToken& token) {
+    ActionConfirmationToken decoded;
+    decoded.id = requireUUIDText(json, "id");
+    decoded.candidateID = requireUUIDText(json, "candidateID");
+    decoded.candidateStableKey = requireMember<std::string>(json, "candidateStableKey");
+    decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
+    decoded.issuedAt = requireDate(json, "issuedAt");
+    decoded.expiresAt = requireDate(json, "expiresAt");
+    decoded.summary = requireMember<std::string>(json, "summary");
+    if (json.contains("signature") && !json.at("signature").is_null()) {
+        decoded.signature = requireMember<std::string>(json, "signature");
+    }
+    token = std::move(decoded);
+}
+
+} // namespace corvane

@@ -1,0 +1,237 @@
+#include "CorvaneCore/Foundation/ActionExecution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Date kNow = dateFromUnixSeconds(1779264000);
+
+ScanCandidate cachesCandidate() {
+    ScanCandidate candidate;
+    candidate.module = CorvaneModule::clean;
+    candidate.kind = CandidateKind::userCache;
+    candidate.displayName = "Caches";
+    candidate.path = "~/Library/Caches/com.example";
+    candidate.behavior = RemovalBehavior::moveToTrash;
+    candidate.safety = SafetyClassification::safeDefault;
+    return candidate;
+}
+
+MaintenancePlanIdentity dnsPlan() {
+    return {"dns", "Flush DNS cache", std::string("/usr/bin/dscacheutil"), {"-flushcache"}, std::nullopt, std::nullopt};
+}
+
+TEST(ActionExecutionStatus, RawValuesAreExactAndCaseSensitive) {
+    EXPECT_EQ(toString(ActionExecutionStatus::completed), "completed");
+    EXPECT_EQ(parseActionExecutionStatus("skipped"), ActionExecutionStatus::skipped);
+    EXPECT_EQ(parseActionExecutionStatus("failed"), ActionExecutionStatus::failed);
+    EXPECT_EQ(parseActionExecutionStatus("Completed"), std::nullopt);
+}
+
+TEST(ActionExecutionResult, JsonRoundTripsAndRefusesBadDocuments) {
+    const ActionExecutionResult result{makeUUID(), makeUUID(), "Caches", ActionExecutionStatus::completed,
+                                       "Moved Caches to the Trash."};
+    const Json json = result;
+    EXPECT_EQ(json.size(), 5u);
+    EXPECT_EQ(json.get<ActionExecutionResult>(), result);
+
+    Json lowerCase = json;
+    std::string lower = result.id;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lowerCase["id"] = lower;
+    lowerCase["unknownKey"] = 1;  // ignored
+    EXPECT_EQ(lowerCase.get<ActionExecutionResult>().id, result.id);
+
+    const struct {
+        const char* key;
+        Json value;
+    } bad[] = {{"status", "Completed"}, {"status", 1}, {"id", "not-a-uuid"}, {"message", nullptr}, {"displayName", 3}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.key);
+        Json broken = json;
+        broken[b.key] = b.value;
+        EXPECT_THROW(broken.get<ActionExecutionResult>(), CorvaneError);
+    }
+    Json missing = json;
+    missing.erase("candidateID");
+    EXPECT_THROW(missing.get<ActionExecutionResult>(), CorvaneError);
+}
+
+TEST(ActionConfirmationToken, IssueBindsTheCandidate) {
+    const auto candidate = cachesCandidate();
+    const auto token = ActionConfirmationToken::issue(candidate, 300, kNow);
+    EXPECT_TRUE(isUUID(token.id));
+    EXPECT_EQ(token.candidateID, candidate.id);
+    EXPECT_EQ(token.candidateStableKey, candidate.stableKey());
+    EXPECT_EQ(token.behavior, RemovalBehavior::moveToTrash);
+    EXPECT_EQ(token.issuedAt, kNow);
+    EXPECT_EQ(token.expiresAt, kNow + 300s);
+    EXPECT_EQ(token.summary, "moveToTrash: Caches");
+    EXPECT_NE(ActionConfirmationToken::issue(candidate, 300, kNow).id, token.id);
+}
+
+TEST(ActionConfirmationToken, ValidatesOnlyTheSameCandidateBehaviourAndTime) {
+    const auto candidate = cachesCandidate();
+    const auto token = ActionConfirmationToken::issue(candidate, 300, kNow);
+
+    auto laterScan = candidate;
+    laterScan.id = makeUUID();  // same file, new scan
+    auto otherBehaviour = candidate;
+    otherBehaviour.behavior = RemovalBehavior::quarantine;
+    auto otherPath = candidate;
+    otherPath.path = "~/Library/Caches/other";
+    auto otherMetadata = candidate;
+    otherMetadata.metadata["duplicateHash"] = "abc";  // changes the stable key
+
+    const struct {
+        const char* name;
+        const ScanCandidate& candidate;
+        Date now;
+        bool valid;
+    } cases[] = {
+        {"at issue", candidate, kNow, true},
+        {"issued in the future", candidate, kNow - 10s, true},
+        {"at the expiry instant", candidate, kNow + 300s, true},
+        {"one millisecond after", candidate, kNow + 300s + 1ms, false},
+        {"later scan's candidate", laterScan, kNow, false},
+        {"behaviour changed", otherBehaviour, kNow, false},
+        {"other path", otherPath, kNow, false},
+        {"stable key changed", otherMetadata, kNow, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(token.validates(c.candidate, c.now), c.valid);
+    }
+}
+
+TEST(ActionConfirmationToken, LifetimeEdges) {
+    const auto candidate = cachesCandidate();
+    const auto zero = ActionConfirmationToken::issue(candidate, 0, kNow);
+    EXPECT_TRUE(zero.validates(candidate, kNow));
+    EXPECT_FALSE(zero.validates(candidate, kNow + 1ms));
+    const auto negative = ActionConfirmationToken::issue(candidate, -1, kNow);
+    EXPECT_FALSE(negative.validates(candidate, kNow));
+    // Outside numbers never make date arithmetic undefined.
+    EXPECT_FALSE(ActionConfirmationToken::issue(candidate, std::nan(""), kNow).validates(candidate, kNow + 1s));
+    EXPECT_TRUE(ActionConfirmationToken::issue(candidate, 1e300, kNow).validates(candidate, kNow + 24h));
+}
+
+TEST(ActionConfirmationToken, OnlyTokensIssuedHereAndUnchangedValidate) {
+    const auto candidate = cachesCandidate();
+    const auto issued = ActionConfirmationToken::issue(candidate, 300, kNow);
+
+    // A token assembled by hand with every binding field right is still refused.
+    auto forged = issued;
+    forged.signature.clear();
+    EXPECT_FALSE(forged.validates(candidate, kNow));
+
+    auto extended = issued;
+    extended.expiresAt = kNow + 3600s;
+    EXPECT_FALSE(extended.validates(candidate, kNow + 1000s));
+
+    auto retargeted = issued;
+    auto other = candidate;
+    other.id = makeUUID();
+    retargeted.candidateID = other.id;
+    EXPECT_FALSE(retargeted.validates(other, kNow));
+
+    // The summary is for people and is not bound.
+    auto relabelled = issued;
+    relabelled.summary = "anything";
+    EXPECT_TRUE(relabelled.validates(candidate, kNow));
+}
+
+TEST(ActionConfirmationToken, RedeemsOnlyOnce) {
+    const auto candidate = cachesCandidate();
+    const auto token = ActionConfirmationToken::issue(candidate, 300, kNow);
+    EXPECT_FALSE(token.redeem(candidate, kNow + 301s));  // expired: not consumed
+    EXPECT_FALSE(token.isRedeemed());
+    EXPECT_TRUE(token.redeem(candidate, kNow));
+    EXPECT_TRUE(token.isRedeemed());
+    EXPECT_FALSE(token.redeem(candidate, kNow));
+    EXPECT_FALSE(token.validates(candidate, kNow));
+
+    // Of many threads redeeming one token at once, exactly one succeeds.
+    const auto shared = ActionConfirmationToken::issue(candidate, 300, kNow);
+    std::atomic<int> successes{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            if (shared.redeem(candidate, kNow)) ++successes;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(successes.load(), 1);
+}
+
+TEST(ActionConfirmationToken, MaintenanceStableKeyFields) {
+    auto plan = dnsPlan();
+    EXPECT_EQ(maintenanceStableKey(plan), "maintenance|dns|||/usr/bin/dscacheutil|-flushcache");
+    plan.command.reset();
+    plan.arguments.clear();
+    EXPECT_EQ(maintenanceStableKey(plan), "maintenance|dns|||internal|");
+    plan = {"periodic", "Run periodic scripts", std::string("/usr/sbin/periodic"), {"daily", "weekly"}, 1024,
+            std::string("/")};
+    EXPECT_EQ(maintenanceStableKey(plan), "maintenance|periodic|1024|/|/usr/sbin/periodic|daily\x1Fweekly");
+}
+
+TEST(ActionConfirmationToken, MaintenanceTokensBindThePlanExactly) {
+    const auto plan = dnsPlan();
+    const auto token = ActionConfirmationToken::issue(plan, 300, kNow);
+    EXPECT_EQ(token.candidateID, maintenanceTokenCandidateID);
+    EXPECT_EQ(token.behavior, RemovalBehavior::revealOnly);
+    EXPECT_EQ(token.summary, "maintenance: Flush DNS cache");
+    EXPECT_TRUE(token.validates(plan, kNow + 300s));
+    EXPECT_FALSE(token.validates(plan, kNow + 301s));
+
+    auto changedArgument = plan;
+    changedArgument.arguments = {"-flushcache", "-extra"};
+    auto changedTarget = plan;
+    changedTarget.targetReclaimBytes = 1;
+    auto changedVolume = plan;
+    changedVolume.targetVolumePath = "/Volumes/Data";
+    auto changedCommand = plan;
+    changedCommand.command = "/bin/sh";
+    for (const auto& other : {changedArgument, changedTarget, changedVolume, changedCommand}) {
+        EXPECT_FALSE(token.validates(other, kNow));
+    }
+
+    // Neither kind of token validates the other kind of subject.
+    auto candidate = cachesCandidate();
+    EXPECT_FALSE(token.validates(candidate, kNow));
+    candidate.behavior = RemovalBehavior::revealOnly;
+    EXPECT_FALSE(ActionConfirmationToken::issue(candidate, 300, kNow).validates(plan, kNow));
+}
+
+TEST(ActionConfirmationToken, JsonRoundTripKeepsItValidAndRefusesBadDocuments) {
+    const auto candidate = cachesCandidate();
+    const auto token = ActionConfirmationToken::issue(candidate, 300, kNow);
+    const Json json = token;
+    for (const char* key : {"id", "candidateID", "candidateStableKey", "behavior", "issuedAt", "expiresAt", "summary"}) {
+        EXPECT_TRUE(json.contains(key)) << key;
+    }
+    EXPECT_EQ(json.at("behavior"), "moveToTrash");
+    EXPECT_EQ(json.at("issuedAt"), "2026-05-20T08:00:00Z");
+    const auto decoded = json.get<ActionConfirmationToken>();
+    EXPECT_EQ(decoded, token);
+    EXPECT_TRUE(decoded.validates(candidate, kNow + 300s));
+
+    for (const char* key : {"behavior", "expiresAt", "summary"}) {
+        Json broken = json;
+        broken.erase(key);
+        EXPECT_THROW(broken.get<ActionConfirmationToken>(), CorvaneError) << key;
+    }
+    Json unknownBehaviour = json;
+    unknownBehaviour["behavior"] = "shred";
+    EXPECT_THROW(unknownBehaviour.get<ActionConfirmationToken>(), CorvaneError);
+}
+
+} // namespace
+} // namespace corvane
