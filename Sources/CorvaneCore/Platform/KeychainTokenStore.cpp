@@ -1,0 +1,116 @@
+#include "CorvaneCore/Platform/KeychainTokenStore.hpp"
+
+#include <libsecret/secret.h>
+
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
+
+namespace corvane {
+namespace {
+
+const SecretSchema* tokenSchema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "com.corvane.SecureToken";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = SecretSchemaAttribute{"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = SecretSchemaAttribute{"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &schema;
+}
+
+struct ErrorHolder {
+    GError* error = nullptr;
+    ~ErrorHolder() {
+        if (error != nullptr) g_error_free(error);
+    }
+};
+
+// No bus, no one answering for org.freedesktop.secrets, or a bus that can't be started: the
+// session has no Secret Service at all, as opposed to one that refused the request.
+bool meansNoService(const GError* error) {
+    if (error->domain == G_DBUS_ERROR) {
+        return error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+               error->code == G_DBUS_ERROR_NO_SERVER || error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND ||
+               error->code == G_DBUS_ERROR_SPAWN_EXEC_FAILED || error->code == G_DBUS_ERROR_SPAWN_CHILD_EXITED ||
+               error->code == G_DBUS_ERROR_FILE_NOT_FOUND;
+    }
+    return error->domain == G_IO_ERROR;
+}
+
+[[noreturn]] void throwFor(const GError* error) {
+    const std::string detail = error->message != nullptr ? error->message : "";
+    if (meansNoService(error)) throw SecureTokenStoreError::serviceUnavailable(error->code, detail);
+    throw SecureTokenStoreError::unexpectedStatus(error->code, detail);
+}
+
+class LibsecretClient final : public SecretServiceClient {
+public:
+    void store(const std::string& serviceName, const std::string& account, const std::string& label,
+               const std::string& secret) override {
+        SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+        ErrorHolder failure;
+        // Secret Service replaces an item with the same attributes in place.
+        const gboolean stored = secret_password_store_binary_sync(tokenSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                                  value, nullptr, &failure.error, "service",
+                                                                  serviceName.c_str(), "account", account.c_str(), nullptr);
+        secret_value_unref(value);
+        if (failure.error != nullptr) throwFor(failure.error);
+        if (!stored) throw SecureTokenStoreError::unexpectedStatus(-1, "the Secret Service did not store the token");
+    }
+
+    std::optional<std::string> lookup(const std::string& serviceName, const std::string& account) override {
+        ErrorHolder failure;
+        SecretValue* value = secret_password_lookup_binary_sync(tokenSchema(), nullptr, &failure.error, "service",
+                                                                serviceName.c_str(), "account", account.c_str(), nullptr);
+        if (failure.error != nullptr) {
+            if (value != nullptr) secret_value_unref(value);
+            throwFor(failure.error);
+        }
+        if (value == nullptr) return std::nullopt;
+        gsize length = 0;
+        const gchar* data = secret_value_get(value, &length);
+        if (data == nullptr) {
+            secret_value_unref(value);
+            throw SecureTokenStoreError::invalidEncoding();
+        }
+        std::string bytes(data, length);
+        secret_value_unref(value);
+        return bytes;
+    }
+
+    void clear(const std::string& serviceName, const std::string& account) override {
+        ErrorHolder failure;
+        secret_password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), "account",
+                                   account.c_str(), nullptr);
+        if (failure.error != nullptr) throwFor(failure.error);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SecretServiceClient> makeLibsecretClient() { return std::make_shared<LibsecretClient>(); }
+
+KeychainTokenStore::KeychainTokenStore() : client_(makeLibsecretClient()) {}
+
+KeychainTokenStore::KeychainTokenStore(std::shared_ptr<SecretServiceClient> client) : client_(std::move(client)) {}
+
+void KeychainTokenStore::save(const std::string& token, const SecureTokenDescriptor& descriptor) {
+    if (!isValidUtf8(token)) throw SecureTokenStoreError::invalidEncoding();
+    const std::string serviceName = secureTokenServiceName(descriptor);
+    // The label is what keyring managers show; it names the item, never the token.
+    client_->store(serviceName, descriptor.account, serviceName + " (" + descriptor.account + ")", token);
+}
+
+std::optional<std::string> KeychainTokenStore::load(const SecureTokenDescriptor& descriptor) {
+    auto bytes = client_->lookup(secureTokenServiceName(descriptor), descriptor.account);
+    if (!bytes) return std::nullopt;
+    if (!isValidUtf8(*bytes)) throw SecureTokenStoreError::invalidEncoding();
+    return bytes;
+}
+
+void KeychainTokenStore::deleteToken(const SecureTokenDescriptor& descriptor) {
+    client_->clear(secureTokenServiceName(descriptor), descriptor.account);
+}
+
+} // namespace corvane
