@@ -1,0 +1,91 @@
+#include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane {
+namespace {
+
+bool itemExists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string asciiLowercased(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The visible entry names of a folder in the order the system lists them; none when it cannot
+// be listed.
+std::vector<std::string> visibleEntryNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return names;
+    while (dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] == '.') continue;
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+struct ProviderFolderRule {
+    const char* contains;
+    CloudProvider provider;
+    const char* hintPrefix;
+};
+
+constexpr ProviderFolderRule kProviderFolderRules[] = {
+    {"GoogleDrive", CloudProvider::googleDrive, "GoogleDrive-"},
+    {"Google Drive", CloudProvider::googleDrive, "GoogleDrive-"},
+    {"OneDrive", CloudProvider::oneDrive, "OneDrive-"},
+    {"Dropbox", CloudProvider::dropbox, "Dropbox-"},
+};
+
+} // namespace
+
+std::vector<CloudRoot> detectCloudRoots(const ScanContext& context) {
+    const auto& home = context.homeDirectory;
+    std::vector<CloudRoot> roots;
+
+    auto iCloud = home / "Library/Mobile Documents/com~apple~CloudDocs";
+    if (itemExists(iCloud)) roots.push_back({CloudProvider::iCloudDrive, iCloud, std::nullopt});
+
+    auto cloudStorage = home / "Library/CloudStorage";
+    for (const auto& name : visibleEntryNames(cloudStorage)) {
+        auto lowered = asciiLowercased(name);
+        for (const auto& rule : kProviderFolderRules) {
+            if (lowered.find(asciiLowercased(rule.contains)) == std::string::npos) continue;
+            std::string_view prefix = rule.hintPrefix;
+            std::optional<std::string> hint;
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+                hint = name.substr(prefix.size());
+            }
+            roots.push_back({rule.provider, cloudStorage / name, hint});
+            break;
+        }
+    }
+
+    auto legacyDropbox = home / "Dropbox";
+    if (itemExists(legacyDropbox)) {
+        auto standardized = FileSystemUtilities::standardizedPath(legacyDropbox);
+        bool alreadyFound = std::any_of(roots.begin(), roots.end(), [&](const CloudRoot& root) {
+            return FileSystemUtilities::standardizedPath(root.url) == standardized;
+        });
+        if (!alreadyFound) roots.push_back({CloudProvider::dropbox, legacyDropbox, std::string("legacy")});
+    }
+
+    std::stable_sort(roots.begin(), roots.end(), [](const CloudRoot& a, const CloudRoot& b) {
+        return toString(a.provider) < toString(b.provider);
+    });
+    return roots;
+}
+
+} // namespace corvane
