@@ -1,0 +1,36 @@
+#pragma once
+
+// Reads and writes the settings record as one JSON file (CorvanePaths::defaultSettingsURL()).
+//
+// load() never fails: a missing, oversized (over 512 KiB), unreadable or undecodable file gives
+// the default settings and is left on disk as it is. save() resolves the locale of a copy,
+// writes pretty-printed JSON with sorted keys atomically (creating the folder), and, when the file
+// it replaces is present but undecodable, first moves it aside as
+// "settings.json.unreadable-<UTC stamp>" so the user's old configuration is never lost silently.
+// save() throws FileOperationError (folder, move-aside or write) or CorvaneError (encoding); a
+// failed save leaves the previous file intact. No lock: the last writer wins.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
+namespace corvane {
+
+class SettingsStore {
+public:
+    static constexpr std::int64_t maximumBytes = 524'288;
+
+    explicit SettingsStore(std::filesystem::path url);
+
+    const std::filesystem::path& url() const { return url_; }
+
+    // Never throws for anything about the file.
+    CorvaneSettings load() const;
+    void save(const CorvaneSettings& settings) const;
+
+private:
+    std::filesystem::path url_;
+};
+
+} // namespace corvane

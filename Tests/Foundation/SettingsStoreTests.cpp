@@ -1,0 +1,151 @@
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct SettingsStoreTest : ::testing::Test {
+    TempDir home;
+    CorvanePaths paths{home.path()};
+    SettingsStore store{paths.defaultSettingsURL()};
+
+    CorvaneSettings customized() const {
+        CorvaneSettings s;
+        s.vellScanDepth = VellScanDepth::balanced;
+        s.excludedPaths = {"~/Movies"};
+        s.preferredLocaleIdentifier = "en_GB";
+        return s;
+    }
+};
+
+TEST_F(SettingsStoreTest, MissingFileGivesDefaultsAndCreatesNothing) {
+    EXPECT_EQ(store.load(), CorvaneSettings{});
+    EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST_F(SettingsStoreTest, FirstSaveCreatesTheFolderAndWritesAllKeysSorted) {
+    store.save(customized());
+    const auto text = contents(store.url());
+    const auto json = Json::parse(text);
+    EXPECT_EQ(json.size(), 38u);
+    // Pretty-printed, one member per line, keys in alphabetical order.
+    std::vector<std::string> keysInFileOrder;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  \"", 0) == 0) keysInFileOrder.push_back(line.substr(3, line.find('"', 3) - 3));
+    }
+    EXPECT_EQ(keysInFileOrder.size(), 38u);
+    EXPECT_TRUE(std::is_sorted(keysInFileOrder.begin(), keysInFileOrder.end()));
+    EXPECT_EQ(store.load(), customized());
+}
+
+TEST_F(SettingsStoreTest, SaveResolvesTheLocaleOfACopy) {
+    auto settings = customized();
+    settings.preferredLocaleIdentifier = "en-GB ";
+    store.save(settings);
+    EXPECT_EQ(settings.preferredLocaleIdentifier, "en-GB ");
+    EXPECT_EQ(Json::parse(contents(store.url())).at("preferredLocaleIdentifier"), "en_GB");
+}
+
+TEST_F(SettingsStoreTest, SaveAndLoadWidensOlderModuleSets) {
+    auto settings = customized();
+    settings.enabledModules = {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
+                               CorvaneModule::apps,  CorvaneModule::files,       CorvaneModule::storageMap,
+                               CorvaneModule::cloud};
+    store.save(settings);
+    EXPECT_EQ(store.load().enabledModules, CorvaneSettings::defaultEnabledModules());
+}
+
+TEST_F(SettingsStoreTest, ReadsAFileOfExactlyTheCapAndRefusesOneByteMore) {
+    const std::string body = R"({"telemetryOptIn": true})";
+    std::string atCap = body + std::string(SettingsStore::maximumBytes - body.size(), ' ');
+    ASSERT_EQ(atCap.size(), 524288u);
+    home.write("Library/Application Support/Corvane/settings.json", atCap);
+    EXPECT_TRUE(store.load().telemetryOptIn);
+
+    home.write("Library/Application Support/Corvane/settings.json", atCap + " ");
+    EXPECT_EQ(store.load(), CorvaneSettings{});
+}
+
+TEST_F(SettingsStoreTest, UnusableFilesGiveDefaultsAndStayUntilTheNextSave) {
+    const char* documents[] = {"not json", "[]", R"({"notificationsEnabled": "no", "telemetryOptIn": true})", ""};
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        const auto file = home.write("Library/Application Support/Corvane/settings.json", document);
+        EXPECT_EQ(store.load(), CorvaneSettings{});
+        EXPECT_EQ(contents(file), document);  // loading never repairs or removes
+    }
+}
+
+TEST_F(SettingsStoreTest, SaveMovesAnUndecodableFileAsideInsteadOfDestroyingIt) {
+    const std::string damaged = R"({"telemetryOptIn": true, "vellScanDepth": "extreme"})";
+    home.write("Library/Application Support/Corvane/settings.json", damaged);
+    store.save(customized());
+
+    const auto folder = paths.applicationSupportDirectory();
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contents(aside.front()), damaged);
+    EXPECT_EQ(store.load(), customized());
+
+    // A good file is simply replaced: nothing more is set aside.
+    store.save(CorvaneSettings{});
+    EXPECT_EQ(entries(folder).size(), 2u);
+}
+
+TEST_F(SettingsStoreTest, ACrashBeforeTheRenameKeepsThePreviousSettings) {
+    store.save(customized());
+    {
+        StoreFile::testing::ScopedBeforeRenameHook crash(
+            [](const fs::path&, const fs::path&) { throw CorvaneError("simulated crash"); });
+        EXPECT_THROW(store.save(CorvaneSettings{}), CorvaneError);
+    }
+    EXPECT_EQ(store.load(), customized());
+    EXPECT_EQ(entries(paths.applicationSupportDirectory()), std::set<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsStoreTest, AFileWhereTheFolderShouldBeMakesSaveFail) {
+    home.write("Library/Application Support/Corvane", "a file, not a folder");
+    EXPECT_THROW(store.save(customized()), FileOperationError);
+    EXPECT_EQ(contents(home / "Library/Application Support/Corvane"), "a file, not a folder");
+    EXPECT_EQ(store.load(), CorvaneSettings{});
+}
+
+TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsAnEncodingErrorAndWritesNothing) {
+    store.save(customized());
+    auto settings = customized();
+    settings.excludedPaths.insert(std::string("~/bad\xff\xfe"));
+    EXPECT_THROW(store.save(settings), CorvaneError);
+    EXPECT_EQ(store.load(), customized());
+}
+
+} // namespace
+} // namespace corvane
