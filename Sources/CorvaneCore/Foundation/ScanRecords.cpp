@@ -5,18 +5,11 @@
 #include <limits>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 
 namespace {
-
-std::int64_t saturatingAdd(std::int64_t total, std::int64_t value) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(total, value, &sum)) {
-        return value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
 
 const std::string* metadataValue(const Metadata& metadata, const char* key) {
     auto it = metadata.find(key);

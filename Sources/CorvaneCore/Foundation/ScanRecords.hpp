@@ -35,17 +35,17 @@ struct ScanCandidate {
     std::string id = makeUUID();
     CorvaneModule module = CorvaneModule::clean;
     CandidateKind kind = CandidateKind::userCache;
-    std::string displayName;
+    std::string displayName{};
     // Absent where a finding has no single file location; under the home folder it is written
     // in the "~/..." form.
-    std::optional<std::string> path;
+    std::optional<std::string> path{};
     std::int64_t sizeBytes = 0;
     SafetyClassification safety = SafetyClassification::reviewRecommended;
     RemovalBehavior behavior = RemovalBehavior::revealOnly;
-    std::string reason;
+    std::string reason{};
     // Scanner-specific facts; "duplicateHash", "perceptualHash", "signatureID" and "taskKey"
     // take part in the keys below.
-    Metadata metadata;
+    Metadata metadata{};
     Date detectedAt{};
 
     bool operator==(const ScanCandidate&) const = default;
@@ -71,8 +71,8 @@ struct ScanCandidate {
 struct ScanIssue {
     std::string id = makeUUID();
     CorvaneModule module = CorvaneModule::clean;
-    std::string message;
-    std::string recovery; // what the user can do about it
+    std::string message{};
+    std::string recovery{}; // what the user can do about it
 
     bool operator==(const ScanIssue&) const = default;
 };
@@ -81,8 +81,8 @@ struct ScanIssue {
 struct ScanReport {
     Date startedAt{};
     Date completedAt{};
-    std::vector<ScanCandidate> candidates;
-    std::vector<ScanIssue> issues;
+    std::vector<ScanCandidate> candidates{};
+    std::vector<ScanIssue> issues{};
 
     bool operator==(const ScanReport&) const = default;
 
@@ -98,7 +98,7 @@ struct ScanReport {
 // The inputs of one scan, handed unchanged to every scanner. No text form, no equality.
 struct ScanContext {
     // The user's home folder: the base of every per-user location a scanner inspects.
-    std::filesystem::path homeDirectory;
+    std::filesystem::path homeDirectory{};
     // The file system root as scanners see it: "Applications", "Library/LaunchAgents",
     // "Library/LaunchDaemons" and "Volumes" are looked up below it.
     std::filesystem::path systemRoot = "/";
@@ -111,7 +111,7 @@ struct ScanContext {
     // The scan's reference time.
     Date now{};
     // Shared pause and cancel control; empty when the scan cannot be paused or cancelled.
-    std::shared_ptr<ScanCancellationToken> cancellationToken;
+    std::shared_ptr<ScanCancellationToken> cancellationToken{};
 
     // True at once without a token; otherwise the token's wait (false when cancelled).
     bool waitIfPaused() const;
@@ -120,7 +120,7 @@ struct ScanContext {
 // The machine's health score, 0 to 100.
 struct HealthSummary {
     int score = 100;
-    std::vector<std::string> reasons;
+    std::vector<std::string> reasons{};
     Date generatedAt{};
 
     HealthSummary() = default;
