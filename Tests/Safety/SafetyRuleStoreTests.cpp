@@ -1,0 +1,200 @@
+#include "CorvaneCore/Safety/SafetyRuleStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "Support/OpenSslSigner.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::OpenSslSigner;
+using testing::TempDir;
+
+const Date kNow = dateFromUnixSeconds(1'798'761'600); // 2027-01-01T00:00:00Z
+
+// The canonical text of a small signed rule set, written out by hand (note "\/"), so the signature
+// made by the openssl tool covers bytes our encoder must reproduce exactly.
+std::string canonicalRules(const std::string& expiresAt, const std::string& priority = "120") {
+    std::string text = "{";
+    if (!expiresAt.empty()) text += R"("expiresAt":")" + expiresAt + R"(",)";
+    text += R"("issuedAt":"2026-06-01T00:00:00Z","rules":[{"behavior":"moveToTrash","blocksSystemCriticalPath":false,)"
+            R"("classification":"safeDefault","description":"Browser caches","id":"signed-browser-cache",)"
+            R"("match":"pathPrefix","priority":)" +
+            priority + R"(,"reason":"Browsers rebuild them.","value":"~\/Library\/Caches\/Browser"}],)"
+                       R"("version":"signed-rules-2"})";
+    return text;
+}
+
+class SafetyRuleStoreTest : public ::testing::Test {
+protected:
+    // One publisher key for the suite, made fresh by the openssl tool when the suite starts.
+    static void SetUpTestSuite() {
+        publisherFolder_ = std::make_unique<TempDir>();
+        signerInstance_ = std::make_unique<OpenSslSigner>(publisherFolder_->path());
+    }
+    static void TearDownTestSuite() {
+        signerInstance_.reset();
+        publisherFolder_.reset();
+    }
+
+    std::optional<P256PublicKey> trustedKey() const { return P256PublicKey::fromBase64(signer_.publicKeyBase64()); }
+
+    SafetyRuleStore store(bool withKey = true) const {
+        return SafetyRuleStore{folder_ / "support" / "safety-rules.signed.json",
+                               withKey ? trustedKey() : std::nullopt};
+    }
+
+    // A file the way a publisher's tooling might lay it out: pretty-printed by a different
+    // writer, "/" not escaped, the signature made by the openssl tool over `signedText`.
+    Json signedFile(const std::string& signedText) const {
+        return Json{{"algorithm", "P256.Signing.ECDSA.SHA256"},
+                    {"payload", Json::parse(signedText)},
+                    {"signatureBase64", signer_.signBase64(signedText)}};
+    }
+
+    void writeFile(const std::string& text) const { folder_.write("support/safety-rules.signed.json", text); }
+
+    static inline std::unique_ptr<TempDir> publisherFolder_;
+    static inline std::unique_ptr<OpenSslSigner> signerInstance_;
+
+    TempDir folder_;
+    const OpenSslSigner& signer_ = *signerInstance_;
+};
+
+bool isBuiltIn(const SafetyRulePayload& payload) { return payload == SafetyRulePayload::defaultLocalRules(); }
+
+TEST_F(SafetyRuleStoreTest, ExternallySignedRulesAreUsedWithTheTrustedKey) {
+    writeFile(signedFile(canonicalRules("")).dump(4));
+    const auto loaded = store().load();
+    EXPECT_EQ(loaded.version, "signed-rules-2");
+    ASSERT_EQ(loaded.rules.size(), 1u);
+    EXPECT_EQ(loaded.rules[0].value, "~/Library/Caches/Browser");
+    EXPECT_FALSE(loaded.expiresAt.has_value());
+
+    // Without a trusted key the same file is ignored.
+    const auto withoutKey = store(false).load();
+    EXPECT_TRUE(isBuiltIn(withoutKey));
+    EXPECT_EQ(withoutKey.version, "local-safety-rules-1");
+    EXPECT_EQ(withoutKey.rules.size(), 7u);
+}
+
+TEST_F(SafetyRuleStoreTest, EveryBrokenFileFallsBackToTheBuiltInSet) {
+    const std::string valid = canonicalRules("2027-01-01T00:00:00Z");
+    struct Case {
+        const char* name;
+        std::function<std::string()> file;
+        bool usesSignedSet;
+    };
+    const Case cases[] = {
+        {"expiry equal to now is still valid", [&] { return signedFile(valid).dump(2); }, true},
+        {"compact layout, unknown members", [&] {
+             Json file = signedFile(valid);
+             file["payload"]["publisherNote"] = "not covered";
+             file["payload"]["rules"][0]["extra"] = true;
+             file["comment"] = "outside the payload";
+             return file.dump();
+         }, true},
+        {"expired one second ago", [&] { return signedFile(canonicalRules("2026-12-31T23:59:59Z")).dump(2); }, false},
+        {"one payload character changed", [&] {
+             Json file = signedFile(valid);
+             file["payload"]["rules"][0]["priority"] = 121;
+             return file.dump(2);
+         }, false},
+        {"signed bytes differ from the payload", [&] {
+             Json file = signedFile(canonicalRules("2027-01-01T00:00:00Z", "121"));
+             file["payload"] = Json::parse(valid);
+             return file.dump(2);
+         }, false},
+        {"line break in the Base64", [&] {
+             Json file = signedFile(valid);
+             std::string s = file["signatureBase64"];
+             file["signatureBase64"] = s.substr(0, 30) + "\n" + s.substr(30);
+             return file.dump(2);
+         }, false},
+        {"fractional-second date", [&] {
+             Json file = signedFile(valid);
+             file["payload"]["issuedAt"] = "2026-06-01T00:00:00.000Z";
+             return file.dump(2);
+         }, false},
+        {"payload without rules", [&] {
+             Json file = signedFile(valid);
+             file["payload"].erase("rules");
+             return file.dump(2);
+         }, false},
+        {"unknown match value", [&] {
+             Json file = signedFile(valid);
+             file["payload"]["rules"][0]["match"] = "glob";
+             return file.dump(2);
+         }, false},
+        {"empty file", [] { return std::string(); }, false},
+        {"not JSON", [] { return std::string("safety rules"); }, false},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.file());
+        const auto loaded = store().load(kNow);
+        EXPECT_EQ(loaded.version, c.usesSignedSet ? "signed-rules-2" : "local-safety-rules-1") << c.name;
+    }
+    std::filesystem::remove(folder_ / "support" / "safety-rules.signed.json");
+    EXPECT_TRUE(isBuiltIn(store().load(kNow))) << "missing file";
+}
+
+TEST_F(SafetyRuleStoreTest, FileSizeCapIsEightMebibytes) {
+    const std::string body = signedFile(canonicalRules("")).dump(2);
+    const std::size_t cap = 8'388'608;
+    ASSERT_LT(body.size(), cap);
+    writeFile(body + std::string(cap - body.size(), ' '));
+    EXPECT_EQ(store().load(kNow).version, "signed-rules-2");
+    writeFile(body + std::string(cap - body.size() + 1, ' '));
+    EXPECT_TRUE(isBuiltIn(store().load(kNow)));
+}
+
+TEST_F(SafetyRuleStoreTest, SaveWritesWhatItIsGivenAndLoadDecides) {
+    const auto publisher = P256PrivateKey::fromPEM(signer_.privateKeyPEM());
+    ASSERT_TRUE(publisher.has_value());
+    auto payload = SafetyRulePayload::defaultLocalRules();
+    payload.version = "saved-3";
+    const auto bundle = SignedSafetyRuleBundle::sign(payload, *publisher);
+
+    const auto target = store();
+    target.saveSigned(bundle); // the "support" folder does not exist yet
+    EXPECT_EQ(target.load(kNow), payload);
+    const auto text = OpenSslSigner::readFile(target.url);
+    EXPECT_NE(text.find("\n  \"payload\": {"), std::string::npos) << "pretty-printed with sorted keys";
+
+    auto tampered = bundle;
+    tampered.payload.rules.pop_back();
+    EXPECT_NO_THROW(target.saveSigned(tampered));
+    EXPECT_TRUE(isBuiltIn(target.load(kNow)));
+}
+
+TEST_F(SafetyRuleStoreTest, SaveKeepsAnUnreadableFileAsideInsteadOfDestroyingIt) {
+    writeFile("{ half a document");
+    const auto bundle = SignedSafetyRuleBundle::sign(SafetyRulePayload::defaultLocalRules(), P256PrivateKey::generate());
+    store().saveSigned(bundle);
+    int asideCount = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "support")) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with("safety-rules.signed.json.unreadable-")) {
+            ++asideCount;
+            EXPECT_EQ(OpenSslSigner::readFile(entry.path()), "{ half a document");
+        }
+    }
+    EXPECT_EQ(asideCount, 1);
+}
+
+TEST_F(SafetyRuleStoreTest, SaveIntoAnImpossibleFolderThrowsAndWritesNothing) {
+    folder_.write("blocker", "a file where a folder should be");
+    const SafetyRuleStore blocked{folder_ / "blocker" / "sub" / "safety-rules.signed.json", trustedKey()};
+    const auto bundle = SignedSafetyRuleBundle::sign(SafetyRulePayload::defaultLocalRules(), P256PrivateKey::generate());
+    EXPECT_THROW(blocked.saveSigned(bundle), CorvaneError);
+    EXPECT_EQ(OpenSslSigner::readFile(folder_ / "blocker"), "a file where a folder should be");
+}
+
+} // namespace
+} // namespace corvane
