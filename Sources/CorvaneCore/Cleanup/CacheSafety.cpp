@@ -1,0 +1,100 @@
+#include "CorvaneCore/Cleanup/CacheSafety.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "CorvaneCore/Foundation/TextTrimming.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string lastPathComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    auto slash = trimmed.find_last_of('/');
+    if (slash == std::string::npos) return trimmed;
+    if (trimmed.size() == 1) return trimmed;  // "/" itself
+    return trimmed.substr(slash + 1);
+}
+
+void removeAll(std::string& text, std::string_view needle) {
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) {
+        text.erase(at, needle.size());
+    }
+}
+
+} // namespace
+
+std::string lowercased(std::string_view text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(out);
+    return out;
+}
+
+ActiveProcessDetector::ActiveProcessDetector() : listing_(std::make_shared<ProcRunningProcesses>()) {}
+
+ActiveProcessDetector::ActiveProcessDetector(std::shared_ptr<const RunningProcessListing> listing)
+    : listing_(std::move(listing)) {}
+
+std::set<std::string> ActiveProcessDetector::runningProcessNames() const {
+    std::set<std::string> names;
+    if (!listing_) return names;
+    for (const auto& process : listing_->runningProcesses()) {
+        auto name = trimmedWhitespaceAndNewlines(process.name());
+        if (!name.empty()) names.insert(std::move(name));
+    }
+    return names;
+}
+
+std::set<std::string> ActiveProcessDetector::runningProcessNames(const std::vector<std::string>& processRows) {
+    std::set<std::string> names;
+    for (const auto& row : processRows) {
+        auto name = lastPathComponent(trimmedWhitespaceAndNewlines(row));
+        if (!name.empty() && name != "/") names.insert(std::move(name));
+    }
+    return names;
+}
+
+bool ActiveProcessDetector::isRunning(std::string_view processName) const {
+    auto name = trimmedWhitespaceAndNewlines(processName);
+    if (name.empty()) return false;
+    return runningProcessNames().count(name) > 0;
+}
+
+bool ActiveProcessDetector::isRunning(std::string_view processName, const std::vector<std::string>& processRows) {
+    auto name = trimmedWhitespaceAndNewlines(processName);
+    if (name.empty()) return false;
+    return runningProcessNames(processRows).count(name) > 0;
+}
+
+CacheSafetyClassification CacheSafetyClassifier::classification(const std::string& folderPath, CandidateKind kind,
+                                                                const std::set<std::string>& runningProcessNames) const {
+    if (kind != CandidateKind::userCache && kind != CandidateKind::systemCache) return {};
+    auto name = lastPathComponent(folderPath);
+    removeAll(name, "com.apple.");
+    removeAll(name, "com.");
+
+    std::string token;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto dot = name.find('.', start);
+        auto piece = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!piece.empty()) token = piece;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (token.empty()) return {};
+    token = lowercased(token);
+
+    for (const auto& running : runningProcessNames) {
+        if (lowercased(running).find(token) != std::string::npos) {
+            return {SafetyClassification::safeWithAppClosed, running};
+        }
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+// Which applications run right now, by name, and whether a cache folder belongs to one of them
+// (such a cache may only be cleaned with its application closed).
+//
+// ActiveProcessDetector reads the running processes through a RunningProcessListing (the live
+// /proc by default), so names are the executables' full file names. Name tests are exact and
+// case-sensitive: "safari" does not match a running "Safari", and a name is an executable's
+// file name, not an application's display name.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneCore/Foundation/CandidateKind.hpp"
+#include "CorvaneCore/Foundation/SafetyClassification.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
+
+namespace corvane {
+
+class ActiveProcessDetector {
+public:
+    // Reads the live process list.
+    ActiveProcessDetector();
+    explicit ActiveProcessDetector(std::shared_ptr<const RunningProcessListing> listing);
+
+    // The names of the processes running now; empty when the list cannot be read.
+    std::set<std::string> runningProcessNames() const;
+
+    // The names derived from rows that each name one command (an executable path or a bare
+    // name): each row is trimmed and its last path component kept; empty names are dropped.
+    static std::set<std::string> runningProcessNames(const std::vector<std::string>& processRows);
+
+    // True when a process of exactly this name (trimmed) runs now. A blank name is false
+    // without reading the process list.
+    bool isRunning(std::string_view processName) const;
+    static bool isRunning(std::string_view processName, const std::vector<std::string>& processRows);
+
+private:
+    std::shared_ptr<const RunningProcessListing> listing_;
+};
+
+// Both fields present (a running owner was found) or both absent (no opinion).
+struct CacheSafetyClassification {
+    std::optional<SafetyClassification> safety;
+    std::optional<std::string> activeProcessName;
+
+    bool operator==(const CacheSafetyClassification&) const = default;
+};
+
+class CacheSafetyClassifier {
+public:
+    // Only the two cache kinds (userCache, systemCache) can be classified. The owner token is the
+    // last dot-separated piece of the folder's name, lower-cased, after removing "com.apple." and
+    // "com."; the first running name (in the set's order) whose lower-cased form contains the
+    // token makes the cache safeWithAppClosed. Only the folder's name is read.
+    CacheSafetyClassification classification(const std::string& folderPath, CandidateKind kind,
+                                             const std::set<std::string>& runningProcessNames) const;
+};
+
+// Unicode lower-casing in the root locale (used for name comparisons that ignore letter case).
+std::string lowercased(std::string_view text);
+
+} // namespace corvane

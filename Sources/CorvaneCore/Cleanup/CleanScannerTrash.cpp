@@ -1,0 +1,75 @@
+// The Trash finder: one finding per non-empty Trash bin, with a coverage notice for bins holding
+// items the current user cannot read or remove.
+
+#include <chrono>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane {
+
+namespace fsu = FileSystemUtilities;
+
+namespace {
+
+constexpr std::size_t kMaximumBlockedItems = 20;
+constexpr std::size_t kBlockedPreviewCount = 5;
+constexpr std::size_t kBlockedRecoveryCount = 3;
+
+std::string joinFirst(const std::vector<std::string>& items, std::size_t count, const std::string& separator) {
+    std::string joined;
+    for (std::size_t index = 0; index < items.size() && index < count; ++index) {
+        if (index > 0) joined += separator;
+        joined += items[index];
+    }
+    return joined;
+}
+
+} // namespace
+
+std::vector<ScanCandidate> CleanScanner::scanTrashBins(const ScanContext& context, std::vector<ScanIssue>& issues) const {
+    std::vector<ScanCandidate> candidates;
+    const auto desktopBins = desktopTrashBins(trash.get(), context.homeDirectory);
+    for (const auto& bin : trashBinsToScan(context.homeDirectory, context.systemRoot, desktopBins, ::geteuid())) {
+        std::error_code error;
+        if (!std::filesystem::exists(bin.root, error) || !std::filesystem::exists(bin.contents, error)) continue;
+        auto size = fsu::directorySize(bin.contents, context.maximumTraversalDepth, context.cancellationToken.get());
+        if (size <= 0) continue;
+
+        auto blocked = permissionBlockedPaths(bin.contents, context.homeDirectory, kMaximumBlockedItems);
+        if (!blocked.empty()) {
+            ScanIssue issue;
+            issue.module = CorvaneModule::clean;
+            issue.message = "Trash contains " + std::to_string(blocked.size()) +
+                            " item(s) Corvane cannot read or remove with current permissions.";
+            issue.recovery = "Corvane will preserve blocked items and report them for manual review: " +
+                             joinFirst(blocked, kBlockedRecoveryCount, ", ");
+            issues.push_back(std::move(issue));
+        }
+
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::clean;
+        candidate.kind = CandidateKind::trash;
+        candidate.displayName = bin.external ? "External drive trash" : "Startup drive trash";
+        candidate.path = fsu::pathRelativeToHome(bin.root, context.homeDirectory);
+        candidate.sizeBytes = size;
+        candidate.safety = SafetyClassification::safeDefault;
+        candidate.behavior = RemovalBehavior::removePermanently;
+        candidate.reason =
+            "Trash contents are already marked for deletion. Corvane still requires review before permanent removal.";
+        candidate.metadata = {{"volumeType", bin.external ? "external" : "startup"}};
+        if (!blocked.empty()) {
+            candidate.metadata["blockedItemCount"] = std::to_string(blocked.size());
+            candidate.metadata["blockedItemsPreview"] = joinFirst(blocked, kBlockedPreviewCount, "\n");
+            candidate.metadata["permissionLimited"] = "true";
+        }
+        candidate.detectedAt = std::chrono::system_clock::now();
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+} // namespace corvane
