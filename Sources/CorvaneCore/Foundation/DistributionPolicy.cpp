@@ -1,11 +1,11 @@
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <mutex>
 #include <system_error>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
@@ -15,8 +15,6 @@ namespace {
 
 // An Info.plist is a few kilobytes; anything far larger is not one.
 constexpr std::int64_t kMaximumInfoPlistBytes = 1024 * 1024;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string decodeXmlEntities(std::string_view text) {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
@@ -64,7 +62,7 @@ std::optional<std::string> xmlPlistStringValue(std::string_view xml, std::string
     const auto keyAt = xml.find(keyElement);
     if (keyAt == std::string_view::npos) return std::nullopt;
     auto rest = xml.substr(keyAt + keyElement.size());
-    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && isAsciiWhitespace(rest.front())) rest.remove_prefix(1);
     if (rest.starts_with("<string/>")) return std::string();
     constexpr std::string_view open = "<string>";
     constexpr std::string_view close = "</string>";
@@ -122,8 +120,7 @@ CorvaneDistributionPolicy::CorvaneDistributionPolicy(std::optional<std::string_v
         channel_ = directChannel;
         return;
     }
-    channel_.reserve(text.size());
-    for (unsigned char c : text) channel_.push_back(static_cast<char>(std::tolower(c)));
+    channel_ = asciiLowercased(text);
 }
 
 CorvaneDistributionPolicy CorvaneDistributionPolicy::fromSource(const DistributionChannelSourcing& source) {

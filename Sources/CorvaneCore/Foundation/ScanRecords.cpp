@@ -1,9 +1,9 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -19,9 +19,7 @@ const std::string* metadataValue(const Metadata& metadata, const char* key) {
 std::string requireUUID(const Json& json, const char* key) {
     auto text = requireMember<std::string>(json, key);
     if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+    return asciiUppercased(text);
 }
 
 Metadata requireMetadata(const Json& json, const char* key) {

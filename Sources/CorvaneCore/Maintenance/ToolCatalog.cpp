@@ -1,9 +1,9 @@
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
@@ -142,23 +142,14 @@ std::vector<CorvaneTool> buildDefaultTools() {
     return tools;
 }
 
-// ASCII lower case; other bytes (UTF-8 sequences) are kept as they are.
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::vector<std::string> searchTerms(std::string_view trimmedQuery) {
     std::vector<std::string> terms;
-    const auto lower = lowercased(trimmedQuery);
+    const auto lower = asciiLowercased(trimmedQuery);
     std::size_t start = 0;
     while (start < lower.size()) {
-        while (start < lower.size() && isSpace(lower[start])) ++start;
+        while (start < lower.size() && isAsciiWhitespace(lower[start])) ++start;
         auto end = start;
-        while (end < lower.size() && !isSpace(lower[end])) ++end;
+        while (end < lower.size() && !isAsciiWhitespace(lower[end])) ++end;
         if (end > start) terms.push_back(lower.substr(start, end - start));
         start = end;
     }
@@ -177,7 +168,7 @@ std::string searchText(const CorvaneTool& tool, const CorvaneDistributionPolicy&
     add(tool.purpose);
     for (const auto& keyword : tool.searchKeywords) add(keyword);
     for (const auto& requirement : tool.requirementIDs) add(requirement);
-    return lowercased(text);
+    return asciiLowercased(text);
 }
 
 template <typename T>
