@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include <memory>
+#include <string_view>
 
 namespace corvane {
 
@@ -22,7 +23,11 @@ std::unique_ptr<icu::Collator> makeCollator(const icu::Locale& locale) {
 } // namespace
 
 int localizedStandardCompare(std::string_view a, std::string_view b) {
-    auto collator = makeCollator(icu::Locale::getDefault());
+    // The C/POSIX locale maps to ICU's "en_US_POSIX", whose collation orders capitals before
+    // small letters as a primary difference; the root collation is the neutral stand-in.
+    const icu::Locale& current = icu::Locale::getDefault();
+    const bool posix = std::string_view(current.getVariant()) == "POSIX" || std::string_view(current.getLanguage()).empty();
+    auto collator = makeCollator(posix ? icu::Locale::getRoot() : current);
     if (!collator) collator = makeCollator(icu::Locale::getRoot());
     if (collator) {
         UErrorCode status = U_ZERO_ERROR;
