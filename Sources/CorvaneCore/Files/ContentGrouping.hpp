@@ -1,0 +1,50 @@
+#pragma once
+
+// The engine behind exact-duplicate detection: which of a list of files have identical content.
+//
+// Files are bucketed by logical size (a file alone in its size is never read). Within a bucket,
+// files up to 128 KiB are hashed whole at once; larger files first get a hash of their first and
+// last 64 KiB, and only files whose size and edge hash still collide are read whole. The key of
+// every grouped file is always the SHA-256 of its whole content, so the groups are exactly those
+// of hashing every same-size file in full. Reading runs on a bounded pool of threads and opens
+// files without updating their access dates where the system allows.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
+
+namespace corvane {
+
+// (files processed so far, files to process, path of the file just processed).
+using FileAnalysisProgressHandler =
+    std::function<void(int processed, int total, const std::optional<std::string>& currentPath)>;
+
+struct ContentGroup {
+    std::string sha256; // 64 lower-case hexadecimal characters
+    std::vector<std::size_t> members; // indexes into the input, ascending
+};
+
+// Groups of two or more input files (not folders, allocated size above 0) with the same logical
+// size and the same SHA-256. Files that cannot be read join no group. Groups come ordered by
+// the first input position of their size, then of their first member.
+//
+// Progress is reported on the calling thread: for the first ten processed files, every
+// twentieth, and the last, where the total counts the files that share their size with another.
+// With a token the readers wait while it is paused; once it is cancelled no further file is
+// read and the groups of the files already read are returned. `maximumThreads` 0 means the
+// number of hardware threads.
+std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
+                                              const ScanCancellationToken* cancellationToken = nullptr,
+                                              const FileAnalysisProgressHandler& progressHandler = {},
+                                              unsigned maximumThreads = 0);
+
+// The number of worker threads for `tasks` independent tasks: at least 1, at most the number of
+// hardware threads (or `maximumThreads` when given and smaller).
+unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads = 0);
+
+} // namespace corvane

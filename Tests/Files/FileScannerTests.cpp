@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "FilesTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::TempDir;
+using Stage = FileScanProgress::Stage;
+
+} // namespace
+
+void PrintTo(const FileScanProgress& p, std::ostream* out) {
+    *out << toString(p.stage) << " " << p.scannedFiles << "/" << (p.estimatedTotalFiles ? std::to_string(*p.estimatedTotalFiles) : "-")
+         << " " << p.currentPath.value_or("-") << " " << p.candidateCount << " " << p.fractionComplete;
+}
+
+namespace {
+
+std::vector<std::string> messagesOf(const std::vector<ScanIssue>& issues) {
+    std::vector<std::string> messages;
+    for (const auto& issue : issues) messages.push_back(issue.message);
+    return messages;
+}
+
+std::vector<std::string> pathsOf(const std::vector<ScanCandidate>& candidates, CandidateKind kind) {
+    std::vector<std::string> paths;
+    for (const auto& candidate : candidates) {
+        if (candidate.kind == kind) paths.push_back(candidate.path.value_or("?"));
+    }
+    return paths;
+}
+
+class FileScannerTest : public ::testing::Test {
+protected:
+    TempDir home;
+    CorvaneSettings settings;
+    ScanContext context = testing::scanContextFor(home.path());
+
+    FileScanScope selected(std::initializer_list<const char*> folders) const {
+        std::vector<std::filesystem::path> urls;
+        for (const char* folder : folders) urls.push_back(home / folder);
+        return FileScanScope::selectedFolders(urls);
+    }
+};
+
+TEST_F(FileScannerTest, EmptyScopeGivesNothingAndReportsEveryStage) {
+    std::vector<FileScanProgress> reports;
+    auto result = FileScanner().scan(context, FileScanScope{}, settings, FileScanOptions::vellScanQuick(),
+                                     [&](const FileScanProgress& progress) { reports.push_back(progress); });
+    EXPECT_TRUE(result.candidates.empty());
+    EXPECT_TRUE(result.issues.empty());
+    const std::vector<FileScanProgress> expected{
+        {Stage::indexing, 0, 0, std::nullopt, 0, 0.02},
+        {Stage::largeFiles, 0, 0, std::nullopt, 0, 0.36},
+        {Stage::duplicates, 0, 0, std::nullopt, 0, 0.44},
+        {Stage::similarImages, 0, 0, std::nullopt, 0, 0.70},
+        {Stage::downloads, 0, 0, std::nullopt, 0, 0.86},
+        {Stage::finishing, 0, 0, std::nullopt, 0, 0.96},
+    };
+    EXPECT_EQ(reports, expected);
+}
+
+TEST_F(FileScannerTest, QuickBudgetCutsARootAndSaysSo) {
+    testing::writeFiles(home, "Documents", 2501);
+    auto result = FileScanner().scan(context, FileScanScope::vellScan(context, VellScanDepth::quick), settings,
+                                     FileScanOptions::vellScanQuick());
+    ASSERT_FALSE(result.issues.empty());
+    const auto& notice = result.issues[0];
+    EXPECT_EQ(notice.module, CorvaneModule::files);
+    EXPECT_EQ(notice.message, "Files scan reached the configured file-indexing budget after 2500 file(s).");
+    EXPECT_EQ(notice.recovery,
+              "Results are scoped to the indexed portion. Run Deep Scan or choose a narrower folder to inspect remaining "
+              "files. Current file budget: 2500 per root, 7500 total.");
+    EXPECT_EQ(messagesOf(result.issues)[1], "Duplicate analysis was limited to 1500 of 2500 indexed file(s).");
+
+    std::filesystem::remove(home / "Documents/f0.txt");
+    auto fits = FileScanner().scan(context, FileScanScope::vellScan(context, VellScanDepth::quick), settings,
+                                   FileScanOptions::vellScanQuick());
+    EXPECT_EQ(messagesOf(fits.issues), std::vector<std::string>{"Duplicate analysis was limited to 1500 of 2500 indexed file(s)."});
+}
+
+TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
+    for (const char* folder : {"A", "B", "C"}) testing::writeFiles(home, folder, 10);
+    FileScanOptions options;
+    options.maximumTotalFiles = 12;
+    const auto scope = selected({"A", "B", "C"});
+    auto index = FileScanner().indexScope(context, scope, options);
+    EXPECT_TRUE(index.limitReached);
+    ASSERT_EQ(index.entries.size(), 12u);
+    EXPECT_EQ(index.entries[9].root.url, home / "A");
+    EXPECT_EQ(index.entries[10].root.url, home / "B");
+
+    // The same files, in the same order, as walking each root in turn with its remaining cap.
+    std::vector<std::filesystem::path> expected;
+    for (const auto& file : FileSystemUtilities::recursivelyEnumerateFiles(home / "A", 12, nullptr, 13)) expected.push_back(file.url);
+    auto second = FileSystemUtilities::recursivelyEnumerateFiles(home / "B", 12, nullptr, 3);
+    for (std::size_t i = 0; i < 2; ++i) expected.push_back(second[i].url);
+    std::vector<std::filesystem::path> actual;
+    for (const auto& entry : index.entries) actual.push_back(entry.file.url);
+    EXPECT_EQ(actual, expected);
+
+    options.maximumFilesPerRoot = 4;
+    options.maximumTotalFiles.reset();
+    index = FileScanner().indexScope(context, scope, options);
+    EXPECT_EQ(index.entries.size(), 12u);
+    EXPECT_TRUE(index.limitReached);
+    options.maximumFilesPerRoot = 10;
+    EXPECT_FALSE(FileScanner().indexScope(context, scope, options).limitReached);
+}
+
+TEST_F(FileScannerTest, OverlappingRootsCountEachFileOnce) {
+    home.write("Documents/a.txt", "a");
+    home.write("b.txt", "b");
+    context.largeFileThresholdBytes = 0;
+    const FileScanScope scope({FileScanRoot(home.path(), FileScanScopeKind::homeFolder, std::string("Home")),
+                               FileScanRoot(home / "Documents", FileScanScopeKind::selectedFolder)});
+    auto result = FileScanner().scan(context, scope, settings, FileScanOptions::comprehensive());
+    auto paths = pathsOf(result.candidates, CandidateKind::largeFile);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"~/Documents/a.txt", "~/b.txt"}));
+    for (const auto& candidate : result.candidates) {
+        // Home indexed the file first, but the deeper root describes where it lies.
+        if (candidate.path == "~/Documents/a.txt") {
+            EXPECT_EQ(candidate.metadata.at("scanRootName"), "Documents");
+        }
+    }
+}
+
+TEST_F(FileScannerTest, LargeFilesAreSortedDescribedAndCapped) {
+    home.write("Documents/b.mov", std::string(9000, 'b'));
+    home.write("Documents/a.mov", std::string(9000, 'a'));
+    home.write("Documents/big.zip", std::string(20000, 'z'));
+    home.write("Documents/small.txt", "tiny");
+    context.largeFileThresholdBytes = 8192;
+    auto scope = selected({"Documents"});
+    auto result = FileScanner().scan(context, scope, settings, FileScanOptions::comprehensive());
+    EXPECT_EQ(pathsOf(result.candidates, CandidateKind::largeFile),
+              (std::vector<std::string>{"~/Documents/big.zip", "~/Documents/a.mov", "~/Documents/b.mov"}));
+    const auto& big = result.candidates[0];
+    EXPECT_EQ(big.displayName, "big.zip");
+    EXPECT_EQ(big.safety, SafetyClassification::reviewRecommended);
+    EXPECT_EQ(big.behavior, RemovalBehavior::moveToTrash);
+    EXPECT_EQ(big.reason, "Large user files are never auto-selected. Review the file before removal.");
+    const auto metadata = FileSystemUtilities::metadata(home / "Documents/big.zip");
+    EXPECT_EQ(big.sizeBytes, metadata->allocatedSize);
+    const auto& m = big.metadata;
+    EXPECT_EQ(m.at("group"), "large-and-old");
+    EXPECT_EQ(m.at("fileKind"), "archive");
+    EXPECT_EQ(m.at("sizeBucket"), "megabytes50To100");
+    EXPECT_EQ(m.at("largeFileGroupKey"), "large-file:archive:megabytes50To100:" + m.at("accessBucket"));
+    EXPECT_EQ(m.at("thresholdBytes"), "8192");
+    EXPECT_EQ(m.at("autoSelected"), "false");
+    EXPECT_EQ(m.at("reviewRequired"), "true");
+    EXPECT_EQ(m.at("lastAccessed"), formatISO8601(*metadata->contentAccessDate));
+    EXPECT_EQ(m.at("modifiedDate"), formatISO8601(*metadata->contentModificationDate));
+    EXPECT_EQ(m.at("path"), "~/Documents/big.zip");
+    EXPECT_EQ(m.at("previewKind"), "archive");
+    EXPECT_EQ(m.at("scanScopeKind"), "selectedFolder");
+    EXPECT_EQ(m.at("scanRootPath"), "~/Documents");
+
+    FileScanOptions capped;
+    capped.maximumLargeFileCandidates = 1;
+    result = FileScanner().scan(context, scope, settings, capped);
+    EXPECT_EQ(pathsOf(result.candidates, CandidateKind::largeFile), std::vector<std::string>{"~/Documents/big.zip"});
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].message, "Large file results were limited to 1 surfaced item(s).");
+    EXPECT_EQ(result.issues[0].recovery,
+              "Corvane grouped the remaining matches to avoid flooding review and memory. Run a selected-folder review "
+              "or Deep Scan with a narrower folder when you need to inspect every matching file.");
+}
+
+TEST_F(FileScannerTest, FindsDuplicatesWithTheKeepersReason) {
+    home.write("Documents/a.pdf", "the same pdf");
+    home.write("Downloads/a.pdf", "the same pdf");
+    home.write("Downloads/other.pdf", "different!!!");
+    auto result = FileScanner().scan(context, FileScanScope::vellScan(context, VellScanDepth::quick), settings,
+                                     FileScanOptions::vellScanQuick());
+    ASSERT_EQ(pathsOf(result.candidates, CandidateKind::duplicateFile), std::vector<std::string>{"~/Downloads/a.pdf"});
+    const auto& finding = result.candidates[0];
+    EXPECT_EQ(finding.metadata.at("smartSelectionReason").substr(0, 54),
+              "Lower-priority duplicate copy; recommended keeper is a");
+    EXPECT_EQ(finding.metadata.at("recommendedKeepPath"), "~/Documents/a.pdf");
+    EXPECT_EQ(finding.metadata.at("batchCleanupEligible"), "true");
+    EXPECT_EQ(finding.metadata.at("scanScopeKind"), "vellScanQuick");
+    EXPECT_EQ(finding.metadata.at("scanRootName"), "Downloads");
+    EXPECT_TRUE(result.issues.empty());
+}
+
+TEST_F(FileScannerTest, AnalysisBudgetsAndImageNotices) {
+    for (int i = 0; i < 3; ++i) home.write("Pictures/p" + std::to_string(i) + ".jpg", std::string(100 * (i + 1), 'p'));
+    home.write("Pictures/notes.txt", "x");
+    FileScanOptions options;
+    options.maximumDuplicateAnalysisFiles = 2;
+    options.maximumSimilarImageAnalysisFiles = 1;
+    auto result = FileScanner().scan(context, selected({"Pictures"}), settings, options);
+    EXPECT_EQ(messagesOf(result.issues), (std::vector<std::string>{
+                                             "Duplicate analysis was limited to 2 of 4 indexed file(s).",
+                                             "Similar-image analysis was limited to 1 of 3 image file(s).",
+                                         }));
+    EXPECT_EQ(result.issues[1].recovery,
+              "Run Deep Scan or scan a narrower photo folder when you need broader similar-image matching beyond the "
+              "1-image budget.");
+    EXPECT_EQ(result.issues[0].recovery,
+              "Run Deep Scan or a selected-folder duplicate review when you need duplicate detection beyond the 2-file "
+              "analysis budget.");
+
+    // The quick set analyses no images at all and so never reports cutting that analysis.
+    auto quick = FileScanner().scan(context, selected({"Pictures"}), settings, FileScanOptions::vellScanQuick());
+    EXPECT_TRUE(quick.issues.empty());
+    EXPECT_TRUE(pathsOf(quick.candidates, CandidateKind::similarImage).empty());
+
+    const FileScanner scanner;
+    std::vector<FileMetadata> images;
+    for (const char* name : {"b.jpg", "a.JPEG", "c.png", "big.heic", "x.webp", "d.txt"}) {
+        images.push_back(FileMetadata{home / name, false, std::string(name) == "big.heic" ? 5000 : 100, 1, {}, {}, {}});
+    }
+    EXPECT_EQ(scanner.similarImageCandidateFileCount(images, std::nullopt), 4);
+    EXPECT_EQ(scanner.similarImageCandidateFileCount(images, 100), 3);
+    auto analysed = scanner.similarImageAnalysisFiles(images, 2, std::nullopt);
+    ASSERT_EQ(analysed.size(), 2u);
+    EXPECT_EQ(analysed[0].url, home / "a.JPEG");
+    EXPECT_EQ(analysed[1].url, home / "b.jpg");
+    EXPECT_TRUE(scanner.similarImageAnalysisFiles(images, 0, std::nullopt).empty());
+}
+
+TEST_F(FileScannerTest, RootsThatAreFilesLinksMissingOrSkippedNames) {
+    home.write("single.bin", "one file");
+    home.write("node_modules/pkg/index.js", "module");
+    home.write("project/node_modules/dep/index.js", "dep");
+    home.write("project/main.js", "main");
+    std::filesystem::create_directory_symlink(home / "project", home / "linked");
+    context.largeFileThresholdBytes = 0;
+
+    auto result = FileScanner().scan(context, selected({"single.bin", "node_modules", "project", "linked", "missing"}),
+                                     settings, FileScanOptions::vellScanQuick());
+    auto paths = pathsOf(result.candidates, CandidateKind::largeFile);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"~/node_modules/pkg/index.js", "~/project/main.js", "~/single.bin"}));
+    EXPECT_TRUE(result.issues.empty());
+
+    auto everything = FileScanner().scan(context, selected({"project"}), settings, FileScanOptions::comprehensive());
+    EXPECT_EQ(pathsOf(everything.candidates, CandidateKind::largeFile).size(), 2u);
+}
+
+TEST_F(FileScannerTest, UnreadableRootGivesANoticeAndTheScanGoesOn) {
+    home.write("Documents/big.mov", std::string(10000, 'm'));
+    home.mkdir("Locked");
+    home.write("Locked/secret.txt", "hidden");
+    ::chmod((home / "Documents").c_str(), 0755);
+    ::chmod((home / "Documents/big.mov").c_str(), 0644);
+    ::chmod((home / "Locked").c_str(), 0000);
+    context.largeFileThresholdBytes = 4096;
+    const auto scope = selected({"Locked", "Documents"});
+
+    const std::string outcome = testing::runUnprivileged(home.path(), [&] {
+        auto result = FileScanner().scan(context, scope, settings, FileScanOptions::comprehensive());
+        std::ostringstream out;
+        for (const auto& issue : result.issues) out << issue.message << "|" << issue.recovery << "\n";
+        for (const auto& path : pathsOf(result.candidates, CandidateKind::largeFile)) out << path << "\n";
+        return out.str();
+    });
+    ::chmod((home / "Locked").c_str(), 0755);
+    EXPECT_EQ(outcome, "Files scan could not read " + (home / "Locked").string() +
+                           ".|Grant Full Disk Access or choose a folder you can read.\n~/Documents/big.mov\n");
+}
+
+TEST_F(FileScannerTest, CancelledScanReturnsWhatItHas) {
+    home.write("Documents/a.txt", "a");
+    context.cancellationToken = std::make_shared<ScanCancellationToken>();
+    context.cancellationToken->cancel();
+    context.largeFileThresholdBytes = 0;
+    auto result = FileScanner().scan(context, selected({"Documents"}), settings, FileScanOptions::vellScanQuick());
+    EXPECT_TRUE(result.candidates.empty());
+    EXPECT_TRUE(result.issues.empty());
+}
+
+TEST_F(FileScannerTest, HomeScanWithoutRootsAndDeduplication) {
+    home.write("Documents/x.bin", std::string(5000, 'x'));
+    context.largeFileThresholdBytes = 0;
+    auto result = FileScanner().scan(context, std::nullopt, settings, FileScanOptions::comprehensive());
+    ASSERT_EQ(result.candidates.size(), 1u);
+    EXPECT_EQ(result.candidates[0].metadata.at("scanScopeKind"), "homeFolder");
+
+    ScanCandidate first;
+    first.kind = CandidateKind::largeFile;
+    first.path = "~/a";
+    auto sameKindAndPath = first;
+    sameKindAndPath.reason = "again";
+    auto otherKind = first;
+    otherKind.kind = CandidateKind::download;
+    ScanCandidate nameOnly;
+    nameOnly.displayName = "~/a";
+    nameOnly.kind = CandidateKind::largeFile;
+    auto kept = FileScanner::deduplicated({first, sameKindAndPath, otherKind, nameOnly});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], first);
+    EXPECT_EQ(kept[1], otherKind);
+}
+
+TEST(FileScannerHelpers, AnalysisFilesKeepTheLargestAndPreferredFirst) {
+    const std::vector<FileMetadata> files{{"/b.txt", false, 10, 1, {}, {}, {}}, {"/a.txt", false, 10, 1, {}, {}, {}},
+                                          {"/c.zip", false, 5, 1, {}, {}, {}}, {"/d.bin", false, 50, 1, {}, {}, {}}};
+    EXPECT_EQ(FileScanner::analysisFiles(files, std::nullopt), files);
+    EXPECT_EQ(FileScanner::analysisFiles(files, 4), files);
+    auto largest = FileScanner::analysisFiles(files, 3);
+    ASSERT_EQ(largest.size(), 3u);
+    EXPECT_EQ(largest[0].url, "/d.bin");
+    EXPECT_EQ(largest[1].url, "/a.txt");
+    EXPECT_EQ(largest[2].url, "/b.txt");
+    const std::set<std::string> zip{"zip"};
+    EXPECT_EQ(FileScanner::analysisFiles(files, 1, &zip)[0].url, "/c.zip");
+    EXPECT_TRUE(FileScanner::analysisFiles(files, -1).empty());
+}
+
+} // namespace
+} // namespace corvane
