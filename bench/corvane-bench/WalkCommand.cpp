@@ -1,0 +1,115 @@
+// corvane-bench walk DIR [--depth N]   : the listing walk and the measuring walk over DIR
+// corvane-bench sha256 DIR [--depth N] : the SHA-256 of every file the listing walk finds
+//
+// JSON on stdout (counts, bytes, seconds, rates); a one-line summary on stderr.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane::bench {
+namespace {
+
+namespace fsu = FileSystemUtilities;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct WalkArguments {
+    std::string folder;
+    int depth = 1000;
+};
+
+bool parseArguments(const std::vector<std::string>& arguments, WalkArguments& parsed) {
+    const auto positional = positionalArguments(arguments);
+    if (positional.size() != 1) return false;
+    parsed.folder = positional.front();
+    if (const auto depth = optionValue(arguments, "--depth"); !depth.empty()) parsed.depth = std::stoi(depth);
+    return true;
+}
+
+int runWalk(const std::vector<std::string>& arguments) {
+    WalkArguments parsed;
+    if (!parseArguments(arguments, parsed)) {
+        std::cerr << "usage: corvane-bench walk DIR [--depth N]\n";
+        return 2;
+    }
+    auto start = Clock::now();
+    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
+    const double listSeconds = secondsSince(start);
+    std::int64_t allocated = 0;
+    std::int64_t logical = 0;
+    for (const auto& file : files) {
+        allocated += file.allocatedSize;
+        logical += file.logicalSize;
+    }
+
+    // The measuring walk counts files one level below where it meets them: one more level.
+    start = Clock::now();
+    const std::int64_t measured = fsu::directorySize(parsed.folder, parsed.depth + 1);
+    const double measureSeconds = secondsSince(start);
+
+    const auto count = static_cast<double>(files.size());
+    nlohmann::json result = {
+        {"folder", parsed.folder},
+        {"files", files.size()},
+        {"allocatedBytes", allocated},
+        {"logicalBytes", logical},
+        {"listSeconds", listSeconds},
+        {"listFilesPerSecond", listSeconds > 0 ? count / listSeconds : 0.0},
+        {"measuredBytes", measured},
+        {"measureSeconds", measureSeconds},
+        {"measureFilesPerSecond", measureSeconds > 0 ? count / measureSeconds : 0.0},
+    };
+    std::cout << result.dump(2) << "\n";
+    std::fprintf(stderr, "walk: %zu files, %lld allocated bytes; list %.3f s, measure %.3f s\n", files.size(),
+                 static_cast<long long>(allocated), listSeconds, measureSeconds);
+    return measured == allocated ? 0 : 1;
+}
+
+int runSha256(const std::vector<std::string>& arguments) {
+    WalkArguments parsed;
+    if (!parseArguments(arguments, parsed)) {
+        std::cerr << "usage: corvane-bench sha256 DIR [--depth N]\n";
+        return 2;
+    }
+    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
+    const auto start = Clock::now();
+    std::int64_t bytes = 0;
+    std::size_t unreadable = 0;
+    for (const auto& file : files) {
+        if (fsu::sha256Hex(file.url)) {
+            bytes += file.logicalSize;
+        } else {
+            ++unreadable;
+        }
+    }
+    const double seconds = secondsSince(start);
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    nlohmann::json result = {
+        {"folder", parsed.folder},
+        {"files", files.size()},
+        {"unreadable", unreadable},
+        {"bytes", bytes},
+        {"seconds", seconds},
+        {"megabytesPerSecond", seconds > 0 ? megabytes / seconds : 0.0},
+        {"filesPerSecond", seconds > 0 ? static_cast<double>(files.size()) / seconds : 0.0},
+    };
+    std::cout << result.dump(2) << "\n";
+    std::fprintf(stderr, "sha256: %zu files, %.1f MB in %.3f s\n", files.size(), megabytes, seconds);
+    return unreadable == 0 ? 0 : 1;
+}
+
+const bool walkRegistered = registerCommand("walk", "DIR [--depth N]", runWalk);
+const bool sha256Registered = registerCommand("sha256", "DIR [--depth N]", runSha256);
+
+} // namespace
+} // namespace corvane::bench
