@@ -154,6 +154,33 @@ TEST_F(TrashTest, BinsWithUnreadableItemsAreMarkedAndRaiseOneIssue) {
     }
 }
 
+TEST_F(TrashTest, ThePermissionProbeStopsAtItsCountAndNamesAnUnreadableRootAlone) {
+    for (int i = 0; i < 6; ++i) {
+        auto item = temp.write("root/Users/ann/probe/locked-" + std::to_string(i), "l");
+        ::chmod(item.c_str(), 0);
+    }
+    temp.write("root/Users/ann/probe/.hidden-locked", "h");
+    ::chmod((home / "probe/.hidden-locked").c_str(), 0);
+    temp.write("root/Users/ann/closed/inner", "i");
+    ::chmod((home / "closed").c_str(), 0);
+    auto homePath = home;
+
+    auto outcome = runWithoutPrivileges(temp.path(), [homePath] {
+        return Json{{"three", CleanScanner::permissionBlockedPaths(homePath / "probe", homePath, 3)},
+                    {"all", CleanScanner::permissionBlockedPaths(homePath / "probe", homePath, 20)},
+                    {"closedRoot", CleanScanner::permissionBlockedPaths(homePath / "closed", homePath, 20)},
+                    {"missing", CleanScanner::permissionBlockedPaths(homePath / "missing", homePath, 20)}};
+    });
+    ASSERT_FALSE(outcome.contains("childFailure")) << outcome.dump();
+    EXPECT_EQ(outcome["three"].size(), 3u);
+    EXPECT_EQ(outcome["all"].size(), 6u);  // hidden items are not probed
+    EXPECT_EQ(outcome["closedRoot"], Json::array({"~/closed"}));
+    EXPECT_EQ(outcome["missing"], Json::array());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path())) {
+        if (!entry.is_symlink()) ::chmod(entry.path().c_str(), 0700);
+    }
+}
+
 TEST_F(TrashTest, SupportedRootsAreExactlyTheKnownBins) {
     const std::string me = uid();
     const std::string other = std::to_string(::geteuid() + 1);
