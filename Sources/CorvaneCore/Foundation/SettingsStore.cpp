@@ -18,13 +18,7 @@ CorvaneSettings SettingsStore::load() const {
 void SettingsStore::save(const CorvaneSettings& settings) const {
     CorvaneSettings copy = settings;
     copy.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(copy.preferredLocaleIdentifier);
-    std::string bytes;
-    try {
-        bytes = encodePrettyJson(Json(copy));
-    } catch (const Json::exception& error) {
-        // Text that is not valid UTF-8 (a path with foreign bytes) cannot be written as JSON.
-        throw CorvaneError(std::string("The settings could not be encoded: ") + error.what());
-    }
+    const std::string bytes = StoreFile::encodeDocument(Json(copy));
     StoreFile::moveAsideIfUnusable(url_, maximumBytes, [](const Json& json) {
         (void)decodeCorvaneSettings(json);
         return true;

@@ -97,7 +97,8 @@ void writeAtomically(const std::filesystem::path& file, std::string_view bytes) 
         ::unlink(temporary.c_str());
         throw;
     }
-    syncFolder(folder);
+    // The folder is not flushed after the rename: after a power cut the file may be the previous
+    // version, but never a partial one, and every write is spared a second disk flush.
 }
 
 std::filesystem::path unreadablePath(const std::filesystem::path& file, Date now) {
@@ -137,6 +138,14 @@ std::optional<std::filesystem::path> moveAsideIfUnusable(const std::filesystem::
     });
     if (document.state != State::unusable) return std::nullopt;
     return moveAside(file);
+}
+
+std::string encodeDocument(const Json& document) {
+    try {
+        return encodePrettyJson(document);
+    } catch (const Json::exception& error) {
+        throw CorvaneError(std::string("The document could not be encoded: ") + error.what());
+    }
 }
 
 namespace testing {

@@ -14,7 +14,7 @@
 //  * Append-only logs (activity, audit, notification history, schedule runs) hold a StoreFileLock
 //    around read-change-write, so two programs appending at once never lose each other's entries.
 //
-// Typical append:
+// Typical append (StoreFile::update does exactly this):
 //     StoreFileLock lock(url);
 //     auto document = StoreFile::load<std::vector<Event>>(url, cap, decodeEvents);
 //     auto events = document.value.value_or(std::vector<Event>{});
@@ -37,6 +37,24 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
+
+// An exclusive advisory lock (flock) on the sidecar "<file>.lock", held for the object's life.
+// It excludes other processes and other threads of this process alike (each lock opens its own
+// descriptor). The constructor blocks until the lock is granted; it creates the folder and the
+// sidecar when missing and throws FileOperationError when it cannot.
+class StoreFileLock {
+public:
+    explicit StoreFileLock(const std::filesystem::path& file);
+    ~StoreFileLock();
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+
+    static std::filesystem::path lockPathFor(const std::filesystem::path& file);
+
+private:
+    int fd_ = -1;
+};
+
 
 namespace StoreFile {
 
@@ -98,6 +116,25 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
 std::optional<std::filesystem::path> moveAsideIfUnusable(const std::filesystem::path& file, std::int64_t maximumBytes,
                                                          const std::function<bool(const Json&)>& isUsable);
 
+// Pretty-printed JSON with sorted keys; text that is not valid UTF-8 becomes a CorvaneError
+// instead of the JSON library's own exception.
+std::string encodeDocument(const Json& document);
+
+// Read-change-write under the file's StoreFileLock: loads the value (a missing or unusable file
+// gives T{}), lets change(T&) edit it, encodes it with to_json and writes it atomically, moving
+// an unusable file aside first. Throws what the lock, the encoding, the move or the write throws;
+// the file is then as it was.
+template <typename T, typename Decode, typename Change>
+void update(const std::filesystem::path& file, std::int64_t maximumBytes, Decode&& decode, Change&& change) {
+    StoreFileLock lock(file);
+    auto document = load<T>(file, maximumBytes, std::forward<Decode>(decode));
+    T value = document.value ? std::move(*document.value) : T{};
+    change(value);
+    const std::string bytes = encodeDocument(Json(value));
+    if (document.state == State::unusable) moveAside(file);
+    writeAtomically(file, bytes);
+}
+
 namespace testing {
 // Runs inside writeAtomically after the temporary file is complete and flushed and before the
 // rename, on the writing thread only. A hook that throws stands for a crash at that moment.
@@ -115,22 +152,5 @@ private:
 } // namespace testing
 
 } // namespace StoreFile
-
-// An exclusive advisory lock (flock) on the sidecar "<file>.lock", held for the object's life.
-// It excludes other processes and other threads of this process alike (each lock opens its own
-// descriptor). The constructor blocks until the lock is granted; it creates the folder and the
-// sidecar when missing and throws FileOperationError when it cannot.
-class StoreFileLock {
-public:
-    explicit StoreFileLock(const std::filesystem::path& file);
-    ~StoreFileLock();
-    StoreFileLock(const StoreFileLock&) = delete;
-    StoreFileLock& operator=(const StoreFileLock&) = delete;
-
-    static std::filesystem::path lockPathFor(const std::filesystem::path& file);
-
-private:
-    int fd_ = -1;
-};
 
 } // namespace corvane

@@ -1,0 +1,46 @@
+#include "CorvaneCore/Foundation/ActivityEvent.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "CorvaneCore/Foundation/JsonIntegers.hpp"
+
+namespace corvane {
+
+std::string_view toString(ActivityEventType type) { return kActivityEventTypeNames.name(type); }
+
+std::optional<ActivityEventType> parseActivityEventType(std::string_view rawValue) {
+    return kActivityEventTypeNames.parse(rawValue);
+}
+
+void to_json(Json& json, const ActivityEvent& event) {
+    json = Json{{"id", event.id},
+                {"date", dateJson(event.date)},
+                {"type", event.type},
+                {"message", event.message},
+                {"sizeBytes", event.sizeBytes},
+                {"candidateCount", event.candidateCount},
+                {"metadata", event.metadata}};
+    if (event.module) json["module"] = *event.module;
+}
+
+ActivityEvent decodeActivityEvent(const Json& json) {
+    auto id = requireMember<std::string>(json, "id");
+    if (!isUUID(id)) throw CorvaneError("Key \"id\" is not a UUID.");
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::optional<CorvaneModule> module;
+    if (json.contains("module") && !json.at("module").is_null()) module = requireMember<CorvaneModule>(json, "module");
+    // Every member given, so no fresh identifier is drawn for a record that is about to be replaced.
+    return ActivityEvent{std::move(id),
+                         requireDate(json, "date"),
+                         requireMember<ActivityEventType>(json, "type"),
+                         module,
+                         requireMember<std::string>(json, "message"),
+                         requireInt64(json, "sizeBytes"),
+                         requireInt64(json, "candidateCount"),
+                         requireMember<std::map<std::string, std::string>>(json, "metadata")};
+}
+
+void from_json(const Json& json, ActivityEvent& event) { event = decodeActivityEvent(json); }
+
+} // namespace corvane

@@ -1,0 +1,94 @@
+#pragma once
+
+// The activity log: one JSON array of ActivityEvent, newest first, at most 1,000 events, shared
+// by the app and the menu-bar agent (CorvanePaths::defaultActivityURL()).
+//
+// load() never fails: a missing, oversized (over 4 MiB) or undecodable file gives an empty list.
+// Every write holds the log's StoreFileLock around re-read, change and atomic rewrite, so events
+// appended at the same time by another process or thread are never lost; a present but
+// undecodable or oversized log is moved aside ("activity.json.unreadable-<UTC stamp>") before it
+// is replaced. Writes throw FileOperationError (lock, folder, move-aside, write) or CorvaneError
+// (encoding); a failed write leaves the previous file intact.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/ActivityEvent.hpp"
+#include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+
+namespace corvane {
+
+enum class RecommendationLifecycleState { active, dismissed };
+
+class ActivityStore {
+public:
+    static constexpr std::int64_t maximumFileBytes = 4'194'304;
+    static constexpr std::size_t maximumEvents = 1000;
+    // Recommendations recorded per call of recordRecommendations / syncActiveRecommendations.
+    static constexpr std::size_t maximumRecordedRecommendations = 20;
+
+    using Clock = std::function<Date()>;
+
+    // `clock` dates the events the record operations build (the system clock by default).
+    explicit ActivityStore(std::filesystem::path url, Clock clock = {});
+
+    const std::filesystem::path& url() const { return url_; }
+
+    // Newest first by date; events with equal dates keep their order in the file.
+    std::vector<ActivityEvent> load() const;
+
+    // Puts the event first, whatever its date, and keeps the newest 1,000.
+    void append(const ActivityEvent& event) const;
+
+    // One scanCompleted event for the vellScan module. Status "cancelled" (exactly) gives
+    // "VellScan cancelled after <completed> of <total> module(s).", any other status
+    // "VellScan completed with health score <score>.".
+    void recordScan(const ScanReport& report, const HealthSummary& health,
+                    const std::optional<SystemSnapshot>& beforeSnapshot,
+                    const std::optional<SystemSnapshot>& afterSnapshot, const std::string& scanStatus,
+                    std::optional<std::int64_t> completedModules = std::nullopt,
+                    std::optional<std::int64_t> totalModules = std::nullopt) const;
+
+    // One actionCompleted event: "<name>: <status>. <result message>" with the candidate's
+    // module, bytes (completed only, 0 for terminateProcess) and identifying metadata.
+    void recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
+    // One event per result in order, without module, bytes or count; stops at the first error.
+    void recordActions(const std::vector<ActionExecutionResult>& results) const;
+
+    // The first 20 recommendations as active, in order; stops at the first error.
+    void recordRecommendations(const std::vector<CorvaneRecommendation>& recommendations) const;
+    // Those of the first 20 whose id has no recorded state yet, as active.
+    void syncActiveRecommendations(const std::vector<CorvaneRecommendation>& recommendations) const;
+    void dismissRecommendation(const std::string& id, const std::optional<std::string>& title,
+                               std::optional<CorvaneModule> module) const;
+    void recordRecommendation(const CorvaneRecommendation& recommendation, RecommendationLifecycleState state) const;
+    // The newest recorded state of each recommendation id ("dismissed" exactly, else active).
+    std::map<std::string, RecommendationLifecycleState> latestRecommendationStates() const;
+
+    // Replaces the log with an empty list.
+    void clear() const;
+    // The whole log, newest first, as pretty-printed JSON with sorted keys.
+    std::string exportData() const;
+
+    // The snapshot keys of a scan event: prefix + "GeneratedAt", "MemoryPhysicalBytes", ...
+    static std::map<std::string, std::string> resourceMetadata(std::string_view prefix, const SystemSnapshot& snapshot);
+
+private:
+    ActivityEvent newEvent(ActivityEventType type, std::optional<CorvaneModule> module, std::string message,
+                           std::int64_t sizeBytes, std::int64_t candidateCount,
+                           std::map<std::string, std::string> metadata) const;
+
+    std::filesystem::path url_;
+    Clock clock_;
+};
+
+} // namespace corvane

@@ -1,0 +1,440 @@
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::TempDir;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const Date kBase = dateFromUnixSeconds(1779264000);  // 2026-05-20T08:00:00Z
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::vector<fs::path> movedAside(const fs::path& file) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().rfind(file.filename().string() + ".unreadable-", 0) == 0) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+ActivityEvent eventAt(Date date, std::string message) {
+    ActivityEvent event;
+    event.date = date;
+    event.type = ActivityEventType::settingsChanged;
+    event.module = CorvaneModule::settings;
+    event.message = std::move(message);
+    return event;
+}
+
+std::vector<std::string> messages(const std::vector<ActivityEvent>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.message);
+    return out;
+}
+
+ScanCandidate candidate(CandidateKind kind, RemovalBehavior behavior, std::int64_t size) {
+    ScanCandidate c;
+    c.module = CorvaneModule::clean;
+    c.kind = kind;
+    c.displayName = "Item " + std::string(toString(kind));
+    c.path = "~/Library/Caches/" + std::string(toString(kind));
+    c.sizeBytes = size;
+    c.behavior = behavior;
+    c.safety = SafetyClassification::safeDefault;
+    return c;
+}
+
+CorvaneRecommendation recommendation(int index) {
+    return {"card-" + std::to_string(index), CorvaneModule::clean, "Title " + std::to_string(index),
+            "Detail.", "Act", RecommendationImpact::high, RecommendationEffort::medium, "scan", {}};
+}
+
+SystemSnapshot snapshot(std::int64_t available, std::int64_t free) {
+    SystemSnapshot s;
+    s.generatedAt = kBase;
+    s.storage = StorageMetric{"/", 1000, free, available};
+    s.memory = MemoryMetric{8589934592ull, 4, 7199.5, "fair"};
+    s.battery = BatteryMetric{42, false, "Battery Power"};
+    s.protection = ProtectionMetric{"1", true, RealtimeMonitorAvailability::missingEndpointSecurityEntitlement, false, 3,
+                                    std::nullopt, std::nullopt};
+    const auto interface = [](const char* name, bool active) {
+        NetworkInterfaceMetric metric;
+        metric.name = metric.displayName = name;
+        metric.isActive = active;
+        metric.connectionType = "other";
+        return metric;
+    };
+    const auto device = [](ConnectedDeviceKind kind, const char* name, std::optional<int> battery) {
+        ConnectedDeviceMetric metric;
+        metric.kind = kind;
+        metric.name = name;
+        metric.batteryPercent = battery;
+        return metric;
+    };
+    s.networkInterfaces = {interface("en0", true), interface("lo0", false)};
+    s.connectedDevices = {device(ConnectedDeviceKind::externalVolume, "Disk", std::nullopt),
+                          device(ConnectedDeviceKind::externalVolume, "USB", std::nullopt),
+                          device(ConnectedDeviceKind::bluetooth, "Mouse", 80)};
+    return s;
+}
+
+struct ActivityStoreTest : ::testing::Test {
+    TempDir home;
+    CorvanePaths paths{home.path()};
+    Date now = kBase;
+    ActivityStore store{paths.defaultActivityURL(), [this] { return now; }};
+
+    void writeLog(const std::vector<ActivityEvent>& events) {
+        home.write("Library/Application Support/Corvane/activity.json", encodePrettyJson(Json(events)));
+    }
+    Json rawLog() const { return Json::parse(contents(store.url())); }
+};
+
+TEST_F(ActivityStoreTest, MissingLogIsEmptyAndTheFirstAppendCreatesIt) {
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_FALSE(fs::exists(paths.applicationSupportDirectory()));
+    store.append(eventAt(kBase, "first"));
+    EXPECT_EQ(messages(store.load()), std::vector<std::string>{"first"});
+}
+
+TEST_F(ActivityStoreTest, LoadSortsNewestFirstKeepingFileOrderForEqualDates) {
+    writeLog({eventAt(kBase, "oldest"), eventAt(kBase + 20s, "tie A"), eventAt(kBase + 10s, "middle"),
+              eventAt(kBase + 20s, "tie B")});
+    EXPECT_EQ(messages(store.load()), (std::vector<std::string>{"tie A", "tie B", "middle", "oldest"}));
+}
+
+TEST_F(ActivityStoreTest, AppendPutsTheEventFirstWhateverItsDate) {
+    store.append(eventAt(kBase + 60s, "newer"));
+    store.append(eventAt(kBase, "older, appended last"));
+    EXPECT_EQ(rawLog().at(0).at("message"), "older, appended last");            // first in the file
+    EXPECT_EQ(messages(store.load()).front(), "newer");                          // the next load sorts it
+}
+
+TEST_F(ActivityStoreTest, DatesAreStoredToTheSecond) {
+    store.append(eventAt(kBase + 1500ms, "fraction"));
+    EXPECT_EQ(store.load().front().date, kBase + 1s);
+    EXPECT_EQ(rawLog().at(0).at("date"), "2026-05-20T08:00:01Z");
+}
+
+TEST_F(ActivityStoreTest, KeepsTheNewestThousandEvents) {
+    std::vector<ActivityEvent> full;
+    for (int i = 0; i < 1000; ++i) full.push_back(eventAt(kBase - std::chrono::seconds(i), "event " + std::to_string(i)));
+    writeLog(full);
+    store.append(eventAt(kBase + 1s, "event new"));
+    const auto events = store.load();
+    ASSERT_EQ(events.size(), 1000u);
+    EXPECT_EQ(events.front().message, "event new");
+    EXPECT_EQ(events[1].message, "event 0");
+    EXPECT_EQ(events.back().message, "event 998");  // "event 999", the oldest, fell away
+}
+
+TEST_F(ActivityStoreTest, AnUnusableLogIsMovedAsideBeforeTheNextAppend) {
+    auto badType = Json(std::vector<ActivityEvent>{eventAt(kBase, "kept"), eventAt(kBase, "broken")});
+    badType[1]["type"] = "somethingElse";
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"unknown type", badType.dump()},
+        {"not json", "{{{"},
+        {"object instead of array", "{}"},
+        {"over 4 MiB", "[" + std::string(ActivityStore::maximumFileBytes, ' ') + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseHome;
+        const auto file = CorvanePaths(caseHome.path()).defaultActivityURL();
+        const ActivityStore caseStore(file, [] { return kBase; });
+        caseHome.write("Library/Application Support/Corvane/activity.json", c.document);
+        EXPECT_TRUE(caseStore.load().empty());
+
+        caseStore.append(eventAt(kBase, "new"));
+        EXPECT_EQ(messages(caseStore.load()), std::vector<std::string>{"new"});
+        const auto aside = movedAside(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(contents(aside.front()), c.document);  // nothing the user had is destroyed
+    }
+}
+
+TEST_F(ActivityStoreTest, AppendFailureLeavesTheLogAsItWas) {
+    home.write("Library/Application Support", "a file where the folder should be");
+    EXPECT_THROW(store.append(eventAt(kBase, "lost?")), FileOperationError);
+    EXPECT_EQ(contents(home / "Library/Application Support"), "a file where the folder should be");
+}
+
+TEST_F(ActivityStoreTest, RecordScanMessagesAndCounts) {
+    const struct {
+        const char* status;
+        std::optional<std::int64_t> completed, total;
+        const char* message;
+    } cases[] = {
+        {"cancelled", 3, 9, "VellScan cancelled after 3 of 9 module(s)."},
+        {"cancelled", std::nullopt, std::nullopt, "VellScan cancelled after 0 of 0 module(s)."},
+        {"Cancelled", 3, 9, "VellScan completed with health score 72."},
+        {"completed", std::nullopt, std::nullopt, "VellScan completed with health score 72."},
+    };
+    const HealthSummary health(72, {"Caches are large.", "Second reason."}, kBase);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        store.recordScan(ScanReport{}, health, std::nullopt, std::nullopt, c.status, c.completed, c.total);
+        const auto event = store.load().front();
+        EXPECT_EQ(event.message, c.message);
+        EXPECT_EQ(event.type, ActivityEventType::scanCompleted);
+        EXPECT_EQ(event.module, CorvaneModule::vellScan);
+        EXPECT_EQ(event.metadata.at("scanStatus"), c.status);
+        EXPECT_EQ(event.metadata.count("completedModules"), c.completed ? 1u : 0u);
+        EXPECT_EQ(event.metadata.count("totalModules"), c.total ? 1u : 0u);
+        now += 1s;
+    }
+}
+
+TEST_F(ActivityStoreTest, RecordScanMetadata) {
+    ScanReport report;
+    report.candidates = {candidate(CandidateKind::malwareThreat, RemovalBehavior::quarantine, 100),
+                         candidate(CandidateKind::malwareThreat, RemovalBehavior::quarantine, 50),
+                         candidate(CandidateKind::appBundle, RemovalBehavior::update, 7),
+                         candidate(CandidateKind::maintenanceTask, RemovalBehavior::revealOnly, 0),
+                         candidate(CandidateKind::userCache, RemovalBehavior::moveToTrash, 1000)};
+    report.issues = {ScanIssue{}, ScanIssue{}};
+    store.recordScan(report, HealthSummary(64, {}, kBase), snapshot(500, 400), snapshot(900, 800), "completed", 9, 9);
+    const auto event = store.load().front();
+    EXPECT_EQ(event.sizeBytes, report.totalReclaimableBytes());
+    EXPECT_EQ(event.candidateCount, 5);
+    const std::map<std::string, std::string> expected{
+        {"scanStatus", "completed"},
+        {"healthScore", "64"},
+        {"primaryHealthReason", ""},
+        {"safeDefaultBytes", std::to_string(report.safeDefaultBytes())},
+        {"totalReclaimableBytes", std::to_string(report.totalReclaimableBytes())},
+        {"issueCount", "2"},
+        {"threatCount", "2"},
+        {"updateCount", "1"},
+        {"maintenanceTaskCount", "1"},
+        {"completedModules", "9"},
+        {"totalModules", "9"},
+        {"beforeAvailableBytes", "500"},
+        {"beforeFreeBytes", "400"},
+        {"afterAvailableBytes", "900"},
+        {"afterFreeBytes", "800"},
+    };
+    for (const auto& [key, value] : expected) {
+        ASSERT_TRUE(event.metadata.count(key)) << key;
+        EXPECT_EQ(event.metadata.at(key), value) << key;
+    }
+    EXPECT_EQ(event.metadata.at("beforeGeneratedAt"), "2026-05-20T08:00:00Z");
+    EXPECT_EQ(event.metadata.at("afterExternalVolumeCount"), "2");
+    // 15 scan keys + 16 snapshot keys for each of the two snapshots.
+    EXPECT_EQ(event.metadata.size(), 15u + 2 * 16u);
+}
+
+TEST_F(ActivityStoreTest, SnapshotKeys) {
+    auto s = snapshot(1, 1);
+    const auto metadata = ActivityStore::resourceMetadata("before", s);
+    const std::map<std::string, std::string> expected{
+        {"beforeGeneratedAt", "2026-05-20T08:00:00Z"},
+        {"beforeMemoryPhysicalBytes", "8589934592"},
+        {"beforeActiveProcessorCount", "4"},
+        {"beforeSystemUptimeSeconds", "7200"},
+        {"beforeThermalState", "fair"},
+        {"beforePowerSource", "Battery Power"},
+        {"beforeRealtimeMonitorEnabled", "true"},
+        {"beforeRealtimeAvailability", "missingEndpointSecurityEntitlement"},
+        {"beforeBackgroundScanEnabled", "false"},
+        {"beforeProtectionThreatCount", "3"},
+        {"beforeNetworkInterfaceCount", "2"},
+        {"beforeActiveNetworkInterfaceCount", "1"},
+        {"beforeConnectedDeviceCount", "3"},
+        {"beforeExternalVolumeCount", "2"},
+        {"beforeBatteryPercent", "42"},
+        {"beforeBatteryCharging", "false"},
+    };
+    EXPECT_EQ(metadata, expected);
+
+    s.battery = BatteryMetric::unknown();
+    const auto withoutBattery = ActivityStore::resourceMetadata("after", s);
+    EXPECT_EQ(withoutBattery.count("afterBatteryPercent"), 0u);
+    EXPECT_EQ(withoutBattery.count("afterBatteryCharging"), 0u);
+    EXPECT_EQ(withoutBattery.at("afterPowerSource"), "Unknown");
+}
+
+TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
+    const struct {
+        RemovalBehavior behavior;
+        ActionExecutionStatus status;
+        std::int64_t expectedBytes;
+    } cases[] = {
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, 4096},
+        {RemovalBehavior::terminateProcess, ActionExecutionStatus::completed, 0},
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::failed, 0},
+        {RemovalBehavior::quarantine, ActionExecutionStatus::skipped, 0},
+    };
+    for (const auto& c : cases) {
+        const auto item = candidate(CandidateKind::userCache, c.behavior, 4096);
+        std::string lowerID = item.id;
+        for (auto& ch : lowerID) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const ActionExecutionResult result{makeUUID(), lowerID, item.displayName, c.status, "It went as it went."};
+        store.recordAction(item, result);
+        const auto event = store.load().front();
+        SCOPED_TRACE(event.message);
+        EXPECT_EQ(event.type, ActivityEventType::actionCompleted);
+        EXPECT_EQ(event.module, CorvaneModule::clean);
+        EXPECT_EQ(event.sizeBytes, c.expectedBytes);
+        EXPECT_EQ(event.candidateCount, 1);
+        EXPECT_EQ(event.message,
+                  item.displayName + ": " + std::string(toString(c.status)) + ". It went as it went.");
+        const std::map<std::string, std::string> expected{
+            {"candidateID", item.id},  // upper-case UUID text
+            {"candidateStableKey", item.stableKey()},
+            {"status", std::string(toString(c.status))},
+            {"kind", "userCache"},
+            {"behavior", std::string(toString(c.behavior))},
+            {"safety", "safeDefault"},
+        };
+        EXPECT_EQ(event.metadata, expected);
+        now += 1s;
+    }
+}
+
+TEST_F(ActivityStoreTest, RecordActionsOneBareEventPerResultInOrder) {
+    const std::string a = makeUUID(), b = makeUUID();
+    store.recordActions({{makeUUID(), a, "A", ActionExecutionStatus::completed, "Done."},
+                         {makeUUID(), b, "B", ActionExecutionStatus::failed, "Refused."}});
+    const auto events = store.load();  // same date: file order, newest append first
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].message, "B: failed. Refused.");
+    EXPECT_EQ(events[1].message, "A: completed. Done.");
+    EXPECT_EQ(events[1].metadata, (std::map<std::string, std::string>{{"candidateID", a}, {"status", "completed"}}));
+    EXPECT_FALSE(events[1].module.has_value());
+    EXPECT_EQ(events[1].sizeBytes, 0);
+    EXPECT_EQ(events[1].candidateCount, 0);
+    EXPECT_FALSE(rawLog().at(0).contains("module"));
+}
+
+TEST_F(ActivityStoreTest, RecommendationsAreRecordedOnceAndDismissalsStick) {
+    std::vector<CorvaneRecommendation> cards;
+    for (int i = 0; i < 25; ++i) cards.push_back(recommendation(i));
+
+    store.dismissRecommendation("card-3", std::nullopt, std::nullopt);
+    store.syncActiveRecommendations(cards);
+    auto events = store.load();
+    EXPECT_EQ(events.size(), 1u + 19u);  // first 20, without the dismissed one
+    store.syncActiveRecommendations(cards);
+    EXPECT_EQ(store.load().size(), events.size());  // nothing new the second time
+
+    const auto states = store.latestRecommendationStates();
+    EXPECT_EQ(states.size(), 20u);
+    EXPECT_EQ(states.at("card-3"), RecommendationLifecycleState::dismissed);
+    EXPECT_EQ(states.at("card-0"), RecommendationLifecycleState::active);
+    EXPECT_EQ(states.count("card-20"), 0u);
+
+    const auto active = store.load().front();  // the last recorded: card-19
+    EXPECT_EQ(active.type, ActivityEventType::recommendation);
+    EXPECT_EQ(active.message, "Title 19");
+    EXPECT_EQ(active.module, CorvaneModule::clean);
+    const std::map<std::string, std::string> expected{
+        {"recommendationID", "card-19"}, {"title", "Title 19"}, {"detail", "Detail."}, {"actionTitle", "Act"},
+        {"impact", "3"}, {"effort", "2"}, {"source", "scan"}, {"state", "active"}};
+    EXPECT_EQ(active.metadata, expected);
+}
+
+TEST_F(ActivityStoreTest, RecordRecommendationsTakesTheFirstTwenty) {
+    std::vector<CorvaneRecommendation> cards;
+    for (int i = 0; i < 25; ++i) cards.push_back(recommendation(i));
+    store.recordRecommendations(cards);
+    store.recordRecommendations({recommendation(0)});  // recorded again: no de-duplication here
+    EXPECT_EQ(store.load().size(), 21u);
+}
+
+TEST_F(ActivityStoreTest, DismissalTextsAndTheLatestStateRule) {
+    store.dismissRecommendation("ABC", std::nullopt, CorvaneModule::settings);
+    auto event = store.load().front();
+    EXPECT_EQ(event.message, "Dismissed recommendation ABC");
+    EXPECT_EQ(event.metadata.at("title"), "ABC");
+    EXPECT_EQ(event.metadata.at("state"), "dismissed");
+    EXPECT_EQ(event.module, CorvaneModule::settings);
+
+    now += 1s;
+    store.dismissRecommendation("XYZ", std::string("Allow notifications"), std::nullopt);
+    event = store.load().front();
+    EXPECT_EQ(event.message, "Allow notifications");
+    EXPECT_EQ(event.metadata.at("title"), "Allow notifications");
+
+    // A newer event with any state other than exactly "dismissed" makes it active again.
+    now += 1s;
+    auto odd = eventAt(now, "odd");
+    odd.type = ActivityEventType::recommendation;
+    odd.metadata = {{"recommendationID", "ABC"}, {"state", "Dismissed"}};
+    store.append(odd);
+    EXPECT_EQ(store.latestRecommendationStates().at("ABC"), RecommendationLifecycleState::active);
+    EXPECT_EQ(store.latestRecommendationStates().at("XYZ"), RecommendationLifecycleState::dismissed);
+}
+
+TEST_F(ActivityStoreTest, ExportAndClear) {
+    EXPECT_EQ(Json::parse(store.exportData()), Json::array());
+    store.append(eventAt(kBase, "one"));
+    const auto exported = Json::parse(store.exportData());
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported.at(0).at("message"), "one");
+    store.clear();
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_EQ(rawLog(), Json::array());
+}
+
+TEST_F(ActivityStoreTest, TwoProcessesAppendingAtOnceLoseNothing) {
+    constexpr int perProcess = 200;
+    const auto appendMany = [&](const std::string& who) {
+        for (int i = 0; i < perProcess; ++i) store.append(eventAt(kBase, who + " " + std::to_string(i)));
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 0;
+        try {
+            appendMany("child");
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    appendMany("parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const auto events = store.load();
+    EXPECT_EQ(events.size(), 2u * perProcess);
+    std::set<std::string> ids, texts;
+    for (const auto& e : events) {
+        ids.insert(e.id);
+        texts.insert(e.message);
+    }
+    EXPECT_EQ(ids.size(), 2u * perProcess);
+    EXPECT_EQ(texts.size(), 2u * perProcess);
+    EXPECT_TRUE(movedAside(store.url()).empty());
+}
+
+} // namespace
+} // namespace corvane
