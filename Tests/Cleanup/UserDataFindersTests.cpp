@@ -1,13 +1,13 @@
 // Device backups, deleted-user remnants and document versions: user data that always needs review.
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
+#include "Support/PropertyListFixtures.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -21,18 +21,6 @@ std::string infoPlist(const std::string& entries) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>)" +
            entries + "</dict></plist>\n";
-}
-
-std::string binaryPlist(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-    char* bytes = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::string out(bytes, length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
 }
 
 void setModificationTime(const std::filesystem::path& path, long long unixSeconds) {
@@ -58,7 +46,7 @@ TEST_F(UserDataFinderTest, DeviceBackupsCarryTheirInfoPlistDetailsAndNeedReview)
     auto studio = backup("00008020-A1");
     temp.write("root/Users/ann/" + kBackupRoot + "/00008020-A1/Manifest.db", std::string(9000, 'm'));
     temp.write("root/Users/ann/" + kBackupRoot + "/00008020-A1/Info.plist",
-               binaryPlist(infoPlist("<key>Device Name</key><string>Studio iPad</string>"
+               binaryPropertyList(infoPlist("<key>Device Name</key><string>Studio iPad</string>"
                                      "<key>Product Type</key><string>iPad13,1</string>"
                                      "<key>Serial Number</key><string>DMPX123</string>"
                                      "<key>Last Backup Date</key><date>2024-03-05T10:20:30Z</date>")));

@@ -3,14 +3,15 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
+#include "Support/PropertyListFixtures.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
 namespace {
 
 using corvane::testing::TempDir;
+using corvane::testing::binaryPropertyList;
 
 const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -27,19 +28,6 @@ const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict>
 </plist>
 )";
-
-std::string binaryForm(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-    if (!root) return {};
-    char* bytes = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::string out(bytes, length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
-}
 
 void expectInfoPlistValues(const PropertyListValue& value) {
     ASSERT_TRUE(value.dictionary());
@@ -70,7 +58,7 @@ TEST(PropertyListReader, DecodesTheXmlAndTheBinaryFormToTheSameValues) {
     ASSERT_TRUE(xml);
     expectInfoPlistValues(*xml);
 
-    auto binary = binaryForm(kInfoPlist);
+    auto binary = binaryPropertyList(kInfoPlist);
     ASSERT_FALSE(binary.empty());
     ASSERT_EQ(binary.rfind("bplist00", 0), 0u);
     auto decoded = PropertyListReader::parse(binary);
