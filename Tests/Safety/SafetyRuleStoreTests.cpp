@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
@@ -31,18 +30,8 @@ std::string canonicalRules(const std::string& expiresAt, const std::string& prio
     return text;
 }
 
-class SafetyRuleStoreTest : public ::testing::Test {
+class SafetyRuleStoreTest : public testing::PublisherKeyTest {
 protected:
-    // One publisher key for the suite, made fresh by the openssl tool when the suite starts.
-    static void SetUpTestSuite() {
-        publisherFolder_ = std::make_unique<TempDir>();
-        signerInstance_ = std::make_unique<OpenSslSigner>(publisherFolder_->path());
-    }
-    static void TearDownTestSuite() {
-        signerInstance_.reset();
-        publisherFolder_.reset();
-    }
-
     std::optional<P256PublicKey> trustedKey() const { return P256PublicKey::fromBase64(signer_.publicKeyBase64()); }
 
     SafetyRuleStore store(bool withKey = true) const {
@@ -50,21 +39,12 @@ protected:
                                withKey ? trustedKey() : std::nullopt};
     }
 
-    // A file the way a publisher's tooling might lay it out: pretty-printed by a different
-    // writer, "/" not escaped, the signature made by the openssl tool over `signedText`.
-    Json signedFile(const std::string& signedText) const {
-        return Json{{"algorithm", "P256.Signing.ECDSA.SHA256"},
-                    {"payload", Json::parse(signedText)},
-                    {"signatureBase64", signer_.signBase64(signedText)}};
-    }
+    Json signedFile(const std::string& canonical) const { return publisher().signedEnvelope(canonical); }
 
     void writeFile(const std::string& text) const { folder_.write("support/safety-rules.signed.json", text); }
 
-    static inline std::unique_ptr<TempDir> publisherFolder_;
-    static inline std::unique_ptr<OpenSslSigner> signerInstance_;
-
     TempDir folder_;
-    const OpenSslSigner& signer_ = *signerInstance_;
+    const OpenSslSigner& signer_ = publisher();
 };
 
 bool isBuiltIn(const SafetyRulePayload& payload) { return payload == SafetyRulePayload::defaultLocalRules(); }

@@ -8,12 +8,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
+#include "Support/TempDir.hpp"
 
 namespace corvane::testing {
 
@@ -48,6 +53,14 @@ public:
         run({"dgst", "-sha256", "-sign", keyPath(), "-out", (folder_ / "signature.der").string(),
              (folder_ / "message.bin").string()});
         return signatures_[message] = base64OfFile(folder_ / "signature.der");
+    }
+
+    // The envelope a publisher would ship: `canonical` (the exact signed text) parsed as the
+    // payload, so a file written from it has its own layout, "/" without its backslash.
+    nlohmann::json signedEnvelope(const std::string& canonical) const {
+        return nlohmann::json{{"algorithm", "P256.Signing.ECDSA.SHA256"},
+                              {"payload", nlohmann::json::parse(canonical)},
+                              {"signatureBase64", signBase64(canonical)}};
     }
 
     // `openssl dgst -sha256 -verify`: whether the tool accepts a DER signature of bytes.
@@ -95,6 +108,25 @@ private:
     std::filesystem::path folder_;
     std::string publicKeyBase64_;
     mutable std::map<std::string, std::string> signatures_;
+};
+
+// A fixture with one fresh publisher key per test suite, made by the openssl tool when the suite
+// starts (making a key takes several runs of the tool).
+class PublisherKeyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        publisherFolder_ = std::make_unique<TempDir>();
+        publisher_ = std::make_unique<OpenSslSigner>(publisherFolder_->path());
+    }
+    static void TearDownTestSuite() {
+        publisher_.reset();
+        publisherFolder_.reset();
+    }
+    static const OpenSslSigner& publisher() { return *publisher_; }
+
+private:
+    static inline std::unique_ptr<TempDir> publisherFolder_;
+    static inline std::unique_ptr<OpenSslSigner> publisher_;
 };
 
 } // namespace corvane::testing
