@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
 namespace corvane::FileSystemUtilities {
 namespace fs = std::filesystem;
 
@@ -301,17 +303,6 @@ private:
     WalkState& state_;
 };
 
-// Closed on every way out; a close error is ignored.
-struct OpenFile {
-    int fd;
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-};
-
 // ---------------------------------------------------------------- paths
 
 bool isStrictlyBelow(std::string_view path, std::string_view folder) {
@@ -365,8 +356,8 @@ std::int64_t directorySize(const fs::path& at, int maximumDepth, const ScanCance
 
 std::optional<std::string> sha256Hex(const fs::path& url, const ScanCancellationToken* cancellationToken) {
     // Non-blocking open: a named pipe must not hang the scan waiting for a writer.
-    const OpenFile file(::open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    const int fd = file.fd;
+    const UniqueFileDescriptor file(::open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int fd = file.get();
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 extern char** environ;
@@ -67,28 +68,8 @@ private:
     std::string error_;
 };
 
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Close failures are ignored: the tool's output is already on disk or it isn't.
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 std::string readCapture(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!file.valid()) return {};
     std::string bytes(ProcessRunner::maxCapturedOutputBytes + 1, '\0');
     std::size_t filled = 0;
@@ -242,11 +223,11 @@ ProcessOutput ProcessRunner::run(const std::string& executablePath, const std::v
     const auto outputPath = folder.file("stdout.txt");
     const auto errorPath = folder.file("stderr.txt");
     constexpr int captureFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    FileDescriptor output(::open(outputPath.c_str(), captureFlags, 0600));
+    UniqueFileDescriptor output(::open(outputPath.c_str(), captureFlags, 0600));
     if (!output.valid()) {
         return launchFailure("Could not create \"" + outputPath.string() + "\": " + errorText(errno) + ".");
     }
-    FileDescriptor error(::open(errorPath.c_str(), captureFlags, 0600));
+    UniqueFileDescriptor error(::open(errorPath.c_str(), captureFlags, 0600));
     if (!error.valid()) {
         return launchFailure("Could not create \"" + errorPath.string() + "\": " + errorText(errno) + ".");
     }
@@ -269,8 +250,8 @@ ProcessOutput ProcessRunner::run(const std::string& executablePath, const std::v
         }
     }
     // The tool holds its own copies now.
-    output.close();
-    error.close();
+    output.reset();
+    error.reset();
 
     const Exit exit = waitUntilExit(pid, timeoutSeconds);
     if (!exit.ended) stop(pid);

@@ -14,6 +14,7 @@
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
@@ -32,30 +33,7 @@ constexpr std::array<std::string_view, 21> kVirtualFileSystems = {
     "debugfs", "tracefs",   "pstore",   "bpf",      "mqueue",    "hugetlbfs", "configfs",
     "fusectl", "autofs",    "binfmt_misc", "efivarfs", "nsfs",   "rpc_pipefs", "ramfs"};
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
+using Fd = UniqueFileDescriptor;
 
 std::string reasonFor(int code) {
     switch (code) {
