@@ -69,6 +69,7 @@ CleanScanResult CleanScanner::scan(const ScanContext& context, const CorvaneSett
     append(scanIOSBackups(context));
     append(scanDeletedUserRemnants(context));
     append(scanDocumentVersions(context));
+    // Broken preferences, broken launch items, language resources and universal binaries go here.
     if (settings.mailAttachmentScanningEnabled) append(scanMailAttachments(context, settings));
     append(scanLocalMailTrash(context));
     append(scanTrashBins(context, result.issues));

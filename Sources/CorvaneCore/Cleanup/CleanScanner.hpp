@@ -5,9 +5,10 @@
 // they list folders, measure folder trees and read small files; they never change the disk.
 //
 // Finder order: disposable locations (caches, logs, developer artefacts), device backups,
-// deleted-user remnants, document versions, [broken preferences, broken launch items, language
-// resources, universal binaries], mail attachment copies (only when enabled in the settings),
-// local mail trash, and the Trash bins. Findings keep that order and, within a finder, the
+// deleted-user remnants, document versions, mail attachment copies (only when enabled in the
+// settings), local mail trash, and the Trash bins. The finders of broken preferences, broken
+// launch items, language resources and universal binaries belong between document versions and
+// mail attachments, in that order. Findings keep that order and, within a finder, the
 // finder's own order; nothing is sorted, filtered or de-duplicated here. Only the Trash finder
 // raises issues. Cancellation reaches the finders through the listing and measuring helpers.
 //
