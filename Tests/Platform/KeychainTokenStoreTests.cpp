@@ -116,10 +116,11 @@ bool sessionBusConfigured() {
     return address != nullptr && *address != '\0';
 }
 
-// Runs against the session's real Secret Service, only where one is running.
+// Runs against the session's real Secret Service, only where one is running. Items go to the
+// service's in-memory session collection, so nothing of the test is kept on disk.
 TEST(KeychainTokenStoreLive, RoundTripThroughTheSessionKeyring) {
     if (!sessionBusConfigured()) GTEST_SKIP() << "no D-Bus session bus in this environment";
-    KeychainTokenStore store;
+    KeychainTokenStore store(makeLibsecretClient(SecretCollection::sessionOnly));
     const std::string unique = "-test-" + makeUUID();
     try {
         (void)store.load({SecureTokenKind::account, "probe" + unique, "probe"});

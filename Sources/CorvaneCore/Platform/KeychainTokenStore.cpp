@@ -46,12 +46,15 @@ bool meansNoService(const GError* error) {
 
 class LibsecretClient final : public SecretServiceClient {
 public:
+    explicit LibsecretClient(SecretCollection collection)
+        : collection_(collection == SecretCollection::sessionOnly ? SECRET_COLLECTION_SESSION : SECRET_COLLECTION_DEFAULT) {}
+
     void store(const std::string& serviceName, const std::string& account, const std::string& label,
                const std::string& secret) override {
         SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
         ErrorHolder failure;
         // Secret Service replaces an item with the same attributes in place.
-        const gboolean stored = secret_password_store_binary_sync(tokenSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+        const gboolean stored = secret_password_store_binary_sync(tokenSchema(), collection_, label.c_str(),
                                                                   value, nullptr, &failure.error, "service",
                                                                   serviceName.c_str(), "account", account.c_str(), nullptr);
         secret_value_unref(value);
@@ -85,11 +88,16 @@ public:
                                    account.c_str(), nullptr);
         if (failure.error != nullptr) throwFor(failure.error);
     }
+
+private:
+    const char* collection_;
 };
 
 } // namespace
 
-std::shared_ptr<SecretServiceClient> makeLibsecretClient() { return std::make_shared<LibsecretClient>(); }
+std::shared_ptr<SecretServiceClient> makeLibsecretClient(SecretCollection collection) {
+    return std::make_shared<LibsecretClient>(collection);
+}
 
 KeychainTokenStore::KeychainTokenStore() : client_(makeLibsecretClient()) {}
 

@@ -29,8 +29,12 @@ public:
     virtual void clear(const std::string& serviceName, const std::string& account) = 0;
 };
 
-// The session's Secret Service over D-Bus, through libsecret (the default collection).
-std::shared_ptr<SecretServiceClient> makeLibsecretClient();
+// Where new items are stored: the user's default (persistent) collection, or the session
+// collection, which the service keeps in memory only (tests use it to leave nothing on disk).
+enum class SecretCollection { persistent, sessionOnly };
+
+// The session's Secret Service over D-Bus, through libsecret.
+std::shared_ptr<SecretServiceClient> makeLibsecretClient(SecretCollection collection = SecretCollection::persistent);
 
 class KeychainTokenStore final : public SecureTokenStoring {
 public:
