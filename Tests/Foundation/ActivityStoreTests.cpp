@@ -12,32 +12,19 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
 #include "Support/TempDir.hpp"
+#include "StoreTestSupport.hpp"
 
 namespace corvane {
 namespace {
 
 using testing::TempDir;
+using testing::fileContents;
+using testing::folderEntries;
+using testing::movedAsideFiles;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const Date kBase = dateFromUnixSeconds(1779264000);  // 2026-05-20T08:00:00Z
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::vector<fs::path> movedAside(const fs::path& file) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-        if (entry.path().filename().string().rfind(file.filename().string() + ".unreadable-", 0) == 0) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
-}
 
 ActivityEvent eventAt(Date date, std::string message) {
     ActivityEvent event;
@@ -109,7 +96,7 @@ struct ActivityStoreTest : ::testing::Test {
     void writeLog(const std::vector<ActivityEvent>& events) {
         home.write("Library/Application Support/Corvane/activity.json", encodePrettyJson(Json(events)));
     }
-    Json rawLog() const { return Json::parse(contents(store.url())); }
+    Json rawLog() const { return Json::parse(fileContents(store.url())); }
 };
 
 TEST_F(ActivityStoreTest, MissingLogIsEmptyAndTheFirstAppendCreatesIt) {
@@ -172,16 +159,16 @@ TEST_F(ActivityStoreTest, AnUnusableLogIsMovedAsideBeforeTheNextAppend) {
 
         caseStore.append(eventAt(kBase, "new"));
         EXPECT_EQ(messages(caseStore.load()), std::vector<std::string>{"new"});
-        const auto aside = movedAside(file);
+        const auto aside = movedAsideFiles(file);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(contents(aside.front()), c.document);  // nothing the user had is destroyed
+        EXPECT_EQ(fileContents(aside.front()), c.document);  // nothing the user had is destroyed
     }
 }
 
 TEST_F(ActivityStoreTest, AppendFailureLeavesTheLogAsItWas) {
     home.write("Library/Application Support", "a file where the folder should be");
     EXPECT_THROW(store.append(eventAt(kBase, "lost?")), FileOperationError);
-    EXPECT_EQ(contents(home / "Library/Application Support"), "a file where the folder should be");
+    EXPECT_EQ(fileContents(home / "Library/Application Support"), "a file where the folder should be");
 }
 
 TEST_F(ActivityStoreTest, RecordScanMessagesAndCounts) {
@@ -433,7 +420,7 @@ TEST_F(ActivityStoreTest, TwoProcessesAppendingAtOnceLoseNothing) {
     }
     EXPECT_EQ(ids.size(), 2u * perProcess);
     EXPECT_EQ(texts.size(), 2u * perProcess);
-    EXPECT_TRUE(movedAside(store.url()).empty());
+    EXPECT_TRUE(movedAsideFiles(store.url()).empty());
 }
 
 } // namespace

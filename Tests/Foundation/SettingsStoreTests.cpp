@@ -9,25 +9,16 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "Support/TempDir.hpp"
+#include "StoreTestSupport.hpp"
 
 namespace corvane {
 namespace {
 
 using testing::TempDir;
+using testing::fileContents;
+using testing::folderEntries;
+using testing::movedAsideFiles;
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 struct SettingsStoreTest : ::testing::Test {
     TempDir home;
@@ -50,7 +41,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesDefaultsAndCreatesNothing) {
 
 TEST_F(SettingsStoreTest, FirstSaveCreatesTheFolderAndWritesAllKeysSorted) {
     store.save(customized());
-    const auto text = contents(store.url());
+    const auto text = fileContents(store.url());
     const auto json = Json::parse(text);
     EXPECT_EQ(json.size(), 38u);
     // Pretty-printed, one member per line, keys in alphabetical order.
@@ -69,7 +60,7 @@ TEST_F(SettingsStoreTest, SaveResolvesTheLocaleOfACopy) {
     settings.preferredLocaleIdentifier = "en-GB ";
     store.save(settings);
     EXPECT_EQ(settings.preferredLocaleIdentifier, "en-GB ");
-    EXPECT_EQ(Json::parse(contents(store.url())).at("preferredLocaleIdentifier"), "en_GB");
+    EXPECT_EQ(Json::parse(fileContents(store.url())).at("preferredLocaleIdentifier"), "en_GB");
 }
 
 TEST_F(SettingsStoreTest, SaveAndLoadWidensOlderModuleSets) {
@@ -98,7 +89,7 @@ TEST_F(SettingsStoreTest, UnusableFilesGiveDefaultsAndStayUntilTheNextSave) {
         SCOPED_TRACE(document);
         const auto file = home.write("Library/Application Support/Corvane/settings.json", document);
         EXPECT_EQ(store.load(), CorvaneSettings{});
-        EXPECT_EQ(contents(file), document);  // loading never repairs or removes
+        EXPECT_EQ(fileContents(file), document);  // loading never repairs or removes
     }
 }
 
@@ -108,17 +99,14 @@ TEST_F(SettingsStoreTest, SaveMovesAnUndecodableFileAsideInsteadOfDestroyingIt) 
     store.save(customized());
 
     const auto folder = paths.applicationSupportDirectory();
-    std::vector<fs::path> aside;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0) aside.push_back(entry.path());
-    }
+    const auto aside = movedAsideFiles(store.url());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contents(aside.front()), damaged);
+    EXPECT_EQ(fileContents(aside.front()), damaged);
     EXPECT_EQ(store.load(), customized());
 
     // A good file is simply replaced: nothing more is set aside.
     store.save(CorvaneSettings{});
-    EXPECT_EQ(entries(folder).size(), 2u);
+    EXPECT_EQ(folderEntries(folder).size(), 2u);
 }
 
 TEST_F(SettingsStoreTest, ACrashBeforeTheRenameKeepsThePreviousSettings) {
@@ -129,13 +117,13 @@ TEST_F(SettingsStoreTest, ACrashBeforeTheRenameKeepsThePreviousSettings) {
         EXPECT_THROW(store.save(CorvaneSettings{}), CorvaneError);
     }
     EXPECT_EQ(store.load(), customized());
-    EXPECT_EQ(entries(paths.applicationSupportDirectory()), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(folderEntries(paths.applicationSupportDirectory()), std::set<std::string>{"settings.json"});
 }
 
 TEST_F(SettingsStoreTest, AFileWhereTheFolderShouldBeMakesSaveFail) {
     home.write("Library/Application Support/Corvane", "a file, not a folder");
     EXPECT_THROW(store.save(customized()), FileOperationError);
-    EXPECT_EQ(contents(home / "Library/Application Support/Corvane"), "a file, not a folder");
+    EXPECT_EQ(fileContents(home / "Library/Application Support/Corvane"), "a file, not a folder");
     EXPECT_EQ(store.load(), CorvaneSettings{});
 }
 

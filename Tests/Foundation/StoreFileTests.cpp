@@ -11,25 +11,16 @@
 #include <sstream>
 
 #include "Support/TempDir.hpp"
+#include "StoreTestSupport.hpp"
 
 namespace corvane {
 namespace {
 
 using testing::TempDir;
+using testing::fileContents;
+using testing::folderEntries;
+using testing::movedAsideFiles;
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::set<std::string> entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 int decodeNumber(const Json& json) { return json.at("n").get<int>(); }
 
@@ -38,8 +29,8 @@ TEST(StoreFileWrite, CreatesMissingFoldersAndReplacesTheFileWhole) {
     const auto file = dir / "a/b/store.json";
     StoreFile::writeAtomically(file, "first, and longer than the second\n");
     StoreFile::writeAtomically(file, "second\n");
-    EXPECT_EQ(contents(file), "second\n");
-    EXPECT_EQ(entries(file.parent_path()), std::set<std::string>{"store.json"});  // no temporary left behind
+    EXPECT_EQ(fileContents(file), "second\n");
+    EXPECT_EQ(folderEntries(file.parent_path()), std::set<std::string>{"store.json"});  // no temporary left behind
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -55,15 +46,15 @@ TEST(StoreFileWrite, FailureBeforeTheRenameLeavesTheOldFileIntact) {
             hookRan = true;
             // At the moment of the crash, the new bytes are complete beside the untouched old file.
             EXPECT_EQ(temporary.parent_path(), target.parent_path());
-            EXPECT_EQ(contents(temporary), "new");
-            EXPECT_EQ(contents(target), "old");
+            EXPECT_EQ(fileContents(temporary), "new");
+            EXPECT_EQ(fileContents(target), "old");
             throw CorvaneError("simulated crash");
         });
         EXPECT_THROW(StoreFile::writeAtomically(file, "new"), CorvaneError);
     }
     EXPECT_TRUE(hookRan);
-    EXPECT_EQ(contents(file), "old");
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"store.json"});
+    EXPECT_EQ(fileContents(file), "old");
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"store.json"});
 }
 
 TEST(StoreFileWrite, AStaleTemporaryFileOfACrashedWriterIsHarmless) {
@@ -80,7 +71,7 @@ TEST(StoreFileWrite, AFileWhereTheFolderShouldBeIsAnErrorAndChangesNothing) {
     TempDir dir;
     dir.write("blocker", "I am a file");
     EXPECT_THROW(StoreFile::writeAtomically(dir / "blocker/store.json", "x"), FileOperationError);
-    EXPECT_EQ(contents(dir / "blocker"), "I am a file");
+    EXPECT_EQ(fileContents(dir / "blocker"), "I am a file");
 }
 
 TEST(StoreFileLoad, TellsMissingFromUnusable) {
@@ -125,8 +116,8 @@ TEST(StoreFileMoveAside, RenamesWithAUTCStampAndNeverOverwrites) {
     EXPECT_EQ(StoreFile::moveAside(file, moment), dir / "activity.json.unreadable-20260520T080000Z-2");
 
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(contents(dir / "activity.json.unreadable-20260520T080000Z"), "first bad");
-    EXPECT_EQ(contents(dir / "activity.json.unreadable-20260520T080000Z-2"), "second bad");
+    EXPECT_EQ(fileContents(dir / "activity.json.unreadable-20260520T080000Z"), "first bad");
+    EXPECT_EQ(fileContents(dir / "activity.json.unreadable-20260520T080000Z-2"), "second bad");
 }
 
 TEST(StoreFileMoveAside, OnlyUnusableFilesAreMoved) {
@@ -142,7 +133,7 @@ TEST(StoreFileMoveAside, OnlyUnusableFilesAreMoved) {
     EXPECT_TRUE(StoreFile::moveAsideIfUnusable(garbage, 100, usable).has_value());
     EXPECT_FALSE(fs::exists(wrongShape));
     EXPECT_FALSE(fs::exists(garbage));
-    EXPECT_EQ(entries(dir.path()).size(), 3u);  // good.json plus the two moved-aside files
+    EXPECT_EQ(folderEntries(dir.path()).size(), 3u);  // good.json plus the two moved-aside files
 }
 
 TEST(StoreFileLock, UsesASidecarAndExcludesOtherProcesses) {
@@ -175,7 +166,7 @@ TEST(StoreFileLock, UsesASidecarAndExcludesOtherProcesses) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(contents(file), "200");
+    EXPECT_EQ(fileContents(file), "200");
     EXPECT_TRUE(fs::exists(StoreFileLock::lockPathFor(file)));
 }
 

@@ -161,31 +161,31 @@ std::string maintenanceStableKey(const MaintenancePlanIdentity& plan) {
     return key;
 }
 
-ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now) {
+namespace {
+ActionConfirmationToken signedToken(std::string candidateID, std::string stableKey, RemovalBehavior behavior,
+                                    double ttlSeconds, Date now, std::string summary) {
     ActionConfirmationToken token;
     token.id = makeUUID();
-    token.candidateID = candidate.id;
-    token.candidateStableKey = candidate.stableKey();
-    token.behavior = candidate.behavior;
+    token.candidateID = std::move(candidateID);
+    token.candidateStableKey = std::move(stableKey);
+    token.behavior = behavior;
     token.issuedAt = now;
     token.expiresAt = expiryAfter(now, ttlSeconds);
-    token.summary = std::string(toString(candidate.behavior)) + ": " + candidate.displayName;
+    token.summary = std::move(summary);
     token.signature = tokenSignature(token);
     return token;
+}
+} // namespace
+
+ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now) {
+    return signedToken(candidate.id, candidate.stableKey(), candidate.behavior, ttlSeconds, now,
+                       std::string(toString(candidate.behavior)) + ": " + candidate.displayName);
 }
 
 ActionConfirmationToken ActionConfirmationToken::issue(const MaintenancePlanIdentity& plan, double ttlSeconds,
                                                        Date now) {
-    ActionConfirmationToken token;
-    token.id = makeUUID();
-    token.candidateID = std::string(maintenanceTokenCandidateID);
-    token.candidateStableKey = maintenanceStableKey(plan);
-    token.behavior = RemovalBehavior::revealOnly;
-    token.issuedAt = now;
-    token.expiresAt = expiryAfter(now, ttlSeconds);
-    token.summary = "maintenance: " + plan.displayName;
-    token.signature = tokenSignature(token);
-    return token;
+    return signedToken(std::string(maintenanceTokenCandidateID), maintenanceStableKey(plan), RemovalBehavior::revealOnly,
+                       ttlSeconds, now, "maintenance: " + plan.displayName);
 }
 
 bool ActionConfirmationToken::isRedeemed() const {
