@@ -1,0 +1,113 @@
+#include "CorvaneUI/Qt/ContinuousShape.hpp"
+
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRadialGradient>
+
+#include <algorithm>
+
+#include "CorvaneUI/Geometry/RoundedRect.hpp"
+#include "CorvaneUI/Qt/PathConversion.hpp"
+
+namespace corvane::ui {
+namespace {
+
+QColor colorOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QColor>()) {
+        return value.value<QColor>();
+    }
+    return QColor(value.toString());
+}
+
+QPointF unitPointOf(const QVariant& value, QPointF fallback) {
+    if (!value.isValid()) {
+        return fallback;
+    }
+    return value.toPointF();
+}
+
+void applyStops(QGradient& gradient, const QVariant& stopsValue) {
+    const QVariantList stops = stopsValue.toList();
+    for (const QVariant& stop : stops) {
+        const QVariantList pair = stop.toList();
+        if (pair.size() == 2) {
+            gradient.setColorAt(std::clamp(pair[0].toDouble(), 0.0, 1.0), colorOf(pair[1]));
+        }
+    }
+    // Components in premultiplied form, so a fade to a transparent stop does not darken on the way.
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+}
+
+QBrush brushOf(const QVariantMap& layer, const QRectF& box) {
+    const QString type = layer.value(QStringLiteral("type")).toString();
+    const auto at = [&box](QPointF unit) { return QPointF(box.x() + unit.x() * box.width(), box.y() + unit.y() * box.height()); };
+    if (type == QLatin1String("linear")) {
+        QLinearGradient gradient(at(unitPointOf(layer.value(QStringLiteral("from")), {0.5, 0})),
+                                 at(unitPointOf(layer.value(QStringLiteral("to")), {0.5, 1})));
+        applyStops(gradient, layer.value(QStringLiteral("stops")));
+        return QBrush(gradient);
+    }
+    if (type == QLatin1String("radial")) {
+        const QPointF center = at(unitPointOf(layer.value(QStringLiteral("center")), {0.5, 0.5}));
+        const qreal endRadius = std::max<qreal>(0.01, layer.value(QStringLiteral("endRadius")).toDouble());
+        const qreal startRadius = std::clamp<qreal>(layer.value(QStringLiteral("startRadius")).toDouble(), 0, endRadius);
+        QRadialGradient gradient(center, endRadius, center, startRadius);
+        applyStops(gradient, layer.value(QStringLiteral("stops")));
+        return QBrush(gradient);
+    }
+    return QBrush(colorOf(layer.value(QStringLiteral("color"))));
+}
+
+} // namespace
+
+ContinuousShape::ContinuousShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ContinuousShape::appearanceChanged, this, [this] { update(); });
+}
+
+template <typename T>
+void ContinuousShape::assign(T& field, const T& value) {
+    if (field == value) {
+        return;
+    }
+    field = value;
+    emit appearanceChanged();
+}
+
+void ContinuousShape::setShape(Kind kind) { assign(shape_, kind); }
+void ContinuousShape::setCornerRadius(qreal radius) { assign(cornerRadius_, radius); }
+void ContinuousShape::setContinuous(bool on) { assign(continuous_, on); }
+void ContinuousShape::setFillColor(const QColor& color) { assign(fillColor_, color); }
+void ContinuousShape::setFills(const QVariantList& fills) { assign(fills_, fills); }
+void ContinuousShape::setStrokeColor(const QColor& color) { assign(strokeColor_, color); }
+void ContinuousShape::setStrokeWidth(qreal width) { assign(strokeWidth_, width); }
+
+void ContinuousShape::paint(QPainter* painter) {
+    const Rect box{0, 0, width(), height()};
+    const auto outline = [this](Rect rect, double radius) {
+        return toPainterPath(shape_ == Ellipse ? ellipsePath(rect) : roundedRectPath(rect, radius, continuous_));
+    };
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QPainterPath shape = outline(box, cornerRadius_);
+    painter->setPen(Qt::NoPen);
+    if (fillColor_.alpha() > 0) {
+        painter->fillPath(shape, fillColor_);
+    }
+    const QRectF area(0, 0, width(), height());
+    for (const QVariant& layer : fills_) {
+        painter->fillPath(shape, brushOf(layer.toMap(), area));
+    }
+    if (strokeWidth_ > 0 && strokeColor_.alpha() > 0) {
+        // The outline lies wholly inside the edge: its centre line follows the shape inset by half
+        // its width, with the corner radius reduced to match.
+        const double half = strokeWidth_ / 2;
+        const QPainterPath inner = outline(insetRect(box, half), std::max(0.0, cornerRadius_ - half));
+        QPen pen(strokeColor_, strokeWidth_);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        painter->strokePath(inner, pen);
+    }
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,111 @@
+#include "CorvaneUI/Tokens/ModuleStyle.hpp"
+
+#include <array>
+#include <optional>
+
+namespace corvane::ui {
+namespace {
+
+AdaptiveColor palette(std::string_view name) { return resolve({ColorGroup::palette, name}); }
+
+constexpr AdaptiveColor fixed(double red, double green, double blue) {
+    return {{red, green, blue, 1}, {red, green, blue, 1}};
+}
+
+std::optional<AdaptiveColor> accentOf(std::string_view m) {
+    if (m == "guardModule") return palette("purple");
+    if (m == "tune") return palette("energy");
+    if (m == "apps") return palette("pink");
+    if (m == "files") return palette("blue");
+    if (m == "storageMap") return palette("sky");
+    if (m == "cloud") return palette("violet");
+    if (m == "localAI") return fixed(0.325, 0.918, 0.753);
+    if (m == "siliconHealth") return fixed(0.98, 0.525, 0.282);
+    if (m == "monitor") return palette("mint");
+    if (m == "shredder") return palette("danger");
+    return std::nullopt;
+}
+
+std::optional<AdaptiveColor> secondaryOf(std::string_view m) {
+    if (m == "guardModule") return fixed(0.545, 0.361, 0.965);
+    if (m == "tune") return fixed(0.961, 0.62, 0.043);
+    if (m == "apps") return fixed(0.925, 0.282, 0.6);
+    if (m == "files") return fixed(0.231, 0.51, 0.965);
+    if (m == "storageMap") return fixed(0.055, 0.647, 0.914);
+    if (m == "localAI") return fixed(0.149, 0.631, 0.98);
+    if (m == "siliconHealth") return fixed(0.969, 0.443, 0.443);
+    if (m == "cloud") return palette("purple");
+    if (m == "monitor") return palette("sky");
+    if (m == "shredder") return palette("coral");
+    return std::nullopt;
+}
+
+struct IconEntry {
+    std::string_view module;
+    std::string_view symbol;
+};
+
+constexpr std::array<IconEntry, 12> kSurfaceIcons{{
+    {"vellScan", "bolt.circle"},
+    {"clean", "sparkles"},
+    {"guardModule", "shield"},
+    {"tune", "slider.horizontal.3"},
+    {"apps", "square.grid.2x2"},
+    {"files", "doc.on.doc"},
+    {"storageMap", "chart.pie"},
+    {"cloud", "cloud"},
+    {"localAI", "cpu"},
+    {"siliconHealth", "internaldrive"},
+    {"monitor", "waveform.path.ecg"},
+    {"shredder", "cross.case"},
+}};
+
+// The sidebar's own table: it differs from the surface symbols (a filled bolt for the scan, symbols
+// for the overview and workspace areas, none for monitor and shredder).
+constexpr std::array<IconEntry, 14> kSidebarIcons{{
+    {"dashboard", "speedometer"},
+    {"vellScan", "bolt.circle.fill"},
+    {"clean", "sparkles"},
+    {"guardModule", "shield"},
+    {"tune", "slider.horizontal.3"},
+    {"apps", "square.grid.2x2"},
+    {"files", "doc.on.doc"},
+    {"storageMap", "chart.pie"},
+    {"cloud", "cloud"},
+    {"localAI", "cpu"},
+    {"siliconHealth", "internaldrive"},
+    {"tools", "wrench.and.screwdriver"},
+    {"activity", "clock"},
+    {"settings", "gearshape"},
+}};
+
+template <std::size_t N>
+std::string_view lookup(const std::array<IconEntry, N>& table, std::string_view module) {
+    for (const auto& entry : table) {
+        if (entry.module == module) {
+            return entry.symbol;
+        }
+    }
+    return "circle";
+}
+
+constexpr std::array<std::string_view, 25> kModules{
+    "dashboard", "vellScan", "clean", "guardModule", "tune", "apps", "files", "storageMap", "cloud",
+    "localAI", "siliconHealth", "monitor", "shredder", "tools", "activity", "settings", "safety",
+    "privacy", "security", "performance", "accessibility", "localization", "backend", "analytics", "testing",
+};
+
+} // namespace
+
+ModuleStyle moduleStyle(std::string_view module) {
+    return ModuleStyle{
+        accentOf(module).value_or(palette("brand")),
+        secondaryOf(module).value_or(palette("brandMid")),
+        lookup(kSurfaceIcons, module),
+        lookup(kSidebarIcons, module),
+    };
+}
+
+std::span<const std::string_view> knownModuleRawValues() { return kModules; }
+
+} // namespace corvane::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+// Loads a QML scene from the test's resources into a window under the virtual display, in a given
+// appearance, renders one frame and hands back the image (also written to CORVANE_RENDER_OUTPUT).
+
+#include <QtCore/QString>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickItem>
+
+#include <memory>
+
+class QQuickView;
+
+namespace corvane::ui::testing {
+
+class RenderedScene {
+public:
+    RenderedScene(const QString& scene, const QString& appearance);
+    ~RenderedScene();
+    RenderedScene(const RenderedScene&) = delete;
+    RenderedScene& operator=(const RenderedScene&) = delete;
+
+    bool loaded() const;
+    QString errors() const { return errors_; }
+    QQuickItem* root() const;
+    // The named item of the scene (its objectName), or null.
+    QQuickItem* item(const QString& objectName) const;
+    // Renders a frame and returns it; saves it as <output>/<scene>-<appearance>.png when asked to.
+    QImage grab(bool save = true);
+    // The colour at a point of the scene (in points), from the last grab.
+    QColor pixel(const QImage& image, QPointF scenePoint) const;
+    // Centre of an item in scene coordinates.
+    QPointF centerOf(const QQuickItem* item) const;
+
+private:
+    std::unique_ptr<QQuickView> view_;
+    QString scene_;
+    QString appearance_;
+    QString errors_;
+};
+
+// How near two colours are, in 8-bit steps per channel.
+int colorDistance(const QColor& a, const QColor& b);
+// A colour composited over an opaque background (what a translucent token looks like on screen).
+QColor over(const QColor& top, const QColor& background);
+
+} // namespace corvane::ui::testing
