@@ -8,26 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/ScopedEnvironment.hpp"
+
 namespace corvane {
 namespace {
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1); else ::unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing::ScopedEnvironment;
 
 struct SizeCase { int64_t bytes; const char* enUS; const char* deDE; };
 
@@ -169,6 +155,13 @@ TEST(LocaleCollator, CaseInsensitiveComparisonStillSeesDiacritics) {
     EXPECT_LT(caseOnly.compare("Apps", "clean"), 0);
     const LocaleCollator primary(icu::Locale("en_US"), LocaleCollator::Sensitivity::ignoreCaseAndDiacritics);
     EXPECT_EQ(primary.compare("apple", "\u00c1PPLE"), 0);
+
+    // The C locale's formatting identifier must not bring code-point order into sorting.
+    const LocaleCollator posix(icu::Locale("en_US_POSIX"), LocaleCollator::Sensitivity::ignoreCase);
+    EXPECT_LT(posix.compare("apple", "Banana"), 0);
+    EXPECT_EQ(posix.compare("apple", "APPLE"), 0);
+    EXPECT_EQ(LocaleFormatters("en_US_POSIX").sortedStrings({"zebra", "Banana", "apple"}),
+              (std::vector<std::string>{"apple", "Banana", "zebra"}));
 }
 
 } // namespace

@@ -137,7 +137,12 @@ std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifie
 
 LocaleCollator::LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity) {
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(locale, status));
+    // The POSIX variant orders letters by code point ("Z" before "a") even when case is ignored,
+    // which would defeat case-insensitive sorting on a machine running in the C locale.
+    const icu::Locale collationLocale = std::string_view(locale.getVariant()) == "POSIX"
+                                            ? icu::Locale(locale.getLanguage(), locale.getCountry())
+                                            : locale;
+    collator_.reset(icu::Collator::createInstance(collationLocale, status));
     if (U_FAILURE(status) || !collator_) {
         status = U_ZERO_ERROR;
         collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

@@ -39,6 +39,7 @@ struct FormattingEnvironment {
 };
 
 // Locale-aware comparison through an ICU collator built once and reused for many comparisons.
+// A POSIX variant ("en_US_POSIX", the C locale) collates as its plain locale ("en_US").
 // Not shareable between threads; make one per use.
 class LocaleCollator {
 public:

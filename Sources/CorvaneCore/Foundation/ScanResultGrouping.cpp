@@ -1,0 +1,228 @@
+#include "CorvaneCore/Foundation/ScanResultGrouping.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "CorvaneCore/Foundation/JsonIntegers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kGroupingMetadataKeys[] = {
+    "provider", "source", "leftoverRole", "cacheRole", "artifactCategory", "scanRootName", "cloudProvider",
+};
+
+const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
+    auto it = candidate.metadata.find(key);
+    return it == candidate.metadata.end() ? nullptr : &it->second;
+}
+
+std::string replacingHyphensWithBlanks(std::string text) {
+    std::replace(text.begin(), text.end(), '-', ' ');
+    return text;
+}
+
+// Kind titles are plain ASCII, so lowering them needs no locale.
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Each word's first character in upper case and its other letters in lower case. The first
+// character is taken as it stands (no skipping ahead to the first letter), so "3d" stays "3d".
+std::string capitalizedWords(const std::string& text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    unicode.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_NO_BREAK_ADJUSTMENT);
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+std::string cardTitle(const ScanCandidate& first, int count) {
+    const std::string kindTitle(title(first.kind));
+
+    if (first.module == CorvaneModule::localAI) {
+        if (const auto* provider = metadataValue(first, "provider")) {
+            const auto* category = metadataValue(first, "artifactCategory");
+            return *provider + " " + (category ? capitalizedWords(replacingHyphensWithBlanks(*category)) : kindTitle);
+        }
+    } else if (first.module == CorvaneModule::cloud) {
+        const std::string* provider = metadataValue(first, "provider");
+        if (!provider) provider = metadataValue(first, "cloudProvider");
+        return (provider ? *provider : std::string("Cloud")) + " " + asciiLowercased(kindTitle);
+    }
+
+    switch (first.kind) {
+    case CandidateKind::duplicateFile:
+        if (const auto* groupCount = metadataValue(first, "groupCount")) {
+            return "Duplicate group (" + *groupCount + " files)";
+        }
+        break;
+    case CandidateKind::similarImage:
+        if (const auto* groupCount = metadataValue(first, "groupCount")) {
+            return "Similar image group (" + *groupCount + " files)";
+        }
+        break;
+    case CandidateKind::appBundle:
+        if (first.behavior == RemovalBehavior::update) return "App update reviews";
+        break;
+    case CandidateKind::appLeftover: {
+        const std::string* role = metadataValue(first, "leftoverRole");
+        if (!role) role = metadataValue(first, "uninstallRole");
+        return "App leftovers: " + replacingHyphensWithBlanks(role ? *role : std::string("support files"));
+    }
+    default:
+        break;
+    }
+    return count > 1 ? kindTitle : first.displayName;
+}
+
+std::string cardDetail(const ScanCandidate& first, VellScanSelectionDisposition disposition) {
+    switch (disposition) {
+    case VellScanSelectionDisposition::autoSelected:
+        return "Safe cleanup candidate.";
+    case VellScanSelectionDisposition::needsReview:
+        return isReviewBatchCleanupEligible(first) ? "Can be handled through the batch review cleanup flow."
+                                                   : "Needs confirmation before cleanup.";
+    case VellScanSelectionDisposition::manualWorkflow:
+        return "Open the guided workflow before changing this item.";
+    case VellScanSelectionDisposition::blocked:
+        return first.safety == SafetyClassification::highRisk ? "High-risk data requires explicit workflow review."
+                                                              : "Blocked by permissions or safety policy.";
+    }
+    return {};
+}
+
+// Position of a disposition in its declaration order, the order cards sort in.
+int dispositionRank(VellScanSelectionDisposition disposition) {
+    const auto& all = allVellScanSelectionDispositions();
+    return static_cast<int>(std::find(all.begin(), all.end(), disposition) - all.begin());
+}
+
+} // namespace
+
+std::string scanResultGroupingKey(const ScanCandidate& candidate) {
+    std::string key;
+    key.reserve(128);
+    key.append(toString(candidate.module)).append("|");
+    key.append(toString(candidate.kind)).append("|");
+    key.append(toString(candidate.safety)).append("|");
+    key.append(toString(candidate.behavior)).append("|");
+    key.append(toString(vellScanSelectionDisposition(candidate)));
+    for (const char* metadataKey : kGroupingMetadataKeys) {
+        key.append("|");
+        if (const auto* value = metadataValue(candidate, metadataKey)) key.append(*value);
+    }
+    key.append("|");
+    if (const auto groupKey = candidate.groupKey()) key.append(*groupKey);
+    return key;
+}
+
+std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
+    struct Card {
+        const ScanCandidate* first = nullptr;
+        std::string key;
+        int count = 0;
+        std::int64_t totalBytes = 0;
+        const std::string* path = nullptr;
+    };
+    std::vector<Card> cards;
+    std::unordered_map<std::string, size_t> indexByKey;
+
+    for (const auto& candidate : candidates) {
+        std::string key = scanResultGroupingKey(candidate);
+        auto [it, inserted] = indexByKey.try_emplace(key, cards.size());
+        if (inserted) cards.push_back(Card{&candidate, std::move(key)});
+        Card& card = cards[it->second];
+        card.count += 1;
+        card.totalBytes = saturatingAdd(card.totalBytes, candidate.sizeBytes);
+        if (!card.path && candidate.path) card.path = &*candidate.path;
+    }
+
+    struct Sortable {
+        ScanResultGroup group;
+        int dispositionRank;
+        std::string moduleTitle;
+    };
+    std::vector<Sortable> sortable;
+    sortable.reserve(cards.size());
+    for (auto& card : cards) {
+        const ScanCandidate& first = *card.first;
+        const auto disposition = vellScanSelectionDisposition(first);
+        ScanResultGroup group{
+            std::move(card.key),
+            first.module,
+            first.kind,
+            first.safety,
+            first.behavior,
+            disposition,
+            cardTitle(first, card.count),
+            cardDetail(first, disposition),
+            card.count,
+            card.totalBytes,
+            card.path ? std::optional<std::string>(*card.path) : std::nullopt,
+        };
+        sortable.push_back(Sortable{std::move(group), dispositionRank(disposition), std::string(title(first.module))});
+    }
+
+    const LocaleCollator collator(icu::Locale(systemFormattingLocaleIdentifier().c_str()),
+                                  LocaleCollator::Sensitivity::ignoreCase);
+    std::stable_sort(sortable.begin(), sortable.end(), [&](const Sortable& a, const Sortable& b) {
+        if (a.dispositionRank != b.dispositionRank) return a.dispositionRank < b.dispositionRank;
+        if (a.moduleTitle != b.moduleTitle) return a.moduleTitle < b.moduleTitle; // code point order
+        if (a.group.totalBytes != b.group.totalBytes) return a.group.totalBytes > b.group.totalBytes;
+        return collator.compare(a.group.title, b.group.title) < 0;
+    });
+
+    std::vector<ScanResultGroup> result;
+    result.reserve(sortable.size());
+    for (auto& entry : sortable) result.push_back(std::move(entry.group));
+    return result;
+}
+
+void to_json(nlohmann::json& json, const ScanResultGroup& group) {
+    json = nlohmann::json{
+        {"id", group.id},
+        {"module", group.module},
+        {"kind", group.kind},
+        {"safety", group.safety},
+        {"behavior", group.behavior},
+        {"disposition", group.disposition},
+        {"title", group.title},
+        {"detail", group.detail},
+        {"count", group.count},
+        {"totalBytes", group.totalBytes},
+    };
+    if (group.representativePath) json["representativePath"] = *group.representativePath;
+}
+
+void from_json(const nlohmann::json& json, ScanResultGroup& group) {
+    ScanResultGroup decoded;
+    decoded.id = requireMember<std::string>(json, "id");
+    decoded.module = requireMember<CorvaneModule>(json, "module");
+    decoded.kind = requireMember<CandidateKind>(json, "kind");
+    decoded.safety = requireMember<SafetyClassification>(json, "safety");
+    decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
+    decoded.disposition = requireMember<VellScanSelectionDisposition>(json, "disposition");
+    decoded.title = requireMember<std::string>(json, "title");
+    decoded.detail = requireMember<std::string>(json, "detail");
+    decoded.count = requireInt(json, "count");
+    decoded.totalBytes = requireInt64(json, "totalBytes");
+    if (auto it = json.find("representativePath"); it != json.end() && !it->is_null()) {
+        if (!it->is_string()) throw CorvaneError("Key \"representativePath\" has the wrong type.");
+        decoded.representativePath = it->get<std::string>();
+    }
+    group = std::move(decoded);
+}
+
+} // namespace corvane
