@@ -1,0 +1,57 @@
+#include "CorvaneCore/Apps/AppRecord.hpp"
+
+#include <algorithm>
+
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/JsonIntegers.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::optional<std::string> optionalText(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || it->is_null()) return std::nullopt;
+    return requireMember<std::string>(json, key);
+}
+
+} // namespace
+
+void to_json(Json& json, const AppRecord& record) {
+    json = Json{
+        {"name", record.name},
+        {"path", record.path},
+        {"sizeBytes", record.sizeBytes},
+        {"installSource", record.installSource},
+        {"signatureStatus", record.signatureStatus},
+        {"architecture", record.architecture},
+        {"permissionsSummary", record.permissionsSummary},
+        {"metadata", record.metadata},
+    };
+    if (record.bundleIdentifier) json["bundleIdentifier"] = *record.bundleIdentifier;
+    if (record.version) json["version"] = *record.version;
+    if (record.publisher) json["publisher"] = *record.publisher;
+    if (record.iconPath) json["iconPath"] = *record.iconPath;
+    if (record.lastOpenedAt) json["lastOpenedAt"] = dateJson(*record.lastOpenedAt);
+}
+
+void from_json(const Json& json, AppRecord& record) {
+    if (!json.is_object()) throw CorvaneError("Expected a JSON object for an application record.");
+    AppRecord decoded;
+    decoded.name = requireMember<std::string>(json, "name");
+    decoded.bundleIdentifier = optionalText(json, "bundleIdentifier");
+    decoded.version = optionalText(json, "version");
+    decoded.path = requireMember<std::string>(json, "path");
+    decoded.sizeBytes = std::max<std::int64_t>(0, requireInt64(json, "sizeBytes"));
+    decoded.installSource = requireMember<std::string>(json, "installSource");
+    decoded.signatureStatus = requireMember<std::string>(json, "signatureStatus");
+    decoded.publisher = optionalText(json, "publisher");
+    decoded.architecture = requireMember<std::string>(json, "architecture");
+    decoded.iconPath = optionalText(json, "iconPath");
+    decoded.lastOpenedAt = optionalDate(json, "lastOpenedAt");
+    decoded.permissionsSummary = requireMember<std::string>(json, "permissionsSummary");
+    decoded.metadata = requireMember<std::map<std::string, std::string>>(json, "metadata");
+    record = std::move(decoded);
+}
+
+} // namespace corvane
