@@ -1,8 +1,18 @@
 #include "CorvaneUI/Qt/Metrics.hpp"
 
+#include <QtGui/QColor>
+
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "CorvaneUI/Geometry/BrandMark.hpp"
 #include "CorvaneUI/Geometry/Metrics.hpp"
+#include "CorvaneUI/Geometry/Arc.hpp"
+#include "CorvaneUI/Geometry/Motion.hpp"
+#include "CorvaneUI/Geometry/TreemapBar.hpp"
 #include "CorvaneUI/Qt/PathConversion.hpp"
+#include "CorvaneUI/Tokens/ComponentStyles.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -14,6 +24,32 @@ QVariantMap glyphMap(const GlyphMetrics& m) {
         {QStringLiteral("shadowRadius"), m.shadowRadius},
         {QStringLiteral("shadowOffsetY"), m.shadowOffsetY},
     };
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QVariantMap refMap(const ColorRef& ref, double opacity = 1) {
+    return {{QStringLiteral("group"), qs(toString(ref.group))}, {QStringLiteral("name"), qs(ref.name)},
+            {QStringLiteral("opacity"), opacity}};
+}
+
+QVariant fillMap(const Fill& fill) { return fill.color ? QVariant(refMap(*fill.color, fill.opacity)) : QVariant(); }
+
+// An optional text from QML: undefined and null are absent.
+std::optional<std::string> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString().toStdString();
+}
+
+std::vector<TreemapSegment> segmentsOf(const QStringList& labels, const QVariantList& weights) {
+    std::vector<TreemapSegment> segments;
+    for (qsizetype i = 0; i < weights.size(); ++i) {
+        segments.push_back({i < labels.size() ? labels[i].toStdString() : std::string(), weights[i].toDouble()});
+    }
+    return segments;
 }
 
 } // namespace
@@ -48,5 +84,108 @@ QVariantMap Metrics::shadowBlur(qreal shadowRadius) const {
 }
 
 qreal Metrics::symbolFrame(qreal pointSize) const { return symbolFrameForPointSize(pointSize); }
+
+QVariantList Metrics::treemapWidths(const QVariantList& weights, qreal width) const {
+    QVariantList widths;
+    for (double w : treemapSegmentWidths(segmentsOf({}, weights), width)) {
+        widths.append(w);
+    }
+    return widths;
+}
+
+QString Metrics::treemapAccessibilityValue(const QStringList& labels, const QVariantList& weights) const {
+    return qs(corvane::ui::treemapAccessibilityValue(segmentsOf(labels, weights)));
+}
+
+QString Metrics::treemapAccessibilityLabel() const { return qs(kTreemapAccessibilityLabel); }
+
+QVariantMap Metrics::glideBar(int index, qreal maxHeight) const {
+    const GlideBarHeights heights = glideBarHeights(index, maxHeight);
+    return {
+        {QStringLiteral("animating"), heights.animating},
+        {QStringLiteral("resting"), heights.resting},
+        {QStringLiteral("duration"), glideBarDuration(index) * 1000},
+        {QStringLiteral("delay"), glideBarDelay(index) * 1000},
+    };
+}
+
+qreal Metrics::glideBarSpacing(qreal barWidth) const { return corvane::ui::glideBarSpacing(barWidth); }
+
+QVariantMap Metrics::auraGlow(int index, qreal width, qreal height, bool drifted) const {
+    const Point center = auraGlowCenter(index, {width, height}, drifted);
+    return {{QStringLiteral("diameter"), auraGlowDiameter(index, width)},
+            {QStringLiteral("x"), center.x},
+            {QStringLiteral("y"), center.y}};
+}
+
+qreal Metrics::ringTrimEnd(qreal progress) const { return corvane::ui::ringTrimEnd(progress); }
+
+QString Metrics::ringArcPath(qreal size, qreal lineWidth, qreal fraction) const {
+    return toSvgPathData(corvane::ui::ringArcPath({size / 2, size / 2}, size / 2, lineWidth, fraction));
+}
+
+qreal Metrics::hoverShadowRadius(qreal lift) const { return hoverLiftShadowRadius(lift); }
+
+QVariantMap Metrics::statToneColor(const QString& tone) const {
+    return refMap(corvane::ui::statToneColor(parseStatTone(tone.toStdString())));
+}
+
+QVariantMap Metrics::pillColors(const QString& tone) const {
+    const PillColors colors = corvane::ui::pillColors(parsePillTone(tone.toStdString()));
+    return {{QStringLiteral("text"), refMap(colors.text)}, {QStringLiteral("fill"), refMap(colors.fill)}};
+}
+
+QVariantMap Metrics::buttonLook(const QString& style, const QString& tone) const {
+    const ButtonLook look = corvane::ui::buttonLook(parseButtonStyle(style.toStdString()), parsePrimaryTone(tone.toStdString()));
+    QVariant fixedOutline;
+    if (look.fixedOutline) {
+        fixedOutline = QColor::fromRgbF(look.fixedOutline->red, look.fixedOutline->green, look.fixedOutline->blue,
+                                        look.fixedOutline->alpha);
+    }
+    return {
+        {QStringLiteral("label"), refMap(look.label)},
+        {QStringLiteral("horizontalPadding"), look.horizontalPadding},
+        {QStringLiteral("verticalPadding"), look.verticalPadding},
+        {QStringLiteral("cornerRadius"), look.cornerRadius},
+        {QStringLiteral("released"), fillMap(look.released)},
+        {QStringLiteral("pressed"), fillMap(look.pressed)},
+        {QStringLiteral("fixedOutline"), fixedOutline},
+        {QStringLiteral("outline"), look.outline ? QVariant(refMap(*look.outline)) : QVariant()},
+        {QStringLiteral("disabledOpacity"), look.disabledOpacity},
+    };
+}
+
+QString Metrics::statAccessibleValue(const QString& value, const QVariant& detail) const {
+    const auto text = optionalText(detail);
+    return qs(corvane::ui::statAccessibleValue(value.toStdString(),
+                                               text ? std::optional<std::string_view>(*text) : std::nullopt));
+}
+
+QString Metrics::sidebarAccessibilityValue(bool selected, const QVariant& badge) const {
+    const auto text = optionalText(badge);
+    return qs(corvane::ui::sidebarAccessibilityValue(selected, text ? std::optional<std::string_view>(*text) : std::nullopt));
+}
+
+QString Metrics::sidebarAccessibilityHint(const QString& title) const {
+    return qs(corvane::ui::sidebarAccessibilityHint(title.toStdString()));
+}
+
+QString Metrics::metricMosaicAccessibilityValue(const QString& value, const QString& detail) const {
+    return qs(corvane::ui::metricMosaicAccessibilityValue(value.toStdString(), detail.toStdString()));
+}
+
+QString Metrics::metricTileAccessibilityLabel(const QString& label, const QString& value) const {
+    return qs(corvane::ui::metricTileAccessibilityLabel(label.toStdString(), value.toStdString()));
+}
+
+QString Metrics::emptyStateActionHint() const { return qs(kEmptyStateActionHint); }
+
+int Metrics::gridColumnCount(qreal available, bool toolCards) const {
+    return corvane::ui::gridColumnCount(available, toolCards ? kToolGridMinimumColumn : kGridMinimumColumn, kGridSpacing);
+}
+
+qreal Metrics::gridColumnWidth(qreal available, bool toolCards) const {
+    return corvane::ui::gridColumnWidth(available, toolCards ? kToolGridMinimumColumn : kGridMinimumColumn, kGridSpacing);
+}
 
 } // namespace corvane::ui

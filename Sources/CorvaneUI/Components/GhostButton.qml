@@ -1,0 +1,7 @@
+import QtQuick
+import Corvane.UI
+
+// The outlined secondary button (see StyledButton).
+StyledButton {
+    buttonStyle: "ghost"
+}

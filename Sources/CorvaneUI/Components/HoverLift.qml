@@ -1,0 +1,46 @@
+import QtQuick
+import Corvane.UI
+
+// Wraps content that grows slightly and casts a tinted shadow while the pointer is over it, with a
+// springy response (also under reduced motion). Usual setting: liftScale 1.015, lift 5, black.
+Item {
+    id: root
+
+    property real liftScale: 1.015
+    property real lift: 5
+    property color tint: "black"
+    default property alias contentData: holder.data
+    readonly property bool hovered: hover.hovered
+    property real strength: hovered ? 1 : 0
+
+    Behavior on strength { SpringAnimation { spring: 4.5; damping: 0.32; epsilon: 0.001 } }
+
+    implicitWidth: holder.implicitWidth
+    implicitHeight: holder.implicitHeight
+
+    HoverHandler { id: hover }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        scale: 1 + (root.liftScale - 1) * root.strength
+        implicitWidth: {
+            let widest = 0
+            for (let i = 0; i < children.length; ++i)
+                widest = Math.max(widest, children[i].implicitWidth)
+            return widest
+        }
+        implicitHeight: {
+            let tallest = 0
+            for (let i = 0; i < children.length; ++i)
+                tallest = Math.max(tallest, children[i].implicitHeight)
+            return tallest
+        }
+        layer.enabled: root.strength > 0.001 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: ShadowEffect {
+            color: Theme.withOpacity(root.tint, 0.22 * Math.min(1, Math.max(0, root.strength)))
+            shadowRadius: Metrics.hoverShadowRadius(root.lift) * Math.max(0, root.strength)
+            verticalOffset: root.lift * root.strength
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// A row of equal metric cards: glyph, caption, large figure (shrinking to 60 % before it is cut)
+// and a one-line detail. `items`: [{label, value, detail, icon, accent}, ...]; never wraps.
+Item {
+    id: strip
+
+    property var items: []
+    readonly property int count: items.length
+    readonly property real cellWidth: count > 0 ? (width - 12 * (count - 1)) / count : 0
+
+    Layout.fillWidth: true
+    implicitWidth: count * 180 + 12 * Math.max(0, count - 1)
+    implicitHeight: row.implicitHeight
+
+    Row {
+        id: row
+        spacing: 12
+
+        Repeater {
+            model: strip.items
+            delegate: MosaicCard {
+                required property var modelData
+                objectName: "mosaicCell"
+                width: strip.cellWidth
+                height: Math.max(118, cell.implicitHeight + 24)
+                accent: modelData.accent
+                cornerRadius: 16
+                interactive: false
+
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.label
+                Accessible.description: Metrics.metricMosaicAccessibilityValue(modelData.value, modelData.detail)
+
+                ColumnLayout {
+                    id: cell
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 4
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 4
+                        GradientGlyph { symbol: modelData.icon; accent: modelData.accent; size: 28 }
+                        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        font: Theme.typo.eyebrow
+                        color: Theme.ink.tertiary
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.value
+                        font: Theme.typo.mosaicMetric
+                        color: Theme.ink.primary
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: Theme.typo.mosaicMetric.pointSize * 0.6
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.detail
+                        font: Theme.typo.label
+                        color: Theme.ink.tertiary
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Item { Layout.fillHeight: true }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// An icon, a large value and a small label on a raised rounded card, coloured by `tone`
+// ("neutral", "brand", "energy", "danger"); lifts under the pointer. Read as "label: value".
+HoverLift {
+    id: tile
+
+    property string label
+    property string value
+    property string icon: "circle"
+    property string tone: "neutral"
+    readonly property var toneColor: Metrics.statToneColor(tone)
+    readonly property color toneValue: Theme[toneColor.group][toneColor.name]
+
+    liftScale: 1.015
+    lift: 5
+    tint: "black"
+    Layout.fillWidth: true
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: Metrics.metricTileAccessibilityLabel(label, value)
+
+    Item {
+        anchors.fill: parent
+        implicitWidth: column.implicitWidth + 32
+        implicitHeight: column.implicitHeight + 32
+
+        ContinuousShape {
+            anchors.fill: parent
+            cornerRadius: 16
+            fillColor: Theme.surface.panelRaised
+            strokeColor: Theme.surface.hairline
+            strokeWidth: 1
+        }
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 12
+
+            SymbolIcon {
+                name: tile.icon
+                pointSize: 15
+                weight: Font.Medium
+                color: tile.toneValue
+                Accessible.ignored: true
+            }
+            Text {
+                Layout.fillWidth: true
+                text: tile.value
+                font: Theme.typo.mosaicMetric
+                color: tile.toneValue
+                maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: Theme.typo.mosaicMetric.pointSize * 0.6
+                elide: Text.ElideRight
+                Accessible.ignored: true
+            }
+            Text {
+                Layout.fillWidth: true
+                text: tile.label
+                font.family: Theme.typo.eyebrow.family
+                font.pointSize: Theme.typo.eyebrow.pointSize
+                font.weight: Theme.typo.eyebrow.weight
+                font.letterSpacing: 0.8
+                color: Theme.ink.tertiary
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane.UI
+
+// One navigation row: symbol tile, title and an optional count badge, tinted by `accent` when
+// selected and softly highlighted under the pointer (no animation). Clicking anywhere in the row
+// emits `clicked` and runs `action` when one is given.
+T.Button {
+    id: row
+
+    property string title
+    property string icon: "circle"
+    property bool isSelected: false
+    property var badge: undefined
+    property color accent: Theme.palette.brand
+    property var action: null
+    readonly property bool hasBadge: badge !== undefined && badge !== null
+    readonly property bool isHovering: hovered
+    readonly property string accessibilityValue: Metrics.sidebarAccessibilityValue(isSelected, badge)
+
+    hoverEnabled: true
+    leftPadding: 6
+    rightPadding: 8
+    topPadding: 5
+    bottomPadding: 5
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    Layout.fillWidth: true
+    onClicked: if (typeof action === "function") action()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: accessibilityValue + ". " + Metrics.sidebarAccessibilityHint(title)
+    Accessible.selectable: true
+    Accessible.selected: isSelected
+
+    background: ContinuousShape {
+        cornerRadius: 8
+        fillColor: !row.isSelected && row.isHovering ? Theme.surface.control : "transparent"
+        fills: row.isSelected ? [{ type: "linear", from: Qt.point(0, 0.5), to: Qt.point(1, 0.5),
+                                   stops: [[0, Theme.withOpacity(row.accent, 0.20)], [1, Theme.withOpacity(row.accent, 0.09)]] }]
+                              : []
+    }
+
+    contentItem: RowLayout {
+        spacing: 9
+
+        Item {
+            objectName: "navTile"
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            ContinuousShape {
+                anchors.fill: parent
+                cornerRadius: 7
+                fillColor: row.isSelected ? Theme.withOpacity(row.accent, 0.20)
+                          : row.isHovering ? Theme.withOpacity(row.accent, 0.12) : "transparent"
+                strokeColor: row.isSelected ? Theme.withOpacity(row.accent, 0.28) : "transparent"
+                strokeWidth: row.isSelected ? 1 : 0
+            }
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: row.icon
+                pointSize: 12
+                weight: Font.Medium
+                color: row.isSelected || row.isHovering ? row.accent : Theme.withOpacity(row.accent, 0.86)
+            }
+        }
+        Text {
+            text: row.title
+            font: row.isSelected ? Theme.typo.control : Theme.typo.body
+            color: row.isSelected ? Theme.ink.primary : Theme.ink.secondary
+            Accessible.ignored: true
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        Item {
+            visible: row.hasBadge
+            implicitWidth: badgeText.implicitWidth + 10
+            implicitHeight: badgeText.implicitHeight + 2
+            ContinuousShape {
+                anchors.fill: parent
+                cornerRadius: 6
+                fillColor: row.isSelected ? Theme.surface.panel : Theme.surface.control
+            }
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: row.hasBadge ? row.badge : ""
+                font: Theme.typo.labelStrong
+                color: row.isSelected ? row.accent : Theme.ink.secondary
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane.UI
+
+// The shared body of the three push-button weights: `buttonStyle` "primary" (filled in `tone`
+// "brand", "energy" or "danger"), "ghost" (outlined) or "quiet" (a fill only while pressed). The
+// label keeps its full width on one line; disabled buttons are drawn at 0.45 opacity.
+T.Button {
+    id: control
+
+    property string buttonStyle: "primary"
+    property string tone: "brand"
+    readonly property var look: Metrics.buttonLook(buttonStyle, tone)
+    readonly property var fill: down ? look.pressed : look.released
+
+    font: Theme.typo.control
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: look.verticalPadding
+    bottomPadding: look.verticalPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    hoverEnabled: true
+    opacity: enabled ? 1 : look.disabledOpacity
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: Theme[control.look.label.group][control.look.label.name]
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: ContinuousShape {
+        cornerRadius: control.look.cornerRadius
+        fillColor: control.fill ? Theme.withOpacity(Theme[control.fill.group][control.fill.name], control.fill.opacity)
+                                : "transparent"
+        strokeColor: control.look.fixedOutline ? control.look.fixedOutline
+                     : control.look.outline ? Theme[control.look.outline.group][control.look.outline.name]
+                     : "transparent"
+        strokeWidth: control.look.fixedOutline || control.look.outline ? 1 : 0
+    }
+}
