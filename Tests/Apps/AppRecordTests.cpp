@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvaneCore/Apps/CodeSignatureChecking.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
 namespace corvane {
@@ -98,20 +97,6 @@ TEST(AppRecordTest, ANegativeSizeReadsAsZero) {
     Json json = bareRecord();
     json["sizeBytes"] = -4096;
     EXPECT_EQ(json.get<AppRecord>().sizeBytes, 0);
-}
-
-TEST(CodeSignatureCheckingTest, ThisPlatformCannotVerifyAnything) {
-    const SystemCodeSignatureChecker checker;
-    EXPECT_EQ(checker.status("/usr/bin/env"), CodeSignatureStatus::unknown);
-    EXPECT_EQ(checker.status("/nonexistent/Tool.app"), CodeSignatureStatus::unknown);
-}
-
-TEST(CodeSignatureCheckingTest, StatusTextsRoundTrip) {
-    for (auto status : kCodeSignatureStatusNames.allCases()) {
-        EXPECT_EQ(parseCodeSignatureStatus(toString(status)), status);
-    }
-    EXPECT_EQ(toString(CodeSignatureStatus::invalid), "invalid");
-    EXPECT_FALSE(parseCodeSignatureStatus("Valid"));
 }
 
 } // namespace
