@@ -19,7 +19,9 @@ Rectangle {
         x: centerX - width / 2
         y: centerY - height / 2
         shape: ContinuousShape.Ellipse
-        fills: [{ type: "radial", center: Qt.point(0.5, 0.5), startRadius: 0, endRadius: endRadius,
+        // The gradient follows the ellipse's proportions so each glow fades out before its edge
+        // rather than ending in a visible rim when the area is much wider than tall.
+        fills: [{ type: "radial", center: Qt.point(0.5, 0.5), startRadius: 0, endRadius: endRadius, elliptical: true,
                   stops: [[0, tint], [1, Theme.withOpacity(tint, 0)]] }]
     }
 

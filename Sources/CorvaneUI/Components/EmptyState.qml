@@ -17,53 +17,60 @@ Panel {
     padded: true
     Layout.fillWidth: true
 
-    ColumnLayout {
+    Item {
         anchors.fill: parent
-        anchors.topMargin: 28
-        anchors.bottomMargin: 28
-        spacing: 12
+        implicitWidth: stack.implicitWidth
+        implicitHeight: stack.implicitHeight + 56
 
-        SymbolIcon {
-            Layout.alignment: Qt.AlignHCenter
-            name: root.icon
-            pointSize: 28
-            weight: Font.Light
-            color: Theme.ink.tertiary
-            Accessible.ignored: true
-        }
         ColumnLayout {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: 420
-            Layout.fillWidth: true
-            spacing: 6
-            Text {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: root.title
-                font: Theme.typo.title
-                color: Theme.ink.primary
-                wrapMode: Text.Wrap
+            id: stack
+            anchors.fill: parent
+            anchors.topMargin: 28
+            anchors.bottomMargin: 28
+            spacing: 12
+
+            SymbolIcon {
+                Layout.alignment: Qt.AlignHCenter
+                name: root.icon
+                pointSize: 28
+                weight: Font.Light
+                color: Theme.ink.tertiary
+                Accessible.ignored: true
             }
-            Text {
-                objectName: "emptyDetail"
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 420
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: root.detail
-                font: Theme.typo.body
-                color: Theme.ink.secondary
-                wrapMode: Text.Wrap
+                spacing: 6
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.title
+                    font: Theme.typo.title
+                    color: Theme.ink.primary
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "emptyDetail"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.detail
+                    font: Theme.typo.body
+                    color: Theme.ink.secondary
+                    wrapMode: Text.Wrap
+                }
             }
-        }
-        PrimaryButton {
-            objectName: "emptyAction"
-            visible: root.hasAction
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            tone: "brand"
-            text: root.hasAction ? root.actionTitle : ""
-            onClicked: root.action()
-            Accessible.name: text
-            Accessible.description: Metrics.emptyStateActionHint()
+            PrimaryButton {
+                objectName: "emptyAction"
+                visible: root.hasAction
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                tone: "brand"
+                text: root.hasAction ? root.actionTitle : ""
+                onClicked: root.action()
+                Accessible.name: text
+                Accessible.description: Metrics.emptyStateActionHint()
+            }
         }
     }
 }

@@ -59,10 +59,11 @@ Item {
             ShapePath {
                 strokeWidth: -1
                 // The conical gradient turns counter-clockwise from its angle; stops run backwards so
-                // the shade grows clockwise from the top.
+                // the shade grows clockwise from the top. Its seam sits just behind the round start
+                // cap, so the cap takes the faint start colour rather than the full tint.
                 fillGradient: ConicalGradient {
                     centerX: gauge.side / 2; centerY: gauge.side / 2
-                    angle: 90
+                    angle: 90 + (gauge.side > 0 ? (gauge.lineWidth / 2) / (gauge.side / 2) * 180 / Math.PI : 0)
                     GradientStop { position: 0; color: gauge.tint }
                     GradientStop { position: 1; color: Theme.withOpacity(gauge.tint, 0.45) }
                 }

@@ -5,16 +5,16 @@ import Corvane.UI
 
 // One navigation row: symbol tile, title and an optional count badge, tinted by `accent` when
 // selected and softly highlighted under the pointer (no animation). Clicking anywhere in the row
-// emits `clicked` and runs `action` when one is given.
+// emits `clicked` and runs `clickAction` when one is given.
 T.Button {
     id: row
 
     property string title
-    property string icon: "circle"
+    property string symbol: "circle" // the row's symbol name (the button already has an `icon`)
     property bool isSelected: false
     property var badge: undefined
     property color accent: Theme.palette.brand
-    property var action: null
+    property var clickAction: null // run on click (the button already has an `action`)
     readonly property bool hasBadge: badge !== undefined && badge !== null
     readonly property bool isHovering: hovered
     readonly property string accessibilityValue: Metrics.sidebarAccessibilityValue(isSelected, badge)
@@ -27,7 +27,7 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Layout.fillWidth: true
-    onClicked: if (typeof action === "function") action()
+    onClicked: if (typeof clickAction === "function") clickAction()
 
     Accessible.role: Accessible.Button
     Accessible.name: title
@@ -60,7 +60,7 @@ T.Button {
             }
             SymbolIcon {
                 anchors.centerIn: parent
-                name: row.icon
+                name: row.symbol
                 pointSize: 12
                 weight: Font.Medium
                 color: row.isSelected || row.isHovering ? row.accent : Theme.withOpacity(row.accent, 0.86)

@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
+#include <QtGui/QTransform>
 
 #include <algorithm>
 
@@ -50,11 +51,27 @@ QBrush brushOf(const QVariantMap& layer, const QRectF& box) {
     }
     if (type == QLatin1String("radial")) {
         const QPointF center = at(unitPointOf(layer.value(QStringLiteral("center")), {0.5, 0.5}));
-        const qreal endRadius = std::max<qreal>(0.01, layer.value(QStringLiteral("endRadius")).toDouble());
-        const qreal startRadius = std::clamp<qreal>(layer.value(QStringLiteral("startRadius")).toDouble(), 0, endRadius);
-        QRadialGradient gradient(center, endRadius, center, startRadius);
+        const bool elliptical = layer.value(QStringLiteral("elliptical")).toBool() && box.width() > 0;
+        qreal endRadius = std::max<qreal>(0.01, layer.value(QStringLiteral("endRadius")).toDouble());
+        qreal startRadius = std::clamp<qreal>(layer.value(QStringLiteral("startRadius")).toDouble(), 0, endRadius);
+        if (elliptical && endRadius > box.width() / 2) {
+            // Ends at the shape's edge at the latest, so no rim is left where the shape cuts it off.
+            const qreal limit = std::max<qreal>(0.01, box.width() / 2);
+            startRadius *= limit / endRadius;
+            endRadius = limit;
+        }
+        QRadialGradient gradient(QPointF(0, 0), endRadius, QPointF(0, 0), startRadius);
         applyStops(gradient, layer.value(QStringLiteral("stops")));
-        return QBrush(gradient);
+        QBrush brush(gradient);
+        QTransform transform;
+        transform.translate(center.x(), center.y());
+        if (elliptical) {
+            // Squeezed to the shape's proportions, so the glow fades out inside an oblong shape
+            // instead of ending at its edge.
+            transform.scale(1, box.height() / box.width());
+        }
+        brush.setTransform(transform);
+        return brush;
     }
     return QBrush(colorOf(layer.value(QStringLiteral("color"))));
 }

@@ -8,7 +8,8 @@
 // `fills` is a list of layers, each an object:
 //   {type: "solid", color: c}
 //   {type: "linear", from: Qt.point(ux, uy), to: Qt.point(ux, uy), stops: [[pos, color], ...]}
-//   {type: "radial", center: Qt.point(ux, uy), startRadius: r0, endRadius: r1, stops: [[pos, color], ...]}
+//   {type: "radial", center: Qt.point(ux, uy), startRadius: r0, endRadius: r1, stops: [[pos, color], ...],
+//    elliptical: true|false}  (elliptical: radii along x, squeezed vertically to the shape's proportions)
 // Points of linear and radial layers are unit points of the shape's rectangle; radii are in points.
 
 #include <QtGui/QColor>

@@ -72,12 +72,15 @@ QQuickItem* RenderedScene::item(const QString& objectName) const {
     return root() ? findItem(root(), objectName) : nullptr;
 }
 
-QImage RenderedScene::grab(bool save) {
+QQuickWindow* RenderedScene::window() const { return view_.get(); }
+
+QImage RenderedScene::grab(bool save, const QString& variant) {
     QImage image = view_->grabWindow();
     const char* output = std::getenv("CORVANE_RENDER_OUTPUT");
     if (save && output && *output) {
         QDir().mkpath(QString::fromLocal8Bit(output));
-        image.save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLocal8Bit(output), scene_, appearance_));
+        const QString suffix = variant.isEmpty() ? QString() : QLatin1Char('-') + variant;
+        image.save(QStringLiteral("%1/%2-%3%4.png").arg(QString::fromLocal8Bit(output), scene_, appearance_, suffix));
     }
     return image;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QQuickView;
+class QQuickWindow;
 
 namespace corvane::ui::testing {
 
@@ -26,7 +27,8 @@ public:
     // The named item of the scene (its objectName), or null.
     QQuickItem* item(const QString& objectName) const;
     // Renders a frame and returns it; saves it as <output>/<scene>-<appearance>.png when asked to.
-    QImage grab(bool save = true);
+    QImage grab(bool save = true, const QString& variant = QString());
+    QQuickWindow* window() const;
     // The colour at a point of the scene (in points), from the last grab.
     QColor pixel(const QImage& image, QPointF scenePoint) const;
     // Centre of an item in scene coordinates.
