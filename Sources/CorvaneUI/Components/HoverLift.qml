@@ -20,22 +20,10 @@ Item {
 
     HoverHandler { id: hover }
 
-    Item {
+    ContentArea {
         id: holder
         anchors.fill: parent
         scale: 1 + (root.liftScale - 1) * root.strength
-        implicitWidth: {
-            let widest = 0
-            for (let i = 0; i < children.length; ++i)
-                widest = Math.max(widest, children[i].implicitWidth)
-            return widest
-        }
-        implicitHeight: {
-            let tallest = 0
-            for (let i = 0; i < children.length; ++i)
-                tallest = Math.max(tallest, children[i].implicitHeight)
-            return tallest
-        }
         layer.enabled: root.strength > 0.001 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: ShadowEffect {
             color: Theme.withOpacity(root.tint, 0.22 * Math.min(1, Math.max(0, root.strength)))

@@ -69,21 +69,9 @@ Item {
                   stops: [[0, Theme.surface.cardHighlight], [1, Theme.withOpacity(Theme.surface.cardHighlight, 0)]] }
             ]
         }
-        Item {
+        ContentArea {
             id: holder
             anchors.fill: parent
-            implicitWidth: {
-                let widest = 0
-                for (let i = 0; i < children.length; ++i)
-                    widest = Math.max(widest, children[i].implicitWidth)
-                return widest
-            }
-            implicitHeight: {
-                let tallest = 0
-                for (let i = 0; i < children.length; ++i)
-                    tallest = Math.max(tallest, children[i].implicitHeight)
-                return tallest
-            }
         }
         // A one-point border of which the clip keeps the inner half.
         ContinuousShape {

@@ -26,22 +26,10 @@ Item {
         fills: Theme.reduceTransparency ? [] : [{ type: "solid", color: Theme.surface.sheen }]
     }
 
-    Item {
+    ContentArea {
         id: holder
         anchors.fill: parent
         anchors.margins: root.padding
-        implicitWidth: {
-            let widest = 0
-            for (let i = 0; i < children.length; ++i)
-                widest = Math.max(widest, children[i].implicitWidth)
-            return widest
-        }
-        implicitHeight: {
-            let tallest = 0
-            for (let i = 0; i < children.length; ++i)
-                tallest = Math.max(tallest, children[i].implicitHeight)
-            return tallest
-        }
     }
 
     // Only the inner half of the one-point border shows inside the clip: 0.5 point, or 0.75 of
