@@ -195,7 +195,7 @@ TEST(QuarantineStore, RestoreRefusalsChangeNothingOnDisk) {
              fs::create_directory_symlink(f.temp / "outside", f.folder / "escape");
          }},
         {"a system-critical destination", "/System/Library/evil", "A1.pdf", QuarantineError::Case::unsafeRestoreDestination},
-        {"a destination reached through a link to /usr/bin", "~/tools/evil", "A1.pdf",
+        {"a destination reached through a link to /usr/bin", "~/tools/corvane-test-restore-refused", "A1.pdf",
          QuarantineError::Case::unsafeRestoreDestination,
          [](const QuarantineFixture& f) { fs::create_directory_symlink("/usr/bin", f.home / "tools"); }},
         {"a relative destination", "Documents/a.pdf", "A1.pdf", QuarantineError::Case::unsafeRestoreDestination},
@@ -219,8 +219,10 @@ TEST(QuarantineStore, RestoreRefusalsChangeNothingOnDisk) {
         const std::string catalogue = readFile(fixture.store.catalogURL());
 
         try {
-            fixture.store.restore(entry.id);
-            ADD_FAILURE() << test.name << ": restored";
+            const fs::path wrongly = fixture.store.restore(entry.id);
+            ADD_FAILURE() << test.name << ": restored to " << wrongly;
+            std::error_code ignored;
+            fs::remove(ItemTransfer::resolvingParentFolders(wrongly), ignored);  // never leave it in /usr/bin
         } catch (const QuarantineError& error) {
             EXPECT_EQ(error.kind(), test.expected) << test.name;
         }

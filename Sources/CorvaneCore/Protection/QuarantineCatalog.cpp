@@ -127,6 +127,8 @@ void QuarantineStore::append(const QuarantineRecord& record) const {
     writeRecords(catalogURL_, records, document.state);
 }
 
+// Finds the record, lets change(records, record) edit the list (it may throw to change nothing)
+// and rewrites the catalogue, all under the catalogue's lock.
 template <typename Change>
 void QuarantineStore::changeRecord(std::string_view recordID, Change&& change) const {
     // Looked up once without the lock, so an unknown id leaves the folder exactly as it was.
@@ -138,20 +140,20 @@ void QuarantineStore::changeRecord(std::string_view recordID, Change&& change) c
     Records records = document.value.value_or(Records{});
     const auto record = findRecord(records, recordID);
     if (record == records.end()) throw QuarantineError(QuarantineError::Case::recordNotFound);
-    change(*record);
+    change(records, record);
     writeRecords(catalogURL_, records, document.state);
 }
 
 void QuarantineStore::markTrusted(std::string_view recordID) const {
-    changeRecord(recordID, [](QuarantineRecord& record) { record.trusted = true; });
+    changeRecord(recordID, [](Records&, Records::iterator record) { record->trusted = true; });
 }
 
 void QuarantineStore::markIgnored(std::string_view recordID) const {
-    changeRecord(recordID, [](QuarantineRecord& record) { record.ignored = true; });
+    changeRecord(recordID, [](Records&, Records::iterator record) { record->ignored = true; });
 }
 
 void QuarantineStore::markFalsePositiveSubmitted(std::string_view recordID) const {
-    changeRecord(recordID, [](QuarantineRecord& record) { record.falsePositiveSubmitted = true; });
+    changeRecord(recordID, [](Records&, Records::iterator record) { record->falsePositiveSubmitted = true; });
 }
 
 bool QuarantineStore::isQuarantinedSource(const fs::path& item) const {
@@ -166,54 +168,49 @@ bool QuarantineStore::isQuarantinedSource(const fs::path& item) const {
 }
 
 fs::path QuarantineStore::restore(std::string_view recordID) const {
-    {
-        Records current = load();
-        if (findRecord(current, recordID) == current.end()) throw QuarantineError(QuarantineError::Case::recordNotFound);
-    }
-    StoreFileLock lock(catalogURL_);
-    auto document = loadDocument(catalogURL_);
-    Records records = document.value.value_or(Records{});
-    const auto found = findRecord(records, recordID);
-    if (found == records.end()) throw QuarantineError(QuarantineError::Case::recordNotFound);
-    const QuarantineRecord record = *found;
+    fs::path restored;
+    changeRecord(recordID, [&](Records& records, Records::iterator found) {
+        const QuarantineRecord& record = *found;
+        const bool sourceIsAbsolute = isAbsoluteText(record.quarantinePath);
+        const fs::path source = FileSystemUtilities::standardizedPath(record.quarantinePath);
+        const bool homeRelative = record.originalPath == "~" || record.originalPath.rfind("~/", 0) == 0;
+        const bool destinationIsAbsolute = homeRelative || isAbsoluteText(record.originalPath);
+        const fs::path destination = FileSystemUtilities::standardizedPath(
+            FileSystemUtilities::expandingHomeRelativePath(record.originalPath, homeDirectory_));
+        const fs::path resolvedDestination = ItemTransfer::resolvingParentFolders(destination);
 
-    const bool sourceIsAbsolute = isAbsoluteText(record.quarantinePath);
-    const fs::path source = FileSystemUtilities::standardizedPath(record.quarantinePath);
-    const bool homeRelative = record.originalPath == "~" || record.originalPath.rfind("~/", 0) == 0;
-    const bool destinationIsAbsolute = homeRelative || isAbsoluteText(record.originalPath);
-    const fs::path destination = FileSystemUtilities::standardizedPath(
-        FileSystemUtilities::expandingHomeRelativePath(record.originalPath, homeDirectory_));
-    const fs::path resolvedDestination = ItemTransfer::resolvingParentFolders(destination);
+        if (!sourceIsAbsolute || !isQuarantinedSource(source)) throw QuarantineError(QuarantineError::Case::unsafeQuarantinePath);
+        if (!destinationIsAbsolute || FileSystemUtilities::isInSystemCriticalPath(destination) ||
+            FileSystemUtilities::isInSystemCriticalPath(resolvedDestination)) {
+            throw QuarantineError(QuarantineError::Case::unsafeRestoreDestination);
+        }
+        if (ItemTransfer::entryExists(destination)) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
+        if (!ItemTransfer::entryExists(source)) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
 
-    if (!sourceIsAbsolute || !isQuarantinedSource(source)) throw QuarantineError(QuarantineError::Case::unsafeQuarantinePath);
-    if (!destinationIsAbsolute || FileSystemUtilities::isInSystemCriticalPath(destination) ||
-        FileSystemUtilities::isInSystemCriticalPath(resolvedDestination)) {
-        throw QuarantineError(QuarantineError::Case::unsafeRestoreDestination);
-    }
-    if (ItemTransfer::entryExists(destination)) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
-    if (!ItemTransfer::entryExists(source)) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
+        std::error_code created;
+        fs::create_directories(destination.parent_path(), created);
+        if (created) throw FileOperationError("create the folder", destination.parent_path(), created.value());
 
-    std::error_code created;
-    fs::create_directories(destination.parent_path(), created);
-    if (created) throw FileOperationError("create the folder", destination.parent_path(), created.value());
+        int error = 0;
+        const fs::path resolvedSource = ItemTransfer::resolvingParentFolders(source);
+        const auto sourceFolder = ItemTransfer::openFolderWithoutLinks(resolvedSource.parent_path(), error);
+        if (!sourceFolder.valid()) throw FileOperationError("open the folder", resolvedSource.parent_path(), error);
+        const auto destinationFolder = ItemTransfer::openFolderWithoutLinks(resolvedDestination.parent_path(), error);
+        if (!destinationFolder.valid()) throw FileOperationError("open the folder", resolvedDestination.parent_path(), error);
 
-    int error = 0;
-    const fs::path resolvedSource = ItemTransfer::resolvingParentFolders(source);
-    const auto sourceFolder = ItemTransfer::openFolderWithoutLinks(resolvedSource.parent_path(), error);
-    if (!sourceFolder.valid()) throw FileOperationError("open the folder", resolvedSource.parent_path(), error);
-    const auto destinationFolder = ItemTransfer::openFolderWithoutLinks(resolvedDestination.parent_path(), error);
-    if (!destinationFolder.valid()) throw FileOperationError("open the folder", resolvedDestination.parent_path(), error);
+        const auto moved = ItemTransfer::moveEntry(sourceFolder.get(), resolvedSource.filename().string(),
+                                                   destinationFolder.get(), resolvedDestination.filename().string());
+        if (moved.copyKeptAtTarget) {
+            throw FileOperationError("remove the quarantined item after copying it from", source, moved.error);
+        }
+        if (moved.error == EEXIST) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
+        if (moved.error == ENOENT) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
+        if (!moved.succeeded()) throw FileOperationError("move", source, moved.error);
 
-    const auto moved = ItemTransfer::moveEntry(sourceFolder.get(), resolvedSource.filename().string(),
-                                               destinationFolder.get(), resolvedDestination.filename().string());
-    if (moved.error == EEXIST) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
-    if (moved.error == ENOENT && !moved.copyKeptAtTarget) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
-    if (moved.copyKeptAtTarget) throw FileOperationError("remove the quarantined item after copying it from", source, moved.error);
-    if (!moved.succeeded()) throw FileOperationError("move", source, moved.error);
-
-    records.erase(findRecord(records, recordID));
-    writeRecords(catalogURL_, records, document.state);
-    return destination;
+        records.erase(found);
+        restored = destination;
+    });
+    return restored;
 }
 
 } // namespace corvane

@@ -1,0 +1,181 @@
+#include "CorvaneCore/Actions/ActionExecutor.hpp"
+
+#include <algorithm>
+
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Platform/Trash.hpp"
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool needsConfirmationToken(RemovalBehavior behavior) {
+    switch (behavior) {
+    case RemovalBehavior::moveToTrash:
+    case RemovalBehavior::removePermanently:
+    case RemovalBehavior::quarantine:
+    case RemovalBehavior::disable:
+    case RemovalBehavior::update:
+    case RemovalBehavior::providerCommand:
+    case RemovalBehavior::terminateProcess: return true;
+    case RemovalBehavior::revokePermission:
+    case RemovalBehavior::revealOnly:
+    case RemovalBehavior::unsupported: return false;
+    }
+    return true;
+}
+
+std::string safetyRefusal(SafetyClassification safety) {
+    return "Skipped because safety classification is " + std::string(toString(safety)) + ".";
+}
+
+Date now() { return std::chrono::system_clock::now(); }
+
+} // namespace
+
+ActionExecutor::ActionExecutor(fs::path quarantineDirectory, fs::path homeDirectory,
+                               std::optional<ActionAuditStore> auditStore, std::optional<QuarantineStore> quarantineStore,
+                               LocalAIProviderCommandPolicy providerCommandPolicy,
+                               MemoryPressureProcessTerminationPolicy processTerminationPolicy, Services services)
+    : quarantineDirectory_(std::move(quarantineDirectory)),
+      homeDirectory_(std::move(homeDirectory)),
+      auditStore_(std::move(auditStore)),
+      quarantineStore_(std::move(quarantineStore)),
+      providerCommandPolicy_(std::move(providerCommandPolicy)),
+      processTerminationPolicy_(std::move(processTerminationPolicy)),
+      services_(std::move(services)) {
+    if (!services_.trash) services_.trash = std::make_shared<Trash>(homeDirectory_);
+    if (!services_.processRunner) services_.processRunner = std::make_shared<ProcessRunner>();
+    if (!services_.processSignaller) services_.processSignaller = std::make_shared<PidfdProcessSignaller>();
+}
+
+int ActionExecutor::actionRank(const ScanCandidate& candidate) {
+    if (candidate.safety == SafetyClassification::highRisk || candidate.safety == SafetyClassification::blocked) return 900;
+    switch (candidate.behavior) {
+    case RemovalBehavior::quarantine: return 10;
+    case RemovalBehavior::disable: return 20;
+    case RemovalBehavior::revokePermission: return 30;
+    case RemovalBehavior::update: return 40;
+    case RemovalBehavior::providerCommand: return 45;
+    case RemovalBehavior::terminateProcess: return 46;
+    case RemovalBehavior::moveToTrash: return candidate.kind == CandidateKind::appBundle ? 60 : 50;
+    case RemovalBehavior::removePermanently: return 70;
+    case RemovalBehavior::revealOnly: return 800;
+    case RemovalBehavior::unsupported: return 850;
+    }
+    return 850;
+}
+
+std::vector<ScanCandidate> ActionExecutor::executionPlan(std::vector<ScanCandidate> candidates) {
+    const LocaleCollator collator(icu::Locale::getDefault(), LocaleCollator::Sensitivity::ignoreCase);
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const ScanCandidate& a, const ScanCandidate& b) {
+        const int rankA = actionRank(a);
+        const int rankB = actionRank(b);
+        if (rankA != rankB) return rankA < rankB;
+        return collator.compare(a.displayName, b.displayName) < 0;
+    });
+    return candidates;
+}
+
+ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, ActionExecutionStatus status,
+                                             std::string message, const Token& token) const {
+    ActionExecutionResult result;
+    result.id = makeUUID();
+    result.candidateID = candidate.id;
+    result.displayName = candidate.displayName;
+    result.status = status;
+    result.message = std::move(message);
+    if (auditStore_) {
+        try {
+            auditStore_->append(ActionAuditEvent::record(candidate, status, result.message,
+                                                         token ? std::optional<std::string>(token->id) : std::nullopt));
+        } catch (...) {
+            // A failing audit log never changes the outcome or stops a batch.
+        }
+    }
+    return result;
+}
+
+std::vector<ActionExecutionResult> ActionExecutor::execute(const std::vector<ScanCandidate>& candidates,
+                                                           const ConfirmationTokenMap& confirmationTokens,
+                                                           bool allowPermanentDelete, bool allowHighRisk,
+                                                           const ScanCancellationToken* controlToken) const {
+    std::vector<ActionExecutionResult> results;
+    results.reserve(candidates.size());
+    for (const auto& candidate : executionPlan(candidates)) {
+        Token token;
+        if (const auto entry = confirmationTokens.find(candidate.id); entry != confirmationTokens.end()) token = entry->second;
+        if (controlToken != nullptr && !controlToken->waitIfPaused()) {
+            results.push_back(record(candidate, ActionExecutionStatus::skipped, cancelledMessage, token));
+            continue;
+        }
+        results.push_back(execute(candidate, token, allowPermanentDelete, allowHighRisk));
+    }
+    return results;
+}
+
+ActionExecutionResult ActionExecutor::execute(const ScanCandidate& candidate, const Token& token,
+                                              bool allowPermanentDelete, bool allowHighRisk) const {
+    const auto skip = [&](std::string message) {
+        return record(candidate, ActionExecutionStatus::skipped, std::move(message), token);
+    };
+
+    if (candidate.safety == SafetyClassification::blocked ||
+        (candidate.safety == SafetyClassification::highRisk && !allowHighRisk)) {
+        return skip(safetyRefusal(candidate.safety));
+    }
+    if (needsConfirmationToken(candidate.behavior) && !(token && token->redeem(candidate, now()))) {
+        return skip("Skipped because a fresh confirmation token is required for " +
+                    std::string(toString(candidate.behavior)) + ".");
+    }
+    if (candidate.behavior == RemovalBehavior::terminateProcess) return terminateProcess(candidate, token);
+    if (candidate.behavior == RemovalBehavior::providerCommand) return executeProviderCommand(candidate, token);
+    if (!candidate.path) return skip(workflowRequiredMessage);
+
+    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_);
+    if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) return skip(std::move(*refusal));
+
+    switch (candidate.behavior) {
+    case RemovalBehavior::moveToTrash: return moveToTrash(*target, candidate, token);
+    case RemovalBehavior::removePermanently:
+        if (!allowPermanentDelete) return skip(permanentDeleteRefusal);
+        return removePermanently(*target, candidate, token);
+    case RemovalBehavior::quarantine: return quarantine(*target, candidate, token);
+    default: return skip(interactiveWorkflowMessage);
+    }
+}
+
+ActionExecutionResult ActionExecutor::moveToFolder(const ScanCandidate& candidate, const fs::path& destinationFolder,
+                                                   const Token& token) const {
+    const auto skip = [&](std::string message) {
+        return record(candidate, ActionExecutionStatus::skipped, std::move(message), token);
+    };
+    if (candidate.safety == SafetyClassification::highRisk || candidate.safety == SafetyClassification::blocked) {
+        return skip(safetyRefusal(candidate.safety));
+    }
+    if (!(token && token->redeem(candidate, now()))) {
+        return skip("Skipped because moving files requires a fresh confirmation token.");
+    }
+    if (!candidate.path) return skip("Skipped because this action requires a file path.");
+    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_);
+    if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) return skip(std::move(*refusal));
+    return moveIntoFolder(*target, destinationFolder, candidate, token);
+}
+
+std::optional<ActionExecutionResult> ActionExecutor::clearDirectoryContents(const fs::path& folder,
+                                                                            const ScanCandidate& candidate,
+                                                                            const Token& token, bool permanently) const {
+    const auto target = ActionTargetPath::resolve(folder.string(), homeDirectory_);
+    if (!target) {
+        return record(candidate, ActionExecutionStatus::skipped, std::string(ActionTargetPath::relativePathRefusal), token);
+    }
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) {
+        return record(candidate, ActionExecutionStatus::skipped, std::move(*refusal), token);
+    }
+    return clearContents(*target, candidate, token, permanently);
+}
+
+} // namespace corvane

@@ -1,0 +1,162 @@
+#pragma once
+
+// The one engine that carries out reviewed findings on the user's machine. It orders a batch,
+// honours pause and cancel between items, puts every candidate through a fixed guard chain and
+// hands what passes to the operation its removal behaviour names: move to the Trash, permanent
+// removal, quarantine (with a catalogue record), clearing a folder's contents when the folder
+// itself cannot go, a provider's own removal command, or terminating a local AI process. It
+// returns one result per candidate and, with an audit store, appends one audit event per result.
+// It never throws: refusals are "skipped" results, system failures "failed" results with a
+// sentence.
+//
+// Guard chain of execute() (first refusal wins; every refusal is recorded):
+//  1. safety: never blocked; highRisk only with allowHighRisk;
+//  2. for moveToTrash, removePermanently, quarantine, disable, update, providerCommand and
+//     terminateProcess: a confirmation token that redeems for this candidate now (tokens are
+//     single-use, so a token never authorises two actions);
+//  3. terminateProcess and providerCommand run their plans (no path needed);
+//  4. a path; 5. "~", "~/..." or absolute (relative paths are refused);
+//  6. not a protected root; 7. not system critical; 8. not a symbolic link — each tested on the
+//     path as written and with its folders resolved (ActionTargetPath);
+//  9. dispatch by behaviour.
+// File operations then open the item's resolved folder without following links and act on the
+// entry by name (renameat2/unlinkat), so nothing swapped in after the guards can redirect them.
+//
+// Copies are interchangeable: the executor keeps no state between calls. All operations run on
+// the caller's thread; the control token is the only object shared with other threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Actions/ActionAuditStore.hpp"
+#include "CorvaneCore/Actions/ActionFileMessages.hpp"
+#include "CorvaneCore/Actions/ActionTargetPath.hpp"
+#include "CorvaneCore/Actions/ProcessSignalling.hpp"
+#include "CorvaneCore/Actions/ProcessTerminationPolicy.hpp"
+#include "CorvaneCore/Actions/ProviderCommandPolicy.hpp"
+#include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
+#include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Platform/TrashMoving.hpp"
+#include "CorvaneCore/Protection/QuarantineCatalog.hpp"
+
+namespace corvane {
+
+// Confirmation tokens of a batch, by candidate id.
+using ConfirmationTokenMap = std::map<std::string, ActionConfirmationToken>;
+
+class ActionExecutor {
+public:
+    // The platform services the executor acts through. Empty members get the real ones: the
+    // freedesktop Trash of the home folder, the process runner, the pidfd signaller.
+    struct Services {
+        std::shared_ptr<TrashMoving> trash;
+        std::shared_ptr<const ProcessRunning> processRunner;
+        std::shared_ptr<const ProcessSignalling> processSignaller;
+    };
+
+    static constexpr double providerCommandTimeoutSeconds = 300;
+
+    static constexpr const char* cancelledMessage = "Skipped because action execution was cancelled before this item ran.";
+    static constexpr const char* workflowRequiredMessage =
+        "Skipped because this action requires a supported workflow, not file removal.";
+    static constexpr const char* permanentDeleteRefusal = "Permanent delete requires explicit allowPermanentDelete confirmation.";
+    static constexpr const char* interactiveWorkflowMessage =
+        "This action requires an interactive system workflow that is not executed by the file executor.";
+    static constexpr const char* quarantineCatalogueRequiredMessage =
+        "Skipped because quarantine needs the quarantine catalogue to record where the item came from.";
+
+    // Stores the values unchanged; validates and creates nothing.
+    ActionExecutor(std::filesystem::path quarantineDirectory, std::filesystem::path homeDirectory,
+                   std::optional<ActionAuditStore> auditStore = std::nullopt,
+                   std::optional<QuarantineStore> quarantineStore = std::nullopt,
+                   LocalAIProviderCommandPolicy providerCommandPolicy = {},
+                   MemoryPressureProcessTerminationPolicy processTerminationPolicy = {}, Services services = {});
+
+    const std::filesystem::path& quarantineDirectory() const { return quarantineDirectory_; }
+    const std::filesystem::path& homeDirectory() const { return homeDirectory_; }
+    const std::optional<ActionAuditStore>& auditStore() const { return auditStore_; }
+    const std::optional<QuarantineStore>& quarantineStore() const { return quarantineStore_; }
+
+    // ---- Execution order (used by batches and by the one-pass selection planner) ----------
+
+    // The rank that orders a candidate in a batch, lower first: highRisk or blocked 900 whatever
+    // the behaviour; else by behaviour quarantine 10, disable 20, revokePermission 30, update 40,
+    // providerCommand 45, terminateProcess 46, moveToTrash 50 (60 for kind appBundle, so
+    // applications go after their support files), removePermanently 70, revealOnly 800,
+    // unsupported 850.
+    static int actionRank(const ScanCandidate& candidate);
+
+    // The candidates in execution order: a stable sort by rank, then by display name under the
+    // current locale's case-insensitive comparison; equal names keep their input order.
+    // Reads nothing but the candidates.
+    static std::vector<ScanCandidate> executionPlan(std::vector<ScanCandidate> candidates);
+
+    // ---- Running ---------------------------------------------------------------------------
+
+    // Runs the candidates in execution order; before each item waits while the control token is
+    // paused, and once it is cancelled gives every remaining item a skipped result (each
+    // recorded). Returns exactly one result per candidate, in execution order.
+    std::vector<ActionExecutionResult> execute(const std::vector<ScanCandidate>& candidates,
+                                               const ConfirmationTokenMap& confirmationTokens, bool allowPermanentDelete,
+                                               bool allowHighRisk,
+                                               const ScanCancellationToken* controlToken = nullptr) const;
+
+    // One candidate through the guard chain and the dispatch.
+    ActionExecutionResult execute(const ScanCandidate& candidate,
+                                  const std::optional<ActionConfirmationToken>& confirmationToken,
+                                  bool allowPermanentDelete, bool allowHighRisk) const;
+
+    // Moves the candidate's item into `destinationFolder` (created when missing) under its own
+    // name, or "<base> <n>.<ext>" (n = 2, 3, ...) when the name is taken. Its own guard chain:
+    // not highRisk/blocked, a token redeemed for the candidate, a path, then the path guards.
+    ActionExecutionResult moveToFolder(const ScanCandidate& candidate, const std::filesystem::path& destinationFolder,
+                                       const std::optional<ActionConfirmationToken>& confirmationToken) const;
+
+    // Moves each direct entry of `folder` to the Trash (or deletes it when `permanently`),
+    // leaving symbolic links alone, and returns the counted summary. The folder passes the path
+    // guards first (a refusal is a recorded skipped result). Nothing, and nothing recorded, when
+    // the folder's entries cannot be listed.
+    std::optional<ActionExecutionResult> clearDirectoryContents(const std::filesystem::path& folder,
+                                                                const ScanCandidate& candidate,
+                                                                const std::optional<ActionConfirmationToken>& token,
+                                                                bool permanently) const;
+
+private:
+    using Token = std::optional<ActionConfirmationToken>;
+
+    // Builds the result and appends its audit event (an audit failure is ignored).
+    ActionExecutionResult record(const ScanCandidate& candidate, ActionExecutionStatus status, std::string message,
+                                 const Token& token) const;
+
+    ActionExecutionResult moveToTrash(const ActionTarget& target, const ScanCandidate& candidate, const Token& token) const;
+    ActionExecutionResult removePermanently(const ActionTarget& target, const ScanCandidate& candidate,
+                                            const Token& token) const;
+    ActionExecutionResult quarantine(const ActionTarget& target, const ScanCandidate& candidate, const Token& token) const;
+    std::optional<ActionExecutionResult> clearContents(const ActionTarget& target, const ScanCandidate& candidate,
+                                                       const Token& token, bool permanently) const;
+    ActionExecutionResult moveIntoFolder(const ActionTarget& target, const std::filesystem::path& destinationFolder,
+                                         const ScanCandidate& candidate, const Token& token) const;
+    ActionExecutionResult executeProviderCommand(const ScanCandidate& candidate, const Token& token) const;
+    ActionExecutionResult terminateProcess(const ScanCandidate& candidate, const Token& token) const;
+
+    // Moves one entry of an open folder to the Trash; nothing on success, else why not.
+    std::optional<FileActionFailure> trashEntry(int folder, const std::filesystem::path& resolvedPath,
+                                                const std::string& name) const;
+
+    std::filesystem::path quarantineDirectory_;
+    std::filesystem::path homeDirectory_;
+    std::optional<ActionAuditStore> auditStore_;
+    std::optional<QuarantineStore> quarantineStore_;
+    LocalAIProviderCommandPolicy providerCommandPolicy_;
+    MemoryPressureProcessTerminationPolicy processTerminationPolicy_;
+    Services services_;
+};
+
+} // namespace corvane

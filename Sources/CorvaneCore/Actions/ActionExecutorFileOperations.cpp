@@ -1,0 +1,265 @@
+// The executor's operations that change files: Trash, permanent removal, clearing a folder's
+// contents, quarantine and moving into a folder. Each acts on the entry by name inside its
+// resolved folder, opened without following links (the guards have passed before).
+
+#include <algorithm>
+#include <cerrno>
+#include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Status = ActionExecutionStatus;
+
+FileActionFailure failureFor(const std::string& operation, const fs::path& path, int code) {
+    return {code, FileOperationError(operation, path, code).what()};
+}
+
+// Why a layer that reports no errno (the Trash) most likely failed: a read-only volume or a
+// folder this user may not change; 0 when neither applies.
+int likelyCause(int folder) {
+    struct statvfs volume {};
+    if (::fstatvfs(folder, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) return EROFS;
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) return EACCES;
+    return 0;
+}
+
+bool entryPresent(int folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The item's folder, opened without following links, with what the item is.
+struct PresentItem {
+    UniqueFileDescriptor folder;
+    bool isFolder = false;
+};
+
+// The item, or the errno that kept it from being found (ENOENT: it is not there).
+std::variant<PresentItem, int> openPresentItem(const ActionTarget& target) {
+    int error = 0;
+    PresentItem item;
+    item.folder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    if (!item.folder.valid()) return (error == ENOENT || error == ENOTDIR) ? ENOENT : error;
+    struct stat info {};
+    if (::fstatat(item.folder.get(), target.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    item.isFolder = S_ISDIR(info.st_mode);
+    return item;
+}
+
+// The outcome for an item that is missing ("Already cleaned") or cannot be looked at; nothing
+// when it is present.
+std::optional<std::pair<Status, std::string>> absentItemOutcome(const ActionTarget& target,
+                                                                const std::variant<PresentItem, int>& opened) {
+    const int* error = std::get_if<int>(&opened);
+    if (error == nullptr) return std::nullopt;
+    if (*error == ENOENT) return std::pair{Status::completed, alreadyCleanedMessage(target.writtenPath)};
+    return std::pair{Status::failed,
+                     friendlyFileActionMessage(failureFor("read", target.writtenPath, *error), target.writtenPath)};
+}
+
+std::string pathExtension(const std::string& name) {
+    const std::string extension = fs::path(name).extension().string();
+    return extension.empty() ? std::string() : extension.substr(1);
+}
+
+} // namespace
+
+std::optional<FileActionFailure> ActionExecutor::trashEntry(int folder, const fs::path& resolvedPath,
+                                                            const std::string& name) const {
+    try {
+        services_.trash->moveToTrash(resolvedPath);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        if (!entryPresent(folder, name)) return FileActionFailure{ENOENT, error.what()};
+        return FileActionFailure{likelyCause(folder), error.what()};
+    }
+}
+
+ActionExecutionResult ActionExecutor::moveToTrash(const ActionTarget& target, const ScanCandidate& candidate,
+                                                  const Token& token) const {
+    const auto opened = openPresentItem(target);
+    if (auto outcome = absentItemOutcome(target, opened)) return record(candidate, outcome->first, outcome->second, token);
+    const auto& item = std::get<PresentItem>(opened);
+    const auto failure = trashEntry(item.folder.get(), target.resolvedPath, target.name());
+    if (!failure) return record(candidate, Status::completed, "Moved to Trash.", token);
+    if (failure->code == ENOENT) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+    if (item.isFolder) {
+        if (auto cleared = clearContents(target, candidate, token, false)) return *cleared;
+    }
+    return record(candidate, Status::failed, friendlyFileActionMessage(*failure, target.writtenPath), token);
+}
+
+ActionExecutionResult ActionExecutor::removePermanently(const ActionTarget& target, const ScanCandidate& candidate,
+                                                        const Token& token) const {
+    const auto opened = openPresentItem(target);
+    if (auto outcome = absentItemOutcome(target, opened)) return record(candidate, outcome->first, outcome->second, token);
+    const auto& item = std::get<PresentItem>(opened);
+    const int error = ItemTransfer::removeEntry(item.folder.get(), target.name());
+    if (error == 0) return record(candidate, Status::completed, "Removed permanently.", token);
+    if (error == ENOENT && !entryPresent(item.folder.get(), target.name())) {
+        return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+    }
+    if (item.isFolder) {
+        if (auto cleared = clearContents(target, candidate, token, true)) return *cleared;
+    }
+    return record(candidate, Status::failed,
+                  friendlyFileActionMessage(failureFor("remove", target.writtenPath, error), target.writtenPath), token);
+}
+
+std::optional<ActionExecutionResult> ActionExecutor::clearContents(const ActionTarget& target,
+                                                                   const ScanCandidate& candidate, const Token& token,
+                                                                   bool permanently) const {
+    int error = 0;
+    const auto folder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath, error);
+    if (!folder.valid()) return std::nullopt;
+    std::vector<std::string> names;
+    if (ItemTransfer::entryNames(folder.get(), names) != 0) return std::nullopt;
+    // Entries share the folder's path, so ordering the names orders the full paths.
+    std::sort(names.begin(), names.end());
+
+    DirectoryClearingCounts counts;
+    counts.entries = names.size();
+    std::string firstFailure;
+    for (const auto& name : names) {
+        struct stat info {};
+        if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            ++counts.linksLeftAlone;
+            continue;
+        }
+        std::optional<FileActionFailure> failure;
+        if (permanently) {
+            if (const int removeError = ItemTransfer::removeEntry(folder.get(), name); removeError != 0) {
+                failure = failureFor("remove", target.writtenPath / name, removeError);
+            }
+        } else {
+            failure = trashEntry(folder.get(), target.resolvedPath / name, name);
+        }
+        if (!failure) {
+            ++counts.cleared;
+        } else if (failure->code == ENOENT) {
+            ++counts.alreadyGone;
+        } else {
+            ++counts.failed;
+            if (firstFailure.empty()) firstFailure = friendlyFileActionMessage(*failure, target.writtenPath / name);
+        }
+    }
+    return record(candidate, counts.failed > 0 ? Status::failed : Status::completed,
+                  directoryClearingMessage(counts, target.name(), firstFailure), token);
+}
+
+ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, const ScanCandidate& candidate,
+                                                 const Token& token) const {
+    // Without a catalogue the item would lie in the quarantine under a bare UUID, with nothing
+    // saying where it came from and no way to restore it.
+    if (!quarantineStore_) return record(candidate, Status::skipped, quarantineCatalogueRequiredMessage, token);
+    const fs::path& original = target.writtenPath;
+    const auto fail = [&](const FileActionFailure& failure, const std::string& addition = {}) {
+        return record(candidate, Status::failed, friendlyFileActionMessage(failure, original) + addition, token);
+    };
+
+    const fs::path folderPath = FileSystemUtilities::standardizedPath(quarantineDirectory_);
+    std::error_code created;
+    fs::create_directories(folderPath, created);
+    if (created) return fail(failureFor("create the folder", folderPath, created.value()));
+    int error = 0;
+    const auto quarantineFolder = ItemTransfer::openFolderWithoutLinks(ItemTransfer::resolvingParentFolders(folderPath), error);
+    if (!quarantineFolder.valid()) return fail(failureFor("open the folder", folderPath, error));
+    const auto itemFolder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    if (!itemFolder.valid()) {
+        return fail(failureFor("move", original, (error == ENOTDIR) ? ENOENT : error));
+    }
+
+    const std::string extension = pathExtension(target.name());
+    const std::string quarantinedName = makeUUID() + (extension.empty() ? "" : "." + extension);
+    const fs::path destination = folderPath / quarantinedName;
+    const auto moved = ItemTransfer::moveEntry(itemFolder.get(), target.name(), quarantineFolder.get(), quarantinedName);
+    if (!moved.succeeded() && !moved.copyKeptAtTarget) return fail(failureFor("move", original, moved.error));
+
+    const auto metadata = [&](const char* key) -> std::optional<std::string> {
+        const auto entry = candidate.metadata.find(key);
+        return entry == candidate.metadata.end() ? std::nullopt : std::optional<std::string>(entry->second);
+    };
+    QuarantineRecord entry;
+    entry.id = makeUUID();
+    entry.date = std::chrono::system_clock::now();
+    entry.originalPath = *candidate.path;
+    entry.quarantinePath = destination.string();
+    entry.displayName = candidate.displayName;
+    entry.signatureID = metadata("signatureID");
+    entry.threatClass = metadata("threatClass");
+    entry.databaseVersion = metadata("databaseVersion");
+    try {
+        quarantineStore_->append(entry);
+    } catch (const std::exception& catalogueError) {
+        const auto* fileError = dynamic_cast<const FileOperationError*>(&catalogueError);
+        const FileActionFailure failure{fileError ? fileError->code() : 0, catalogueError.what()};
+        if (!moved.copyKeptAtTarget &&
+            ItemTransfer::moveEntry(quarantineFolder.get(), quarantinedName, itemFolder.get(), target.name()).succeeded()) {
+            return fail(failure, " " + target.name() + " was put back where it was.");
+        }
+        return fail(failure, " " + target.name() + " remains in the Corvane quarantine at " + destination.string() +
+                                 " without a catalogue record.");
+    }
+    if (moved.copyKeptAtTarget) {
+        return fail(failureFor("remove", original, moved.error),
+                    " A copy was placed in the Corvane quarantine at " + destination.string() +
+                        ", but the original could not be removed completely.");
+    }
+    return record(candidate, Status::completed, "Moved to Corvane quarantine at " + destination.string() + ".", token);
+}
+
+ActionExecutionResult ActionExecutor::moveIntoFolder(const ActionTarget& target, const fs::path& destinationFolder,
+                                                     const ScanCandidate& candidate, const Token& token) const {
+    const fs::path& original = target.writtenPath;
+    const auto fail = [&](const FileActionFailure& failure) {
+        return record(candidate, Status::failed, friendlyFileActionMessage(failure, original), token);
+    };
+    const fs::path folderPath = FileSystemUtilities::standardizedPath(destinationFolder);
+    std::error_code created;
+    fs::create_directories(folderPath, created);
+    if (created) return fail(failureFor("create the folder", folderPath, created.value()));
+
+    int error = 0;
+    const auto destination = ItemTransfer::openFolderWithoutLinks(ItemTransfer::fullyResolvedPath(folderPath), error);
+    if (!destination.valid()) return fail(failureFor("open the folder", folderPath, error));
+    const auto itemFolder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    if (!itemFolder.valid()) return fail(failureFor("move", original, (error == ENOTDIR) ? ENOENT : error));
+
+    // The preferred name, then "<base> 2.<ext>", "<base> 3.<ext>", ...; a name taken between the
+    // test and the move (RENAME_NOREPLACE refuses it) moves on to the next number.
+    const std::string preferred = target.name();
+    const std::string extension = pathExtension(preferred);
+    const std::string base = extension.empty() ? preferred : preferred.substr(0, preferred.size() - extension.size() - 1);
+    for (long number = 1;; ++number) {
+        const std::string name =
+            number == 1 ? preferred : base + " " + std::to_string(number) + (extension.empty() ? "" : "." + extension);
+        if (entryPresent(destination.get(), name)) continue;
+        const auto moved = ItemTransfer::moveEntry(itemFolder.get(), preferred, destination.get(), name);
+        if (moved.error == EEXIST) continue;
+        if (moved.succeeded()) {
+            return record(candidate, Status::completed, "Moved to " + (folderPath / name).string() + ".", token);
+        }
+        if (moved.copyKeptAtTarget) {
+            return record(candidate, Status::failed,
+                          friendlyFileActionMessage(failureFor("remove", original, moved.error), original) +
+                              " A copy was placed at " + (folderPath / name).string() + ".",
+                          token);
+        }
+        return fail(failureFor("move", original, moved.error));
+    }
+}
+
+} // namespace corvane
