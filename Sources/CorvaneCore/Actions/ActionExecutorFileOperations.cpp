@@ -70,6 +70,31 @@ std::optional<std::pair<Status, std::string>> absentItemOutcome(const ActionTarg
                      friendlyFileActionMessage(failureFor("read", target.writtenPath, *error), target.writtenPath)};
 }
 
+// The two open folders of a move: the destination, created when missing, and the item's own.
+struct MoveFolders {
+    UniqueFileDescriptor destination;
+    UniqueFileDescriptor item;
+};
+
+// `destinationMayBeLink`: a destination the user chose may itself be a link to a folder; the
+// product's own quarantine folder may not.
+std::variant<MoveFolders, FileActionFailure> openMoveFolders(const fs::path& destinationPath, bool destinationMayBeLink,
+                                                             const ActionTarget& target) {
+    std::error_code created;
+    fs::create_directories(destinationPath, created);
+    if (created) return failureFor("create the folder", destinationPath, created.value());
+    int error = 0;
+    MoveFolders folders;
+    folders.destination = ItemTransfer::openFolderWithoutLinks(
+        destinationMayBeLink ? ItemTransfer::fullyResolvedPath(destinationPath)
+                             : ItemTransfer::resolvingParentFolders(destinationPath),
+        error);
+    if (!folders.destination.valid()) return failureFor("open the folder", destinationPath, error);
+    folders.item = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    if (!folders.item.valid()) return failureFor("move", target.writtenPath, error == ENOTDIR ? ENOENT : error);
+    return folders;
+}
+
 std::string pathExtension(const std::string& name) {
     const std::string extension = fs::path(name).extension().string();
     return extension.empty() ? std::string() : extension.substr(1);
@@ -171,16 +196,10 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
     };
 
     const fs::path folderPath = FileSystemUtilities::standardizedPath(quarantineDirectory_);
-    std::error_code created;
-    fs::create_directories(folderPath, created);
-    if (created) return fail(failureFor("create the folder", folderPath, created.value()));
-    int error = 0;
-    const auto quarantineFolder = ItemTransfer::openFolderWithoutLinks(ItemTransfer::resolvingParentFolders(folderPath), error);
-    if (!quarantineFolder.valid()) return fail(failureFor("open the folder", folderPath, error));
-    const auto itemFolder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
-    if (!itemFolder.valid()) {
-        return fail(failureFor("move", original, (error == ENOTDIR) ? ENOENT : error));
-    }
+    auto opened = openMoveFolders(folderPath, false, target);
+    if (const auto* failure = std::get_if<FileActionFailure>(&opened)) return fail(*failure);
+    const auto& quarantineFolder = std::get<MoveFolders>(opened).destination;
+    const auto& itemFolder = std::get<MoveFolders>(opened).item;
 
     const std::string extension = pathExtension(target.name());
     const std::string quarantinedName = makeUUID() + (extension.empty() ? "" : "." + extension);
@@ -228,15 +247,10 @@ ActionExecutionResult ActionExecutor::moveIntoFolder(const ActionTarget& target,
         return record(candidate, Status::failed, friendlyFileActionMessage(failure, original), token);
     };
     const fs::path folderPath = FileSystemUtilities::standardizedPath(destinationFolder);
-    std::error_code created;
-    fs::create_directories(folderPath, created);
-    if (created) return fail(failureFor("create the folder", folderPath, created.value()));
-
-    int error = 0;
-    const auto destination = ItemTransfer::openFolderWithoutLinks(ItemTransfer::fullyResolvedPath(folderPath), error);
-    if (!destination.valid()) return fail(failureFor("open the folder", folderPath, error));
-    const auto itemFolder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
-    if (!itemFolder.valid()) return fail(failureFor("move", original, (error == ENOTDIR) ? ENOENT : error));
+    auto opened = openMoveFolders(folderPath, true, target);
+    if (const auto* failure = std::get_if<FileActionFailure>(&opened)) return fail(*failure);
+    const auto& destination = std::get<MoveFolders>(opened).destination;
+    const auto& itemFolder = std::get<MoveFolders>(opened).item;
 
     // The preferred name, then "<base> 2.<ext>", "<base> 3.<ext>", ...; a name taken between the
     // test and the move (RENAME_NOREPLACE refuses it) moves on to the next number.
