@@ -92,9 +92,9 @@ TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
     const auto scope = selected({"A", "B", "C"});
     auto index = FileScanner().indexScope(context, scope, options);
     EXPECT_TRUE(index.limitReached);
-    ASSERT_EQ(index.entries.size(), 12u);
-    EXPECT_EQ(index.entries[9].root.url, home / "A");
-    EXPECT_EQ(index.entries[10].root.url, home / "B");
+    ASSERT_EQ(index.files.size(), 12u);
+    EXPECT_EQ(index.rootOfFile[9], 0u);
+    EXPECT_EQ(index.rootOfFile[10], 1u);
 
     // The same files, in the same order, as walking each root in turn with its remaining cap.
     std::vector<std::filesystem::path> expected;
@@ -102,16 +102,47 @@ TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
     auto second = FileSystemUtilities::recursivelyEnumerateFiles(home / "B", 12, nullptr, 3);
     for (std::size_t i = 0; i < 2; ++i) expected.push_back(second[i].url);
     std::vector<std::filesystem::path> actual;
-    for (const auto& entry : index.entries) actual.push_back(entry.file.url);
+    for (const auto& file : index.files) actual.push_back(file.url);
     EXPECT_EQ(actual, expected);
 
     options.maximumFilesPerRoot = 4;
     options.maximumTotalFiles.reset();
     index = FileScanner().indexScope(context, scope, options);
-    EXPECT_EQ(index.entries.size(), 12u);
+    EXPECT_EQ(index.files.size(), 12u);
     EXPECT_TRUE(index.limitReached);
     options.maximumFilesPerRoot = 10;
     EXPECT_FALSE(FileScanner().indexScope(context, scope, options).limitReached);
+}
+
+TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfEachRoot) {
+    for (const char* file : {"r1.txt", "A/a1.txt", "A/a2.txt", "A/B/b1.txt", "A/B/C/c1.txt", "r2.txt", "D/d1.txt",
+                             "node_modules/n.js", ".hidden/h.txt", "E/.git/g.txt", "E/e1.txt", "r3.txt"}) {
+        home.write(std::string("root/") + file, file);
+    }
+    std::filesystem::create_directory_symlink(home / "root/A", home / "root/link");
+    std::filesystem::create_symlink(home / "root/r1.txt", home / "root/file-link");
+    const auto scope = selected({"root"});
+
+    for (int depth : {0, 1, 2, 5}) {
+        for (std::optional<int> cap : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1}, std::optional<int>{4}, std::optional<int>{9}}) {
+            for (bool highVolume : {false, true}) {
+                SCOPED_TRACE(std::to_string(depth) + " " + (cap ? std::to_string(*cap) : "none") + " " + (highVolume ? "hv" : ""));
+                FileScanOptions options;
+                options.maximumFilesPerRoot = cap;
+                if (highVolume) options.skippedDirectoryNames = FileSystemUtilities::highVolumeSkippedDirectoryNames();
+                context.maximumTraversalDepth = depth;
+                auto walked = FileSystemUtilities::recursivelyEnumerateFiles(
+                    home / "root", depth, nullptr, cap ? std::optional<std::int64_t>(*cap + 1) : std::nullopt,
+                    options.skippedDirectoryNames);
+                const bool overflow = cap && static_cast<int>(walked.size()) > *cap;
+                if (overflow) walked.resize(static_cast<std::size_t>(*cap));
+
+                auto index = FileScanner().indexScope(context, scope, options);
+                EXPECT_EQ(index.files, walked);
+                EXPECT_EQ(index.limitReached, overflow);
+            }
+        }
+    }
 }
 
 TEST_F(FileScannerTest, OverlappingRootsCountEachFileOnce) {

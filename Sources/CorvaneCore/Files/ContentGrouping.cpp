@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,137 +19,291 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t kEdgeBytes = 65'536;
-constexpr std::int64_t kWholeAtOnceBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
+constexpr std::int64_t kWholeSketchBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
 constexpr std::size_t kChunkBytes = 1'048'576;
+// Files compared side by side with one representative; more are compared in further rounds.
+constexpr std::size_t kCompareBatch = 64;
 
-using Digest = std::array<unsigned char, 32>;
+// ------------------------------------------------------------------ sketch
 
-struct DigestHash {
-    std::size_t operator()(const Digest& digest) const noexcept {
-        std::size_t value;
-        std::memcpy(&value, digest.data(), sizeof value);
-        return value;
+// A fast 64-bit hash (four multiply-rotate lanes over 8-byte words, then an avalanche). It only
+// sorts files into candidate sets: equal content always gives equal sketches, and an unequal
+// pair that happens to collide is told apart by the byte comparison that follows.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
+
+inline std::uint64_t rotl(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+inline std::uint64_t load64(const unsigned char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+inline std::uint64_t mixLane(std::uint64_t lane, std::uint64_t word) { return rotl(lane + word * kPrime2, 31) * kPrime1; }
+
+std::uint64_t sketch(const unsigned char* data, std::size_t size, std::uint64_t seed) {
+    std::size_t i = 0;
+    std::uint64_t hash;
+    if (size >= 32) {
+        std::uint64_t lanes[4] = {seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1};
+        for (; i + 32 <= size; i += 32) {
+            for (int lane = 0; lane < 4; ++lane) lanes[lane] = mixLane(lanes[lane], load64(data + i + 8 * lane));
+        }
+        hash = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
+        for (auto lane : lanes) hash = (hash ^ mixLane(0, lane)) * kPrime1 + kPrime4;
+    } else {
+        hash = seed + kPrime3;
     }
-};
-
-std::string hexText(const Digest& digest) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(64);
-    for (unsigned char byte : digest) {
-        text.push_back(hex[byte >> 4]);
-        text.push_back(hex[byte & 0x0F]);
-    }
-    return text;
+    hash += size;
+    for (; i + 8 <= size; i += 8) hash = rotl(hash ^ mixLane(0, load64(data + i)), 27) * kPrime1 + kPrime4;
+    for (; i < size; ++i) hash = rotl(hash ^ (data[i] * kPrime3), 11) * kPrime1;
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    return hash ^ (hash >> 32);
 }
 
-// Reading for a digest must not change what the user sees: no access-date update where the
+// ------------------------------------------------------------------ reading
+
+// Reading for a comparison must not change what the user sees: no access-date update where the
 // system allows it (only the owner may ask), and a named pipe never blocks the scan.
-int openForDigest(const std::filesystem::path& path) {
+int openForReading(const std::filesystem::path& path) {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
     return fd;
 }
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// One per worker thread: a digest context and a read buffer, reused for every file.
-class DigestReader {
+class OpenFile {
 public:
-    DigestReader() : context_(EVP_MD_CTX_new()), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)) {}
-    ~DigestReader() { EVP_MD_CTX_free(context_); }
-    DigestReader(const DigestReader&) = delete;
-    DigestReader& operator=(const DigestReader&) = delete;
-
-    // SHA-256 of the whole content; none when unreadable or cancelled.
-    std::optional<Digest> whole(const std::filesystem::path& path, const ScanCancellationToken* token) {
-        if (token && !token->waitIfPaused()) return std::nullopt;
-        const FileCloser file{openForDigest(path)};
-        if (file.fd < 0 || !begin()) return std::nullopt;
-        ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        for (bool first = true;; first = false) {
-            if (!first && token && !token->waitIfPaused()) return std::nullopt;
-            const ssize_t count = ::read(file.fd, buffer_.get(), kChunkBytes);
-            if (count < 0) {
-                if (errno == EINTR) continue;
-                return std::nullopt;
-            }
-            if (count == 0) break;
-            if (EVP_DigestUpdate(context_, buffer_.get(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
-        }
-        return finish();
+    OpenFile() = default;
+    explicit OpenFile(const std::filesystem::path& path) : fd_(openForReading(path)) {}
+    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFile& operator=(OpenFile&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
     }
-
-    // SHA-256 of the first and the last 64 KiB of a file of `size` bytes (more than 128 KiB).
-    std::optional<Digest> edges(const std::filesystem::path& path, std::int64_t size, const ScanCancellationToken* token) {
-        if (token && !token->waitIfPaused()) return std::nullopt;
-        const FileCloser file{openForDigest(path)};
-        if (file.fd < 0 || !begin()) return std::nullopt;
-        ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_RANDOM);
-        const off_t offsets[2] = {0, static_cast<off_t>(size - static_cast<std::int64_t>(kEdgeBytes))};
-        for (off_t offset : offsets) {
-            std::size_t filled = 0;
-            while (filled < kEdgeBytes) {
-                const ssize_t count = ::pread(file.fd, buffer_.get() + filled, kEdgeBytes - filled,
-                                              offset + static_cast<off_t>(filled));
-                if (count < 0) {
-                    if (errno == EINTR) continue;
-                    return std::nullopt;
-                }
-                if (count == 0) break;
-                filled += static_cast<std::size_t>(count);
-            }
-            if (EVP_DigestUpdate(context_, buffer_.get(), filled) != 1) return std::nullopt;
-        }
-        return finish();
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }
 
 private:
-    static const EVP_MD* sha256() {
+    int fd_ = -1;
+};
+
+// Fills `buffer` from the current position (or `offset` when given) until full or the end of
+// the file; the byte count, or -1 on a read error.
+ssize_t readFully(int fd, unsigned char* buffer, std::size_t capacity, std::optional<off_t> offset = std::nullopt) {
+    std::size_t filled = 0;
+    while (filled < capacity) {
+        const ssize_t count = offset ? ::pread(fd, buffer + filled, capacity - filled, *offset + static_cast<off_t>(filled))
+                                     : ::read(fd, buffer + filled, capacity - filled);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+std::string hexText(const unsigned char* digest, std::size_t length) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        text.push_back(hex[digest[i] >> 4]);
+        text.push_back(hex[digest[i] & 0x0F]);
+    }
+    return text;
+}
+
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new()) {}
+    ~Sha256() { EVP_MD_CTX_free(context_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    bool begin() { return context_ && algorithm() && EVP_DigestInit_ex(context_, algorithm(), nullptr) == 1; }
+    bool update(const unsigned char* data, std::size_t size) { return EVP_DigestUpdate(context_, data, size) == 1; }
+    std::optional<std::string> finish() {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != 32) return std::nullopt;
+        return hexText(digest.data(), length);
+    }
+
+private:
+    static const EVP_MD* algorithm() {
         static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
         return md;
     }
-    bool begin() { return context_ && sha256() && EVP_DigestInit_ex(context_, sha256(), nullptr) == 1; }
-    std::optional<Digest> finish() {
-        Digest digest{};
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size()) return std::nullopt;
-        return digest;
+    EVP_MD_CTX* context_;
+};
+
+// One per worker thread: two read buffers and a digest, reused for every file.
+class ContentReader {
+public:
+    ContentReader()
+        : first_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)),
+          second_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)) {}
+
+    // The sketch of the whole content (small files) or of the first and last 64 KiB.
+    std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::int64_t size,
+                                          const ScanCancellationToken* token) {
+        if (token && !token->waitIfPaused()) return std::nullopt;
+        const OpenFile file(path);
+        if (!file.isOpen()) return std::nullopt;
+        if (size <= kWholeSketchBytes) {
+            const ssize_t count = readFully(file.fd(), first_.get(), kChunkBytes);
+            if (count < 0) return std::nullopt;
+            return sketch(first_.get(), static_cast<std::size_t>(count), 0);
+        }
+        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_RANDOM);
+        const ssize_t head = readFully(file.fd(), first_.get(), kEdgeBytes, 0);
+        const ssize_t tail = readFully(file.fd(), second_.get(), kEdgeBytes, static_cast<off_t>(size - kEdgeBytes));
+        if (head < 0 || tail < 0) return std::nullopt;
+        return sketch(first_.get(), static_cast<std::size_t>(head), 0) ^
+               rotl(sketch(second_.get(), static_cast<std::size_t>(tail), 1), 29);
     }
 
-    EVP_MD_CTX* context_;
-    std::unique_ptr<unsigned char[]> buffer_;
+    struct IdenticalSet {
+        std::string sha256;
+        std::vector<std::size_t> members; // candidate order
+    };
+
+    // Splits files into sets of identical content, reading each against a representative chunk
+    // by chunk; sets of one are left out, as are files that cannot be read. None when cancelled.
+    std::optional<std::vector<IdenticalSet>> identicalSets(const std::vector<std::size_t>& candidates,
+                                                           const std::vector<FileMetadata>& files,
+                                                           const ScanCancellationToken* token) {
+        std::vector<IdenticalSet> sets;
+        std::vector<std::size_t> remaining = candidates;
+        while (remaining.size() >= 2) {
+            const std::size_t representative = remaining.front();
+            std::vector<std::size_t> matched{representative};
+            std::vector<std::size_t> unmatched;
+            std::optional<std::string> digest;
+            bool representativeReadable = true;
+            for (std::size_t start = 1; start < remaining.size() && representativeReadable; start += kCompareBatch) {
+                const std::size_t end = std::min(remaining.size(), start + kCompareBatch);
+                std::vector<std::size_t> batch(remaining.begin() + static_cast<std::ptrdiff_t>(start),
+                                               remaining.begin() + static_cast<std::ptrdiff_t>(end));
+                auto outcome = compareBatch(representative, batch, files, token, !digest.has_value());
+                if (outcome.cancelled) return std::nullopt;
+                if (!outcome.representativeReadable) {
+                    representativeReadable = false;
+                    // Everything not yet decided waits for the next representative.
+                    unmatched.insert(unmatched.end(), batch.begin(), batch.end());
+                    unmatched.insert(unmatched.end(), remaining.begin() + static_cast<std::ptrdiff_t>(end), remaining.end());
+                    break;
+                }
+                if (outcome.digest) digest = std::move(outcome.digest);
+                matched.insert(matched.end(), outcome.matched.begin(), outcome.matched.end());
+                unmatched.insert(unmatched.end(), outcome.unmatched.begin(), outcome.unmatched.end());
+            }
+            if (representativeReadable && matched.size() >= 2 && digest) sets.push_back({std::move(*digest), matched});
+            remaining = std::move(unmatched);
+        }
+        return sets;
+    }
+
+private:
+    struct BatchOutcome {
+        bool cancelled = false;
+        bool representativeReadable = true;
+        std::vector<std::size_t> matched;
+        std::vector<std::size_t> unmatched; // differing content; unreadable files are dropped
+        std::optional<std::string> digest;  // when asked for and the representative was read whole
+    };
+
+    BatchOutcome compareBatch(std::size_t representative, const std::vector<std::size_t>& batch,
+                              const std::vector<FileMetadata>& files, const ScanCancellationToken* token, bool wantDigest) {
+        BatchOutcome outcome;
+        const OpenFile source(files[representative].url);
+        if (!source.isOpen()) {
+            outcome.representativeReadable = false;
+            return outcome;
+        }
+        ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        struct Other {
+            std::size_t file;
+            OpenFile handle;
+        };
+        std::vector<Other> active;
+        active.reserve(batch.size());
+        for (std::size_t file : batch) {
+            OpenFile handle(files[file].url);
+            if (!handle.isOpen()) continue; // unreadable: in no set
+            ::posix_fadvise(handle.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            active.push_back({file, std::move(handle)});
+        }
+        if (wantDigest && !digest_.begin()) wantDigest = false;
+        while (!active.empty()) {
+            if (token && !token->waitIfPaused()) {
+                outcome.cancelled = true;
+                return outcome;
+            }
+            const ssize_t count = readFully(source.fd(), first_.get(), kChunkBytes);
+            if (count < 0) {
+                outcome.representativeReadable = false;
+                for (auto& other : active) outcome.unmatched.push_back(other.file);
+                return outcome;
+            }
+            if (wantDigest && count > 0) digest_.update(first_.get(), static_cast<std::size_t>(count));
+            for (auto it = active.begin(); it != active.end();) {
+                const ssize_t otherCount = readFully(it->handle.fd(), second_.get(), kChunkBytes);
+                if (otherCount < 0) {
+                    it = active.erase(it); // unreadable part-way: in no set
+                } else if (otherCount != count ||
+                           std::memcmp(first_.get(), second_.get(), static_cast<std::size_t>(count)) != 0) {
+                    outcome.unmatched.push_back(it->file);
+                    it = active.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (count == 0) break; // every file still active ended together with the representative
+        }
+        for (const auto& other : active) outcome.matched.push_back(other.file);
+        std::sort(outcome.unmatched.begin(), outcome.unmatched.end());
+        if (wantDigest && !outcome.matched.empty()) outcome.digest = digest_.finish();
+        return outcome;
+    }
+
+    std::unique_ptr<unsigned char[]> first_;
+    std::unique_ptr<unsigned char[]> second_;
+    Sha256 digest_;
 };
+
+// ------------------------------------------------------------------ scheduling
 
 struct SizeBucket {
     std::int64_t size = 0;
     std::vector<std::size_t> files; // input order
-    bool wholeAtOnce = false;
-    int pendingEdges = 0; // guarded by the scheduler's mutex
-};
-
-struct FileState {
-    std::optional<Digest> edges;
-    std::optional<Digest> whole;
+    int pendingSketches = 0;        // guarded by the scheduler's mutex
+    std::vector<ContentReader::IdenticalSet> sets;
 };
 
 struct Task {
-    std::size_t file;
     std::size_t bucket;
-    bool whole;
+    std::optional<std::size_t> file;       // a sketch of one file
+    std::vector<std::size_t> candidates;   // or a comparison of files with equal sketches
 };
 
 class Scheduler {
 public:
-    Scheduler(const std::vector<FileMetadata>& files, std::vector<SizeBucket>& buckets, std::vector<FileState>& states,
-              const ScanCancellationToken* token)
-        : files_(files), buckets_(buckets), states_(states), token_(token) {}
+    Scheduler(const std::vector<FileMetadata>& files, std::vector<SizeBucket>& buckets, const ScanCancellationToken* token)
+        : files_(files), buckets_(buckets), sketches_(files.size()), token_(token) {}
 
     void enqueueInitial() {
         // Largest sizes first, so long reads start early and the pool drains evenly.
@@ -160,35 +312,34 @@ public:
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return buckets_[a].size > buckets_[b].size; });
         for (std::size_t b : order) {
-            auto& bucket = buckets_[b];
-            bucket.pendingEdges = bucket.wholeAtOnce ? 0 : static_cast<int>(bucket.files.size());
-            for (std::size_t file : bucket.files) queue_.push_back({file, b, bucket.wholeAtOnce});
+            buckets_[b].pendingSketches = static_cast<int>(buckets_[b].files.size());
+            for (std::size_t file : buckets_[b].files) queue_.push_back(Task{b, file, {}});
         }
         outstanding_ = queue_.size();
     }
 
     void work() {
-        DigestReader reader;
+        ContentReader reader;
         for (;;) {
             Task task;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [&] { return !queue_.empty() || outstanding_ == 0; });
                 if (queue_.empty()) return;
-                task = queue_.front();
+                task = std::move(queue_.front());
                 queue_.pop_front();
             }
-            const auto& file = files_[task.file];
-            if (task.whole) {
-                states_[task.file].whole = reader.whole(file.url, token_);
+            if (task.file) {
+                sketches_[*task.file] = reader.sketchOf(files_[*task.file].url, buckets_[task.bucket].size, token_);
+                finishSketch(task.bucket);
             } else {
-                states_[task.file].edges = reader.edges(file.url, buckets_[task.bucket].size, token_);
+                auto sets = reader.identicalSets(task.candidates, files_, token_);
+                finishComparison(task, std::move(sets));
             }
-            finish(task);
         }
     }
 
-    // Called on the caller's thread: reports processed files until every task is done.
+    // On the caller's thread: reports processed files until every task is done.
     void reportUntilDone(const FileAnalysisProgressHandler& handler, int total) {
         std::size_t reported = 0;
         std::unique_lock lock(mutex_);
@@ -209,41 +360,55 @@ public:
     }
 
 private:
-    void finish(const Task& task) {
+    void finishSketch(std::size_t b) {
         std::lock_guard lock(mutex_);
-        auto& bucket = buckets_[task.bucket];
-        if (task.whole) {
-            processed_.push_back(task.file);
-        } else if (--bucket.pendingEdges == 0) {
-            settleEdges(task.bucket);
+        if (--buckets_[b].pendingSketches == 0) settleSketches(b);
+        finishTask();
+    }
+
+    void finishComparison(const Task& task, std::optional<std::vector<ContentReader::IdenticalSet>> sets) {
+        std::lock_guard lock(mutex_);
+        if (sets) {
+            for (auto& set : *sets) buckets_[task.bucket].sets.push_back(std::move(set));
         }
+        processed_.insert(processed_.end(), task.candidates.begin(), task.candidates.end());
+        finishTask();
+    }
+
+    void finishTask() {
         --outstanding_;
         ready_.notify_all();
         progressed_.notify_one();
     }
 
-    // Every edge digest of the bucket is known: files that share theirs are read whole (ahead
-    // of the queue, to finish the bucket); the others are settled.
-    void settleEdges(std::size_t b) {
+    // Every sketch of the bucket is known: files that share theirs are compared (ahead of the
+    // queue, to finish the bucket); the others are settled.
+    void settleSketches(std::size_t b) {
         auto& bucket = buckets_[b];
-        std::unordered_map<Digest, std::vector<std::size_t>, DigestHash> byEdges;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> bySketch;
         for (std::size_t file : bucket.files) {
-            if (states_[file].edges) byEdges[*states_[file].edges].push_back(file);
+            if (sketches_[file]) bySketch[*sketches_[file]].push_back(file);
         }
         for (std::size_t file : bucket.files) {
-            const auto& edges = states_[file].edges;
-            if (edges && byEdges[*edges].size() > 1) {
-                queue_.push_front({file, b, true});
-                ++outstanding_;
-            } else {
+            if (!sketches_[file]) {
                 processed_.push_back(file);
+                continue;
             }
+            auto it = bySketch.find(*sketches_[file]);
+            if (it == bySketch.end()) continue; // already queued with its first member
+            if (it->second.size() < 2) {
+                processed_.push_back(file);
+            } else {
+                queue_.push_front(Task{b, std::nullopt, std::move(it->second)});
+                ++outstanding_;
+            }
+            bySketch.erase(it);
         }
     }
 
     const std::vector<FileMetadata>& files_;
     std::vector<SizeBucket>& buckets_;
-    std::vector<FileState>& states_;
+    std::vector<std::optional<std::uint64_t>> sketches_;
     const ScanCancellationToken* token_;
 
     std::mutex mutex_;
@@ -273,7 +438,7 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
         const auto& file = files[i];
         if (file.isDirectory || file.allocatedSize <= 0) continue;
         auto [it, inserted] = bucketOfSize.try_emplace(file.logicalSize, allBuckets.size());
-        if (inserted) allBuckets.push_back({file.logicalSize, {}, file.logicalSize <= kWholeAtOnceBytes, 0});
+        if (inserted) allBuckets.push_back(SizeBucket{file.logicalSize, {}, 0, {}});
         allBuckets[it->second].files.push_back(i);
     }
     std::vector<SizeBucket> buckets;
@@ -286,8 +451,7 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
     if (buckets.empty()) return {};
     if (cancellationToken && !cancellationToken->waitIfPaused()) return {};
 
-    std::vector<FileState> states(files.size());
-    Scheduler scheduler(files, buckets, states, cancellationToken);
+    Scheduler scheduler(files, buckets, cancellationToken);
     scheduler.enqueueInitial();
     const unsigned workerCount = boundedWorkerCount(static_cast<std::size_t>(total), maximumThreads);
     std::vector<std::thread> workers;
@@ -297,19 +461,11 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
     for (auto& worker : workers) worker.join();
 
     std::vector<ContentGroup> groups;
-    for (const auto& bucket : buckets) {
-        std::vector<ContentGroup> bucketGroups;
-        std::unordered_map<Digest, std::size_t, DigestHash> groupOfDigest;
-        for (std::size_t file : bucket.files) {
-            const auto& whole = states[file].whole;
-            if (!whole) continue;
-            auto [it, inserted] = groupOfDigest.try_emplace(*whole, bucketGroups.size());
-            if (inserted) bucketGroups.push_back({hexText(*whole), {}});
-            bucketGroups[it->second].members.push_back(file);
-        }
-        for (auto& group : bucketGroups) {
-            if (group.members.size() >= 2) groups.push_back(std::move(group));
-        }
+    for (auto& bucket : buckets) {
+        for (auto& set : bucket.sets) std::sort(set.members.begin(), set.members.end());
+        std::sort(bucket.sets.begin(), bucket.sets.end(),
+                  [](const auto& a, const auto& b) { return a.members.front() < b.members.front(); });
+        for (auto& set : bucket.sets) groups.push_back(ContentGroup{std::move(set.sha256), std::move(set.members)});
     }
     return groups;
 }

@@ -3,11 +3,13 @@
 // The engine behind exact-duplicate detection: which of a list of files have identical content.
 //
 // Files are bucketed by logical size (a file alone in its size is never read). Within a bucket,
-// files up to 128 KiB are hashed whole at once; larger files first get a hash of their first and
-// last 64 KiB, and only files whose size and edge hash still collide are read whole. The key of
-// every grouped file is always the SHA-256 of its whole content, so the groups are exactly those
-// of hashing every same-size file in full. Reading runs on a bounded pool of threads and opens
-// files without updating their access dates where the system allows.
+// every file gets a fast 64-bit sketch: of its whole content up to 128 KiB, else of its first
+// and last 64 KiB. Files whose size and sketch still collide are read side by side and compared
+// byte for byte; each set of identical files is reported with the SHA-256 of its content,
+// computed while its first member is read. So a group is exactly a set of files with the same
+// size and the same SHA-256, as hashing every same-size file in full would give, while most
+// files are never read whole and most bytes are compared rather than hashed. Reading runs on a
+// bounded pool of threads and opens files without updating their access dates where allowed.
 
 #include <cstddef>
 #include <functional>

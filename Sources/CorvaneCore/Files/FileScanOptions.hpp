@@ -81,11 +81,4 @@ inline constexpr EnumTable<FileScanProgress::Stage, 6> kFileScanStageNames{{{
 std::string_view toString(FileScanProgress::Stage stage);
 std::optional<FileScanProgress::Stage> parseFileScanStage(std::string_view rawValue);
 
-// One indexed file and the scope root below which it was found.
-struct FileScanEntry {
-    FileMetadata file;
-    FileScanRoot root;
-    bool operator==(const FileScanEntry&) const = default;
-};
-
 } // namespace corvane

@@ -4,18 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <iterator>
 #include <unordered_set>
 
 #include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Files/ParallelIndexing.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
@@ -36,169 +33,25 @@ ScanIssue filesIssue(std::string message, std::string recovery) {
     return issue;
 }
 
+// True when a root lies inside another (or is the same place): only then can two walks list the
+// same path.
+bool rootsNest(const FileScanScope& scope) {
+    std::vector<std::string> paths;
+    for (const auto& root : scope.roots) paths.push_back(standardizedText(root.url));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            if (i != j && FileSystemUtilities::isContained(paths[i], paths[j])) return true;
+        }
+    }
+    return false;
+}
+
 bool canListFolder(const std::filesystem::path& folder) {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory) return false;
     ::closedir(directory);
     return true;
 }
-
-// The walk limit of one root when roots are walked side by side: the most it could be asked
-// for when walked in turn, plus one file to tell an overflowing root from one that fits.
-std::optional<std::int64_t> parallelWalkLimit(const FileScanOptions& options) {
-    std::optional<std::int64_t> cap;
-    if (options.maximumFilesPerRoot) cap = std::max(*options.maximumFilesPerRoot, 0);
-    if (options.maximumTotalFiles) {
-        const std::int64_t total = std::max(*options.maximumTotalFiles, 0);
-        cap = cap ? std::min(*cap, total) : total;
-    }
-    if (cap) return *cap + 1;
-    return std::nullopt;
-}
-
-// The cap of the next root in scope order after `indexedSoFar` files, as walking in turn would
-// give it; none for no cap. `exhausted` is set when the total is already reached.
-std::optional<std::int64_t> rootCap(const FileScanOptions& options, std::int64_t indexedSoFar, bool& exhausted) {
-    exhausted = false;
-    std::optional<std::int64_t> cap;
-    if (options.maximumTotalFiles) {
-        if (indexedSoFar >= *options.maximumTotalFiles) {
-            exhausted = true;
-            return std::nullopt;
-        }
-        cap = std::max<std::int64_t>(*options.maximumTotalFiles - indexedSoFar, 0);
-        if (options.maximumFilesPerRoot && *options.maximumFilesPerRoot < *cap) cap = *options.maximumFilesPerRoot;
-    } else if (options.maximumFilesPerRoot) {
-        cap = *options.maximumFilesPerRoot;
-    }
-    return cap;
-}
-
-// Walks the scope's roots on a bounded pool while the calling thread mirrors pause and cancel
-// onto every walk, stops walks that can no longer contribute, and reports progress.
-class ParallelIndexer {
-public:
-    ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options)
-        : context_(context), scope_(scope), options_(options), roots_(scope.roots.size()) {
-        for (auto& root : roots_) root.token = std::make_shared<ScanCancellationToken>();
-    }
-
-    std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress) {
-        mirrorToken();
-        const unsigned workerCount = boundedWorkerCount(roots_.size());
-        std::vector<std::thread> workers;
-        workers.reserve(workerCount);
-        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { walkRoots(); });
-        coordinate(progress);
-        for (auto& worker : workers) worker.join();
-        std::vector<std::vector<FileMetadata>> files;
-        files.reserve(roots_.size());
-        for (auto& root : roots_) files.push_back(std::move(root.files));
-        return files;
-    }
-
-private:
-    struct RootWalk {
-        std::shared_ptr<ScanCancellationToken> token;
-        std::vector<FileMetadata> files;
-        std::atomic<std::int64_t> seen{0};
-        bool done = false; // guarded by mutex_
-        std::string lastPath; // guarded by mutex_
-    };
-
-    void walkRoots() {
-        const auto limit = parallelWalkLimit(options_);
-        for (;;) {
-            const std::size_t index = nextRoot_.fetch_add(1);
-            if (index >= roots_.size()) return;
-            auto& root = roots_[index];
-            auto files = FileSystemUtilities::recursivelyEnumerateFiles(
-                scope_.roots[index].url, context_.maximumTraversalDepth, root.token.get(), limit,
-                options_.skippedDirectoryNames, [&](const FileEnumerationProgress& progress) {
-                    root.seen.store(progress.filesSeen, std::memory_order_relaxed);
-                    if (progress.filesSeen <= 10 || progress.filesSeen % 64 == 0) {
-                        std::lock_guard lock(mutex_);
-                        root.lastPath = progress.currentPath;
-                    }
-                });
-            std::lock_guard lock(mutex_);
-            root.files = std::move(files);
-            root.done = true;
-            changed_.notify_one();
-        }
-    }
-
-    bool allDone() const {
-        return std::all_of(roots_.begin(), roots_.end(), [](const RootWalk& root) { return root.done; });
-    }
-
-    // Files the roots would keep if walked in turn, from what each has seen so far; once the
-    // finished roots at the front already fill the total, later walks are stopped.
-    std::int64_t indexedEstimate() {
-        std::int64_t indexed = 0;
-        bool prefixDone = true;
-        for (std::size_t i = 0; i < roots_.size(); ++i) {
-            bool exhausted = false;
-            const auto cap = rootCap(options_, indexed, exhausted);
-            if (exhausted) {
-                if (prefixDone) stopFrom(i);
-                break;
-            }
-            std::int64_t seen = roots_[i].done ? static_cast<std::int64_t>(roots_[i].files.size())
-                                               : roots_[i].seen.load(std::memory_order_relaxed);
-            if (cap) seen = std::min(seen, *cap);
-            indexed += seen;
-            prefixDone = prefixDone && roots_[i].done;
-        }
-        return indexed;
-    }
-
-    void stopFrom(std::size_t first) {
-        for (std::size_t i = first; i < roots_.size(); ++i) {
-            if (!roots_[i].done) roots_[i].token->cancel();
-        }
-    }
-
-    void mirrorToken() {
-        const auto& token = context_.cancellationToken;
-        if (!token) return;
-        if (token->isCancelled()) {
-            stopFrom(0);
-        } else if (token->isPaused() != paused_) {
-            paused_ = token->isPaused();
-            for (auto& root : roots_) paused_ ? root.token->pause() : root.token->resume();
-        }
-    }
-
-    void coordinate(const std::function<void(int, const std::string&)>& progress) {
-        std::int64_t lastReported = 0;
-        std::unique_lock lock(mutex_);
-        while (!allDone()) {
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
-            mirrorToken();
-            const std::int64_t indexed = indexedEstimate();
-            if (progress && indexed != lastReported) {
-                std::string path;
-                for (const auto& root : roots_) {
-                    if (!root.lastPath.empty()) path = root.lastPath;
-                }
-                lastReported = indexed;
-                lock.unlock();
-                progress(static_cast<int>(std::min<std::int64_t>(indexed, INT32_MAX)), path);
-                lock.lock();
-            }
-        }
-    }
-
-    const ScanContext& context_;
-    const FileScanScope& scope_;
-    const FileScanOptions& options_;
-    std::vector<RootWalk> roots_;
-    std::atomic<std::size_t> nextRoot_{0};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool paused_ = false;
-};
 
 } // namespace
 
@@ -209,15 +62,16 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
                                            const std::function<void(int, const std::string&)>& progress) const {
     Index index;
     if (scope.roots.empty()) return index;
-    auto walked = ParallelIndexer(context, scope, options).run(progress);
+    auto walked = walkScopeInParallel(context, scope, options, progress);
 
     std::int64_t indexed = 0;
     std::size_t reserve = 0;
     for (const auto& files : walked) reserve += files.size();
-    index.entries.reserve(reserve);
+    index.files.reserve(reserve);
+    index.rootOfFile.reserve(reserve);
     for (std::size_t i = 0; i < scope.roots.size(); ++i) {
         bool exhausted = false;
-        const auto cap = rootCap(options, indexed, exhausted);
+        const auto cap = fileScanRootCap(options, indexed, exhausted);
         if (exhausted) {
             index.limitReached = true;
             break;
@@ -228,7 +82,24 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
             files.resize(static_cast<std::size_t>(*cap));
         }
         indexed += static_cast<std::int64_t>(files.size());
-        for (auto& file : files) index.entries.push_back({std::move(file), scope.roots[i]});
+        index.rootOfFile.insert(index.rootOfFile.end(), files.size(), i);
+        std::move(files.begin(), files.end(), std::back_inserter(index.files));
+        std::vector<FileMetadata>().swap(files);
+    }
+    if (rootsNest(scope)) {
+        // Only nested roots can list one path twice; the first root in scope order keeps it.
+        std::unordered_set<std::string> seen;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < index.files.size(); ++i) {
+            if (!seen.insert(standardizedText(index.files[i].url)).second) continue;
+            if (kept != i) {
+                index.files[kept] = std::move(index.files[i]);
+                index.rootOfFile[kept] = index.rootOfFile[i];
+            }
+            ++kept;
+        }
+        index.files.resize(kept);
+        index.rootOfFile.resize(kept);
     }
     return index;
 }
@@ -269,10 +140,7 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
         report(Stage::indexing, indexed, estimate, path, 0, FileScanProgress::indexingFraction(indexed, elapsed));
     });
 
-    const auto entries = uniqueEntries(index.entries);
-    std::vector<FileMetadata> files;
-    files.reserve(entries.size());
-    for (const auto& entry : entries) files.push_back(entry.file);
+    const auto& files = index.files;
     const int fileCount = static_cast<int>(files.size());
     std::optional<std::string> lastPath;
     if (!files.empty()) lastPath = files.back().url.string();
@@ -283,7 +151,7 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     const int imageCandidateCount = similarImageCandidateFileCount(files, options.maximumSimilarImageFileBytes);
 
     FileScanResult result;
-    result.issues = unreadableScopeIssues(scope, entries);
+    result.issues = unreadableScopeIssues(scope, index);
     for (auto& issue : coverageLimitIssues(fileCount, index.limitReached, static_cast<int>(duplicateFiles.size()),
                                            static_cast<int>(imageFiles.size()), imageCandidateCount, options)) {
         result.issues.push_back(std::move(issue));
@@ -299,7 +167,7 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     };
     auto count = [&] { return static_cast<int>(candidates.size()); };
 
-    append(largeAndOldCandidates(entries, context, scope, options.maximumLargeFileCandidates), "Large file",
+    append(largeAndOldCandidates(files, context, scope, options.maximumLargeFileCandidates), "Large file",
            options.maximumLargeFileCandidates);
     report(Stage::duplicates, 0, fileCount, std::nullopt, count(), 0.44);
 
@@ -333,11 +201,11 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
 
 // ------------------------------------------------------------------ large and old files
 
-FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileScanEntry>& entries, const ScanContext& context,
+FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
                                                       const FileScanScope& scope, std::optional<int> limit) const {
     std::vector<const FileMetadata*> large;
-    for (const auto& entry : entries) {
-        if (!entry.file.isDirectory && entry.file.allocatedSize >= context.largeFileThresholdBytes) large.push_back(&entry.file);
+    for (const auto& file : files) {
+        if (!file.isDirectory && file.allocatedSize >= context.largeFileThresholdBytes) large.push_back(&file);
     }
     std::stable_sort(large.begin(), large.end(), [](const FileMetadata* a, const FileMetadata* b) {
         if (a->allocatedSize != b->allocatedSize) return a->allocatedSize > b->allocatedSize;
@@ -388,16 +256,6 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileScan
 
 // ------------------------------------------------------------------ helpers
 
-std::vector<FileScanEntry> FileScanner::uniqueEntries(const std::vector<FileScanEntry>& entries) {
-    std::unordered_set<std::string> seen;
-    std::vector<FileScanEntry> unique;
-    unique.reserve(entries.size());
-    for (const auto& entry : entries) {
-        if (seen.insert(standardizedText(entry.file.url)).second) unique.push_back(entry);
-    }
-    return unique;
-}
-
 std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
     std::unordered_set<std::string> seen;
     std::vector<FileMetadata> unique;
@@ -443,10 +301,12 @@ ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int 
                       "review or Deep Scan with a narrower folder when you need to inspect every matching file.");
 }
 
-std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope,
-                                                          const std::vector<FileScanEntry>& entries) {
+std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope, const Index& index) {
+    std::unordered_set<std::size_t> productiveIndexes(index.rootOfFile.begin(), index.rootOfFile.end());
     std::unordered_set<std::string> productiveRoots;
-    for (const auto& entry : entries) productiveRoots.insert(standardizedText(entry.root.url));
+    for (std::size_t i : productiveIndexes) {
+        if (i < scope.roots.size()) productiveRoots.insert(standardizedText(scope.roots[i].url));
+    }
     std::vector<ScanIssue> issues;
     for (const auto& root : scope.roots) {
         struct stat info {};

@@ -82,7 +82,7 @@ public:
 
     // ---- large and old files
 
-    FileCandidateBatch largeAndOldCandidates(const std::vector<FileScanEntry>& entries, const ScanContext& context,
+    FileCandidateBatch largeAndOldCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
                                              const FileScanScope& scope, std::optional<int> limit) const;
 
     // ---- similar images (SimilarImageDetection.cpp)
@@ -106,8 +106,7 @@ public:
 
     // ---- shared helpers
 
-    // The first of several entries with the same standardised path; order kept.
-    static std::vector<FileScanEntry> uniqueEntries(const std::vector<FileScanEntry>& entries);
+    // The first of several files with the same standardised path; order kept.
     static std::vector<FileMetadata> uniqueFiles(const std::vector<FileMetadata>& files);
     // The files handed to an analysis under a budget: unchanged without a limit or when it is not
     // below their number; otherwise preferred extensions first, then largest, then by path.
@@ -116,16 +115,20 @@ public:
     // The first finding of each kind and path (display name without a path); order kept.
     static std::vector<ScanCandidate> deduplicated(const std::vector<ScanCandidate>& candidates);
     static ScanIssue candidateSurfaceLimitIssue(const std::string& title, int limit);
+    struct Index;
     // A notice for each root that exists as a folder, produced no file and cannot be listed.
-    static std::vector<ScanIssue> unreadableScopeIssues(const FileScanScope& scope, const std::vector<FileScanEntry>& entries);
+    static std::vector<ScanIssue> unreadableScopeIssues(const FileScanScope& scope, const Index& index);
     static std::vector<ScanIssue> coverageLimitIssues(int indexedFileCount, bool indexingLimitReached,
                                                       int duplicateAnalysisFileCount, int similarImageAnalysisFileCount,
                                                       int similarImageCandidateFileCount, const FileScanOptions& options);
 
-    // The index of a scope: its entries in scope order and whether a budget cut it. The progress
-    // callback receives (files indexed so far, path of a file just indexed) on this thread.
+    // The index of a scope: its files in scope order, each with the position of the scope root it
+    // was found below, and whether a budget cut it. A path found below two nested roots is kept
+    // once, for the first root. The progress callback receives (files indexed so far, path of a
+    // file just indexed) on this thread.
     struct Index {
-        std::vector<FileScanEntry> entries;
+        std::vector<FileMetadata> files;
+        std::vector<std::size_t> rootOfFile;
         bool limitReached = false;
     };
     Index indexScope(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,

@@ -1,0 +1,37 @@
+#pragma once
+
+// Lists the files below a scan scope's roots on a bounded pool of threads, with results equal to
+// walking each root in turn with the foundation walk.
+//
+// Each folder root is split at its first level: the files directly inside it are read on the
+// spot and each visible sub-folder becomes its own walk, so one large root (the home folder)
+// uses the whole pool too. The pieces are joined back in listing order. The calling thread
+// mirrors the scan's pause and cancel onto every walk, stops walks whose files could no longer
+// be kept under the budgets, and reports progress.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Files/FileScanOptions.hpp"
+#include "CorvaneCore/Files/FileScanScope.hpp"
+#include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+
+namespace corvane {
+
+// The cap of the next root in scope order after `indexedSoFar` files, as walking the roots in
+// turn gives it: the remaining total, lowered to the per-root cap; none for no cap. `exhausted`
+// is set when the total is already reached (later roots are not visited).
+std::optional<std::int64_t> fileScanRootCap(const FileScanOptions& options, std::int64_t indexedSoFar, bool& exhausted);
+
+// Per root, in scope order: its files in walk order, at least as many as the root's cap (plus
+// one, to tell an overflowing root from one that fits) wherever the root has them. The progress
+// callback gets (estimated files indexed so far, a path just listed) on the calling thread.
+std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& context, const FileScanScope& scope,
+                                                           const FileScanOptions& options,
+                                                           const std::function<void(int, const std::string&)>& progress);
+
+} // namespace corvane

@@ -1,0 +1,47 @@
+// corvane-bench files --home DIR --depth quick|balanced|deep
+// Runs the Files module scan of one one-pass depth over DIR as the home folder and prints its
+// findings and notices as JSON; the elapsed time goes to stderr.
+
+#include <chrono>
+#include <iostream>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
+namespace corvane::bench {
+namespace {
+
+int runFilesCommand(const std::vector<std::string>& arguments) {
+    const std::string home = optionValue(arguments, "--home");
+    const auto depth = parseVellScanDepth(optionValue(arguments, "--depth").empty() ? "quick"
+                                                                                     : optionValue(arguments, "--depth"));
+    if (home.empty() || !depth) {
+        std::cerr << "usage: corvane-bench files --home DIR --depth quick|balanced|deep\n";
+        return 2;
+    }
+    CorvaneSettings settings;
+    settings.vellScanDepth = *depth;
+    ScanContext context;
+    context.homeDirectory = std::filesystem::absolute(home);
+    context.systemRoot = "/";
+    context.maximumTraversalDepth = maximumSharedTraversalDepth(*depth);
+    context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
+    context.now = std::chrono::system_clock::now();
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = FileScanner().scan(context, FileScanScope::vellScan(context, *depth), settings,
+                                           FileScanOptions::vellScan(*depth));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    Json output = {{"candidates", result.candidates}, {"issues", result.issues}};
+    std::cout << output.dump(2) << "\n";
+    std::cerr << "files (" << toString(*depth) << "): " << result.candidates.size() << " findings, " << result.issues.size()
+              << " notices in " << elapsed << " s\n";
+    return 0;
+}
+
+const bool registered = registerCommand("files", "--home DIR --depth quick|balanced|deep", runFilesCommand);
+
+} // namespace
+} // namespace corvane::bench
