@@ -94,6 +94,28 @@ TEST(DuplicateGroups, LargeFilesAreConfirmedByTheirWholeContent) {
     for (const auto& group : groups) EXPECT_EQ(group.hash, FileSystemUtilities::sha256Hex(group.files[0].url));
 }
 
+TEST(DuplicateGroups, ManyCopiesWithLookAlikesAreSplitExactly) {
+    TempDir dir;
+    const std::string base = randomBytes(140'000, 11);
+    std::string lookAlike = base;
+    lookAlike[70'000] ^= 0x01;
+    std::string other = base;
+    other[70'001] ^= 0x01;
+    std::vector<FileMetadata> files;
+    for (int i = 0; i < 70; ++i) {
+        if (i == 3 || i == 40) files.push_back(metadataOf(dir.write("look" + std::to_string(i), lookAlike)));
+        if (i == 65) files.push_back(metadataOf(dir.write("other", other)));
+        files.push_back(metadataOf(dir.write("copy" + std::to_string(100 + i), base)));
+    }
+    auto groups = FileScanner().duplicateGroups(files);
+    ASSERT_EQ(groups.size(), 2u);
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.files.size() > b.files.size(); });
+    EXPECT_EQ(groups[0].files.size(), 70u);
+    EXPECT_EQ(groups[0].hash, FileSystemUtilities::sha256Hex(dir / "copy100"));
+    EXPECT_EQ(groupNames({groups[1]}), (std::vector<std::vector<std::string>>{{"look3", "look40"}}));
+    EXPECT_EQ(groups[1].hash, FileSystemUtilities::sha256Hex(dir / "look3"));
+}
+
 TEST(DuplicateGroups, ReportsProgressAtTheUsualSteps) {
     TempDir dir;
     std::vector<FileMetadata> files;

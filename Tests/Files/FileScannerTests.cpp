@@ -347,6 +347,13 @@ TEST(FileScannerHelpers, AnalysisFilesKeepTheLargestAndPreferredFirst) {
     const std::set<std::string> zip{"zip"};
     EXPECT_EQ(FileScanner::analysisFiles(files, 1, &zip)[0].url, "/c.zip");
     EXPECT_TRUE(FileScanner::analysisFiles(files, -1).empty());
+
+    const std::vector<FileMetadata> repeated{{"/x/a", false, 1, 1, {}, {}, {}}, {"/x/./b", false, 2, 2, {}, {}, {}},
+                                             {"/x/y/../a", false, 3, 3, {}, {}, {}}, {"/x/b", false, 4, 4, {}, {}, {}}};
+    auto unique = FileScanner::uniqueFiles(repeated);
+    ASSERT_EQ(unique.size(), 2u);
+    EXPECT_EQ(unique[0].allocatedSize, 1);
+    EXPECT_EQ(unique[1].allocatedSize, 2);
 }
 
 } // namespace

@@ -256,14 +256,24 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMeta
 
 // ------------------------------------------------------------------ helpers
 
-std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
+namespace {
+
+// The first item of each key, in the given order.
+template <typename Item, typename KeyOf>
+std::vector<Item> keepingFirstOfEachKey(const std::vector<Item>& items, KeyOf keyOf) {
     std::unordered_set<std::string> seen;
-    std::vector<FileMetadata> unique;
-    unique.reserve(files.size());
-    for (const auto& file : files) {
-        if (seen.insert(standardizedText(file.url)).second) unique.push_back(file);
+    std::vector<Item> unique;
+    unique.reserve(items.size());
+    for (const auto& item : items) {
+        if (seen.insert(keyOf(item)).second) unique.push_back(item);
     }
     return unique;
+}
+
+} // namespace
+
+std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
+    return keepingFirstOfEachKey(files, [](const FileMetadata& file) { return standardizedText(file.url); });
 }
 
 std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetadata>& files, std::optional<int> limit,
@@ -285,14 +295,9 @@ std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetad
 }
 
 std::vector<ScanCandidate> FileScanner::deduplicated(const std::vector<ScanCandidate>& candidates) {
-    std::unordered_set<std::string> seen;
-    std::vector<ScanCandidate> unique;
-    unique.reserve(candidates.size());
-    for (const auto& candidate : candidates) {
-        const std::string key = std::string(toString(candidate.kind)) + ":" + candidate.path.value_or(candidate.displayName);
-        if (seen.insert(key).second) unique.push_back(candidate);
-    }
-    return unique;
+    return keepingFirstOfEachKey(candidates, [](const ScanCandidate& candidate) {
+        return std::string(toString(candidate.kind)) + ":" + candidate.path.value_or(candidate.displayName);
+    });
 }
 
 ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int limit) {
