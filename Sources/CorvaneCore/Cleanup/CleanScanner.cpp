@@ -69,7 +69,10 @@ CleanScanResult CleanScanner::scan(const ScanContext& context, const CorvaneSett
     append(scanIOSBackups(context));
     append(scanDeletedUserRemnants(context));
     append(scanDocumentVersions(context));
-    // Broken preferences, broken launch items, language resources and universal binaries go here.
+    append(scanBrokenPreferences(context));
+    append(scanBrokenLoginItems(context));
+    append(scanLanguageResources(context));
+    append(scanUniversalBinaries(context));
     if (settings.mailAttachmentScanningEnabled) append(scanMailAttachments(context, settings));
     append(scanLocalMailTrash(context));
     append(scanTrashBins(context, result.issues));

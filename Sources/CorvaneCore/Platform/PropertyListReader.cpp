@@ -1,12 +1,15 @@
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include <plist/plist.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 
@@ -16,8 +19,6 @@ namespace {
 
 // Property-list dates count from 2001-01-01T00:00:00Z.
 constexpr long long kReferenceDateUnixSeconds = 978307200;
-// Deeper nesting than this is not a real property list; refusing it keeps recursion bounded.
-constexpr int kMaximumNesting = 256;
 
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -25,7 +26,7 @@ struct PlistFree {
 using PlistHandle = std::unique_ptr<void, PlistFree>;
 
 std::optional<PropertyListValue> convert(plist_t node, int depth) {
-    if (!node || depth > kMaximumNesting) return std::nullopt;
+    if (!node || depth > PropertyListReader::maximumNesting) return std::nullopt;
     PropertyListValue value;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -112,6 +113,36 @@ std::optional<PropertyListValue> convert(plist_t node, int depth) {
     }
 }
 
+constexpr std::string_view kBinaryMagic = "bplist";
+
+// XML begins (after an optional byte-order mark and white space) with "<" followed by markup.
+// The old text form may begin with "<" too, for a data value: there everything up to ">" is hex
+// digits and white space.
+bool looksLikeXml(std::string_view bytes) {
+    using PropertyListReader::utf8ByteOrderMark;
+    if (bytes.substr(0, utf8ByteOrderMark.size()) == utf8ByteOrderMark) bytes.remove_prefix(utf8ByteOrderMark.size());
+    std::size_t start = 0;
+    while (start < bytes.size() && isAsciiWhitespace(bytes[start])) ++start;
+    if (start >= bytes.size() || bytes[start] != '<') return false;
+    for (std::size_t index = start + 1; index < bytes.size(); ++index) {
+        const char c = bytes[index];
+        if (c == '>') return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && !isAsciiWhitespace(c)) return true;
+    }
+    return true;
+}
+
+std::optional<PropertyListValue> converted(plist_t root, const char* failure, std::string& errorDescription) {
+    if (!root) {
+        errorDescription = failure;
+        return std::nullopt;
+    }
+    PlistHandle handle(root);
+    auto value = convert(root, 0);
+    if (!value) errorDescription = "The property list holds a value that cannot be read.";
+    return value;
+}
+
 } // namespace
 
 const PropertyListValue* PropertyListValue::member(std::string_view key) const {
@@ -147,12 +178,32 @@ Json PropertyListValue::toJson() const {
 namespace PropertyListReader {
 
 std::optional<PropertyListValue> parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    if (!root) return std::nullopt;
-    PlistHandle handle(root);
-    return convert(root, 0);
+    std::string ignored;
+    return parse(bytes, ignored);
+}
+
+std::optional<PropertyListValue> parse(std::string_view bytes, std::string& errorDescription) {
+    errorDescription.clear();
+    if (bytes.empty()) {
+        errorDescription = "The data is empty, so it is not a property list.";
+        return std::nullopt;
+    }
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        errorDescription = "The data is too large to be a property list.";
+        return std::nullopt;
+    }
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    if (bytes.substr(0, kBinaryMagic.size()) == kBinaryMagic) {
+        plist_t root = nullptr;
+        plist_from_bin(bytes.data(), length, &root);
+        return converted(root, "The data is not a valid binary property list.", errorDescription);
+    }
+    if (looksLikeXml(bytes)) {
+        plist_t root = nullptr;
+        plist_from_xml(bytes.data(), length, &root);
+        return converted(root, "The data is not a valid XML property list.", errorDescription);
+    }
+    return parseOldStyle(bytes, errorDescription);
 }
 
 std::optional<PropertyListValue> read(const std::filesystem::path& path, std::int64_t maximumBytes) {

@@ -1,10 +1,17 @@
 #pragma once
 
 // Reads property lists written by other programs (device backups' Info.plist, application
-// bundles, launch items) into a small value tree. The XML and binary forms are decoded by
-// libplist; the file is read through the bounded reader so a huge or hostile file is refused
-// before it is parsed. Anything that cannot be read or decoded is simply "unreadable" (absent):
-// callers fall back to their own defaults.
+// bundles, launch items, preference files) into a small value tree. Three forms are read:
+//  - binary ("bplist" magic) and XML, decoded by libplist;
+//  - the old text form (NeXT/OpenStep style), decoded here: dictionaries `{ key = value; }`,
+//    arrays `( a, b, )`, quoted ("..." or '...', with C escapes, octal `\ooo` and `\Uxxxx`) and
+//    unquoted strings (letters, digits and `_$/:.-`), data `<0fbd 7733>`, `//` and `/* */`
+//    comments. Every scalar of this form is a string. Text holding only white space and comments
+//    is an empty dictionary; `key = value;` pairs without braces (the strings-file form) are a
+//    dictionary too.
+// The file is read through the bounded reader so a huge or hostile file is refused before it is
+// parsed. Anything that cannot be read or decoded is simply "unreadable" (absent): callers fall
+// back to their own defaults, or ask for the error's description when it is itself the finding.
 
 #include <chrono>
 #include <cstdint>
@@ -67,9 +74,19 @@ namespace PropertyListReader {
 
 // The cap used when a caller names none: property lists of other programs are small.
 inline constexpr std::int64_t defaultMaximumBytes = 8 * 1024 * 1024;
+// Text forms may begin with this mark; it is skipped.
+inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+// Deeper nesting than this is not a real property list; refusing it keeps recursion bounded.
+inline constexpr int maximumNesting = 256;
 
-// Decodes the bytes of a property list (XML or binary). Absent when they are neither.
+// Decodes the bytes of a property list in any of the three forms. Absent when they are none.
 std::optional<PropertyListValue> parse(std::string_view bytes);
+// The same; when decoding fails, `errorDescription` holds a sentence saying why (for the old
+// text form with the line of the fault).
+std::optional<PropertyListValue> parse(std::string_view bytes, std::string& errorDescription);
+
+// Decodes the old text form alone (no binary or XML detection).
+std::optional<PropertyListValue> parseOldStyle(std::string_view text, std::string& errorDescription);
 
 // Reads the file at path (no more than maximumBytes; larger files are refused unread) and
 // decodes it. Absent when the file is missing, unreadable, too large or not a property list.

@@ -1,0 +1,261 @@
+#include "CorvaneCore/Cleanup/StartupItemExecutor.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "CorvaneCore/Actions/NoFollowFileOperations.hpp"
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Platform/Trash.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+namespace fsu = FileSystemUtilities;
+namespace nofollow = NoFollowFileOperations;
+
+namespace {
+
+using Status = ActionExecutionStatus;
+
+bool isStrictlyBelow(const fs::path& item, const fs::path& folder) {
+    const auto& text = item.native();
+    const auto prefix = folder.native() == "/" ? std::string("/") : folder.native() + "/";
+    return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The standardized absolute path with every existing folder in it resolved (the longest existing
+// part through realpath, the missing rest appended as written).
+fs::path resolvedFolders(const fs::path& path) {
+    const fs::path standardized = fsu::standardizedPath(path);
+    fs::path existing = standardized;
+    std::vector<fs::path> missing;
+    for (;;) {
+        std::error_code error;
+        auto resolved = fs::canonical(existing, error);
+        if (!error) {
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it) resolved /= *it;
+            return resolved;
+        }
+        if (existing == existing.root_path()) return standardized;
+        missing.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+}
+
+// The item's place with its folders resolved; the item itself (perhaps a link) is kept as named.
+fs::path resolvedItem(const fs::path& item) { return resolvedFolders(item.parent_path()) / item.filename(); }
+
+// Opens a folder through its resolved place without following any link on the way.
+nofollow::DirectoryHandle openFolder(const fs::path& folder, int& error) {
+    return nofollow::openDirectory(resolvedItem(fsu::standardizedPath(folder)), error);
+}
+
+bool entryPresent(const nofollow::DirectoryHandle& folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Renames an entry between two open folders without ever replacing what is at the new name.
+// 0 or an errno value.
+int renameWithoutReplacing(const nofollow::DirectoryHandle& from, const std::string& name,
+                           const nofollow::DirectoryHandle& to, const std::string& newName) {
+    if (::renameat2(from.fd(), name.c_str(), to.fd(), newName.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    // File systems without RENAME_NOREPLACE: test the name, then rename.
+    if (entryPresent(to, newName)) return EEXIST;
+    return ::renameat(from.fd(), name.c_str(), to.fd(), newName.c_str()) == 0 ? 0 : errno;
+}
+
+// "<preferred>" for 1, then "<base> <n>.<extension>" (no "." when there is no extension).
+std::string numberedName(const std::string& preferred, long number) {
+    if (number <= 1) return preferred;
+    const auto dot = preferred.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < preferred.size();
+    const std::string base = hasExtension ? preferred.substr(0, dot) : preferred;
+    const std::string extension = hasExtension ? preferred.substr(dot) : std::string();
+    return base + " " + std::to_string(number) + extension;
+}
+
+std::string failureSentence(const std::string& what, int error) {
+    return "Could not " + what + ": " + std::generic_category().message(error) + ".";
+}
+
+bool isValidDisabledDirectoryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name != "LaunchAgents" &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+std::string_view toString(StartupItemAction action) { return kStartupItemActionNames.name(action); }
+
+std::optional<StartupItemAction> parseStartupItemAction(std::string_view rawValue) {
+    return kStartupItemActionNames.parse(rawValue);
+}
+
+void to_json(Json& json, const StartupItemExecutionResult& result) {
+    json = Json{{"candidate", result.candidate},
+                {"action", result.action},
+                {"status", result.status},
+                {"message", result.message}};
+}
+
+void from_json(const Json& json, StartupItemExecutionResult& result) {
+    StartupItemExecutionResult decoded;
+    decoded.candidate = requireMember<ScanCandidate>(json, "candidate");
+    decoded.action = requireMember<StartupItemAction>(json, "action");
+    decoded.status = requireMember<ActionExecutionStatus>(json, "status");
+    decoded.message = requireMember<std::string>(json, "message");
+    result = std::move(decoded);
+}
+
+StartupItemExecutor::StartupItemExecutor(fs::path homeDirectory, std::string disabledDirectoryName,
+                                         std::shared_ptr<TrashMoving> trash)
+    : homeDirectory_(std::move(homeDirectory)),
+      disabledDirectoryName_(std::move(disabledDirectoryName)),
+      trash_(std::move(trash)) {
+    if (!isValidDisabledDirectoryName(disabledDirectoryName_)) {
+        throw CorvaneError("The folder of disabled startup items must be one folder name in Library, other than "
+                           "LaunchAgents.");
+    }
+    if (!trash_) trash_ = std::make_shared<Trash>(homeDirectory_);
+}
+
+fs::path StartupItemExecutor::agentsDirectory() const { return homeDirectory_ / "Library" / "LaunchAgents"; }
+
+fs::path StartupItemExecutor::disabledDirectory() const { return homeDirectory_ / "Library" / disabledDirectoryName_; }
+
+RemovalBehavior StartupItemExecutor::confirmationBehavior(StartupItemAction action) {
+    switch (action) {
+    case StartupItemAction::disable: return RemovalBehavior::disable;
+    case StartupItemAction::enable: return RemovalBehavior::update;
+    case StartupItemAction::remove: return RemovalBehavior::moveToTrash;
+    }
+    return RemovalBehavior::unsupported;
+}
+
+ScanCandidate StartupItemExecutor::confirmationSubject(const ScanCandidate& candidate, StartupItemAction action) {
+    ScanCandidate subject = candidate;
+    subject.behavior = confirmationBehavior(action);
+    return subject;
+}
+
+bool StartupItemExecutor::isSupportedUserStartupItem(const fs::path& file) const {
+    if (!file.is_absolute()) return false;
+    const fs::path written = fsu::standardizedPath(file);
+    if (written.extension() != ".plist" || fsu::isInSystemCriticalPath(written)) return false;
+    const fs::path agents = fsu::standardizedPath(agentsDirectory());
+    const fs::path disabled = fsu::standardizedPath(disabledDirectory());
+    if (!isStrictlyBelow(written, agents) && !isStrictlyBelow(written, disabled)) return false;
+    // The same test with links in the folders resolved: a linked sub-folder that leads out of the
+    // user's folders does not qualify.
+    const fs::path resolved = resolvedItem(written);
+    if (fsu::isInSystemCriticalPath(resolved)) return false;
+    return isStrictlyBelow(resolved, resolvedFolders(agents)) || isStrictlyBelow(resolved, resolvedFolders(disabled));
+}
+
+StartupItemExecutionResult StartupItemExecutor::execute(const ScanCandidate& candidate, StartupItemAction action,
+                                                        const std::optional<ActionConfirmationToken>& token) const {
+    const auto skipped = [&](const char* message) {
+        return StartupItemExecutionResult{candidate, action, Status::skipped, message};
+    };
+    if (candidate.kind != CandidateKind::brokenLoginItem && candidate.kind != CandidateKind::loginItem &&
+        candidate.kind != CandidateKind::backgroundItem) {
+        return skipped(unsupportedItemMessage);
+    }
+    const ScanCandidate subject = confirmationSubject(candidate, action);
+    if (!token || !token->validates(subject, std::chrono::system_clock::now())) return skipped(tokenRequiredMessage);
+    if (!candidate.path) return skipped(missingPathMessage);
+    const fs::path file = fsu::expandingHomeRelativePath(*candidate.path, homeDirectory_);
+    if (!isSupportedUserStartupItem(file)) return skipped(notUserOwnedMessage);
+    // Single use: the confirmation is spent now, right before the move.
+    if (!token->redeem(subject, std::chrono::system_clock::now())) return skipped(tokenRequiredMessage);
+
+    const fs::path item = fsu::standardizedPath(file);
+    switch (action) {
+    case StartupItemAction::disable: return disable(candidate, item);
+    case StartupItemAction::enable: return enable(candidate, item);
+    case StartupItemAction::remove: return remove(candidate, item);
+    }
+    return skipped(unsupportedItemMessage);
+}
+
+StartupItemExecutionResult StartupItemExecutor::disable(const ScanCandidate& candidate, const fs::path& file) const {
+    const auto failed = [&](std::string message) {
+        return StartupItemExecutionResult{candidate, StartupItemAction::disable, Status::failed, std::move(message)};
+    };
+    const fs::path folder = disabledDirectory();
+    std::error_code created;
+    fs::create_directories(folder, created);
+    if (created) return failed(failureSentence("create the folder " + folder.string(), created.value()));
+
+    int error = 0;
+    const auto destination = openFolder(folder, error);
+    if (!destination.isOpen()) return failed(failureSentence("open the folder " + folder.string(), error));
+    const auto source = openFolder(file.parent_path(), error);
+    if (!source.isOpen()) return failed(failureSentence("open the folder " + file.parent_path().string(), error));
+
+    const std::string preferred = file.filename().string();
+    for (long number = 1;; ++number) {
+        const std::string name = numberedName(preferred, number);
+        if (entryPresent(destination, name)) continue;
+        error = renameWithoutReplacing(source, preferred, destination, name);
+        if (error == EEXIST) continue;  // taken since the test: try the next number
+        if (error != 0) return failed(failureSentence("move " + file.string() + " to " + folder.string(), error));
+        return {candidate, StartupItemAction::disable, Status::completed,
+                "Disabled by moving to " + (folder / name).string() + "."};
+    }
+}
+
+StartupItemExecutionResult StartupItemExecutor::enable(const ScanCandidate& candidate, const fs::path& file) const {
+    const auto failed = [&](std::string message) {
+        return StartupItemExecutionResult{candidate, StartupItemAction::enable, Status::failed, std::move(message)};
+    };
+    const std::string name = file.filename().string();
+    int error = 0;
+
+    // The copy in the disabled folder comes back when there is one; otherwise the file itself.
+    fs::path sourceFolder = file.parent_path();
+    auto source = nofollow::DirectoryHandle();
+    if (auto disabled = openFolder(disabledDirectory(), error); disabled.isOpen() && entryPresent(disabled, name)) {
+        sourceFolder = disabledDirectory();
+        source = std::move(disabled);
+    }
+
+    const fs::path agents = agentsDirectory();
+    const fs::path destination = agents / name;
+    std::error_code created;
+    fs::create_directories(agents, created);
+    if (created) return failed(failureSentence("create the folder " + agents.string(), created.value()));
+
+    if (fsu::standardizedPath(sourceFolder / name) != fsu::standardizedPath(destination)) {
+        if (!source.isOpen()) source = openFolder(sourceFolder, error);
+        if (!source.isOpen()) return failed(failureSentence("open the folder " + sourceFolder.string(), error));
+        const auto target = openFolder(agents, error);
+        if (!target.isOpen()) return failed(failureSentence("open the folder " + agents.string(), error));
+        error = renameWithoutReplacing(source, name, target, name);
+        if (error != 0) {
+            return failed(failureSentence("move " + (sourceFolder / name).string() + " to " + agents.string(), error));
+        }
+    }
+    return {candidate, StartupItemAction::enable, Status::completed, "Enabled at " + destination.string() + "."};
+}
+
+StartupItemExecutionResult StartupItemExecutor::remove(const ScanCandidate& candidate, const fs::path& file) const {
+    try {
+        trash_->moveToTrash(resolvedItem(file));
+    } catch (const std::exception& error) {
+        return {candidate, StartupItemAction::remove, Status::failed, error.what()};
+    }
+    return {candidate, StartupItemAction::remove, Status::completed, removedMessage};
+}
+
+} // namespace corvane
