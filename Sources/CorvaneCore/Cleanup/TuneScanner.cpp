@@ -1,0 +1,66 @@
+#include "CorvaneCore/Cleanup/TuneScanner.hpp"
+
+#include <chrono>
+
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
+namespace corvane {
+
+TuneScanner::TuneScanner(std::optional<std::set<std::string>> runningProcessNamesOverride)
+    : runningProcessNamesOverride(std::move(runningProcessNamesOverride)) {}
+
+TuneScanResult TuneScanner::scan(const ScanContext& context, const CorvaneSettings&) const {
+    return scan(context);
+}
+
+TuneScanResult TuneScanner::scan(const ScanContext& context) const {
+    TuneScanResult result;
+    auto append = [&result](std::vector<ScanCandidate> found) {
+        for (auto& candidate : found) result.candidates.push_back(std::move(candidate));
+    };
+    append(maintenanceTasks(context));
+    append(launchItemCandidates(context, result.issues));
+    append(smLoginItemCandidates(context));
+    append(backgroundItemCandidates(context));
+    return result;
+}
+
+std::vector<ScanCandidate> TuneScanner::maintenanceTasks(const ScanContext&) const {
+    std::vector<ScanCandidate> candidates;
+    for (const auto& plan : MaintenanceExecutor::plans(maintenanceToolExists)) {
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::tune;
+        candidate.kind = plan.key == MaintenanceTaskKey::timeMachineSnapshotThinning ? CandidateKind::timeMachineSnapshot
+                                                                                     : CandidateKind::maintenanceTask;
+        candidate.displayName = plan.displayName;
+        candidate.sizeBytes = 0;
+        candidate.safety =
+            plan.requiresConfirmation ? SafetyClassification::reviewRecommended : SafetyClassification::safeDefault;
+        candidate.behavior = RemovalBehavior::revealOnly;
+        candidate.reason = plan.explanation;
+        candidate.metadata = {
+            {"taskKey", std::string(toString(plan.key))},
+            {"available", plan.isAvailable ? "true" : "false"},
+            {"requiresConfirmation", plan.requiresConfirmation ? "true" : "false"},
+            {"requiresAdmin", plan.requiresAdmin ? "true" : "false"},
+            {"command", plan.command.value_or("internal")},
+            {"targetReclaimBytes", plan.targetReclaimBytes ? std::to_string(*plan.targetReclaimBytes) : ""},
+            {"targetVolumePath", plan.targetVolumePath.value_or("")},
+        };
+        candidate.detectedAt = std::chrono::system_clock::now();
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+std::set<std::string> TuneScanner::runningProcessNames() const {
+    return runningProcessNamesOverride ? *runningProcessNamesOverride : activeProcessDetector.runningProcessNames();
+}
+
+std::string TuneScanner::codeSignStatus(const std::filesystem::path& item) const {
+    const auto status = codeSignatureChecker ? codeSignatureChecker->status(item)
+                                             : PlatformCodeSignatureChecker().status(item);
+    return std::string(toString(status));
+}
+
+} // namespace corvane
