@@ -1,0 +1,51 @@
+#pragma once
+
+// Decoding of small, orientation-corrected thumbnails through libvips. Only the thumbnail is
+// ever decoded (shrink-on-load), so large photographs cost little memory and time.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+// Starts libvips once per process; safe to call from any thread, any number of times.
+// Returns false when the library could not start (decoding then yields nothing).
+bool ensureImageLibraryStarted();
+
+// An 8-bit sRGB thumbnail: `rgb` holds width × height pixels, three components each, row by row.
+struct DecodedThumbnail {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    // Pixel size written in the file's header (before orientation); 0 when the header has none.
+    std::int64_t sourceWidth = 0;
+    std::int64_t sourceHeight = 0;
+
+    // Red, green and blue from 0.0 to 1.0 of the pixel at column x, row y (both in range).
+    double component(int x, int y, int channel) const {
+        return rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3 +
+                   static_cast<std::size_t>(channel)] /
+               255.0;
+    }
+};
+
+enum class ThumbnailDecodeFailure { unreadableFile, decodeFailed };
+
+struct ThumbnailDecodeResult {
+    std::optional<DecodedThumbnail> thumbnail;
+    ThumbnailDecodeFailure failure = ThumbnailDecodeFailure::decodeFailed; // meaningful without a thumbnail
+};
+
+// Decodes the first image of `file` with its EXIF orientation applied, its longer side at most
+// `maximumPixelSize` (never enlarged). A file libvips cannot open reports `unreadableFile`; one it
+// opens but cannot decode reports `decodeFailed`.
+ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize);
+
+// Luminance of a pixel with the weights 0.299, 0.587 and 0.114, added in that order.
+inline double luminance(const DecodedThumbnail& image, int x, int y) {
+    return (0.299 * image.component(x, y, 0) + 0.587 * image.component(x, y, 1)) + 0.114 * image.component(x, y, 2);
+}
+
+} // namespace corvane

@@ -1,0 +1,39 @@
+#pragma once
+
+// The 64-bit average hash of an image: the one hash the file scan groups similar images by and
+// the compare sheet measures shown images with, so the two always agree.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
+
+namespace corvane {
+
+// Average hash of an already decoded thumbnail: an 8 × 8 grid sampled rows first (sample
+// x, y reads pixel (x·W/8, y·H/8)); bit 8·y + x is set when its luminance is at least the mean.
+std::uint64_t averageHash(const DecodedThumbnail& thumbnail);
+
+// Decodes a thumbnail of at most 8 pixels on its longer side and hashes it; absent when the file
+// cannot be opened or decoded.
+std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file);
+
+// "similar-image:" followed by the hash in lowercase hexadecimal without leading zeros.
+std::string similarImageGroupKey(std::uint64_t hash);
+
+// Replaceable hashing capability of the compare sheet; never throws.
+class SimilarImagePerceptualHashing {
+public:
+    virtual ~SimilarImagePerceptualHashing() = default;
+    virtual std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) const = 0;
+};
+
+// The libvips hasher; keeps no state and may be used from any number of threads at once.
+class SimilarImagePerceptualHasher final : public SimilarImagePerceptualHashing {
+public:
+    std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) const override;
+};
+
+} // namespace corvane
