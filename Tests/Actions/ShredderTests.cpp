@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,6 +418,32 @@ TEST_F(ShredderFixture, FinalUnlinkRemovesOnlyTheFileThatWasOverwritten) {
         if (fs::exists(target)) { EXPECT_EQ(contents(target), "keep me"); }
         fs::remove(target);
     }
+}
+
+TEST_F(ShredderFixture, FailedWriteLeavesTheFileInPlace) {
+    const fs::path target = file(home / "large.bin", 10'000);
+    const ShredderExecutor withoutLog(ShredPassPlan::threePassPattern(), std::nullopt,
+                                      SafetyRuleEvaluator(SafetyRulePayload::defaultLocalRules(), home),
+                                      std::vector<fs::path>{home}, home, {}, 4096);
+    const auto confirmation = token(target);
+    // Writes beyond 4096 bytes fail with EFBIG while the limit holds: the second chunk of pass 1.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = withoutLog.shred(target, confirmation, false);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.message, "Overwrite failed after 0 of 3 pass(es): File too large. The file was NOT removed.");
+    EXPECT_EQ(result.passesCompleted, 0);
+    EXPECT_EQ(result.bytes, 10'000);
+    const std::string left = contents(target);
+    EXPECT_EQ(left.substr(0, 4096), std::string(4096, '\x55'));
+    EXPECT_EQ(left.substr(4096), std::string(10'000 - 4096, 'x'));
 }
 
 TEST_F(ShredderFixture, OverallProgressNeverFallsBack) {
