@@ -1,0 +1,72 @@
+#include "CorvaneCore/Scan/WiredModuleScanners.hpp"
+
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
+namespace corvane {
+
+VellScanModuleResult CleanModuleScanner::scan(const ScanContext& context, const CorvaneSettings& settings,
+                                              const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context, settings);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
+VellScanModuleResult TuneModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                             const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
+VellScanModuleResult FilesModuleScanner::scan(const ScanContext& context, const CorvaneSettings& settings,
+                                              const VellScanLiveProgressHandler& liveProgress) const {
+    FileScanProgressHandler forward;
+    if (liveProgress) {
+        forward = [&](const FileScanProgress& progress) { liveProgress(FilesModuleScanner::liveProgress(progress)); };
+    }
+    const auto depth = settings.vellScanDepth;
+    auto result = scanner_.scan(context, FileScanScope::vellScan(context, depth), settings,
+                                FileScanOptions::vellScan(depth), forward);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
+VellScanLiveProgress FilesModuleScanner::liveProgress(const FileScanProgress& progress) {
+    VellScanLiveProgress live;
+    live.currentPath = progress.currentPath;
+    live.scannedItemCount = progress.scannedFiles;
+    if (progress.estimatedTotalFiles) live.estimatedItemCount = *progress.estimatedTotalFiles;
+    live.currentWorkDescription = std::string(fileScanStageDescription(progress.stage));
+    live.candidateCount = progress.candidateCount;
+    live.fractionComplete = progress.fractionComplete;
+    return live;
+}
+
+std::string_view fileScanStageDescription(FileScanProgress::Stage stage) {
+    switch (stage) {
+    case FileScanProgress::Stage::indexing: return "Indexing files";
+    case FileScanProgress::Stage::largeFiles: return "Checking large and old files";
+    case FileScanProgress::Stage::duplicates: return "Hashing duplicate candidates";
+    case FileScanProgress::Stage::similarImages: return "Comparing similar images";
+    case FileScanProgress::Stage::downloads: return "Reviewing downloads";
+    case FileScanProgress::Stage::finishing: return "Finalizing Files results";
+    }
+    return {};
+}
+
+std::string localAIProgressDescription(std::string_view stage, std::int64_t scannedFilesInArtifact,
+                                       const std::optional<std::string>& currentWorkDescription,
+                                       const std::optional<std::string>& currentArtifactName) {
+    if (stage == "inventory") return "Inventorying Local AI locations";
+    if (stage == "finishing") return "Finalizing Local AI map";
+    if (scannedFilesInArtifact > 0 && currentWorkDescription) return *currentWorkDescription;
+    if (currentArtifactName) return "Mapping " + *currentArtifactName;
+    return "Mapping Local AI artifacts";
+}
+
+VellScanEngine makeVellScanEngine() {
+    VellScanEngine engine;
+    engine.cleanScanner = std::make_shared<CleanModuleScanner>();
+    engine.tuneScanner = std::make_shared<TuneModuleScanner>();
+    engine.fileScanner = std::make_shared<FilesModuleScanner>();
+    return engine;
+}
+
+} // namespace corvane

@@ -1,0 +1,63 @@
+#pragma once
+
+// The module scanners wired into the one-pass scan so far, each behind the common interface:
+//  - clean: CleanScanner::scan(context, settings), no live progress;
+//  - tune:  TuneScanner::scan(context), no live progress;
+//  - files: FileScanner::scan over the scope and budgets of the settings' one-pass depth (quick
+//    and balanced: their table folders; deep: the whole home folder as one root named "Home"),
+//    with its progress turned into live values whose work text names the stage.
+// makeVellScanEngine() builds an engine with these three and the other six modules unwired.
+
+#include <memory>
+#include <string_view>
+
+#include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Cleanup/TuneScanner.hpp"
+#include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Scan/VellScanEngine.hpp"
+#include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
+
+namespace corvane {
+
+class CleanModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit CleanModuleScanner(CleanScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    CleanScanner scanner_;
+};
+
+class TuneModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit TuneModuleScanner(TuneScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    TuneScanner scanner_;
+};
+
+class FilesModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit FilesModuleScanner(FileScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+    // The Files scanner's progress as a live value of the one-pass scan.
+    static VellScanLiveProgress liveProgress(const FileScanProgress& progress);
+
+private:
+    FileScanner scanner_;
+};
+
+// "Indexing files", "Checking large and old files", "Hashing duplicate candidates",
+// "Comparing similar images", "Reviewing downloads", "Finalizing Files results".
+std::string_view fileScanStageDescription(FileScanProgress::Stage stage);
+
+// An engine with the clean, tune and files scanners built on their defaults (live process list,
+// the platform's Trash and code-signature layers, the real file system).
+VellScanEngine makeVellScanEngine();
+
+} // namespace corvane
