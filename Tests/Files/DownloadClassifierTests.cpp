@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Files/DownloadClassifier.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(DownloadClassifier, FileTypesAgeAndSizeBuckets) {
+    const std::vector<std::pair<std::string, DownloadFileType>> types{
+        {"SETUP.DMG", DownloadFileType::installer}, {"photo.JPEG", DownloadFileType::image},
+        {"backup.tar.gz", DownloadFileType::archive}, {"Tool.app", DownloadFileType::application},
+        {"README", DownloadFileType::other},         {"data.csv", DownloadFileType::other},
+        {"main.cpp", DownloadFileType::sourceCode},  {"talk.key", DownloadFileType::document},
+    };
+    for (const auto& [name, type] : types) EXPECT_EQ(DownloadClassifier::fileType("/d/" + name), type) << name;
+
+    const Date now = dateFromUnixSeconds(1'800'000'000);
+    const std::vector<std::pair<std::optional<Date>, DownloadAgeBucket>> ages{
+        {std::nullopt, DownloadAgeBucket::unknown},           {now + seconds(1), DownloadAgeBucket::today},
+        {now - seconds(86'399), DownloadAgeBucket::today},    {now - seconds(86'400), DownloadAgeBucket::last7Days},
+        {now - seconds(604'800), DownloadAgeBucket::last30Days}, {now - seconds(7'775'999), DownloadAgeBucket::last90Days},
+        {now - seconds(7'776'000), DownloadAgeBucket::olderThan90Days},
+    };
+    for (const auto& [date, bucket] : ages) EXPECT_EQ(DownloadClassifier::ageBucket(date, now), bucket) << toString(bucket);
+
+    const std::vector<std::pair<std::int64_t, DownloadSizeBucket>> sizes{
+        {-5, DownloadSizeBucket::tiny},          {1'048'575, DownloadSizeBucket::tiny},
+        {1'048'576, DownloadSizeBucket::small},  {104'857'600, DownloadSizeBucket::medium},
+        {1'073'741'824, DownloadSizeBucket::large}, {10'737'418'239, DownloadSizeBucket::large},
+        {10'737'418'240, DownloadSizeBucket::huge},
+    };
+    for (const auto& [bytes, bucket] : sizes) EXPECT_EQ(DownloadClassifier::sizeBucket(bytes), bucket) << bytes;
+}
+
+TEST(DownloadClassifier, LowRiskSuggestionsAndReview) {
+    struct Case {
+        std::string name;
+        bool hashed;
+        bool lowRiskArchive;
+        bool defaultSuggestion;
+        bool review;
+    };
+    const std::vector<Case> cases{
+        {"driver-update.zip", true, true, true, false}, {"driver-update.zip", false, false, false, true},
+        {"photos.zip", true, false, false, true},       {"App.dmg", true, false, true, false},
+        {"App.dmg", false, false, false, false},        {"notes.pdf", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        DownloadClassification classification;
+        classification.fileName = c.name;
+        classification.fileType = DownloadClassifier::fileType(c.name);
+        if (c.hashed) classification.exactDuplicateHash = "abc";
+        EXPECT_EQ(classification.isLowRiskArchiveDuplicate(), c.lowRiskArchive) << c.name << c.hashed;
+        EXPECT_EQ(classification.isLowRiskDefaultSuggestion(), c.defaultSuggestion) << c.name << c.hashed;
+        EXPECT_EQ(classification.requiresReview(), c.review) << c.name << c.hashed;
+    }
+}
+
+TEST(DownloadClassifier, SourcesKeysAndHistoryStores) {
+    testing::TempDir home;
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.now = dateFromUnixSeconds(1'800'000'000);
+    DownloadClassifier classifier;
+    EXPECT_TRUE(classifier.browserHistoryStores(context).empty());
+    EXPECT_TRUE(classifier.downloadedFileRoots(context).empty());
+
+    home.write("Library/Application Support/Google/Chrome/Default/History", "x");
+    EXPECT_EQ(classifier.browserHistoryStorePaths(context),
+              (std::vector<std::string>{"~/Library/Application Support/Google/Chrome/Default/History"}));
+    home.write("Library/Safari/Downloads.plist", "x");
+    home.mkdir("Library/Application Support/Slack/storage");
+    const auto stores = classifier.browserHistoryStores(context);
+    ASSERT_EQ(stores.size(), 3u);
+    EXPECT_EQ(stores[0].sourceApp, DownloadSourceApp::chrome);
+    EXPECT_EQ(stores[1].sourceApp, DownloadSourceApp::slack);
+    EXPECT_EQ(stores[2].sourceApp, DownloadSourceApp::safari);
+    EXPECT_EQ(downloadHistoryStoreFromJson(toJson(stores[1])), stores[1]);
+    EXPECT_THROW(downloadHistoryStoreFromJson(Json{{"sourceApp", "Opera"}, {"path", "~"}, {"cleanupHandledByPrivacyModule", true}}),
+                 CorvaneError);
+
+    struct Case {
+        std::string relative;
+        DownloadSourceApp source;
+    };
+    const std::vector<Case> cases{
+        {"Downloads/App.dmg", DownloadSourceApp::finder},
+        {"Downloads Old/App.dmg", DownloadSourceApp::finder},
+        {"Library/Application Support/Slack/storage/f.png", DownloadSourceApp::slack},
+        {"Desktop/App.dmg", DownloadSourceApp::unknown},
+    };
+    for (const auto& c : cases) {
+        FileMetadata file;
+        file.url = home.write(c.relative, "x");
+        file.allocatedSize = 2'000'000;
+        file.contentModificationDate = context.now - seconds(60);
+        EXPECT_EQ(classifier.classify(file, context, std::nullopt).sourceApp, c.source) << c.relative;
+    }
+    EXPECT_EQ(classifier.downloadedFileRoots(context).size(), 2u);
+
+    FileMetadata installer;
+    installer.url = home.path() / "Downloads/App.dmg";
+    installer.allocatedSize = 2'000'000;
+    installer.contentModificationDate = context.now - seconds(60);
+    // The browser records where a download came from; it outranks the folder it lies in.
+    const std::string origin = "https://dl.google.com/chrome/mac/googlechrome.dmg";
+    if (::setxattr(installer.url.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) != 0) {
+        GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+    }
+    const auto classification = classifier.classify(installer, context, "hash");
+    EXPECT_EQ(classification.sourceApp, DownloadSourceApp::chrome);
+    EXPECT_EQ(classification.groupKey(), "download:chrome:installer:today:small");
+    EXPECT_EQ(classification.groupLabel(), "Google Chrome installer downloads, today, small");
+    EXPECT_EQ(classification.browserHistoryStorePaths.size(), 3u);
+    EXPECT_EQ(classification.exactDuplicateHash, "hash");
+}
+
+} // namespace
+} // namespace corvane
