@@ -1,4 +1,5 @@
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
+#include "CorvaneCore/Files/LargeFileClassification.hpp"
 
 #include <sys/xattr.h>
 
@@ -164,8 +165,7 @@ bool DownloadClassification::requiresReview() const {
 }
 
 DownloadFileType DownloadClassifier::fileType(const std::filesystem::path& url) {
-    auto extension = url.extension().string();
-    if (!extension.empty()) extension = lowercased(extension.substr(1));
+    const auto extension = lowercasedPathExtension(url);
     for (const auto& [type, extensions] : fileTypeLists()) {
         if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return type;
     }
