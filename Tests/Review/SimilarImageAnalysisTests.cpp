@@ -124,6 +124,19 @@ TEST(SimilarImageAnalyzer, ReadsSizeAndSharpnessFromTheImage) {
     EXPECT_EQ(sharpnessScore(line), 0.0);
 }
 
+TEST(SimilarImageAnalysisJson, RoundTripsAndWritesTheIdentifierOnlyWhenPresent) {
+    const auto outside = SimilarImageAnalyzer().metadata(fileAt("/p/final.jpg"));
+    const auto inside = SimilarImageAnalyzer().metadata(fileAt("/h/P.photoslibrary/originals/x.jpg"));
+    EXPECT_FALSE(toJson(outside).contains("photosAssetIdentifier"));
+    EXPECT_EQ(toJson(inside).at("photosAssetIdentifier"), *inside.photosAssetIdentifier);
+    EXPECT_EQ(similarImageAnalysisMetadataFromJson(toJson(inside)), inside);
+    const SimilarImageKeepRecommendation recommendation{"/p/final.jpg", {"edited filename hint"}, 10'001'500, outside};
+    EXPECT_EQ(similarImageKeepRecommendationFromJson(toJson(recommendation)), recommendation);
+    auto broken = toJson(recommendation);
+    broken.erase("score");
+    EXPECT_THROW(similarImageKeepRecommendationFromJson(broken), CorvaneError);
+}
+
 TEST(SimilarImageKeepRecommender, ChoosesByScoreThenName) {
     testing::TempDir dir;
     SimilarImageKeepRecommender recommender;

@@ -47,6 +47,48 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
+Json toJson(const SimilarImageAnalysisMetadata& m) {
+    Json json{{"width", m.width},
+              {"height", m.height},
+              {"pixelCount", m.pixelCount},
+              {"sharpnessScore", m.sharpnessScore},
+              {"favoriteHint", m.favoriteHint},
+              {"editedHint", m.editedHint},
+              {"metadataCompletenessScore", m.metadataCompletenessScore},
+              {"higherFidelityFormat", m.higherFidelityFormat},
+              {"photosLibraryAsset", m.photosLibraryAsset}};
+    if (m.photosAssetIdentifier) json["photosAssetIdentifier"] = *m.photosAssetIdentifier;
+    return json;
+}
+
+SimilarImageAnalysisMetadata similarImageAnalysisMetadataFromJson(const Json& json) {
+    SimilarImageAnalysisMetadata m;
+    m.width = requireMember<std::int64_t>(json, "width");
+    m.height = requireMember<std::int64_t>(json, "height");
+    m.pixelCount = requireMember<std::int64_t>(json, "pixelCount");
+    m.sharpnessScore = requireMember<double>(json, "sharpnessScore");
+    m.favoriteHint = requireMember<bool>(json, "favoriteHint");
+    m.editedHint = requireMember<bool>(json, "editedHint");
+    m.metadataCompletenessScore = requireMember<std::int64_t>(json, "metadataCompletenessScore");
+    m.higherFidelityFormat = requireMember<bool>(json, "higherFidelityFormat");
+    m.photosLibraryAsset = requireMember<bool>(json, "photosLibraryAsset");
+    if (json.contains("photosAssetIdentifier")) m.photosAssetIdentifier = requireMember<std::string>(json, "photosAssetIdentifier");
+    return m;
+}
+
+Json toJson(const SimilarImageKeepRecommendation& r) {
+    return Json{{"keepPath", r.keepPath}, {"reasons", r.reasons}, {"score", r.score}, {"metadata", toJson(r.metadata)}};
+}
+
+SimilarImageKeepRecommendation similarImageKeepRecommendationFromJson(const Json& json) {
+    SimilarImageKeepRecommendation r;
+    r.keepPath = requireMember<std::string>(json, "keepPath");
+    r.reasons = requireMember<std::vector<std::string>>(json, "reasons");
+    r.score = requireMember<std::int64_t>(json, "score");
+    r.metadata = similarImageAnalysisMetadataFromJson(requireMember<Json>(json, "metadata"));
+    return r;
+}
+
 std::vector<SimilarImageGroup> groupSimilarImages(std::vector<std::pair<FileMetadata, std::uint64_t>> hashedImages) {
     std::stable_sort(hashedImages.begin(), hashedImages.end(),
                      [](const auto& a, const auto& b) { return a.first.url.string() < b.first.url.string(); });

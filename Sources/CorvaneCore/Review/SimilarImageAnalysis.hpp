@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 
@@ -53,6 +54,13 @@ struct SimilarImageKeepRecommendation {
 
     bool operator==(const SimilarImageKeepRecommendation&) const = default;
 };
+
+// JSON with the field names as keys; "photosAssetIdentifier" only when present. Decoding throws
+// CorvaneError for a missing or mistyped key.
+Json toJson(const SimilarImageAnalysisMetadata& metadata);
+SimilarImageAnalysisMetadata similarImageAnalysisMetadataFromJson(const Json& json);
+Json toJson(const SimilarImageKeepRecommendation& recommendation);
+SimilarImageKeepRecommendation similarImageKeepRecommendationFromJson(const Json& json);
 
 class SimilarImageAnalyzer {
 public:
