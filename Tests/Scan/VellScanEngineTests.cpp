@@ -103,6 +103,35 @@ protected:
                            [this](const VellScanProgress& value) { published.push_back(value); });
     }
 
+    // The first value a scanner's live callback published.
+    const VellScanProgress* firstLiveValue() const {
+        const auto it = std::find_if(published.begin(), published.end(),
+                                     [](const auto& value) { return value.scannedItemCount > 0; });
+        return it == published.end() ? nullptr : &*it;
+    }
+
+    // Starts the scan on another thread and returns once its first module has ended; every value
+    // is kept in `published` (read it only after the scan's future is ready).
+    std::future<ScanReport> scanInBackgroundPastFirstModule(const VellScanEngine& engine, const CorvaneSettings& settings,
+                                                            const std::shared_ptr<ScanCancellationToken>& token) {
+        auto firstEnded = std::make_shared<std::promise<void>>();
+        auto ended = firstEnded->get_future();
+        auto scan = std::async(std::launch::async, [this, &engine, settings, token, firstEnded] {
+            return engine.scan(context(), settings, evaluator, token, [&](const VellScanProgress& value) {
+                published.push_back(value);
+                if (value.phase == Phase::scanning && value.completedModules == 1 &&
+                    value.moduleFractionComplete == 0.98) {
+                    firstEnded->set_value();
+                }
+            });
+        });
+        ended.wait();
+        // Nothing is asserted about time: the pause only gives an engine that wrongly goes on
+        // past a paused token the chance to start the next module before the test acts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return scan;
+    }
+
     static VellScanModuleResult results(std::vector<ScanCandidate> candidates, std::vector<ScanIssue> issues = {}) {
         return {std::move(candidates), std::move(issues)};
     }
@@ -309,9 +338,8 @@ TEST_F(VellScanEngineTest, LiveValuesAddTheRunningScannersOwnCount) {
     });
     scanCollecting(engine, settingsWith({CorvaneModule::clean, CorvaneModule::files}));
 
-    const auto live = std::find_if(published.begin(), published.end(),
-                                   [](const auto& value) { return value.scannedItemCount > 0; });
-    ASSERT_NE(live, published.end());
+    const auto* live = firstLiveValue();
+    ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->phase, Phase::scanning);
     EXPECT_EQ(live->currentModule, CorvaneModule::files);
     EXPECT_EQ(live->completedModules, 1);
@@ -345,9 +373,8 @@ TEST_F(VellScanEngineTest, LiveCountBelowTheModulesShownFindingsAddsNothing) {
          }},
     });
     scanCollecting(engine, settingsWith({CorvaneModule::clean, CorvaneModule::files}));
-    const auto live = std::find_if(published.begin(), published.end(),
-                                   [](const auto& value) { return value.scannedItemCount > 0; });
-    ASSERT_NE(live, published.end());
+    const auto* live = firstLiveValue();
+    ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->foundCandidates, 2);
     EXPECT_EQ(live->moduleCandidateCounts.at(CorvaneModule::files), 2);
 }
@@ -448,16 +475,8 @@ TEST_F(VellScanEngineTest, APausedTokenHoldsTheNextModuleUntilResumed) {
              return results({});
          }},
     });
-    std::promise<void> firstEnded;
-    auto scanning = std::async(std::launch::async, [&] {
-        return engine.scan(context(), settingsWith({CorvaneModule::clean, CorvaneModule::tune}), evaluator, token,
-                           [&](const VellScanProgress& value) {
-                               if (value.currentModule == CorvaneModule::clean && value.completedModules == 1) {
-                                   firstEnded.set_value();
-                               }
-                           });
-    });
-    firstEnded.get_future().wait();
+    auto scanning =
+        scanInBackgroundPastFirstModule(engine, settingsWith({CorvaneModule::clean, CorvaneModule::tune}), token);
     resumedByTest = true;
     token->resume();
     scanning.get();
@@ -475,19 +494,8 @@ TEST_F(VellScanEngineTest, CancellingWhilePausedEndsTheScanWithACancelledReport)
          }},
         {CorvaneModule::tune, {}},
     });
-    std::promise<void> firstEnded;
-    std::mutex publishedMutex;
-    auto scanning = std::async(std::launch::async, [&] {
-        return engine.scan(context(), settingsWith({CorvaneModule::clean, CorvaneModule::tune}), evaluator, token,
-                           [&](const VellScanProgress& value) {
-                               std::lock_guard lock(publishedMutex);
-                               published.push_back(value);
-                               if (value.currentModule == CorvaneModule::clean && value.completedModules == 1) {
-                                   firstEnded.set_value();
-                               }
-                           });
-    });
-    firstEnded.get_future().wait();
+    auto scanning =
+        scanInBackgroundPastFirstModule(engine, settingsWith({CorvaneModule::clean, CorvaneModule::tune}), token);
     token->cancel();
     const auto report = scanning.get();
     EXPECT_THAT(log->modules(), ElementsAre(CorvaneModule::clean));
