@@ -1,0 +1,120 @@
+// corvane-bench scan --home DIR [--system-root DIR] [--depth quick|balanced|deep] [--modules a,b]
+//                    [--now ISO8601]
+// Runs the whole one-pass scan over DIR as the home folder, with the settings stored in that
+// home (defaults when there are none), and prints the report, the selection plan and the health
+// summary as JSON. --depth and --modules override the stored depth and enabled modules. The
+// elapsed time, and which enabled modules have no scanner wired in yet, go to stderr.
+
+#include <chrono>
+#include <iostream>
+#include <sstream>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Scan/HealthScorer.hpp"
+#include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
+#include "CorvaneCore/Scan/WiredModuleScanners.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* usage =
+    "--home DIR [--system-root DIR] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601]";
+
+std::optional<std::set<CorvaneModule>> parseModules(const std::string& list) {
+    std::set<CorvaneModule> modules;
+    std::stringstream stream(list);
+    std::string name;
+    while (std::getline(stream, name, ',')) {
+        const auto module = parseCorvaneModule(name);
+        if (!module) return std::nullopt;
+        modules.insert(*module);
+    }
+    return modules;
+}
+
+Json moduleNames(const std::vector<CorvaneModule>& modules) {
+    Json names = Json::array();
+    for (const auto module : modules) names.push_back(std::string(toString(module)));
+    return names;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "corvane-bench scan: " << message << "\nusage: corvane-bench scan " << usage << "\n";
+    return 2;
+}
+
+int runScanCommand(const std::vector<std::string>& arguments) {
+    const std::string homeOption = optionValue(arguments, "--home");
+    if (homeOption.empty()) return fail("--home is required");
+    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
+    if (!std::filesystem::is_directory(home)) return fail("no folder at " + home.string());
+
+    CorvaneSettings settings = SettingsStore(CorvanePaths(home).defaultSettingsURL()).load();
+    if (const auto depthText = optionValue(arguments, "--depth"); !depthText.empty()) {
+        const auto depth = parseVellScanDepth(depthText);
+        if (!depth) return fail("unknown depth \"" + depthText + "\"");
+        settings.vellScanDepth = *depth;
+    }
+    if (const auto list = optionValue(arguments, "--modules"); !list.empty()) {
+        const auto modules = parseModules(list);
+        if (!modules) return fail("unknown module in \"" + list + "\"");
+        settings.enabledModules = *modules;
+    }
+
+    ScanContext context;
+    context.homeDirectory = home;
+    const auto systemRoot = optionValue(arguments, "--system-root");
+    context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
+    context.includeSystemPaths = false;
+    context.maximumTraversalDepth = 12;
+    context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
+    context.now = std::chrono::system_clock::now();
+    if (const auto nowText = optionValue(arguments, "--now"); !nowText.empty()) {
+        const auto now = parseISO8601(nowText);
+        if (!now) return fail("--now is not an ISO 8601 date: " + nowText);
+        context.now = *now;
+    }
+
+    const auto engine = makeVellScanEngine();
+    const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), home);
+    const auto started = std::chrono::steady_clock::now();
+    const auto report = engine.scan(context, settings, evaluator, std::make_shared<ScanCancellationToken>());
+    const auto plan =
+        VellScanSelectionPlanner(ActionExecutor(CorvanePaths(home).quarantineDirectory(), home)).plan(report);
+    const auto health = HealthScorer().score(report);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const auto modulesRun = engine.enabledScanModules(settings);
+    const auto modulesNotWired = engine.unavailableScanModules(settings);
+    Json moduleCounts = Json::object();
+    for (const auto& [module, count] : report.candidateCountByModule()) moduleCounts[std::string(toString(module))] = count;
+    const Json output = {
+        {"depth", settings.vellScanDepth},
+        {"modulesRun", moduleNames(modulesRun)},
+        {"modulesNotWired", moduleNames(modulesNotWired)},
+        {"summary",
+         {{"candidateCount", report.candidates.size()},
+          {"issueCount", report.issues.size()},
+          {"moduleCandidateCounts", moduleCounts},
+          {"reclaimableBytes", report.totalReclaimableBytes()},
+          {"safeDefaultBytes", report.safeDefaultBytes()},
+          {"healthScore", health.score}}},
+        {"report", report},
+        {"selectionPlan", plan},
+        {"health", health},
+    };
+    std::cout << output.dump(2) << "\n";
+
+    std::cerr << "scan (" << toString(settings.vellScanDepth) << "): " << report.candidates.size() << " findings, "
+              << report.issues.size() << " notices, modules run: " << moduleNames(modulesRun).dump();
+    if (!modulesNotWired.empty()) std::cerr << ", enabled but not wired yet: " << moduleNames(modulesNotWired).dump();
+    std::cerr << " in " << elapsed << " s\n";
+    return 0;
+}
+
+const bool registered = registerCommand("scan", usage, runScanCommand);
+
+} // namespace
+} // namespace corvane::bench

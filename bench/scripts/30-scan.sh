@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The whole one-pass scan: corvane-bench scan --depth deep over one generated home folder of
+# 200,000 files (made once under $CORVANE_BENCH_WORK and reused): application caches, logs,
+# developer build folders, project dependency trees, documents with exact duplicates, large
+# media files, downloads with installers and a Trash. Prints the best of three runs, the module
+# counts, the reclaimable bytes and the health score. There is no peer tool for this comparison.
+set -euo pipefail
+: "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
+
+home="$CORVANE_BENCH_WORK/scan-home"
+root="$CORVANE_BENCH_WORK/scan-root"
+marker="$CORVANE_BENCH_WORK/scan-home.complete"
+out="$CORVANE_BENCH_WORK/scan-out"
+runs="${CORVANE_BENCH_RUNS:-3}"
+
+if [[ ! -f "$marker" ]]; then
+  echo "generating a home folder of 200,000 files under $home (once)" >&2
+  rm -rf "$home" "$root"
+  mkdir -p "$root"
+  python3 - "$home" <<'PY'
+import os, random, sys
+home = sys.argv[1]
+rng = random.Random(20261217)
+block = rng.randbytes(1 << 20)
+count = 0
+
+def write(relative, size=None, data=None):
+    global count
+    path = os.path.join(home, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        if data is not None:
+            out.write(data)
+        else:
+            start = rng.randrange(0, len(block) - size) if size else 0
+            out.write(block[start:start + size])
+    count += 1
+
+def sparse(relative, size):
+    # Large media without using the disk space: the scanners see the size, reads return zeros.
+    global count
+    path = os.path.join(home, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.truncate(size)
+    count += 1
+
+def small():
+    return rng.choice((0, 120, 800, 2500, 6000, 14000))
+
+apps = [f"com.example.app{n:02d}" for n in range(40)]
+
+# 40,000 cache files under ~/Library/Caches, one folder per application.
+for n in range(40_000):
+    write(f"Library/Caches/{apps[n % 40]}/c{(n // 40) % 20:02d}/f{n:05d}.cache", small())
+# 10,000 logs.
+for n in range(10_000):
+    write(f"Library/Logs/{apps[n % 40]}/run-{n:05d}.log", small())
+# 20,000 files of developer build output.
+for n in range(20_000):
+    write(f"Library/Developer/Xcode/DerivedData/Project{n % 20:02d}/Build/Intermediates/o{(n // 20) % 50:02d}/f{n:05d}.o", small())
+# 30,000 files in project dependency trees, which a one-pass scan does not descend into.
+for n in range(30_000):
+    write(f"Projects/site{n % 30:02d}/node_modules/pkg{(n // 30) % 100:03d}/lib/f{n:05d}.js", small())
+
+# 60,000 documents, 6,000 of them exact copies of others.
+originals = []
+for n in range(54_000):
+    relative = f"Documents/folder{n % 60:02d}/sub{(n // 60) % 30:02d}/doc{n:05d}.txt"
+    size = rng.randrange(200, 40_000)
+    start = rng.randrange(0, len(block) - size)
+    write(relative, data=block[start:start + size])
+    originals.append((start, size))
+for n in range(6_000):
+    start, size = originals[rng.randrange(len(originals))]
+    write(f"Documents/copies/set{n % 50:02d}/copy{n:05d}.txt", data=block[start:start + size])
+
+# 9,960 pictures' worth of small files and 40 large media files (sizes all distinct but two copies).
+for n in range(9_960):
+    write(f"Pictures/Library/{n % 100:02d}/img{n:05d}.dat", small())
+for n in range(38):
+    sparse(f"Movies/clip{n:02d}.mov", 60_000_000 + n * 1_048_577)
+sparse("Movies/Archive/clip00 copy.mov", 60_000_000)
+sparse("Desktop/export.mov", 90_000_000)
+
+# 20,000 downloads, installers and archives among them.
+extensions = (".dmg", ".pkg", ".zip", ".pdf", ".txt", ".tar.gz")
+for n in range(20_000):
+    write(f"Downloads/batch{n % 40:02d}/file{n:05d}{extensions[n % len(extensions)]}", small())
+
+# 10,000 on the Desktop, 0 elsewhere: the rest of the 200,000 goes into the Trash.
+for n in range(10_000):
+    write(f"Desktop/notes/n{n % 50:02d}/note{n:05d}.md", small())
+remaining = 200_000 - count
+for n in range(remaining):
+    write(f".local/share/Trash/files/old{n:05d}.bin", small())
+assert count == 200_000, count
+PY
+  touch "$marker"
+fi
+
+mkdir -p "$out"
+now() { date +%s.%N; }
+elapsed() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$2"; }
+
+# Warm the page cache so every run reads from memory.
+find "$home" -type f -print0 | xargs -0 cat >/dev/null
+
+best=""
+for ((run = 1; run <= runs; run++)); do
+  t0=$(now)
+  "$CORVANE_BENCH" scan --home "$home" --system-root "$root" --depth deep >"$out/scan.json" 2>"$out/scan.err"
+  t1=$(now)
+  seconds=$(elapsed "$t0" "$t1")
+  if [[ -z "$best" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "$best"; then
+    best=$seconds
+  fi
+done
+
+python3 - "$out/scan.json" "$best" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+summary = data["summary"]
+print(f"home: 200,000 files; deep one-pass scan, best of runs: {sys.argv[2]} s")
+print(f"modules run: {', '.join(data['modulesRun'])}; not wired yet: {', '.join(data['modulesNotWired']) or 'none'}")
+counts = ", ".join(f"{module} {count}" for module, count in summary["moduleCandidateCounts"].items())
+print(f"findings: {summary['candidateCount']} ({counts}); notices: {summary['issueCount']}")
+print(f"reclaimable: {summary['reclaimableBytes']:,} bytes; health score: {summary['healthScore']}")
+plan = data["selectionPlan"]
+print(f"plan: {len(plan['selectedCandidateKeys'])} auto-selected, {len(plan['reviewCandidateKeys'])} to review, "
+      f"{len(plan['manualWorkflowCandidateKeys'])} guided, {len(plan['blockedCandidateKeys'])} blocked")
+PY
