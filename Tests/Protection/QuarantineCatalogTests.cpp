@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/QuarantineCatalog.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -222,7 +222,7 @@ TEST(QuarantineStore, RestoreRefusalsChangeNothingOnDisk) {
             const fs::path wrongly = fixture.store.restore(entry.id);
             ADD_FAILURE() << test.name << ": restored to " << wrongly;
             std::error_code ignored;
-            fs::remove(ItemTransfer::resolvingParentFolders(wrongly), ignored);  // never leave it in /usr/bin
+            fs::remove(NoFollowFileOperations::resolvingParentFolders(wrongly), ignored);  // never leave it in /usr/bin
         } catch (const QuarantineError& error) {
             EXPECT_EQ(error.kind(), test.expected) << test.name;
         }
@@ -244,72 +244,6 @@ TEST(QuarantineStore, RestoreOfAnUnknownRecordTouchesNothing) {
         EXPECT_EQ(error.kind(), QuarantineError::Case::recordNotFound);
     }
     EXPECT_FALSE(fs::exists(fixture.folder));
-}
-
-// Two folders on different file systems, when this machine has them (/dev/shm is a tmpfs here).
-struct CrossDeviceFolders {
-    TempDir local;
-    fs::path remote;
-
-    CrossDeviceFolders() {
-        std::string pattern = "/dev/shm/corvane-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) remote = pattern;
-    }
-    ~CrossDeviceFolders() {
-        std::error_code ignored;
-        if (!remote.empty()) fs::remove_all(remote, ignored);
-    }
-    bool available() const {
-        struct stat a {}, b {};
-        return !remote.empty() && ::stat(local.path().c_str(), &a) == 0 && ::stat(remote.c_str(), &b) == 0 &&
-               a.st_dev != b.st_dev;
-    }
-};
-
-TEST(ItemTransfer, MovesAFolderAcrossFileSystemsByCopyKeepingLinksAsLinks) {
-    CrossDeviceFolders folders;
-    if (!folders.available()) GTEST_SKIP() << "no second file system to move across";
-    const fs::path item = folders.local.mkdir("item");
-    folders.local.write("item/inner/data.bin", std::string(3 << 20, 'x'));
-    fs::permissions(item / "inner/data.bin", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::create_symlink("/etc/hostname", item / "link");
-
-    int error = 0;
-    const auto from = ItemTransfer::openFolderWithoutLinks(folders.local.path(), error);
-    const auto to = ItemTransfer::openFolderWithoutLinks(folders.remote, error);
-    ASSERT_TRUE(from.valid() && to.valid());
-    const auto moved = ItemTransfer::moveEntry(from.get(), "item", to.get(), "moved");
-    ASSERT_TRUE(moved.succeeded()) << moved.error;
-    EXPECT_FALSE(fs::exists(item));
-    EXPECT_EQ(readFile(folders.remote / "moved/inner/data.bin"), std::string(3 << 20, 'x'));
-    EXPECT_EQ(fs::status(folders.remote / "moved/inner/data.bin").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_TRUE(fs::is_symlink(folders.remote / "moved/link"));
-    EXPECT_EQ(fs::read_symlink(folders.remote / "moved/link"), "/etc/hostname");
-
-    // A taken name is never replaced, across file systems too.
-    folders.local.write("again.txt", "new");
-    std::ofstream(folders.remote / "again.txt") << "old";
-    EXPECT_EQ(ItemTransfer::moveEntry(from.get(), "again.txt", to.get(), "again.txt").error, EEXIST);
-    EXPECT_EQ(readFile(folders.remote / "again.txt"), "old");
-    EXPECT_EQ(readFile(folders.local / "again.txt"), "new");
-}
-
-TEST(ItemTransfer, OpensNoFolderThroughALinkAndResolvesOnlyTheFolders) {
-    TempDir temp;
-    temp.mkdir("real/sub");
-    fs::create_directory_symlink(temp / "real", temp / "link");
-    int error = 0;
-    EXPECT_FALSE(ItemTransfer::openFolderWithoutLinks(temp / "link/sub", error).valid());
-    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
-    EXPECT_FALSE(ItemTransfer::openFolderWithoutLinks("relative/folder", error).valid());
-    EXPECT_EQ(error, EINVAL);
-
-    const fs::path base = fs::canonical(temp.path());
-    EXPECT_EQ(ItemTransfer::resolvingParentFolders(temp / "link/sub/missing/file"), base / "real/sub/missing/file");
-    EXPECT_EQ(ItemTransfer::resolvingParentFolders(temp / "link"), base / "link");
-    EXPECT_EQ(ItemTransfer::fullyResolvedPath(temp / "link"), base / "real");
-    EXPECT_EQ(ItemTransfer::resolvingParentFolders("/"), "/");
 }
 
 } // namespace

@@ -14,10 +14,11 @@
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
+namespace nofollow = NoFollowFileOperations;
 
 namespace {
 
@@ -36,11 +37,6 @@ int likelyCause(int folder) {
     return 0;
 }
 
-bool entryPresent(int folder, const std::string& name) {
-    struct stat info {};
-    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 // The item's folder, opened without following links, with what the item is.
 struct PresentItem {
     UniqueFileDescriptor folder;
@@ -51,7 +47,7 @@ struct PresentItem {
 std::variant<PresentItem, int> openPresentItem(const ActionTarget& target) {
     int error = 0;
     PresentItem item;
-    item.folder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    item.folder = nofollow::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
     if (!item.folder.valid()) return (error == ENOENT || error == ENOTDIR) ? ENOENT : error;
     struct stat info {};
     if (::fstatat(item.folder.get(), target.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
@@ -85,12 +81,12 @@ std::variant<MoveFolders, FileActionFailure> openMoveFolders(const fs::path& des
     if (created) return failureFor("create the folder", destinationPath, created.value());
     int error = 0;
     MoveFolders folders;
-    folders.destination = ItemTransfer::openFolderWithoutLinks(
-        destinationMayBeLink ? ItemTransfer::fullyResolvedPath(destinationPath)
-                             : ItemTransfer::resolvingParentFolders(destinationPath),
+    folders.destination = nofollow::openFolderWithoutLinks(
+        destinationMayBeLink ? nofollow::fullyResolvedPath(destinationPath)
+                             : nofollow::resolvingParentFolders(destinationPath),
         error);
     if (!folders.destination.valid()) return failureFor("open the folder", destinationPath, error);
-    folders.item = ItemTransfer::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
+    folders.item = nofollow::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
     if (!folders.item.valid()) return failureFor("move", target.writtenPath, error == ENOTDIR ? ENOENT : error);
     return folders;
 }
@@ -108,7 +104,7 @@ std::optional<FileActionFailure> ActionExecutor::trashEntry(int folder, const fs
         services_.trash->moveToTrash(resolvedPath);
         return std::nullopt;
     } catch (const std::exception& error) {
-        if (!entryPresent(folder, name)) return FileActionFailure{ENOENT, error.what()};
+        if (!nofollow::entryExists(folder, name)) return FileActionFailure{ENOENT, error.what()};
         return FileActionFailure{likelyCause(folder), error.what()};
     }
 }
@@ -132,9 +128,9 @@ ActionExecutionResult ActionExecutor::removePermanently(const ActionTarget& targ
     const auto opened = openPresentItem(target);
     if (auto outcome = absentItemOutcome(target, opened)) return record(candidate, outcome->first, outcome->second, token);
     const auto& item = std::get<PresentItem>(opened);
-    const int error = ItemTransfer::removeEntry(item.folder.get(), target.name());
+    const int error = nofollow::removeEntry(item.folder.get(), target.name());
     if (error == 0) return record(candidate, Status::completed, "Removed permanently.", token);
-    if (error == ENOENT && !entryPresent(item.folder.get(), target.name())) {
+    if (error == ENOENT && !nofollow::entryExists(item.folder.get(), target.name())) {
         return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
     }
     if (item.isFolder) {
@@ -148,10 +144,10 @@ std::optional<ActionExecutionResult> ActionExecutor::clearContents(const ActionT
                                                                    const ScanCandidate& candidate, const Token& token,
                                                                    bool permanently) const {
     int error = 0;
-    const auto folder = ItemTransfer::openFolderWithoutLinks(target.resolvedPath, error);
+    const auto folder = nofollow::openFolderWithoutLinks(target.resolvedPath, error);
     if (!folder.valid()) return std::nullopt;
     std::vector<std::string> names;
-    if (ItemTransfer::entryNames(folder.get(), names) != 0) return std::nullopt;
+    if (nofollow::entryNames(folder.get(), names) != 0) return std::nullopt;
     // Entries share the folder's path, so ordering the names orders the full paths.
     std::sort(names.begin(), names.end());
 
@@ -166,7 +162,7 @@ std::optional<ActionExecutionResult> ActionExecutor::clearContents(const ActionT
         }
         std::optional<FileActionFailure> failure;
         if (permanently) {
-            if (const int removeError = ItemTransfer::removeEntry(folder.get(), name); removeError != 0) {
+            if (const int removeError = nofollow::removeEntry(folder.get(), name); removeError != 0) {
                 failure = failureFor("remove", target.writtenPath / name, removeError);
             }
         } else {
@@ -204,7 +200,7 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
     const std::string extension = pathExtension(target.name());
     const std::string quarantinedName = makeUUID() + (extension.empty() ? "" : "." + extension);
     const fs::path destination = folderPath / quarantinedName;
-    const auto moved = ItemTransfer::moveEntry(itemFolder.get(), target.name(), quarantineFolder.get(), quarantinedName);
+    const auto moved = nofollow::moveEntry(itemFolder.get(), target.name(), quarantineFolder.get(), quarantinedName);
     if (!moved.succeeded() && !moved.copyKeptAtTarget) return fail(failureFor("move", original, moved.error));
 
     const auto metadata = [&](const char* key) -> std::optional<std::string> {
@@ -226,7 +222,7 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
         const auto* fileError = dynamic_cast<const FileOperationError*>(&catalogueError);
         const FileActionFailure failure{fileError ? fileError->code() : 0, catalogueError.what()};
         if (!moved.copyKeptAtTarget &&
-            ItemTransfer::moveEntry(quarantineFolder.get(), quarantinedName, itemFolder.get(), target.name()).succeeded()) {
+            nofollow::moveEntry(quarantineFolder.get(), quarantinedName, itemFolder.get(), target.name()).succeeded()) {
             return fail(failure, " " + target.name() + " was put back where it was.");
         }
         return fail(failure, " " + target.name() + " remains in the Corvane quarantine at " + destination.string() +
@@ -260,8 +256,8 @@ ActionExecutionResult ActionExecutor::moveIntoFolder(const ActionTarget& target,
     for (long number = 1;; ++number) {
         const std::string name =
             number == 1 ? preferred : base + " " + std::to_string(number) + (extension.empty() ? "" : "." + extension);
-        if (entryPresent(destination.get(), name)) continue;
-        const auto moved = ItemTransfer::moveEntry(itemFolder.get(), preferred, destination.get(), name);
+        if (nofollow::entryExists(destination.get(), name)) continue;
+        const auto moved = nofollow::moveEntry(itemFolder.get(), preferred, destination.get(), name);
         if (moved.error == EEXIST) continue;
         if (moved.succeeded()) {
             return record(candidate, Status::completed, "Moved to " + (folderPath / name).string() + ".", token);

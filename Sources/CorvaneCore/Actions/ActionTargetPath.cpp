@@ -1,7 +1,7 @@
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane::ActionTargetPath {
 namespace fs = std::filesystem;
@@ -11,12 +11,12 @@ std::optional<ActionTarget> resolve(std::string_view candidatePath, const fs::pa
     const bool homeRelative = candidatePath == "~" || candidatePath.substr(0, 2) == "~/";
     if (!homeRelative && (candidatePath.empty() || candidatePath.front() != '/')) return std::nullopt;
     const fs::path written = FSU::standardizedPath(FSU::expandingHomeRelativePath(candidatePath, homeDirectory));
-    return ActionTarget{written, ItemTransfer::resolvingParentFolders(written)};
+    return ActionTarget{written, NoFollowFileOperations::resolvingParentFolders(written)};
 }
 
 std::optional<std::string> refusal(const ActionTarget& target, const fs::path& homeDirectory) {
     // The home folder resolved fully: a home reached through a link is still the home folder.
-    const fs::path resolvedHome = ItemTransfer::fullyResolvedPath(FSU::standardizedPath(homeDirectory));
+    const fs::path resolvedHome = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory));
     for (const auto& path : {target.writtenPath, target.resolvedPath}) {
         if (FSU::isUnsafeFileActionRoot(path, homeDirectory) || FSU::isUnsafeFileActionRoot(path, resolvedHome)) {
             return std::string(protectedRootRefusal);

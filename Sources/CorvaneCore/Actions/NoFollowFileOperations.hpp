@@ -1,52 +1,39 @@
 #pragma once
 
-// File operations that never follow a symbolic link anywhere in a path: folders are opened one
-// component at a time from "/" with O_NOFOLLOW, and entries are removed relative to an open
-// folder with unlinkat. A link met on the way makes the operation fail instead of leading it
-// somewhere else; a link that is itself the entry to remove is unlinked and its target is left
-// alone. Used by every action that deletes on the user's behalf.
+// The link-free file operations now live in the Platform layer. This header keeps the folder
+// handle and the three calls that code written against the Actions copy still uses; new code
+// includes "CorvaneCore/Platform/NoFollowFileOperations.hpp" and holds a UniqueFileDescriptor.
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane::NoFollowFileOperations {
 
 // An open folder descriptor, closed when the handle goes away.
-class DirectoryHandle {
+class DirectoryHandle : public UniqueFileDescriptor {
 public:
     DirectoryHandle() = default;
-    explicit DirectoryHandle(int fd) : fd_(fd) {}
-    ~DirectoryHandle();
-    DirectoryHandle(DirectoryHandle&& other) noexcept : fd_(other.release()) {}
-    DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    explicit DirectoryHandle(int fd) noexcept : UniqueFileDescriptor(fd) {}
+    DirectoryHandle(UniqueFileDescriptor&& fd) noexcept : UniqueFileDescriptor(std::move(fd)) {}
 
-    int fd() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
+    int fd() const noexcept { return get(); }
+    bool isOpen() const noexcept { return valid(); }
 };
 
-// Opens the absolute folder path without following any symbolic link in it. On failure the
-// handle is closed and `error` holds the errno (ELOOP or ENOTDIR for a link on the way,
-// EINVAL for a relative path).
-DirectoryHandle openDirectory(const std::filesystem::path& absolutePath, int& error);
+inline DirectoryHandle openDirectory(const std::filesystem::path& absolutePath, int& error) {
+    return openFolderWithoutLinks(absolutePath, error);
+}
 
-// The names in an open folder, in the order the file system lists them, without "." and "..".
-// `error` is set (and the list empty) when the folder cannot be read.
-std::vector<std::string> entryNames(const DirectoryHandle& folder, int& error);
+inline std::vector<std::string> entryNames(const DirectoryHandle& folder, int& error) {
+    std::vector<std::string> names;
+    error = entryNames(folder.get(), names);
+    return names;
+}
 
-// Removes the entry `name` of the open folder: a file or symbolic link is unlinked; a folder is
-// emptied depth-first (hidden entries included) and then removed. Links are never followed.
-// Returns 0, or the errno of the first failure (what could be removed before it stays removed).
-int removeEntry(const DirectoryHandle& folder, const std::string& name);
+inline int removeEntry(const DirectoryHandle& folder, const std::string& name) { return removeEntry(folder.get(), name); }
 
 } // namespace corvane::NoFollowFileOperations

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CorvaneCore/Actions/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 
@@ -42,11 +42,11 @@ bool isSystemCritical(const std::filesystem::path& path) {
 }
 
 // Whether the current user can read the entry; a symbolic link can always be removed as a link.
-bool isReadableEntry(const nofollow::DirectoryHandle& folder, const std::string& name) {
+bool isReadableEntry(int folder, const std::string& name) {
     struct stat info {};
-    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(info.st_mode)) return true;
-    return ::faccessat(folder.fd(), name.c_str(), R_OK, 0) == 0;
+    return ::faccessat(folder, name.c_str(), R_OK, 0) == 0;
 }
 
 } // namespace
@@ -120,15 +120,15 @@ ActionExecutionResult TrashCleaner::emptyBin(const ScanCandidate& candidate,
     }
 
     int error = 0;
-    auto contents = nofollow::openDirectory(bin->contents, error);
+    const auto contents = nofollow::openFolderWithoutLinks(bin->contents, error);
     std::vector<std::string> names;
-    if (contents.isOpen()) names = nofollow::entryNames(contents, error);
-    if (!contents.isOpen() || error != 0) {
+    if (contents.valid()) error = nofollow::entryNames(contents.get(), names);
+    if (!contents.valid() || error != 0) {
         return resultFor(candidate, ActionExecutionStatus::failed,
                          "Trash contents could not be listed with current permissions.");
     }
-    nofollow::DirectoryHandle information;
-    if (bin->information) information = nofollow::openDirectory(*bin->information, error);
+    UniqueFileDescriptor information;
+    if (bin->information) information = nofollow::openFolderWithoutLinks(*bin->information, error);
 
     std::size_t removed = 0;
     std::size_t preserved = 0;
@@ -136,18 +136,18 @@ ActionExecutionResult TrashCleaner::emptyBin(const ScanCandidate& candidate,
     for (const auto& name : names) {
         if (!bin->includesHiddenItems && name.front() == '.') continue;
         if (name.find('/') != std::string::npos || fsu::isInSystemCriticalPath(bin->contents / name) ||
-            !isReadableEntry(contents, name)) {
+            !isReadableEntry(contents.get(), name)) {
             ++preserved;
             continue;
         }
-        if (int failure = nofollow::removeEntry(contents, name); failure != 0) {
+        if (int failure = nofollow::removeEntry(contents.get(), name); failure != 0) {
             failures.push_back(name + ": " + std::strerror(failure));
             continue;
         }
         ++removed;
-        if (information.isOpen()) {
+        if (information.valid()) {
             // The item's record goes with it; a missing record is not an error.
-            ::unlinkat(information.fd(), (name + ".trashinfo").c_str(), 0);
+            ::unlinkat(information.get(), (name + ".trashinfo").c_str(), 0);
         }
     }
 

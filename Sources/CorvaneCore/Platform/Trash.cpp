@@ -15,13 +15,13 @@
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t kLongestFileName = 255;
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr int kMostNameAttempts = 100'000;
@@ -47,38 +47,13 @@ std::string reasonFor(int code) {
     }
 }
 
-// Opens an absolute folder one component at a time from "/", following no symbolic link.
-Fd openFolderWithoutLinks(const std::string& absolute, int& error) {
-    Fd current(::open("/", kOpenFolderFlags));
-    if (!current.valid()) {
-        error = errno;
-        return {};
-    }
-    std::string_view rest = absolute;
-    while (!rest.empty()) {
-        const auto slash = rest.find('/');
-        const std::string component(rest.substr(0, slash));
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (component.empty()) continue;
-        Fd next(::openat(current.get(), component.c_str(), kOpenFolderFlags));
-        if (!next.valid()) {
-            error = errno;
-            return {};
-        }
-        current = std::move(next);
-    }
-    return current;
-}
-
 // Opens (making it 0700 when missing) the folder `name` inside `parent`, not through a link.
-Fd openOrMakeFolder(int parent, const char* name, int& error) {
-    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+Fd openOrMakeFolder(int parent, const std::string& name, int& error) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
         error = errno;
         return {};
     }
-    Fd folder(::openat(parent, name, kOpenFolderFlags));
-    if (!folder.valid()) error = errno;
-    return folder;
+    return NoFollowFileOperations::openChildFolder(parent, name, error);
 }
 
 bool ownedFolder(int fd, uid_t user) {
@@ -128,9 +103,9 @@ std::optional<OpenBin> openMountBin(const fs::path& top, uid_t user) {
     struct stat shared {};
     if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
         (shared.st_mode & S_ISVTX) != 0) {
-        Fd sharedFd(::openat(topFd.get(), ".Trash", kOpenFolderFlags));
+        Fd sharedFd = NoFollowFileOperations::openChildFolder(topFd.get(), ".Trash", error);
         if (sharedFd.valid()) {
-            Fd root = openOrMakeFolder(sharedFd.get(), uid.c_str(), error);
+            Fd root = openOrMakeFolder(sharedFd.get(), uid, error);
             if (root.valid() && ownedFolder(root.get(), user)) {
                 if (auto bin = openBinContents({top / ".Trash" / uid, false}, top, root.get(), error)) return bin;
             }
@@ -138,7 +113,7 @@ std::optional<OpenBin> openMountBin(const fs::path& top, uid_t user) {
     }
 
     const std::string own = ".Trash-" + uid;
-    Fd root = openOrMakeFolder(topFd.get(), own.c_str(), error);
+    Fd root = openOrMakeFolder(topFd.get(), own, error);
     if (root.valid() && ownedFolder(root.get(), user)) {
         if (auto bin = openBinContents({top / own, false}, top, root.get(), error)) return bin;
     }
@@ -179,16 +154,6 @@ bool writeAll(int fd, const std::string& text) {
         written += static_cast<std::size_t>(count);
     }
     return true;
-}
-
-// Renames without replacing an existing entry. 0, or the errno.
-int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without RENAME_NOREPLACE: check first (the window is ours alone in a 0700 bin).
-    struct stat existing {};
-    if (::fstatat(toFolder, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -252,7 +217,7 @@ TrashedItem Trash::moveToTrash(const fs::path& item) {
     const std::string parentPath = original.parent_path().string();
 
     int error = 0;
-    const Fd parent = openFolderWithoutLinks(parentPath, error);
+    const Fd parent = NoFollowFileOperations::openFolderWithoutLinks(parentPath, error);
     if (!parent.valid()) throw TrashError(item, error == ENOENT ? "it does not exist." : reasonFor(error));
     struct stat itemInfo {};
     if (::fstatat(parent.get(), name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) throw TrashError(item, reasonFor(errno));
@@ -311,7 +276,7 @@ TrashedItem Trash::moveToTrash(const fs::path& item) {
         }
         info = Fd();
 
-        const int moved = renameWithoutReplacing(parent.get(), name.c_str(), bin->files.get(), trashName.c_str());
+        const int moved = NoFollowFileOperations::renameWithoutReplacing(parent.get(), name, bin->files.get(), trashName);
         if (moved == 0) {
             return TrashedItem{original, bin->bin.files() / trashName, bin->bin.info() / infoName, bin->bin};
         }

@@ -6,10 +6,11 @@
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
+namespace nofollow = NoFollowFileOperations;
 
 namespace {
 
@@ -162,8 +163,8 @@ bool QuarantineStore::isQuarantinedSource(const fs::path& item) const {
     if (item == folder || item == catalogue || item == StoreFileLock::lockPathFor(catalogue)) return false;
     if (!FileSystemUtilities::isContained(item, folder)) return false;
     // A link inside the quarantine folder must not lead restore to take an item from elsewhere.
-    const fs::path resolvedFolder = ItemTransfer::fullyResolvedPath(folder);
-    const fs::path resolvedItem = ItemTransfer::resolvingParentFolders(item);
+    const fs::path resolvedFolder = nofollow::fullyResolvedPath(folder);
+    const fs::path resolvedItem = nofollow::resolvingParentFolders(item);
     return resolvedItem != resolvedFolder && FileSystemUtilities::isContained(resolvedItem, resolvedFolder);
 }
 
@@ -177,29 +178,29 @@ fs::path QuarantineStore::restore(std::string_view recordID) const {
         const bool destinationIsAbsolute = homeRelative || isAbsoluteText(record.originalPath);
         const fs::path destination = FileSystemUtilities::standardizedPath(
             FileSystemUtilities::expandingHomeRelativePath(record.originalPath, homeDirectory_));
-        const fs::path resolvedDestination = ItemTransfer::resolvingParentFolders(destination);
+        const fs::path resolvedDestination = nofollow::resolvingParentFolders(destination);
 
         if (!sourceIsAbsolute || !isQuarantinedSource(source)) throw QuarantineError(QuarantineError::Case::unsafeQuarantinePath);
         if (!destinationIsAbsolute || FileSystemUtilities::isInSystemCriticalPath(destination) ||
             FileSystemUtilities::isInSystemCriticalPath(resolvedDestination)) {
             throw QuarantineError(QuarantineError::Case::unsafeRestoreDestination);
         }
-        if (ItemTransfer::entryExists(destination)) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
-        if (!ItemTransfer::entryExists(source)) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
+        if (nofollow::entryExists(destination)) throw QuarantineError(QuarantineError::Case::restoreDestinationExists);
+        if (!nofollow::entryExists(source)) throw QuarantineError(QuarantineError::Case::quarantinedFileMissing);
 
         std::error_code created;
         fs::create_directories(destination.parent_path(), created);
         if (created) throw FileOperationError("create the folder", destination.parent_path(), created.value());
 
         int error = 0;
-        const fs::path resolvedSource = ItemTransfer::resolvingParentFolders(source);
-        const auto sourceFolder = ItemTransfer::openFolderWithoutLinks(resolvedSource.parent_path(), error);
+        const fs::path resolvedSource = nofollow::resolvingParentFolders(source);
+        const auto sourceFolder = nofollow::openFolderWithoutLinks(resolvedSource.parent_path(), error);
         if (!sourceFolder.valid()) throw FileOperationError("open the folder", resolvedSource.parent_path(), error);
-        const auto destinationFolder = ItemTransfer::openFolderWithoutLinks(resolvedDestination.parent_path(), error);
+        const auto destinationFolder = nofollow::openFolderWithoutLinks(resolvedDestination.parent_path(), error);
         if (!destinationFolder.valid()) throw FileOperationError("open the folder", resolvedDestination.parent_path(), error);
 
-        const auto moved = ItemTransfer::moveEntry(sourceFolder.get(), resolvedSource.filename().string(),
-                                                   destinationFolder.get(), resolvedDestination.filename().string());
+        const auto moved = nofollow::moveEntry(sourceFolder.get(), resolvedSource.filename().string(),
+                                               destinationFolder.get(), resolvedDestination.filename().string());
         if (moved.copyKeptAtTarget) {
             throw FileOperationError("remove the quarantined item after copying it from", source, moved.error);
         }

@@ -1,9 +1,8 @@
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,39 +11,13 @@
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
-namespace corvane::ItemTransfer {
+namespace corvane::NoFollowFileOperations {
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t kCopyChunkBytes = 1 << 20;
-
-// The names in an open folder without "." and "..". errno of a failed read, else 0.
-int listNamesOf(int folder, std::vector<std::string>& names) {
-    const int copy = ::dup(folder);
-    if (copy < 0) return errno;
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        const int error = errno;
-        ::close(copy);
-        return error;
-    }
-    ::rewinddir(stream);
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            error = errno;
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(stream);
-    return error;
-}
 
 int writeAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -113,15 +86,16 @@ int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::
         return ::fsync(target.get()) == 0 ? 0 : errno;
     }
     if (S_ISDIR(info.st_mode)) {
-        UniqueFileDescriptor source(::openat(fromFolder, name.c_str(), kOpenFolderFlags));
-        if (!source.valid()) return errno;
+        int error = 0;
+        const UniqueFileDescriptor source = openChildFolder(fromFolder, name, error);
+        if (!source.valid()) return error;
         if (::mkdirat(toFolder, newName.c_str(), 0700) != 0) return errno;
-        UniqueFileDescriptor target(::openat(toFolder, newName.c_str(), kOpenFolderFlags));
-        if (!target.valid()) return errno;
+        const UniqueFileDescriptor target = openChildFolder(toFolder, newName, error);
+        if (!target.valid()) return error;
         std::vector<std::string> names;
-        if (const int error = listNamesOf(source.get(), names); error != 0) return error;
+        if (const int listError = entryNames(source.get(), names); listError != 0) return listError;
         for (const auto& inner : names) {
-            if (const int error = copyEntry(source.get(), inner, target.get(), inner); error != 0) return error;
+            if (const int copyError = copyEntry(source.get(), inner, target.get(), inner); copyError != 0) return copyError;
         }
         if (::fchmod(target.get(), permissions) != 0) return errno;
         copyTimes(target.get(), info);
@@ -134,8 +108,7 @@ int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::
 
 UniqueFileDescriptor openFolderWithoutLinks(const fs::path& absoluteFolder, int& error) {
     error = 0;
-    const std::string text = absoluteFolder.string();
-    if (text.empty() || text.front() != '/') {
+    if (!absoluteFolder.is_absolute()) {
         error = EINVAL;
         return {};
     }
@@ -148,17 +121,21 @@ UniqueFileDescriptor openFolderWithoutLinks(const fs::path& absoluteFolder, int&
         const std::string component = part.string();
         if (component.empty() || component == ".") continue;
         if (component == "..") {
-            error = EINVAL;  // callers hand standardized paths; ".." is never walked here
+            error = EINVAL;  // ".." is never walked here: it could climb out of a tested place
             return {};
         }
-        UniqueFileDescriptor next(::openat(current.get(), component.c_str(), kOpenFolderFlags));
-        if (!next.valid()) {
-            error = errno;
-            return {};
-        }
+        UniqueFileDescriptor next = openChildFolder(current.get(), component, error);
+        if (!next.valid()) return {};
         current = std::move(next);
     }
     return current;
+}
+
+UniqueFileDescriptor openChildFolder(int folder, const std::string& name, int& error) {
+    error = 0;
+    UniqueFileDescriptor child(::openat(folder, name.c_str(), kOpenFolderFlags));
+    if (!child.valid()) error = errno;
+    return child;
 }
 
 fs::path resolvingParentFolders(const fs::path& absolutePath) {
@@ -179,8 +156,6 @@ fs::path resolvingParentFolders(const fs::path& absolutePath) {
     }
 }
 
-int entryNames(int folder, std::vector<std::string>& names) { return listNamesOf(folder, names); }
-
 fs::path fullyResolvedPath(const fs::path& absolutePath) {
     if (char* resolved = ::realpath(absolutePath.c_str(), nullptr)) {
         fs::path result(resolved);
@@ -195,34 +170,69 @@ bool entryExists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool entryExists(int folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int entryNames(int folder, std::vector<std::string>& names) {
+    names.clear();
+    const int copy = ::dup(folder);
+    if (copy < 0) return errno;
+    DIR* stream = ::fdopendir(copy);
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    // The duplicate shares the folder's read position: start from the top whatever was read before.
+    ::rewinddir(stream);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(stream);
+    if (error != 0) names.clear();
+    return error;
+}
+
 int removeEntry(int folder, const std::string& name) {
     struct stat info {};
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
-    UniqueFileDescriptor child(::openat(folder, name.c_str(), kOpenFolderFlags));
-    if (!child.valid()) return errno;
+    int error = 0;
+    const UniqueFileDescriptor child = openChildFolder(folder, name, error);
+    if (!child.valid()) return error;
     std::vector<std::string> names;
-    if (const int error = listNamesOf(child.get(), names); error != 0) return error;
+    if (const int listError = entryNames(child.get(), names); listError != 0) return listError;
     for (const auto& inner : names) {
-        if (const int error = removeEntry(child.get(), inner); error != 0) return error;
+        if (const int removeError = removeEntry(child.get(), inner); removeError != 0) return removeError;
     }
     return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
+int renameWithoutReplacing(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
+    if (::renameat2(fromFolder, name.c_str(), toFolder, newName.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    // A file system without RENAME_NOREPLACE: test the name, then rename. (A folder moved into
+    // itself fails the plain rename with EINVAL as well.)
+    if (entryExists(toFolder, newName)) return EEXIST;
+    return ::renameat(fromFolder, name.c_str(), toFolder, newName.c_str()) == 0 ? 0 : errno;
+}
+
 MoveOutcome moveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
-    if (::renameat2(fromFolder, name.c_str(), toFolder, newName.c_str(), RENAME_NOREPLACE) == 0) return {};
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // A file system without RENAME_NOREPLACE: test the name, then rename.
-        struct stat existing {};
-        if (::fstatat(toFolder, newName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return {EEXIST, false};
-        if (::renameat(fromFolder, name.c_str(), toFolder, newName.c_str()) == 0) return {};
-        error = errno;
-    }
+    const int error = renameWithoutReplacing(fromFolder, name, toFolder, newName);
     if (error != EXDEV) return {error, false};
 
-    struct stat existing {};
-    if (::fstatat(toFolder, newName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return {EEXIST, false};
+    if (entryExists(toFolder, newName)) return {EEXIST, false};
     if (const int copyError = copyEntry(fromFolder, name, toFolder, newName); copyError != 0) {
         if (copyError != EEXIST) removeEntry(toFolder, newName);
         return {copyError, false};
@@ -232,4 +242,4 @@ MoveOutcome moveEntry(int fromFolder, const std::string& name, int toFolder, con
     return {};
 }
 
-} // namespace corvane::ItemTransfer
+} // namespace corvane::NoFollowFileOperations

@@ -1,0 +1,83 @@
+#pragma once
+
+// File operations that never follow a symbolic link in a path, shared by every part of the
+// engine that removes or moves items on the user's behalf (the action executor, the Trash, the
+// quarantine, the Trash cleaner).
+//
+// Folders are opened one component at a time from "/" with O_NOFOLLOW, so a path whose folders
+// hold a link is refused (ELOOP or ENOTDIR) instead of being led elsewhere. Entries are then
+// handled by name relative to the open folder: a link that is itself the entry is removed or
+// moved as the link, and its target is left alone. Callers that accept a path whose folders may
+// legitimately be links (a home folder reached through a link) resolve the folders first with
+// resolvingParentFolders(), test the resolved place, and then open it here: a link swapped in
+// after the test still makes the open fail.
+//
+// Within one file system an item moves by renameat2(RENAME_NOREPLACE). Across file systems
+// moveEntry() copies it (folders recursively, regular files with their permission bits and
+// times, symbolic links as links; other kinds of entries are refused with ENOTSUP), flushes the
+// copy to disk, and only then removes the original.
+//
+// Nothing here throws or builds messages: failures are errno values, worded by each caller.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
+namespace corvane::NoFollowFileOperations {
+
+// Opens an absolute folder path without following any symbolic link in it. `error` is 0, or the
+// errno of the failure (EINVAL for a relative path or one holding ".."; callers hand
+// standardized paths); the descriptor is invalid then.
+UniqueFileDescriptor openFolderWithoutLinks(const std::filesystem::path& absoluteFolder, int& error);
+
+// Opens the folder `name` inside an open folder, not through a link. `error` as above.
+UniqueFileDescriptor openChildFolder(int folder, const std::string& name, int& error);
+
+// The absolute path with every folder above its last component resolved (realpath of the
+// longest existing ancestor, the missing rest appended as written, "." and ".." removed
+// lexically first); the last component itself is kept as written and not followed. "/" stays "/".
+std::filesystem::path resolvingParentFolders(const std::filesystem::path& absolutePath);
+
+// The path with every symbolic link resolved, the last component included, when it exists;
+// otherwise resolvingParentFolders().
+std::filesystem::path fullyResolvedPath(const std::filesystem::path& absolutePath);
+
+// True when anything, a dangling symbolic link included, is at the path (the last component is
+// not followed). Missing parent folders count as nothing there.
+bool entryExists(const std::filesystem::path& path);
+// The same for the entry `name` of an open folder.
+bool entryExists(int folder, const std::string& name);
+
+// The names in an open folder, without "." and "..", in the order the file system lists them,
+// hidden names included. `names` is replaced; 0, or the errno of a failed read (`names` is then
+// empty, so no caller acts on part of a listing).
+int entryNames(int folder, std::vector<std::string>& names);
+
+// Removes the entry `name` of the open folder: a file or symbolic link is unlinked; a folder is
+// emptied depth-first (hidden entries included) and then removed. Links are never followed.
+// 0, or the errno of the first failure (what could be removed before it stays removed).
+int removeEntry(int folder, const std::string& name);
+
+// Renames the entry `name` of `fromFolder` to `newName` inside `toFolder` without ever replacing
+// what lies there: EEXIST when the name is taken, EXDEV across file systems (nothing is copied),
+// EINVAL when a folder would move into itself. 0, or the errno. On a file system without
+// RENAME_NOREPLACE the name is tested first and then renamed.
+int renameWithoutReplacing(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
+
+struct MoveOutcome {
+    int error = 0;  // 0, or the errno of the failure
+    // Only across file systems: the complete copy is at the target, but the original could not
+    // be removed completely (what could be removed is gone). The item now exists twice.
+    bool copyKeptAtTarget = false;
+
+    bool succeeded() const { return error == 0; }
+};
+
+// renameWithoutReplacing(), and across file systems a copy followed by removal of the original.
+// EEXIST when the target name is taken; the original is then untouched. When a copy across file
+// systems fails part-way, the partial copy is removed and the original stays as it was.
+MoveOutcome moveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
+
+} // namespace corvane::NoFollowFileOperations
