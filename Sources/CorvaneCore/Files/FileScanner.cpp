@@ -117,7 +117,8 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
                                  const FileScanOptions& options, const FileScanProgressHandler& progressHandler) const {
     using Stage = FileScanProgress::Stage;
     const auto started = Clock::now();
-    auto lastIndexingReport = Clock::time_point::min();
+    // Far enough back that the first report is due, near enough that the subtraction cannot overflow.
+    auto lastIndexingReport = started - std::chrono::hours(1);
     const auto estimate = options.estimatedTotalFiles(scope.roots.size());
     auto report = [&](Stage stage, int scanned, std::optional<int> total, std::optional<std::string> path, int count,
                       double fraction) {
