@@ -15,7 +15,7 @@
 
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 
@@ -80,7 +80,7 @@ ShredFileResult ShredderExecutor::overwriteAndUnlink(const CheckedFile& file, co
                             "are shredded.");
     }
     int error = 0;
-    const UniqueFileDescriptor folder = ItemTransfer::openFolderWithoutLinks(file.resolvedPath.parent_path(), error);
+    const UniqueFileDescriptor folder = NoFollowFileOperations::openFolderWithoutLinks(file.resolvedPath.parent_path(), error);
     if (!folder.valid()) return openFailure(std::strerror(error));
     const std::string name = file.resolvedPath.filename().string();
     UniqueFileDescriptor handle(

@@ -12,7 +12,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Protection/QuarantineCatalogItemTransfer.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
@@ -214,7 +214,7 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     if (FSU::isSymbolicLink(written)) {
         return Refusal{ShredRefusalReason::symbolicLinkRefused, std::string(kSymbolicLinkRefusal)};
     }
-    const fs::path resolved = ItemTransfer::resolvingParentFolders(written);
+    const fs::path resolved = NoFollowFileOperations::resolvingParentFolders(written);
     struct stat info {};
     const bool present = ::lstat(resolved.c_str(), &info) == 0;
     const std::int64_t size = present ? std::max<std::int64_t>(info.st_size, 0) : 0;
@@ -246,7 +246,7 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     if (decision.classification == SafetyClassification::blocked || decision.behavior == RemovalBehavior::unsupported) {
         return Refusal{ShredRefusalReason::safetyRuleBlocked, "Refused by Corvane safety rules: " + decision.reason};
     }
-    const fs::path resolvedHome = ItemTransfer::fullyResolvedPath(FSU::standardizedPath(homeDirectory_));
+    const fs::path resolvedHome = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory_));
     for (const auto& path : {written, resolved}) {
         if (FSU::isUnsafeFileActionRoot(path, homeDirectory_) || FSU::isUnsafeFileActionRoot(path, resolvedHome)) {
             return Refusal{ShredRefusalReason::outsideWritableSpace, std::string(kProtectedRootRefusal)};
@@ -265,12 +265,12 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
 
 bool ShredderExecutor::isWithinAllowedRoots(const fs::path& url) const {
     if (!url.is_absolute()) return false;
-    const fs::path resolved = ItemTransfer::fullyResolvedPath(FSU::standardizedPath(url));
+    const fs::path resolved = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(url));
     struct stat info {};
     const bool present = ::lstat(resolved.c_str(), &info) == 0;
     for (const auto& root : allowedRoots_) {
         if (!root.is_absolute()) continue;
-        const fs::path resolvedRoot = ItemTransfer::fullyResolvedPath(FSU::standardizedPath(root));
+        const fs::path resolvedRoot = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(root));
         if (!FSU::isContained(resolved, resolvedRoot)) continue;
         // A missing file passes here; the existence check refuses it next.
         if (!present || info.st_uid == ::geteuid() || isPrivateRoot(resolvedRoot)) return true;
