@@ -68,7 +68,9 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
     const std::int64_t sourceWidth = vips_image_get_width(header.image);
     const std::int64_t sourceHeight = vips_image_get_height(header.image);
 
-    const int bound = std::max(maximumPixelSize, 1);
+    // libvips rejects a bound past its largest coordinate; no image is that large, so such a
+    // bound simply means "never shrink".
+    const int bound = std::clamp(maximumPixelSize, 1, VIPS_MAX_COORD);
     ImageReference thumbnail;
     if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
         dropErrorText();

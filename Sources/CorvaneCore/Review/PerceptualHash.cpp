@@ -45,4 +45,11 @@ std::optional<std::uint64_t> SimilarImagePerceptualHasher::perceptualHash(const 
     return corvane::perceptualHash(file);
 }
 
+std::optional<std::uint64_t> SimilarImagePerceptualHasher::perceptualHash(const std::filesystem::path& file,
+                                                                        std::stop_token cancellation) const {
+    const auto decoded = decodeThumbnail(file, 8);
+    if (!decoded.thumbnail || cancellation.stop_requested()) return std::nullopt;
+    return averageHash(*decoded.thumbnail);
+}
+
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
@@ -28,12 +29,24 @@ class SimilarImagePerceptualHashing {
 public:
     virtual ~SimilarImagePerceptualHashing() = default;
     virtual std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) const = 0;
+    // The same, giving no value once `cancellation` has been requested (looked at after the
+    // decode, which is not interrupted). Hashers without their own check are asked first and
+    // their result is dropped when the caller cancelled meanwhile.
+    virtual std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file,
+                                                        std::stop_token cancellation) const {
+        if (cancellation.stop_requested()) return std::nullopt;
+        auto hash = perceptualHash(file);
+        if (cancellation.stop_requested()) return std::nullopt;
+        return hash;
+    }
 };
 
 // The libvips hasher; keeps no state and may be used from any number of threads at once.
 class SimilarImagePerceptualHasher final : public SimilarImagePerceptualHashing {
 public:
     std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) const override;
+    std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file,
+                                                std::stop_token cancellation) const override;
 };
 
 } // namespace corvane
