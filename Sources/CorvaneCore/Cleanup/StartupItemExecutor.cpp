@@ -2,16 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <system_error>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include "CorvaneCore/Actions/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 
 namespace corvane {
@@ -24,54 +19,14 @@ namespace {
 
 using Status = ActionExecutionStatus;
 
+// Below the folder at any depth, the folder itself excluded.
 bool isStrictlyBelow(const fs::path& item, const fs::path& folder) {
-    const auto& text = item.native();
-    const auto prefix = folder.native() == "/" ? std::string("/") : folder.native() + "/";
-    return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+    return item != folder && fsu::isContained(item, folder);
 }
-
-// The standardized absolute path with every existing folder in it resolved (the longest existing
-// part through realpath, the missing rest appended as written).
-fs::path resolvedFolders(const fs::path& path) {
-    const fs::path standardized = fsu::standardizedPath(path);
-    fs::path existing = standardized;
-    std::vector<fs::path> missing;
-    for (;;) {
-        std::error_code error;
-        auto resolved = fs::canonical(existing, error);
-        if (!error) {
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it) resolved /= *it;
-            return resolved;
-        }
-        if (existing == existing.root_path()) return standardized;
-        missing.push_back(existing.filename());
-        existing = existing.parent_path();
-    }
-}
-
-// The item's place with its folders resolved; the item itself (perhaps a link) is kept as named.
-fs::path resolvedItem(const fs::path& item) { return resolvedFolders(item.parent_path()) / item.filename(); }
 
 // Opens a folder through its resolved place without following any link on the way.
-nofollow::DirectoryHandle openFolder(const fs::path& folder, int& error) {
-    return nofollow::openDirectory(resolvedItem(fsu::standardizedPath(folder)), error);
-}
-
-bool entryPresent(const nofollow::DirectoryHandle& folder, const std::string& name) {
-    struct stat info {};
-    return ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// Renames an entry between two open folders without ever replacing what is at the new name.
-// 0 or an errno value.
-int renameWithoutReplacing(const nofollow::DirectoryHandle& from, const std::string& name,
-                           const nofollow::DirectoryHandle& to, const std::string& newName) {
-    if (::renameat2(from.fd(), name.c_str(), to.fd(), newName.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS) return error;
-    // File systems without RENAME_NOREPLACE: test the name, then rename.
-    if (entryPresent(to, newName)) return EEXIST;
-    return ::renameat(from.fd(), name.c_str(), to.fd(), newName.c_str()) == 0 ? 0 : errno;
+UniqueFileDescriptor openFolder(const fs::path& folder, int& error) {
+    return nofollow::openFolderWithoutLinks(nofollow::resolvingParentFolders(folder), error);
 }
 
 // "<preferred>" for 1, then "<base> <n>.<extension>" (no "." when there is no extension).
@@ -157,9 +112,10 @@ bool StartupItemExecutor::isSupportedUserStartupItem(const fs::path& file) const
     if (!isStrictlyBelow(written, agents) && !isStrictlyBelow(written, disabled)) return false;
     // The same test with links in the folders resolved: a linked sub-folder that leads out of the
     // user's folders does not qualify.
-    const fs::path resolved = resolvedItem(written);
+    const fs::path resolved = nofollow::resolvingParentFolders(written);
     if (fsu::isInSystemCriticalPath(resolved)) return false;
-    return isStrictlyBelow(resolved, resolvedFolders(agents)) || isStrictlyBelow(resolved, resolvedFolders(disabled));
+    return isStrictlyBelow(resolved, nofollow::fullyResolvedPath(agents)) ||
+           isStrictlyBelow(resolved, nofollow::fullyResolvedPath(disabled));
 }
 
 StartupItemExecutionResult StartupItemExecutor::execute(const ScanCandidate& candidate, StartupItemAction action,
@@ -199,15 +155,15 @@ StartupItemExecutionResult StartupItemExecutor::disable(const ScanCandidate& can
 
     int error = 0;
     const auto destination = openFolder(folder, error);
-    if (!destination.isOpen()) return failed(failureSentence("open the folder " + folder.string(), error));
+    if (!destination.valid()) return failed(failureSentence("open the folder " + folder.string(), error));
     const auto source = openFolder(file.parent_path(), error);
-    if (!source.isOpen()) return failed(failureSentence("open the folder " + file.parent_path().string(), error));
+    if (!source.valid()) return failed(failureSentence("open the folder " + file.parent_path().string(), error));
 
     const std::string preferred = file.filename().string();
     for (long number = 1;; ++number) {
         const std::string name = numberedName(preferred, number);
-        if (entryPresent(destination, name)) continue;
-        error = renameWithoutReplacing(source, preferred, destination, name);
+        if (nofollow::entryExists(destination.get(), name)) continue;
+        error = nofollow::renameWithoutReplacing(source.get(), preferred, destination.get(), name);
         if (error == EEXIST) continue;  // taken since the test: try the next number
         if (error != 0) return failed(failureSentence("move " + file.string() + " to " + folder.string(), error));
         return {candidate, StartupItemAction::disable, Status::completed,
@@ -224,8 +180,8 @@ StartupItemExecutionResult StartupItemExecutor::enable(const ScanCandidate& cand
 
     // The copy in the disabled folder comes back when there is one; otherwise the file itself.
     fs::path sourceFolder = file.parent_path();
-    auto source = nofollow::DirectoryHandle();
-    if (auto disabled = openFolder(disabledDirectory(), error); disabled.isOpen() && entryPresent(disabled, name)) {
+    UniqueFileDescriptor source;
+    if (auto disabled = openFolder(disabledDirectory(), error); disabled.valid() && nofollow::entryExists(disabled.get(), name)) {
         sourceFolder = disabledDirectory();
         source = std::move(disabled);
     }
@@ -237,11 +193,11 @@ StartupItemExecutionResult StartupItemExecutor::enable(const ScanCandidate& cand
     if (created) return failed(failureSentence("create the folder " + agents.string(), created.value()));
 
     if (fsu::standardizedPath(sourceFolder / name) != fsu::standardizedPath(destination)) {
-        if (!source.isOpen()) source = openFolder(sourceFolder, error);
-        if (!source.isOpen()) return failed(failureSentence("open the folder " + sourceFolder.string(), error));
+        if (!source.valid()) source = openFolder(sourceFolder, error);
+        if (!source.valid()) return failed(failureSentence("open the folder " + sourceFolder.string(), error));
         const auto target = openFolder(agents, error);
-        if (!target.isOpen()) return failed(failureSentence("open the folder " + agents.string(), error));
-        error = renameWithoutReplacing(source, name, target, name);
+        if (!target.valid()) return failed(failureSentence("open the folder " + agents.string(), error));
+        error = nofollow::renameWithoutReplacing(source.get(), name, target.get(), name);
         if (error != 0) {
             return failed(failureSentence("move " + (sourceFolder / name).string() + " to " + agents.string(), error));
         }
@@ -251,7 +207,7 @@ StartupItemExecutionResult StartupItemExecutor::enable(const ScanCandidate& cand
 
 StartupItemExecutionResult StartupItemExecutor::remove(const ScanCandidate& candidate, const fs::path& file) const {
     try {
-        trash_->moveToTrash(resolvedItem(file));
+        trash_->moveToTrash(nofollow::resolvingParentFolders(file));
     } catch (const std::exception& error) {
         return {candidate, StartupItemAction::remove, Status::failed, error.what()};
     }
