@@ -421,12 +421,6 @@ private:
 
 } // namespace
 
-unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads) {
-    unsigned limit = std::max(1u, std::thread::hardware_concurrency());
-    if (maximumThreads > 0) limit = std::min(limit, maximumThreads);
-    return static_cast<unsigned>(std::clamp<std::size_t>(tasks, 1, limit));
-}
-
 std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
                                               const ScanCancellationToken* cancellationToken,
                                               const FileAnalysisProgressHandler& progressHandler,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
 
 namespace corvane {
@@ -44,9 +45,5 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
                                               const ScanCancellationToken* cancellationToken = nullptr,
                                               const FileAnalysisProgressHandler& progressHandler = {},
                                               unsigned maximumThreads = 0);
-
-// The number of worker threads for `tasks` independent tasks: at least 1, at most the number of
-// hardware threads (or `maximumThreads` when given and smaller).
-unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads = 0);
 
 } // namespace corvane

@@ -26,6 +26,7 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Review/DuplicateGroup.hpp"
 #include "CorvaneCore/Review/DuplicateSmartSelection.hpp"
+#include "CorvaneCore/Review/SimilarImageAnalysis.hpp"
 
 namespace corvane {
 
@@ -94,6 +95,13 @@ public:
     // How many files would qualify without a count limit.
     int similarImageCandidateFileCount(const std::vector<FileMetadata>& files,
                                        std::optional<std::int64_t> maximumFileBytes) const;
+    // Groups of two or more images whose perceptual hashes lie within the grouping distance.
+    // Images are hashed on a bounded pool of threads; the result does not depend on timing.
+    // Progress (n, total, path) is reported on this thread for the first ten hashed images,
+    // every twentieth and the last. Once the token is cancelled no further image is hashed.
+    std::vector<SimilarImageGroup> similarImageGroups(const std::vector<FileMetadata>& files,
+                                                      const ScanCancellationToken* cancellationToken = nullptr,
+                                                      const FileAnalysisProgressHandler& progressHandler = {}) const;
     FileCandidateBatch similarImageCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
                                               const FileScanScope& scope, const CorvaneSettings& settings,
                                               std::optional<int> limit,

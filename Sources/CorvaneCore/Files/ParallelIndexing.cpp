@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "CorvaneCore/Files/ContentGrouping.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {

@@ -1,15 +1,25 @@
-// Similar images: which indexed images the analysis may read, and the finder itself.
+// Similar images: which indexed images the analysis may read, their perceptual hashes, the groups
+// of look-alikes and one finding for every image of a group that is not the recommended keeper.
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 
+#include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/DecimalText.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Review/PerceptualHash.hpp"
 
 namespace corvane {
 namespace {
 
-bool isImageFile(const FileMetadata& file) {
+bool hasImageExtension(const FileMetadata& file) {
     static constexpr std::array<std::string_view, 6> extensions{"jpg", "jpeg", "png", "heic", "tiff", "gif"};
     const auto extension = lowercasedPathExtension(file.url);
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
@@ -19,11 +29,64 @@ std::vector<FileMetadata> qualifyingImages(const std::vector<FileMetadata>& file
                                            std::optional<std::int64_t> maximumFileBytes) {
     std::vector<FileMetadata> images;
     for (const auto& file : files) {
-        if (file.isDirectory || !isImageFile(file)) continue;
+        if (file.isDirectory || !hasImageExtension(file)) continue;
         if (maximumFileBytes && file.allocatedSize > *maximumFileBytes) continue;
         images.push_back(file);
     }
     return images;
+}
+
+std::string text(bool value) { return value ? "true" : "false"; }
+
+std::string hexadecimal(std::uint64_t hash) {
+    static constexpr std::string_view prefix = "similar-image:";
+    return similarImageGroupKey(hash).substr(prefix.size());
+}
+
+// The facts of one finding the review screens show beside the image.
+Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata& file,
+                              const SimilarImageAnalysisMetadata& image,
+                              const std::optional<SimilarImageKeepRecommendation>& recommendation,
+                              std::int64_t totalBytes, std::size_t selectedCount, const ScanContext& context) {
+    const auto& home = context.homeDirectory;
+    Metadata metadata{
+        {"perceptualHash", hexadecimal(group.perceptualHash)},
+        {"groupCount", std::to_string(group.files.size())},
+        {"groupTotalBytes", std::to_string(totalBytes)},
+        {"groupSelectedCount", std::to_string(selectedCount)},
+        {"similarityAlgorithm", "average-hash-plus-metadata"},
+        {"similarityHashDistanceThreshold", std::to_string(similarImageGroupingDistance)},
+        {"recommendedKeep", "false"},
+        {"imageWidth", std::to_string(image.width)},
+        {"imageHeight", std::to_string(image.height)},
+        {"imagePixelCount", std::to_string(image.pixelCount)},
+        {"sharpnessScore", shortestDecimalText(image.sharpnessScore)},
+        {"favoriteHint", text(image.favoriteHint)},
+        {"editedHint", text(image.editedHint)},
+        {"metadataCompletenessScore", std::to_string(image.metadataCompletenessScore)},
+        {"higherFidelityFormat", text(image.higherFidelityFormat)},
+        {"thumbnailSourcePath", FileSystemUtilities::pathRelativeToHome(file.url, home)},
+        {"photosLibrary", text(image.photosLibraryAsset)},
+        {"photosRemovalWorkflow",
+         image.photosLibraryAsset ? "photos-recently-deleted" : "file-trash-or-permanent-delete"},
+        {"directFileRemovalBlocked", text(image.photosLibraryAsset)},
+    };
+    if (recommendation) {
+        const std::filesystem::path keepPath = recommendation->keepPath;
+        std::string reasons;
+        for (const auto& reason : recommendation->reasons) reasons += (reasons.empty() ? "" : ",") + reason;
+        const auto& kept = recommendation->metadata;
+        metadata["recommendedKeepPath"] = FileSystemUtilities::pathRelativeToHome(keepPath, home);
+        metadata["recommendedKeepName"] = keepPath.filename().string();
+        metadata["recommendedKeepReasons"] = reasons;
+        metadata["recommendedKeepScore"] = std::to_string(recommendation->score);
+        metadata["recommendedKeepImageWidth"] = std::to_string(kept.width);
+        metadata["recommendedKeepImageHeight"] = std::to_string(kept.height);
+        metadata["recommendedKeepSharpnessScore"] = shortestDecimalText(kept.sharpnessScore);
+        metadata["recommendedKeepMetadataCompletenessScore"] = std::to_string(kept.metadataCompletenessScore);
+    }
+    if (image.photosAssetIdentifier) metadata["photosAssetIdentifier"] = *image.photosAssetIdentifier;
+    return metadata;
 }
 
 } // namespace
@@ -45,12 +108,117 @@ int FileScanner::similarImageCandidateFileCount(const std::vector<FileMetadata>&
     return static_cast<int>(qualifyingImages(files, maximumFileBytes).size());
 }
 
-// Perceptual hashing and grouping of similar images are not part of the engine yet: the finder
-// reports nothing, and the scan's stage order, progress and notices already account for it.
-FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMetadata>&, const ScanContext&,
-                                                       const FileScanScope&, const CorvaneSettings&, std::optional<int>,
-                                                       const FileAnalysisProgressHandler&) const {
-    return {};
+std::vector<SimilarImageGroup> FileScanner::similarImageGroups(const std::vector<FileMetadata>& files,
+                                                               const ScanCancellationToken* cancellationToken,
+                                                               const FileAnalysisProgressHandler& progressHandler) const {
+    std::vector<const FileMetadata*> images;
+    for (const auto& file : files) {
+        if (hasImageExtension(file)) images.push_back(&file);
+    }
+    const int total = static_cast<int>(images.size());
+    // Each worker decodes one image at a time straight to an 8-pixel thumbnail, so memory stays
+    // small whatever the images' size; a cancelled token skips every image not yet started.
+    std::vector<std::optional<std::uint64_t>> hashes(images.size());
+    runInParallel(
+        images.size(),
+        [&](std::size_t index) {
+            if (cancellationToken && !cancellationToken->waitIfPaused()) return;
+            hashes[index] = perceptualHash(images[index]->url);
+        },
+        [&](std::size_t index, std::size_t completed) {
+            const int n = static_cast<int>(completed);
+            if (progressHandler && (n <= 10 || n % 20 == 0 || n == total)) {
+                progressHandler(n, total, images[index]->url.string());
+            }
+        });
+
+    std::vector<std::pair<FileMetadata, std::uint64_t>> hashed;
+    for (std::size_t index = 0; index < images.size(); ++index) {
+        if (hashes[index]) hashed.emplace_back(*images[index], *hashes[index]);
+    }
+    return groupSimilarImages(std::move(hashed));
+}
+
+FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
+                                                       const FileScanScope& scope, const CorvaneSettings& settings,
+                                                       std::optional<int> limit,
+                                                       const FileAnalysisProgressHandler& progressHandler) const {
+    FileCandidateBatch batch;
+    auto groups = similarImageGroups(files, context.cancellationToken.get(), progressHandler);
+    std::erase_if(groups, [&](const SimilarImageGroup& group) {
+        return settings.ignoredGroupKeys.count(similarImageGroupKey(group.perceptualHash)) > 0;
+    });
+    if (groups.empty()) return batch;
+
+    // Every grouped image is analysed once, a wave of groups at a time side by side; the keep
+    // choice and the findings both read these analyses. Waves end early at the finding limit.
+    const SimilarImageKeepRecommender recommender;
+    const std::size_t waveSize = 8 * static_cast<std::size_t>(boundedWorkerCount(SIZE_MAX));
+    std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
+    std::size_t analysedGroups = 0;
+    const auto analyseWaveFrom = [&](std::size_t first) {
+        std::vector<std::pair<std::size_t, std::size_t>> members;
+        std::size_t g = first;
+        for (; g < groups.size() && members.size() < waveSize; ++g) {
+            analyses[g].resize(groups[g].files.size());
+            for (std::size_t f = 0; f < groups[g].files.size(); ++f) members.emplace_back(g, f);
+        }
+        runInParallel(members.size(), [&](std::size_t index) {
+            const auto [group, file] = members[index];
+            analyses[group][file] = recommender.analyzer.metadata(groups[group].files[file]);
+        });
+        analysedGroups = g;
+    };
+
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g == analysedGroups) analyseWaveFrom(g);
+        const auto& group = groups[g];
+        const auto recommendation = recommender.recommendation(group, analyses[g]);
+        const std::string keepPath = recommendation ? recommendation->keepPath : group.files.front().url.string();
+        std::int64_t totalBytes = 0;
+        std::size_t selectedCount = 0;
+        for (const auto& file : group.files) {
+            totalBytes = saturatingAdd(totalBytes, file.allocatedSize);
+            if (file.url.string() != keepPath) ++selectedCount;
+        }
+        for (std::size_t f = 0; f < group.files.size(); ++f) {
+            const auto& file = group.files[f];
+            if (file.url.string() == keepPath) continue;
+            if (limit && static_cast<int>(batch.candidates.size()) >= *limit) {
+                batch.limitReached = true;
+                return batch;
+            }
+            const auto& image = analyses[g][f];
+            Metadata metadata = FilePresentationMetadata::metadata(file, context.homeDirectory);
+            FilePresentationMetadata::mergeKeepingExisting(
+                metadata, FilePresentationMetadata::scopeMetadata(file.url, scope, context.homeDirectory));
+            FilePresentationMetadata::mergeKeepingExisting(
+                metadata, similarImageMetadata(group, file, image, recommendation, totalBytes, selectedCount, context));
+
+            ScanCandidate candidate;
+            candidate.module = CorvaneModule::files;
+            candidate.kind = CandidateKind::similarImage;
+            candidate.displayName = file.url.filename().string();
+            candidate.path = FileSystemUtilities::pathRelativeToHome(file.url, context.homeDirectory);
+            candidate.sizeBytes = file.allocatedSize;
+            candidate.safety = SafetyClassification::reviewRecommended;
+            if (image.photosLibraryAsset) {
+                candidate.behavior = RemovalBehavior::unsupported;
+                candidate.reason = "This image is visually similar to another image and belongs to a Photos library. "
+                                   "Use the Photos Recently Deleted workflow after review.";
+            } else {
+                candidate.behavior = RemovalBehavior::moveToTrash;
+                candidate.reason =
+                    "This image is visually similar to another image by perceptual hash and metadata. Review before removal.";
+            }
+            candidate.metadata = std::move(metadata);
+            candidate.detectedAt = std::chrono::system_clock::now();
+            const std::string stableKey = candidate.stableKey();
+            if (settings.ignoredCandidateKeys.count(stableKey) > 0) continue;
+            batch.candidates.push_back(candidate.replacing(std::nullopt, std::nullopt, std::nullopt, {{"stableKey", stableKey}}));
+        }
+    }
+    return batch;
 }
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <vips/vips.h>
+#include <vips/vector.h>
 
 namespace corvane {
 namespace {
@@ -48,6 +49,13 @@ bool ensureImageLibraryStarted() {
         started = VIPS_INIT("corvane") == 0;
         // Results must follow the file as it is now, and thumbnails are never worth keeping.
         if (started) vips_cache_set_max(0);
+        // Images are decoded on several threads at once; the run-time SIMD code generator under
+        // the library frees its code unsafely when operations end concurrently (seen as crashes),
+        // and plain C paths cost little on thumbnail-sized images.
+        if (started) vips_vector_set_enabled(FALSE);
+        // A damaged file is an ordinary result here (it has no thumbnail); the library's own
+        // warnings about it would only flood the log of a scan over many photos.
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
     return started;
 }
@@ -72,7 +80,10 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
     // bound simply means "never shrink".
     const int bound = std::clamp(maximumPixelSize, 1, VIPS_MAX_COORD);
     ImageReference thumbnail;
-    if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+    // A damaged or truncated image fails instead of decoding to black, which would make every
+    // damaged photo look alike.
+    if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", VIPS_SIZE_DOWN, "fail_on",
+                       VIPS_FAIL_ON_ERROR, nullptr) != 0) {
         dropErrorText();
         result.failure = ThumbnailDecodeFailure::decodeFailed;
         return result;

@@ -189,16 +189,23 @@ std::int64_t SimilarImageKeepRecommender::score(const FileMetadata& file, const 
 }
 
 std::optional<SimilarImageKeepRecommendation> SimilarImageKeepRecommender::recommendation(const SimilarImageGroup& group) const {
+    std::vector<SimilarImageAnalysisMetadata> analyses;
+    analyses.reserve(group.files.size());
+    for (const auto& file : group.files) analyses.push_back(analyzer.metadata(file));
+    return recommendation(group, analyses);
+}
+
+std::optional<SimilarImageKeepRecommendation> SimilarImageKeepRecommender::recommendation(
+    const SimilarImageGroup& group, const std::vector<SimilarImageAnalysisMetadata>& analyses) const {
     struct Entry {
         const FileMetadata* file;
         SimilarImageAnalysisMetadata analysis;
         std::int64_t score;
     };
     std::vector<Entry> entries;
-    for (const auto& file : group.files) {
-        auto analysis = analyzer.metadata(file);
-        const auto keepScore = score(file, analysis);
-        entries.push_back({&file, std::move(analysis), keepScore});
+    const std::size_t count = std::min(group.files.size(), analyses.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        entries.push_back({&group.files[i], analyses[i], score(group.files[i], analyses[i])});
     }
     if (entries.empty()) return std::nullopt;
     LocaleCollator collator(icu::Locale::getDefault(), LocaleCollator::Sensitivity::ignoreCase);

@@ -83,6 +83,10 @@ public:
     // Absent for a group without files. Highest keep score wins; equal scores go to the path
     // that sorts first case-insensitively in the user's locale, then to the group's order.
     std::optional<SimilarImageKeepRecommendation> recommendation(const SimilarImageGroup& group) const;
+    // The same choice from analyses already made, one per file of the group in its order (a
+    // caller that shows every file's analysis anyway decodes each image once).
+    std::optional<SimilarImageKeepRecommendation> recommendation(
+        const SimilarImageGroup& group, const std::vector<SimilarImageAnalysisMetadata>& analyses) const;
     // Resolution, size, sharpness, completeness, name and format bonuses, modification date.
     std::int64_t score(const FileMetadata& file, const SimilarImageAnalysisMetadata& analysis) const;
 

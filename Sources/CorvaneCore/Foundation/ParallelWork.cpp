@@ -1,0 +1,59 @@
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+
+unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads) {
+    unsigned limit = std::max(1u, std::thread::hardware_concurrency());
+    if (maximumThreads > 0) limit = std::min(limit, maximumThreads);
+    return static_cast<unsigned>(std::clamp<std::size_t>(tasks, 1, limit));
+}
+
+void runInParallel(std::size_t count, const std::function<void(std::size_t)>& work,
+                   const std::function<void(std::size_t, std::size_t)>& finished, unsigned maximumThreads) {
+    if (count == 0) return;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable progressed;
+    std::vector<std::size_t> done;
+    done.reserve(count);
+
+    auto worker = [&] {
+        for (std::size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
+            work(index);
+            {
+                std::lock_guard lock(mutex);
+                done.push_back(index);
+            }
+            progressed.notify_one();
+        }
+    };
+    const unsigned workerCount = boundedWorkerCount(count, maximumThreads);
+    std::vector<std::thread> workers;
+    workers.reserve(workerCount);
+    for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back(worker);
+
+    std::size_t reported = 0;
+    std::unique_lock lock(mutex);
+    while (reported < count) {
+        progressed.wait(lock, [&] { return done.size() > reported; });
+        while (reported < done.size()) {
+            const std::size_t index = done[reported++];
+            if (finished) {
+                lock.unlock();
+                finished(index, reported);
+                lock.lock();
+            }
+        }
+    }
+    lock.unlock();
+    for (auto& thread : workers) thread.join();
+}
+
+} // namespace corvane

@@ -1,0 +1,23 @@
+#pragma once
+
+// A bounded pool of threads for independent tasks over an index range, with completions handed
+// back to the calling thread so callbacks (progress, result merging) never run concurrently.
+
+#include <cstddef>
+#include <functional>
+
+namespace corvane {
+
+// The number of worker threads for `tasks` independent tasks: at least 1, at most the number of
+// hardware threads (or `maximumThreads` when given and smaller).
+unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads = 0);
+
+// Calls `work(i)` for every i in [0, count) on up to boundedWorkerCount(count, maximumThreads)
+// threads; tasks are started in index order. After each task, `finished(i, completed)` runs on
+// the calling thread, in completion order, with the number of tasks completed so far. Returns
+// when every task has finished. `work` must not throw.
+void runInParallel(std::size_t count, const std::function<void(std::size_t index)>& work,
+                   const std::function<void(std::size_t index, std::size_t completed)>& finished = {},
+                   unsigned maximumThreads = 0);
+
+} // namespace corvane
