@@ -1,14 +1,179 @@
-// Download findings: installers and installer-like archive duplicates in the download folders.
+// Download findings: installers in the download folders, and installer-like archives there that
+// have an identical copy somewhere in the scanned area. Every other download is left alone.
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "CorvaneCore/Files/DownloadClassifier.hpp"
+#include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
+namespace {
 
-// The download classification these findings are built on is not part of the engine yet: the
-// finder reports nothing. It runs last, over the whole index, and may use duplicateHashByPath().
-FileCandidateBatch FileScanner::downloadCandidates(const ScanContext&, const std::vector<FileMetadata>&,
-                                                   const FileScanScope&, const FileScanOptions&) const {
-    return {};
+constexpr std::chrono::seconds staleDownloadAge{2'592'000}; // 30 days
+
+std::string text(bool value) { return value ? "true" : "false"; }
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string result;
+    for (const auto& part : parts) result += (result.empty() ? "" : ",") + part;
+    return result;
+}
+
+Metadata downloadMetadata(const DownloadClassification& classification) {
+    std::vector<std::string> storeSources;
+    for (const auto& store : classification.browserHistoryStores) storeSources.emplace_back(slug(store.sourceApp));
+    Metadata metadata{
+        {"source", "Downloads"},
+        {"sourceApp", std::string(toString(classification.sourceApp))},
+        {"sourceAppSlug", std::string(slug(classification.sourceApp))},
+        {"downloadType", std::string(toString(classification.fileType))},
+        {"ageBucket", std::string(toString(classification.ageBucket))},
+        {"sizeBucket", std::string(toString(classification.sizeBucket))},
+        {"downloadGroupKey", classification.groupKey()},
+        {"downloadGroupLabel", classification.groupLabel()},
+        {"browserHistorySeparated", "true"},
+        {"browserHistoryAction", "review-download-history-in-privacy-module"},
+        {"browserHistoryStoreCount", std::to_string(classification.browserHistoryStorePaths.size())},
+        {"browserHistoryStoreSources", joined(storeSources)},
+        {"requiresReview", text(classification.requiresReview())},
+        {"isInstaller", text(classification.isInstaller())},
+        {"isArchive", text(classification.isArchive())},
+        {"lowRiskArchiveDuplicate", text(classification.isLowRiskArchiveDuplicate())},
+        {"lowRiskDefaultSuggestion", text(classification.isLowRiskDefaultSuggestion())},
+    };
+    if (classification.modifiedDate) metadata["modifiedDate"] = formatISO8601(*classification.modifiedDate);
+    if (classification.exactDuplicateHash) metadata["exactDuplicateHash"] = *classification.exactDuplicateHash;
+    if (!classification.browserHistoryStorePaths.empty()) {
+        metadata["browserHistoryStores"] = joined(classification.browserHistoryStorePaths);
+    }
+    return metadata;
+}
+
+std::string downloadReason(const DownloadClassification& classification) {
+    if (classification.exactDuplicateHash && classification.isLowRiskArchiveDuplicate()) {
+        return "This is a duplicate installer-like archive download. Corvane can suggest it by default because an exact "
+               "duplicate exists and the archive name matches a one-time-use installer/update pattern.";
+    }
+    if (classification.exactDuplicateHash && classification.isInstaller()) {
+        return "This is a duplicate installer download. Corvane can suggest it by default because an exact duplicate "
+               "exists and it is not a personal document, photo, video, audio file, source file, or general archive.";
+    }
+    return "Installer downloads are commonly one-time-use files, but this one is not auto-selected unless it is an "
+           "exact duplicate.";
+}
+
+// Installers always; archives only as low-risk duplicates; nothing else.
+bool qualifies(const DownloadClassification& classification) {
+    if (classification.isInstaller()) return true;
+    return classification.isArchive() && classification.exactDuplicateHash && classification.isLowRiskArchiveDuplicate();
+}
+
+bool isInstallerOrArchive(const FileMetadata& file) {
+    const auto type = DownloadClassifier::fileType(file.url);
+    return type == DownloadFileType::installer || type == DownloadFileType::archive;
+}
+
+const std::set<std::string>& installerAndArchiveExtensions() {
+    static const std::set<std::string> extensions{"dmg", "pkg", "mpkg", "appinstaller", "zip", "rar",
+                                                  "7z",  "tar", "gz",  "bz2",          "xz"};
+    return extensions;
+}
+
+std::vector<FileMetadata> concatenated(std::vector<FileMetadata> first, const std::vector<FileMetadata>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+} // namespace
+
+FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
+                                                   const FileScanScope& scope, const FileScanOptions& options) const {
+    const DownloadClassifier classifier;
+    const auto roots = classifier.downloadedFileRoots(context);
+    const auto insideAny = [](const FileMetadata& file, const std::vector<std::filesystem::path>& folders) {
+        return std::any_of(folders.begin(), folders.end(),
+                           [&](const auto& folder) { return FileSystemUtilities::isContained(file.url, folder); });
+    };
+
+    std::vector<FileMetadata> indexedDownloads;
+    for (const auto& file : scannedFiles) {
+        if (insideAny(file, roots)) indexedDownloads.push_back(file);
+    }
+
+    // A download folder the index did not reach is listed on its own when the scope covers it.
+    std::vector<FileMetadata> enumerated;
+    for (const auto& root : roots) {
+        if (std::any_of(indexedDownloads.begin(), indexedDownloads.end(),
+                        [&](const FileMetadata& file) { return FileSystemUtilities::isContained(file.url, root); })) {
+            continue;
+        }
+        if (!scope.includesWholeHomeOrDrive() && !scope.contains(root)) continue;
+        std::optional<std::int64_t> cap;
+        if (options.maximumFilesPerRoot) cap = *options.maximumFilesPerRoot;
+        auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4, context.cancellationToken.get(), cap,
+                                                                    options.skippedDirectoryNames);
+        enumerated.insert(enumerated.end(), files.begin(), files.end());
+    }
+    const auto downloads = uniqueFiles(concatenated(indexedDownloads, enumerated));
+
+    // An identical installer or archive anywhere in the scanned area makes a download a duplicate.
+    std::vector<FileMetadata> hashable;
+    for (const auto& file : uniqueFiles(concatenated(scannedFiles, downloads))) {
+        if (!file.isDirectory && isInstallerOrArchive(file)) hashable.push_back(file);
+    }
+    const auto hashes = duplicateHashByPath(
+        analysisFiles(hashable, options.maximumDuplicateAnalysisFiles, &installerAndArchiveExtensions()),
+        context.cancellationToken.get());
+
+    const Date staleCutoff = context.now - staleDownloadAge;
+    FileCandidateBatch batch;
+    for (const auto& file : downloads) {
+        if (file.isDirectory) continue;
+        std::optional<std::string> hash;
+        if (auto it = hashes.find(FileSystemUtilities::standardizedPath(file.url).string()); it != hashes.end()) {
+            hash = it->second;
+        }
+        const auto classification = classifier.classify(file, context, hash);
+        if (!qualifies(classification)) continue;
+        if (options.maximumDownloadCandidates &&
+            static_cast<int>(batch.candidates.size()) >= *options.maximumDownloadCandidates) {
+            batch.limitReached = true;
+            return batch;
+        }
+        const std::string relativePath = FileSystemUtilities::pathRelativeToHome(file.url, context.homeDirectory);
+        Metadata metadata = downloadMetadata(classification);
+        FilePresentationMetadata::mergeKeepingExisting(metadata,
+                                                       FilePresentationMetadata::metadata(file, context.homeDirectory));
+        FilePresentationMetadata::mergeKeepingExisting(
+            metadata, FilePresentationMetadata::scopeMetadata(file.url, scope, context.homeDirectory));
+        const bool stale = file.contentModificationDate && *file.contentModificationDate < staleCutoff;
+        metadata["staleDownload"] = text(stale);
+        metadata["staleCutoffDays"] = "30";
+        metadata["oneTimeUseInstaller"] = text(classification.isInstaller());
+        metadata["defaultSuggestionPolicy"] =
+            "only exact duplicate installers and low-risk installer-like archives are auto-suggested";
+        metadata["downloadedFilePath"] = relativePath;
+        metadata["browserHistoryCleanupHandledSeparately"] = "true";
+
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::files;
+        candidate.kind = CandidateKind::download;
+        candidate.displayName = file.url.filename().string();
+        candidate.path = relativePath;
+        candidate.sizeBytes = file.allocatedSize;
+        candidate.safety = classification.isLowRiskDefaultSuggestion() ? SafetyClassification::safeDefault
+                                                                       : SafetyClassification::reviewRecommended;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        candidate.reason = downloadReason(classification);
+        candidate.metadata = std::move(metadata);
+        candidate.detectedAt = std::chrono::system_clock::now();
+        batch.candidates.push_back(std::move(candidate));
+    }
+    return batch;
 }
 
 } // namespace corvane
