@@ -48,9 +48,15 @@ protected:
     FileScanScope scope() const { return FileScanScope::homeFolder(context); }
 };
 
-TEST_F(SimilarImageFindingsTest, BlockImagesHashToTheirPattern) {
-    const auto file = image("Pictures/a.png", kPattern);
-    EXPECT_EQ(perceptualHash(file.url), kPattern);
+TEST_F(SimilarImageFindingsTest, EveryImageTypeHashesToItsPattern) {
+    // Lossy formats may blur a block edge, never by more than a bit or two on this picture.
+    for (const char* name : {"a.png", "a.jpg", "a.JPEG", "a.heic", "a.tiff", "a.gif"}) {
+        const auto file = image(std::string("Pictures/") + name, kPattern, 128);
+        const auto hash = perceptualHash(file.url);
+        ASSERT_TRUE(hash.has_value()) << name;
+        EXPECT_LE(std::bitset<64>(*hash ^ kPattern).count(), 2u) << name;
+    }
+    EXPECT_EQ(perceptualHash(home / "Pictures/a.png"), kPattern);
 }
 
 TEST_F(SimilarImageFindingsTest, CloseImagesGroupAndOnlyTheOthersBecomeFindings) {
