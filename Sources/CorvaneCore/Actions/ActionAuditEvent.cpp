@@ -1,22 +1,8 @@
 #include "CorvaneCore/Actions/ActionAuditEvent.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
 namespace corvane {
-
-namespace {
-
-std::string requireUUID(const Json& json, const char* key) {
-    auto text = requireMember<std::string>(json, key);
-    if (!isUUID(text)) throw CorvaneError(std::string("The value of \"") + key + "\" is not a UUID.");
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-} // namespace
 
 ActionAuditEvent::ActionAuditEvent(std::string id, Date date, const ScanCandidate& candidate,
                                    ActionExecutionStatus status, std::string message,
@@ -55,9 +41,9 @@ void to_json(Json& json, const ActionAuditEvent& event) {
 void from_json(const Json& json, ActionAuditEvent& event) {
     if (!json.is_object()) throw CorvaneError("An audit event must be a JSON object.");
     ActionAuditEvent decoded;
-    decoded.id = requireUUID(json, "id");
+    decoded.id = requireUUID(json, "id", "The value of \"id\" is not a UUID.");
     decoded.date = requireDate(json, "date");
-    decoded.candidateID = requireUUID(json, "candidateID");
+    decoded.candidateID = requireUUID(json, "candidateID", "The value of \"candidateID\" is not a UUID.");
     decoded.candidateStableKey = requireMember<std::string>(json, "candidateStableKey");
     decoded.displayName = requireMember<std::string>(json, "displayName");
     decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
@@ -65,7 +51,10 @@ void from_json(const Json& json, ActionAuditEvent& event) {
     decoded.status = requireMember<ActionExecutionStatus>(json, "status");
     decoded.message = requireMember<std::string>(json, "message");
     auto token = json.find("confirmationTokenID");
-    if (token != json.end() && !token->is_null()) decoded.confirmationTokenID = requireUUID(json, "confirmationTokenID");
+    if (token != json.end() && !token->is_null()) {
+        decoded.confirmationTokenID =
+            requireUUID(json, "confirmationTokenID", "The value of \"confirmationTokenID\" is not a UUID.");
+    }
     event = std::move(decoded);
 }
 

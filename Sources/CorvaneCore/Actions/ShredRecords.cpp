@@ -1,7 +1,6 @@
 #include "CorvaneCore/Actions/ShredRecords.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -112,14 +111,6 @@ ShredTokenValidation judge(const ShredConfirmationToken& token, const std::files
     return ShredTokenValidation::mismatched;  // not issued by this process for this path
 }
 
-std::string requireUUIDMember(const Json& json, const char* key) {
-    auto text = requireMember<std::string>(json, key);
-    if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 } // namespace
 
 std::string ShredConfirmationToken::canonicalizedPath(const std::filesystem::path& url) {
@@ -154,7 +145,7 @@ void to_json(Json& json, const ShredConfirmationToken& token) {
 
 void from_json(const Json& json, ShredConfirmationToken& token) {
     ShredConfirmationToken decoded;
-    decoded.id = requireUUIDMember(json, "id");
+    decoded.id = requireUUID(json, "id");
     decoded.canonicalPath = requireMember<std::string>(json, "canonicalPath");
     decoded.issuedAt = requireDate(json, "issuedAt");
     decoded.expiresAt = requireDate(json, "expiresAt");

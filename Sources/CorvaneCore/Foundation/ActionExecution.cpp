@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -16,14 +15,6 @@
 namespace corvane {
 
 namespace {
-
-std::string requireUUIDText(const Json& json, const char* key) {
-    auto text = requireMember<std::string>(json, key);
-    if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // A lifetime from outside may be NaN or absurdly large; clamp it to about a century either way
 // so adding it to a date is always defined.
@@ -136,8 +127,8 @@ void to_json(Json& json, const ActionExecutionResult& result) {
 
 void from_json(const Json& json, ActionExecutionResult& result) {
     ActionExecutionResult decoded;
-    decoded.id = requireUUIDText(json, "id");
-    decoded.candidateID = requireUUIDText(json, "candidateID");
+    decoded.id = requireUUID(json, "id");
+    decoded.candidateID = requireUUID(json, "candidateID");
     decoded.displayName = requireMember<std::string>(json, "displayName");
     decoded.status = requireMember<ActionExecutionStatus>(json, "status");
     decoded.message = requireMember<std::string>(json, "message");
@@ -223,8 +214,8 @@ void to_json(Json& json, const ActionConfirmationToken& token) {
 
 void from_json(const Json& json, ActionConfirmationToken& token) {
     ActionConfirmationToken decoded;
-    decoded.id = requireUUIDText(json, "id");
-    decoded.candidateID = requireUUIDText(json, "candidateID");
+    decoded.id = requireUUID(json, "id");
+    decoded.candidateID = requireUUID(json, "candidateID");
     decoded.candidateStableKey = requireMember<std::string>(json, "candidateStableKey");
     decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
     decoded.issuedAt = requireDate(json, "issuedAt");

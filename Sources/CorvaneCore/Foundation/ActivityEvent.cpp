@@ -1,8 +1,5 @@
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 namespace corvane {
@@ -25,9 +22,7 @@ void to_json(Json& json, const ActivityEvent& event) {
 }
 
 ActivityEvent decodeActivityEvent(const Json& json) {
-    auto id = requireMember<std::string>(json, "id");
-    if (!isUUID(id)) throw CorvaneError("Key \"id\" is not a UUID.");
-    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    auto id = requireUUID(json, "id");
     std::optional<CorvaneModule> module;
     if (json.contains("module") && !json.at("module").is_null()) module = requireMember<CorvaneModule>(json, "module");
     // Every member given, so no fresh identifier is drawn for a record that is about to be replaced.

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+
 namespace corvane {
 
 namespace {
@@ -121,6 +123,15 @@ std::optional<Date> optionalDate(const Json& object, const char* key) {
 
 Json dateJson(Date date) {
     return formatISO8601(date);
+}
+
+std::string requireUUID(const Json& object, const char* key, std::string_view notUUIDSentence) {
+    auto text = requireMember<std::string>(object, key);
+    if (!isUUID(text)) {
+        if (!notUUIDSentence.empty()) throw CorvaneError(std::string(notUUIDSentence));
+        throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
+    }
+    return asciiUppercased(text);
 }
 
 } // namespace corvane

@@ -43,6 +43,11 @@ Date requireDate(const Json& object, const char* key);
 std::optional<Date> optionalDate(const Json& object, const char* key);
 Json dateJson(Date date);
 
+// A required UUID member, returned in upper case (the form every record stores). Throws
+// CorvaneError as requireMember does, and for other text `notUUIDSentence`, or when that is empty
+// "Key "<key>" is not a UUID.".
+std::string requireUUID(const Json& object, const char* key, std::string_view notUUIDSentence = {});
+
 } // namespace corvane
 
 #include "CorvaneCore/Foundation/JsonSupport.inl"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -14,12 +13,6 @@ namespace {
 const std::string* metadataValue(const Metadata& metadata, const char* key) {
     auto it = metadata.find(key);
     return it == metadata.end() ? nullptr : &it->second;
-}
-
-std::string requireUUID(const Json& json, const char* key) {
-    auto text = requireMember<std::string>(json, key);
-    if (!isUUID(text)) throw CorvaneError(std::string("Key \"") + key + "\" is not a UUID.");
-    return asciiUppercased(text);
 }
 
 Metadata requireMetadata(const Json& json, const char* key) {

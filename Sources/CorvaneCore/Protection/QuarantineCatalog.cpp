@@ -16,12 +16,6 @@ namespace {
 
 using Records = std::vector<QuarantineRecord>;
 
-std::string requireUUID(const Json& json, const char* key) {
-    const auto text = requireMember<std::string>(json, key);
-    if (!isUUID(text)) throw CorvaneError(std::string("The value of \"") + key + "\" is not a UUID.");
-    return asciiUppercased(text);
-}
-
 std::optional<std::string> optionalText(const Json& json, const char* key) {
     const auto member = json.find(key);
     if (member == json.end() || member->is_null()) return std::nullopt;
@@ -76,7 +70,7 @@ void to_json(Json& json, const QuarantineRecord& record) {
 void from_json(const Json& json, QuarantineRecord& record) {
     if (!json.is_object()) throw CorvaneError("A quarantine record must be a JSON object.");
     QuarantineRecord decoded;
-    decoded.id = requireUUID(json, "id");
+    decoded.id = requireUUID(json, "id", "The value of \"id\" is not a UUID.");
     decoded.date = requireDate(json, "date");
     decoded.originalPath = requireMember<std::string>(json, "originalPath");
     decoded.quarantinePath = requireMember<std::string>(json, "quarantinePath");

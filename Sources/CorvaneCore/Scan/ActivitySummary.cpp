@@ -39,8 +39,7 @@ void to_json(Json& json, const HealthHistoryPoint& point) {
 
 void from_json(const Json& json, HealthHistoryPoint& point) {
     HealthHistoryPoint decoded;
-    decoded.id = requireMember<std::string>(json, "id");
-    if (!isUUID(decoded.id)) throw CorvaneError("Key \"id\" is not a UUID.");
+    decoded.id = requireUUID(json, "id");
     decoded.date = requireDate(json, "date");
     decoded.score = requireInt(json, "score");
     decoded.reason = optionalMember<std::string>(json, "reason");
