@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,60 @@ TEST(SimilarImageGrouping, GroupsWithinEightBitsGreedilyInPathOrder) {
     EXPECT_EQ(paths(groups[0]), (std::vector<std::string>{"/p/a.jpg", "/p/c.jpg"}));
     groups = groupSimilarImages({{fileAt("/p/a.jpg"), base}, {fileAt("/p/b.jpg"), nineBits}, {fileAt("/p/c.jpg"), far}});
     EXPECT_TRUE(groups.empty());
+}
+
+// The greedy rule written out plainly: each image, in path order, joins the first opened group
+// holding a member within 8 bits.
+std::vector<SimilarImageGroup> plainGreedyGroups(std::vector<std::pair<FileMetadata, std::uint64_t>> images) {
+    std::stable_sort(images.begin(), images.end(),
+                     [](const auto& a, const auto& b) { return a.first.url.string() < b.first.url.string(); });
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto joined = std::find_if(groups.begin(), groups.end(), [&](const auto& members) {
+            return std::any_of(members.begin(), members.end(), [&](std::size_t m) {
+                return __builtin_popcountll(images[m].second ^ images[i].second) <= 8;
+            });
+        });
+        if (joined != groups.end()) joined->push_back(i);
+        else groups.push_back({i});
+    }
+    std::vector<SimilarImageGroup> result;
+    for (const auto& members : groups) {
+        if (members.size() < 2) continue;
+        SimilarImageGroup group{images[members.front()].second, {}};
+        for (std::size_t m : members) group.files.push_back(images[m].first);
+        result.push_back(group);
+    }
+    return result;
+}
+
+TEST(SimilarImageGrouping, MatchesThePlainGreedyRuleOnClusteredHashes) {
+    // Clusters of near hashes (0 to 12 bits from their centre, so chains and near misses across
+    // the 8-bit line are common), many repeated hashes, and far singles.
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<std::uint64_t> centres;
+    for (int c = 0; c < 40; ++c) centres.push_back(next());
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::pair<FileMetadata, std::uint64_t>> images;
+        for (int i = 0; i < 1500; ++i) {
+            std::uint64_t hash = centres[next() % centres.size()];
+            const int flips = static_cast<int>(next() % 13);
+            for (int f = 0; f < flips; ++f) hash ^= std::uint64_t{1} << (next() % 64);
+            if (i % 10 == 0) hash = next();
+            char name[32];
+            std::snprintf(name, sizeof name, "/p/%08llx.jpg", static_cast<unsigned long long>(next() % 100000000));
+            images.emplace_back(fileAt(name), hash);
+        }
+        const auto expected = plainGreedyGroups(images);
+        EXPECT_GT(expected.size(), 40u);
+        EXPECT_EQ(groupSimilarImages(images), expected) << "round " << round;
+    }
 }
 
 TEST(SimilarImageAnalyzer, NameFormatAndLibraryHints) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include <openssl/sha.h>
 #include <unicode/locid.h>
@@ -89,26 +90,83 @@ SimilarImageKeepRecommendation similarImageKeepRecommendationFromJson(const Json
     return r;
 }
 
+namespace {
+
+// Finds the earlier hashes within the grouping distance of a new one without comparing it with
+// every earlier hash. Two hashes at most 8 bits apart agree exactly on at least one of nine
+// disjoint bit ranges (pigeonhole), so only hashes sharing a range value are compared.
+class CloseHashIndex {
+public:
+    static constexpr int rangeCount = static_cast<int>(similarImageGroupingDistance) + 1;
+
+    // Calls `visit(id)` for every distinct hash added so far within the grouping distance.
+    template <typename Visit>
+    void forEachClose(std::uint64_t hash, Visit&& visit) {
+        ++generation_;
+        for (int range = 0; range < rangeCount; ++range) {
+            const auto bucket = buckets_.find(key(range, hash));
+            if (bucket == buckets_.end()) continue;
+            for (std::size_t id : bucket->second) {
+                if (seen_[id] == generation_) continue;
+                seen_[id] = generation_;
+                if (SimilarImageSimilarityMath::hammingDistance(hashes_[id], hash) <= similarImageGroupingDistance) visit(id);
+            }
+        }
+    }
+
+    // The id of a distinct hash, adding it when new.
+    std::size_t idOf(std::uint64_t hash) {
+        const auto [it, inserted] = ids_.try_emplace(hash, hashes_.size());
+        if (inserted) {
+            hashes_.push_back(hash);
+            seen_.push_back(0);
+            for (int range = 0; range < rangeCount; ++range) buckets_[key(range, hash)].push_back(it->second);
+        }
+        return it->second;
+    }
+
+private:
+    // Range r covers bits [r·64/9, (r+1)·64/9): seven or eight bits.
+    static std::uint64_t key(int range, std::uint64_t hash) {
+        const int first = range * 64 / rangeCount;
+        const int last = (range + 1) * 64 / rangeCount;
+        const std::uint64_t mask = (std::uint64_t{1} << (last - first)) - 1;
+        return (static_cast<std::uint64_t>(range) << 8) | ((hash >> first) & mask);
+    }
+
+    std::unordered_map<std::uint64_t, std::size_t> ids_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint64_t> seen_;
+    std::uint64_t generation_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> buckets_;
+};
+
+} // namespace
+
 std::vector<SimilarImageGroup> groupSimilarImages(std::vector<std::pair<FileMetadata, std::uint64_t>> hashedImages) {
     std::stable_sort(hashedImages.begin(), hashedImages.end(),
                      [](const auto& a, const auto& b) { return a.first.url.string() < b.first.url.string(); });
-    std::vector<std::vector<const std::pair<FileMetadata, std::uint64_t>*>> groups;
-    for (const auto& image : hashedImages) {
-        auto joined = std::find_if(groups.begin(), groups.end(), [&](const auto& members) {
-            return std::any_of(members.begin(), members.end(), [&](const auto* member) {
-                return SimilarImageSimilarityMath::hammingDistance(member->second, image.second) <=
-                       similarImageGroupingDistance;
-            });
-        });
-        if (joined != groups.end()) joined->push_back(&image);
-        else groups.push_back({&image});
+    // Joining the first opened group that holds a close member is joining the lowest-numbered
+    // group among the close earlier images; per distinct hash that lowest number is kept.
+    CloseHashIndex index;
+    std::vector<std::size_t> lowestGroupOfHash;
+    std::vector<std::vector<std::size_t>> groups; // positions in hashedImages, in joining order
+    for (std::size_t position = 0; position < hashedImages.size(); ++position) {
+        const std::uint64_t hash = hashedImages[position].second;
+        std::size_t group = groups.size();
+        index.forEachClose(hash, [&](std::size_t id) { group = std::min(group, lowestGroupOfHash[id]); });
+        if (group == groups.size()) groups.emplace_back();
+        groups[group].push_back(position);
+        const std::size_t id = index.idOf(hash);
+        if (id == lowestGroupOfHash.size()) lowestGroupOfHash.push_back(group);
+        else lowestGroupOfHash[id] = std::min(lowestGroupOfHash[id], group);
     }
     std::vector<SimilarImageGroup> result;
     for (const auto& members : groups) {
         if (members.size() < 2) continue;
         SimilarImageGroup group;
-        group.perceptualHash = members.front()->second;
-        for (const auto* member : members) group.files.push_back(member->first);
+        group.perceptualHash = hashedImages[members.front()].second;
+        for (std::size_t member : members) group.files.push_back(hashedImages[member].first);
         result.push_back(std::move(group));
     }
     return result;
