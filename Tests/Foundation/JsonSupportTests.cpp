@@ -62,3 +62,20 @@ TEST(JsonSupport, RequiredMembersNameTheMissingKey) {
     }
     EXPECT_FALSE(optionalDate(value, "when"));
 }
+
+TEST(JsonSupport, UUIDMembersAreCheckedAndUpperCased) {
+    const Json value = {{"id", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"}, {"bad", "3F2504E0-4F89"}, {"number", 7}};
+    EXPECT_EQ(requireUUID(value, "id"), "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    const auto sentence = [&](const char* key, std::string_view notUUIDSentence = {}) -> std::string {
+        try {
+            requireUUID(value, key, notUUIDSentence);
+        } catch (const CorvaneError& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(sentence("bad"), "Key \"bad\" is not a UUID.");
+    EXPECT_EQ(sentence("bad", "The value of \"bad\" is not a UUID."), "The value of \"bad\" is not a UUID.");
+    EXPECT_EQ(sentence("missing", "unused"), "Missing required key \"missing\".");
+    EXPECT_EQ(sentence("number"), "Key \"number\" has the wrong type.");
+}
