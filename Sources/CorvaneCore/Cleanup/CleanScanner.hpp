@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
-#include "CorvaneCore/Cleanup/CodeSignatureChecking.hpp"
 #include "CorvaneCore/Cleanup/MailCleanup.hpp"
 #include "CorvaneCore/Cleanup/TrashBins.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Platform/CodeSignatureChecking.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
 namespace corvane {

@@ -29,10 +29,10 @@
 
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
-#include "CorvaneCore/Cleanup/CodeSignatureChecking.hpp"
 #include "CorvaneCore/Cleanup/StartupItemInventory.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
+#include "CorvaneCore/Platform/CodeSignatureChecking.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "CorvaneCore/Cleanup/CodeSignatureChecking.hpp"
+#include "CorvaneCore/Platform/CodeSignatureChecking.hpp"
 
 namespace corvane {
 
