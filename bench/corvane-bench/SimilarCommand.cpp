@@ -1,0 +1,89 @@
+// corvane-bench similar DIR
+// Groups of similar images below DIR, found by the Files scan's own similar-image finder with no
+// budgets: the listing walk gathers the files, the scanner picks the images it would analyse,
+// hashes them and groups them, and the keep recommender names the image to keep in each group
+// from analyses of every grouped image made side by side, as the Files scan makes them.
+// Prints each group's hash (16 hexadecimal digits), its sorted paths and the kept path as JSON
+// (groups sorted by their first path); the times of the three steps go to stderr.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
+
+namespace corvane::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+int runSimilarCommand(const std::vector<std::string>& arguments) {
+    const auto folders = positionalArguments(arguments);
+    if (folders.size() != 1) {
+        std::cerr << "usage: corvane-bench similar DIR\n";
+        return 2;
+    }
+    const auto root = std::filesystem::absolute(folders.front());
+
+    const auto started = Clock::now();
+    const FileScanner scanner;
+    const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4096);
+    const auto images = scanner.similarImageAnalysisFiles(files, std::nullopt, std::nullopt);
+    const auto listed = Clock::now();
+    auto groups = scanner.similarImageGroups(images);
+    const auto grouped = Clock::now();
+
+    std::sort(groups.begin(), groups.end(), [](const SimilarImageGroup& a, const SimilarImageGroup& b) {
+        return a.files.front().url < b.files.front().url;
+    });
+    const SimilarImageKeepRecommender recommender;
+    std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
+    std::vector<std::pair<std::size_t, std::size_t>> members;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        analyses[g].resize(groups[g].files.size());
+        for (std::size_t f = 0; f < groups[g].files.size(); ++f) members.emplace_back(g, f);
+    }
+    runInParallel(members.size(), [&](std::size_t index) {
+        const auto [group, file] = members[index];
+        analyses[group][file] = recommender.analyzer.metadata(groups[group].files[file]);
+    });
+
+    nlohmann::json output = nlohmann::json::array();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& group = groups[g];
+        nlohmann::json paths = nlohmann::json::array();
+        for (const auto& file : group.files) paths.push_back(file.url.string());
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(group.perceptualHash));
+        const auto recommendation = recommender.recommendation(group, analyses[g]);
+        output.push_back({{"hash", hash}, {"paths", paths}, {"keep", recommendation ? recommendation->keepPath : ""}});
+    }
+    const auto finished = Clock::now();
+
+    std::cout << output.dump(2) << "\n";
+    std::size_t groupedImages = 0;
+    for (const auto& group : groups) groupedImages += group.files.size();
+    std::fprintf(stderr,
+                 "similar: %zu files, %zu images, %zu groups holding %zu images; listing %.3f s, hashing and "
+                 "grouping %.3f s, keep choice %.3f s, total %.3f s\n",
+                 files.size(), images.size(), groups.size(), groupedImages, secondsBetween(started, listed),
+                 secondsBetween(listed, grouped), secondsBetween(grouped, finished), secondsBetween(started, finished));
+    return 0;
+}
+
+const bool registered = registerCommand("similar", "DIR", runSimilarCommand);
+
+} // namespace
+} // namespace corvane::bench
