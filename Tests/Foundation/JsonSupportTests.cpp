@@ -79,3 +79,15 @@ TEST(JsonSupport, UUIDMembersAreCheckedAndUpperCased) {
     EXPECT_EQ(sentence("missing", "unused"), "Missing required key \"missing\".");
     EXPECT_EQ(sentence("number"), "Key \"number\" has the wrong type.");
 }
+
+TEST(JsonSupport, OptionalMembersTreatMissingAndNullAlikeButRefuseTheWrongType) {
+    const Json value = {{"name", "x"}, {"none", nullptr}, {"count", 3}};
+    EXPECT_TRUE(hasMember(value, "name"));
+    EXPECT_FALSE(hasMember(value, "none"));
+    EXPECT_FALSE(hasMember(value, "missing"));
+    EXPECT_FALSE(hasMember(Json::array({1}), "name"));
+    EXPECT_EQ(optionalMember<std::string>(value, "name"), "x");
+    EXPECT_EQ(optionalMember<std::string>(value, "none"), std::nullopt);
+    EXPECT_EQ(optionalMember<std::string>(value, "missing"), std::nullopt);
+    EXPECT_THROW((void)optionalMember<std::string>(value, "count"), CorvaneError);
+}

@@ -50,8 +50,7 @@ void from_json(const Json& json, ActionAuditEvent& event) {
     decoded.safety = requireMember<SafetyClassification>(json, "safety");
     decoded.status = requireMember<ActionExecutionStatus>(json, "status");
     decoded.message = requireMember<std::string>(json, "message");
-    auto token = json.find("confirmationTokenID");
-    if (token != json.end() && !token->is_null()) {
+    if (hasMember(json, "confirmationTokenID")) {
         decoded.confirmationTokenID =
             requireUUID(json, "confirmationTokenID", "The value of \"confirmationTokenID\" is not a UUID.");
     }

@@ -149,9 +149,7 @@ void from_json(const Json& json, ShredConfirmationToken& token) {
     decoded.canonicalPath = requireMember<std::string>(json, "canonicalPath");
     decoded.issuedAt = requireDate(json, "issuedAt");
     decoded.expiresAt = requireDate(json, "expiresAt");
-    if (json.contains("signature") && !json.at("signature").is_null()) {
-        decoded.signature = requireMember<std::string>(json, "signature");
-    }
+    decoded.signature = optionalMember<std::string>(json, "signature").value_or(std::string());
     token = std::move(decoded);
 }
 

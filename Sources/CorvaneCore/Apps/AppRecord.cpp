@@ -7,16 +7,6 @@
 
 namespace corvane {
 
-namespace {
-
-std::optional<std::string> optionalText(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return std::nullopt;
-    return requireMember<std::string>(json, key);
-}
-
-} // namespace
-
 void to_json(Json& json, const AppRecord& record) {
     json = Json{
         {"name", record.name},
@@ -39,15 +29,15 @@ void from_json(const Json& json, AppRecord& record) {
     if (!json.is_object()) throw CorvaneError("Expected a JSON object for an application record.");
     AppRecord decoded;
     decoded.name = requireMember<std::string>(json, "name");
-    decoded.bundleIdentifier = optionalText(json, "bundleIdentifier");
-    decoded.version = optionalText(json, "version");
+    decoded.bundleIdentifier = optionalMember<std::string>(json, "bundleIdentifier");
+    decoded.version = optionalMember<std::string>(json, "version");
     decoded.path = requireMember<std::string>(json, "path");
     decoded.sizeBytes = std::max<std::int64_t>(0, requireInt64(json, "sizeBytes"));
     decoded.installSource = requireMember<std::string>(json, "installSource");
     decoded.signatureStatus = requireMember<std::string>(json, "signatureStatus");
-    decoded.publisher = optionalText(json, "publisher");
+    decoded.publisher = optionalMember<std::string>(json, "publisher");
     decoded.architecture = requireMember<std::string>(json, "architecture");
-    decoded.iconPath = optionalText(json, "iconPath");
+    decoded.iconPath = optionalMember<std::string>(json, "iconPath");
     decoded.lastOpenedAt = optionalDate(json, "lastOpenedAt");
     decoded.permissionsSummary = requireMember<std::string>(json, "permissionsSummary");
     decoded.metadata = requireMember<std::map<std::string, std::string>>(json, "metadata");

@@ -169,9 +169,7 @@ void from_json(const Json& json, LaunchItemPersistenceReport& report) {
     requireObject(json, "a launch-item persistence report");
     LaunchItemPersistenceReport decoded;
     decoded.appName = requireMember<std::string>(json, "appName");
-    if (auto it = json.find("bundleIdentifier"); it != json.end() && !it->is_null()) {
-        decoded.bundleIdentifier = requireMember<std::string>(json, "bundleIdentifier");
-    }
+    decoded.bundleIdentifier = optionalMember<std::string>(json, "bundleIdentifier");
     decoded.relatedCandidateKeys = requireMember<std::vector<std::string>>(json, "relatedCandidateKeys");
     decoded.relatedLabels = requireMember<std::vector<std::string>>(json, "relatedLabels");
     decoded.relatedItemCount = requireInt(json, "relatedItemCount");

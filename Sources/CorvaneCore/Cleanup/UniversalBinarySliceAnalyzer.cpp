@@ -111,9 +111,7 @@ void from_json(const Json& json, UniversalBinarySliceAssessment& assessment) {
     decoded.estimatedRemovableBytes = requireInt64(json, "estimatedRemovableBytes");
     decoded.currentArchitecturePresent = requireMember<bool>(json, "currentArchitecturePresent");
     decoded.sliceRemovalSupported = requireMember<bool>(json, "sliceRemovalSupported");
-    if (json.is_object() && json.contains("blockedReason") && !json.at("blockedReason").is_null()) {
-        decoded.blockedReason = requireMember<std::string>(json, "blockedReason");
-    }
+    decoded.blockedReason = optionalMember<std::string>(json, "blockedReason");
     assessment = std::move(decoded);
 }
 

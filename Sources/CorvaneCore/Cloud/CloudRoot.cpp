@@ -10,10 +10,7 @@ void to_json(Json& json, const CloudRoot& root) {
 void from_json(const Json& json, CloudRoot& root) {
     root.provider = requireMember<CloudProvider>(json, "provider");
     root.url = requireMember<std::string>(json, "url");
-    root.accountHint.reset();
-    if (auto it = json.find("accountHint"); it != json.end() && !it->is_null()) {
-        root.accountHint = requireMember<std::string>(json, "accountHint");
-    }
+    root.accountHint = optionalMember<std::string>(json, "accountHint");
 }
 
 } // namespace corvane

@@ -28,10 +28,7 @@ void to_json(Json& json, const CloudStateEvidence& evidence) {
 void from_json(const Json& json, CloudStateEvidence& evidence) {
     evidence.state = requireMember<CloudFileState>(json, "state");
     evidence.source = requireMember<std::string>(json, "source");
-    evidence.providerItemID.reset();
-    if (auto it = json.find("providerItemID"); it != json.end() && !it->is_null()) {
-        evidence.providerItemID = requireMember<std::string>(json, "providerItemID");
-    }
+    evidence.providerItemID = optionalMember<std::string>(json, "providerItemID");
     evidence.evictionSupported = requireMember<bool>(json, "evictionSupported");
     evidence.providerTrashSupported = requireMember<bool>(json, "providerTrashSupported");
 }

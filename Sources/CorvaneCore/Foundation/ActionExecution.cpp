@@ -221,9 +221,7 @@ void from_json(const Json& json, ActionConfirmationToken& token) {
     decoded.issuedAt = requireDate(json, "issuedAt");
     decoded.expiresAt = requireDate(json, "expiresAt");
     decoded.summary = requireMember<std::string>(json, "summary");
-    if (json.contains("signature") && !json.at("signature").is_null()) {
-        decoded.signature = requireMember<std::string>(json, "signature");
-    }
+    decoded.signature = optionalMember<std::string>(json, "signature").value_or(std::string());
     token = std::move(decoded);
 }
 

@@ -23,8 +23,7 @@ void to_json(Json& json, const ActivityEvent& event) {
 
 ActivityEvent decodeActivityEvent(const Json& json) {
     auto id = requireUUID(json, "id");
-    std::optional<CorvaneModule> module;
-    if (json.contains("module") && !json.at("module").is_null()) module = requireMember<CorvaneModule>(json, "module");
+    auto module = optionalMember<CorvaneModule>(json, "module");
     // Every member given, so no fresh identifier is drawn for a record that is about to be replaced.
     return ActivityEvent{std::move(id),
                          requireDate(json, "date"),

@@ -116,8 +116,14 @@ Date requireDate(const Json& object, const char* key) {
     return *date;
 }
 
+bool hasMember(const Json& object, const char* key) {
+    if (!object.is_object()) return false;
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
 std::optional<Date> optionalDate(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || object.at(key).is_null()) return std::nullopt;
+    if (!hasMember(object, key)) return std::nullopt;
     return requireDate(object, key);
 }
 

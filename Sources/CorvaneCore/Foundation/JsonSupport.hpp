@@ -38,6 +38,13 @@ std::string encodePrettyJson(const Json& value);
 template <typename T>
 T requireMember(const Json& object, const char* key);
 
+// True when the object holds the member with a value other than null (false for a non-object).
+bool hasMember(const Json& object, const char* key);
+// An optional member: a missing member and a JSON null both mean absent; a present member of the
+// wrong type throws as requireMember does.
+template <typename T>
+std::optional<T> optionalMember(const Json& object, const char* key);
+
 // Date members in the store form; throws CorvaneError on a missing or malformed value.
 Date requireDate(const Json& object, const char* key);
 std::optional<Date> optionalDate(const Json& object, const char* key);

@@ -20,4 +20,10 @@ T requireMember(const Json& object, const char* key) {
     }
 }
 
+template <typename T>
+std::optional<T> optionalMember(const Json& object, const char* key) {
+    if (!hasMember(object, key)) return std::nullopt;
+    return requireMember<T>(object, key);
+}
+
 } // namespace corvane

@@ -126,9 +126,7 @@ void from_json(const Json& json, ScanCandidate& candidate) {
     decoded.module = requireMember<CorvaneModule>(json, "module");
     decoded.kind = requireMember<CandidateKind>(json, "kind");
     decoded.displayName = requireMember<std::string>(json, "displayName");
-    if (auto it = json.find("path"); it != json.end() && !it->is_null()) {
-        decoded.path = requireMember<std::string>(json, "path");
-    }
+    decoded.path = optionalMember<std::string>(json, "path");
     decoded.sizeBytes = requireInt64(json, "sizeBytes");
     decoded.safety = requireMember<SafetyClassification>(json, "safety");
     decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");

@@ -218,10 +218,7 @@ void from_json(const nlohmann::json& json, ScanResultGroup& group) {
     decoded.detail = requireMember<std::string>(json, "detail");
     decoded.count = requireInt(json, "count");
     decoded.totalBytes = requireInt64(json, "totalBytes");
-    if (auto it = json.find("representativePath"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) throw CorvaneError("Key \"representativePath\" has the wrong type.");
-        decoded.representativePath = it->get<std::string>();
-    }
+    decoded.representativePath = optionalMember<std::string>(json, "representativePath");
     group = std::move(decoded);
 }
 

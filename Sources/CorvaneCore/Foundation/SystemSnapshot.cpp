@@ -11,8 +11,7 @@ namespace {
 
 bool isPresent(const Json& json, const char* key) {
     if (!json.is_object()) throw CorvaneError(std::string("Expected a JSON object holding \"") + key + "\".");
-    auto it = json.find(key);
-    return it != json.end() && !it->is_null();
+    return hasMember(json, key);
 }
 
 std::uint64_t requireUInt64(const Json& json, const char* key) {

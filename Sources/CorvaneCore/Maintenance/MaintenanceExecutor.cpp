@@ -48,7 +48,7 @@ void from_json(const Json& json, MaintenanceExecutionResult& result) {
     MaintenanceExecutionResult decoded;
     decoded.plan = requireMember<MaintenanceTaskPlan>(json, "plan");
     decoded.status = requireMember<MaintenanceExecutionStatus>(json, "status");
-    if (auto it = json.find("exitCode"); it != json.end() && !it->is_null()) {
+    if (hasMember(json, "exitCode")) {
         const auto code = requireInt64(json, "exitCode");
         if (code < INT32_MIN || code > INT32_MAX) throw CorvaneError("Key \"exitCode\" is out of range.");
         decoded.exitCode = static_cast<std::int32_t>(code);

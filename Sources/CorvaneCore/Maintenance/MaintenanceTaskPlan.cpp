@@ -5,15 +5,6 @@
 
 namespace corvane {
 
-namespace {
-
-bool hasValue(const Json& json, const char* key) {
-    auto it = json.find(key);
-    return it != json.end() && !it->is_null();
-}
-
-} // namespace
-
 std::string_view toString(MaintenanceTaskKey key) {
     return kMaintenanceTaskKeyNames.name(key);
 }
@@ -44,16 +35,14 @@ void from_json(const Json& json, MaintenanceTaskPlan& plan) {
     decoded.key = requireMember<MaintenanceTaskKey>(json, "key");
     decoded.displayName = requireMember<std::string>(json, "displayName");
     decoded.explanation = requireMember<std::string>(json, "explanation");
-    if (hasValue(json, "command")) decoded.command = requireMember<std::string>(json, "command");
+    decoded.command = optionalMember<std::string>(json, "command");
     decoded.arguments = requireMember<std::vector<std::string>>(json, "arguments");
-    if (hasValue(json, "targetReclaimBytes")) decoded.targetReclaimBytes = requireInt64(json, "targetReclaimBytes");
-    if (hasValue(json, "targetVolumePath")) decoded.targetVolumePath = requireMember<std::string>(json, "targetVolumePath");
+    if (hasMember(json, "targetReclaimBytes")) decoded.targetReclaimBytes = requireInt64(json, "targetReclaimBytes");
+    decoded.targetVolumePath = optionalMember<std::string>(json, "targetVolumePath");
     decoded.requiresConfirmation = requireMember<bool>(json, "requiresConfirmation");
     decoded.requiresAdmin = requireMember<bool>(json, "requiresAdmin");
     decoded.isAvailable = requireMember<bool>(json, "isAvailable");
-    if (hasValue(json, "unavailableReason")) {
-        decoded.unavailableReason = requireMember<std::string>(json, "unavailableReason");
-    }
+    decoded.unavailableReason = optionalMember<std::string>(json, "unavailableReason");
     plan = std::move(decoded);
 }
 

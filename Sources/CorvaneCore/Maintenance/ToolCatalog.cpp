@@ -173,9 +173,7 @@ std::string searchText(const CorvaneTool& tool, const CorvaneDistributionPolicy&
 
 template <typename T>
 std::vector<T> requireArrayOrDefault(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return {};
-    return requireMember<std::vector<T>>(json, key);
+    return optionalMember<std::vector<T>>(json, key).value_or(std::vector<T>{});
 }
 
 } // namespace
@@ -220,9 +218,7 @@ void from_json(const Json& json, ToolLaunchScope& scope) {
         if (!it->is_object()) throw CorvaneError("Key \"metadataMatches\" has the wrong type.");
         decoded.metadataMatches = requireMember<std::map<std::string, std::string>>(json, "metadataMatches");
     }
-    if (auto it = json.find("requiresFreshScan"); it != json.end() && !it->is_null()) {
-        decoded.requiresFreshScan = requireMember<bool>(json, "requiresFreshScan");
-    }
+    decoded.requiresFreshScan = optionalMember<bool>(json, "requiresFreshScan").value_or(decoded.requiresFreshScan);
     decoded.settingsAnchors = requireArrayOrDefault<std::string>(json, "settingsAnchors");
     scope = std::move(decoded);
 }

@@ -65,12 +65,8 @@ void to_json(Json& json, const ToolKeyboardActionResult& result) {
 void from_json(const Json& json, ToolKeyboardActionResult& result) {
     ToolKeyboardActionResult decoded;
     decoded.state = requireMember<ToolKeyboardSearchState>(json, "state");
-    if (auto it = json.find("launchedToolID"); it != json.end() && !it->is_null()) {
-        decoded.launchedToolID = requireMember<CorvaneToolID>(json, "launchedToolID");
-    }
-    if (auto it = json.find("launch"); it != json.end() && !it->is_null()) {
-        decoded.launch = requireMember<ToolLaunch>(json, "launch");
-    }
+    decoded.launchedToolID = optionalMember<CorvaneToolID>(json, "launchedToolID");
+    decoded.launch = optionalMember<ToolLaunch>(json, "launch");
     result = std::move(decoded);
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 using Records = std::vector<QuarantineRecord>;
 
-std::optional<std::string> optionalText(const Json& json, const char* key) {
-    const auto member = json.find(key);
-    if (member == json.end() || member->is_null()) return std::nullopt;
-    return requireMember<std::string>(json, key);
-}
-
 Records decodeRecords(const Json& json) {
     if (!json.is_array()) throw CorvaneError("The quarantine catalogue must be a JSON array.");
     return json.get<Records>();
@@ -75,9 +69,9 @@ void from_json(const Json& json, QuarantineRecord& record) {
     decoded.originalPath = requireMember<std::string>(json, "originalPath");
     decoded.quarantinePath = requireMember<std::string>(json, "quarantinePath");
     decoded.displayName = requireMember<std::string>(json, "displayName");
-    decoded.signatureID = optionalText(json, "signatureID");
-    decoded.threatClass = optionalText(json, "threatClass");
-    decoded.databaseVersion = optionalText(json, "databaseVersion");
+    decoded.signatureID = optionalMember<std::string>(json, "signatureID");
+    decoded.threatClass = optionalMember<std::string>(json, "threatClass");
+    decoded.databaseVersion = optionalMember<std::string>(json, "databaseVersion");
     decoded.trusted = requireMember<bool>(json, "trusted");
     decoded.ignored = requireMember<bool>(json, "ignored");
     decoded.falsePositiveSubmitted = requireMember<bool>(json, "falsePositiveSubmitted");

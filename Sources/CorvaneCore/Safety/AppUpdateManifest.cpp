@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/LocalizedStandardCompare.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
 namespace corvane {

@@ -1,7 +1,7 @@
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 

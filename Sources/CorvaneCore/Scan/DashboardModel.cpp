@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 

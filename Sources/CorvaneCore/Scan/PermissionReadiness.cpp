@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
-#include "CorvaneCore/Safety/JsonMembers.hpp"
 
 namespace corvane {
 
