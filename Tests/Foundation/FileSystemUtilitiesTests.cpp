@@ -317,6 +317,15 @@ TEST(FileSystemPaths, HomeRelativeForms) {
     EXPECT_EQ(fsu::pathRelativeToHome(fsu::expandingHomeRelativePath("~/a/b", "/home/ann"), "/home/ann"), "~/a/b");
 }
 
+TEST(FileSystemPaths, NumberedNamesKeepTheExtension) {
+    struct Case { const char* preferred; long number; const char* name; };
+    const Case cases[] = {
+        {"Report.pdf", 1, "Report.pdf"},  {"Report.pdf", 2, "Report 2.pdf"}, {"archive.tar.gz", 3, "archive.tar 3.gz"},
+        {"README", 2, "README 2"},        {".bashrc", 2, ".bashrc 2"},       {"trailing.", 2, "trailing. 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fsu::numberedName(c.preferred, c.number), c.name) << c.preferred << " " << c.number;
+}
+
 TEST(FileSystemPaths, SafetyTests) {
     struct Case {
         const char* path;

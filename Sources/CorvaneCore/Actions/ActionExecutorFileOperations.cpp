@@ -251,11 +251,8 @@ ActionExecutionResult ActionExecutor::moveIntoFolder(const ActionTarget& target,
     // The preferred name, then "<base> 2.<ext>", "<base> 3.<ext>", ...; a name taken between the
     // test and the move (RENAME_NOREPLACE refuses it) moves on to the next number.
     const std::string preferred = target.name();
-    const std::string extension = pathExtension(preferred);
-    const std::string base = extension.empty() ? preferred : preferred.substr(0, preferred.size() - extension.size() - 1);
     for (long number = 1;; ++number) {
-        const std::string name =
-            number == 1 ? preferred : base + " " + std::to_string(number) + (extension.empty() ? "" : "." + extension);
+        const std::string name = FileSystemUtilities::numberedName(preferred, number);
         if (nofollow::entryExists(destination.get(), name)) continue;
         const auto moved = nofollow::moveEntry(itemFolder.get(), preferred, destination.get(), name);
         if (moved.error == EEXIST) continue;

@@ -29,16 +29,6 @@ UniqueFileDescriptor openFolder(const fs::path& folder, int& error) {
     return nofollow::openFolderWithoutLinks(nofollow::resolvingParentFolders(folder), error);
 }
 
-// "<preferred>" for 1, then "<base> <n>.<extension>" (no "." when there is no extension).
-std::string numberedName(const std::string& preferred, long number) {
-    if (number <= 1) return preferred;
-    const auto dot = preferred.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < preferred.size();
-    const std::string base = hasExtension ? preferred.substr(0, dot) : preferred;
-    const std::string extension = hasExtension ? preferred.substr(dot) : std::string();
-    return base + " " + std::to_string(number) + extension;
-}
-
 std::string failureSentence(const std::string& what, int error) {
     return "Could not " + what + ": " + std::generic_category().message(error) + ".";
 }
@@ -161,7 +151,7 @@ StartupItemExecutionResult StartupItemExecutor::disable(const ScanCandidate& can
 
     const std::string preferred = file.filename().string();
     for (long number = 1;; ++number) {
-        const std::string name = numberedName(preferred, number);
+        const std::string name = fsu::numberedName(preferred, number);
         if (nofollow::entryExists(destination.get(), name)) continue;
         error = nofollow::renameWithoutReplacing(source.get(), preferred, destination.get(), name);
         if (error == EEXIST) continue;  // taken since the test: try the next number

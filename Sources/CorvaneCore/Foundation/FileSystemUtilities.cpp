@@ -441,6 +441,15 @@ fs::path expandingHomeRelativePath(std::string_view text, const fs::path& home) 
     return fs::path(std::string(text));
 }
 
+std::string numberedName(const std::string& preferred, long number) {
+    if (number <= 1) return preferred;
+    const auto dot = preferred.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < preferred.size();
+    const std::string base = hasExtension ? preferred.substr(0, dot) : preferred;
+    const std::string extension = hasExtension ? preferred.substr(dot) : std::string();
+    return base + " " + std::to_string(number) + extension;
+}
+
 bool isContained(const fs::path& url, const fs::path& folder) {
     const std::string item = standardizedPath(url).string();
     const std::string base = standardizedPath(folder).string();

@@ -78,6 +78,10 @@ std::string pathRelativeToHome(const std::filesystem::path& url, const std::file
 // The reverse: "~" and "~/rest" become paths under `home`; any other text is returned as a path
 // unchanged ("~user/..." is not a home-relative form).
 std::filesystem::path expandingHomeRelativePath(std::string_view text, const std::filesystem::path& home);
+// The `number`th name tried for an item called `preferred` in a folder that may already hold one:
+// `preferred` itself for 1, then "<base> 2.<extension>", "<base> 3.<extension>", ... ("<name> 2"
+// when there is no extension; a leading or trailing dot does not make one).
+std::string numberedName(const std::string& preferred, long number);
 
 // The item is the folder itself or below it ("/a/bc" is not in "/a/b"; everything is in "/").
 bool isContained(const std::filesystem::path& url, const std::filesystem::path& folder);
