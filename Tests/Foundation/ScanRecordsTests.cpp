@@ -91,6 +91,18 @@ TEST(ScanCandidate, ReplacingKeepsTheFindingAndMergesMetadata) {
     EXPECT_EQ(onlyReason.metadata, original.metadata);
 }
 
+TEST(ScanCandidate, MetadataLookupsAreExact) {
+    ScanCandidate candidate;
+    candidate.metadata = {{"flag", "true"}, {"empty", ""}};
+    ASSERT_NE(metadataValue(candidate, "flag"), nullptr);
+    EXPECT_EQ(*metadataValue(candidate, "flag"), "true");
+    EXPECT_EQ(metadataValue(candidate, "missing"), nullptr);
+    EXPECT_TRUE(hasMetadataValue(candidate, "flag", "true"));
+    EXPECT_FALSE(hasMetadataValue(candidate, "flag", "True"));
+    EXPECT_TRUE(hasMetadataValue(candidate, "empty", ""));
+    EXPECT_FALSE(hasMetadataValue(candidate, "missing", ""));
+}
+
 TEST(ScanCandidate, FreshCandidatesGetDistinctIds) {
     ScanCandidate a, b;
     EXPECT_TRUE(isUUID(a.id));

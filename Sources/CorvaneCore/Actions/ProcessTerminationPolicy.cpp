@@ -12,11 +12,6 @@ namespace corvane {
 
 namespace {
 
-const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
-    const auto entry = candidate.metadata.find(key);
-    return entry == candidate.metadata.end() ? nullptr : &entry->second;
-}
-
 bool hasMetadata(const ScanCandidate& candidate, const char* key, std::string_view expected) {
     const std::string* value = metadataValue(candidate, key);
     return value != nullptr && *value == expected;

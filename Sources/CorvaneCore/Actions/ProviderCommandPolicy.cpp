@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kLongestModelReference = 256;
 constexpr std::size_t kMostModelReferenceBytes = 1 << 20;
 
-const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
-    const auto entry = candidate.metadata.find(key);
-    return entry == candidate.metadata.end() ? nullptr : &entry->second;
-}
-
 bool isValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

@@ -22,11 +22,6 @@ bool isStartupKind(CandidateKind kind) {
            kind == CandidateKind::backgroundItem;
 }
 
-const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
-    auto it = candidate.metadata.find(key);
-    return it == candidate.metadata.end() ? nullptr : &it->second;
-}
-
 std::string metadataOr(const ScanCandidate& candidate, const char* key, const char* fallback) {
     const auto* value = metadataValue(candidate, key);
     return value ? *value : fallback;

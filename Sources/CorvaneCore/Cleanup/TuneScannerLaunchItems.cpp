@@ -44,8 +44,7 @@ std::string describe(const PropertyListValue& value) {
 
 bool isFlagged(const ScanCandidate& candidate) {
     if (candidate.kind == CandidateKind::brokenLoginItem) return true;
-    auto it = candidate.metadata.find("guardEscalation");
-    return it != candidate.metadata.end() && it->second == "true";
+    return hasMetadataValue(candidate, "guardEscalation", "true");
 }
 
 } // namespace
@@ -76,8 +75,7 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
             ScanCandidate candidate;
             candidate.module = CorvaneModule::tune;
             candidate.metadata = launchPlistMetadata(file.url, context.homeDirectory, running);
-            const auto missing = candidate.metadata.find("missingExecutable");
-            candidate.kind = missing != candidate.metadata.end() && missing->second == "true"
+            candidate.kind = hasMetadataValue(candidate, "missingExecutable", "true")
                                  ? CandidateKind::brokenLoginItem
                                  : CandidateKind::loginItem;
             candidate.displayName = file.url.filename().string();

@@ -10,11 +10,6 @@ namespace corvane {
 
 namespace {
 
-const std::string* metadataValue(const Metadata& metadata, const char* key) {
-    auto it = metadata.find(key);
-    return it == metadata.end() ? nullptr : &it->second;
-}
-
 Metadata requireMetadata(const Json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || it->is_null()) {
@@ -35,9 +30,19 @@ void requireObject(const Json& json, const char* record) {
 
 } // namespace
 
+const std::string* metadataValue(const ScanCandidate& candidate, const std::string& key) {
+    const auto it = candidate.metadata.find(key);
+    return it == candidate.metadata.end() ? nullptr : &it->second;
+}
+
+bool hasMetadataValue(const ScanCandidate& candidate, const std::string& key, std::string_view value) {
+    const auto* found = metadataValue(candidate, key);
+    return found != nullptr && *found == value;
+}
+
 std::string ScanCandidate::stableKey() const {
-    const auto* duplicateHash = metadataValue(metadata, "duplicateHash");
-    const auto* signatureID = metadataValue(metadata, "signatureID");
+    const auto* duplicateHash = metadataValue(*this, "duplicateHash");
+    const auto* signatureID = metadataValue(*this, "signatureID");
     std::string key;
     key.append(toString(module)).append("|");
     key.append(toString(kind)).append("|");
@@ -56,7 +61,7 @@ std::optional<std::string> ScanCandidate::groupKey() const {
         {"taskKey", "maintenance:"},
     };
     for (const auto& [key, prefix] : kGroupPrefixes) {
-        if (const auto* value = metadataValue(metadata, key)) return prefix + *value;
+        if (const auto* value = metadataValue(*this, key)) return prefix + *value;
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
@@ -66,6 +67,11 @@ struct ScanCandidate {
                             std::optional<std::string> reason,
                             const Metadata& metadata = {}) const;
 };
+
+// The finding's metadata entry `key`, or null when there is none.
+const std::string* metadataValue(const ScanCandidate& candidate, const std::string& key);
+// The entry `key` is present and exactly `value` (other spellings, "True" for "true", do not count).
+bool hasMetadataValue(const ScanCandidate& candidate, const std::string& key, std::string_view value);
 
 // Something a scanner was unable to inspect, shown beside the results as a coverage notice.
 struct ScanIssue {

@@ -19,11 +19,6 @@ constexpr const char* kGroupingMetadataKeys[] = {
     "provider", "source", "leftoverRole", "cacheRole", "artifactCategory", "scanRootName", "cloudProvider",
 };
 
-const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
-    auto it = candidate.metadata.find(key);
-    return it == candidate.metadata.end() ? nullptr : &it->second;
-}
-
 std::string replacingHyphensWithBlanks(std::string text) {
     std::replace(text.begin(), text.end(), '-', ' ');
     return text;

@@ -19,11 +19,6 @@ const std::array<VellScanSelectionDisposition, 4>& allVellScanSelectionDispositi
 
 namespace {
 
-bool metadataIs(const ScanCandidate& candidate, const char* key, std::string_view value) {
-    auto it = candidate.metadata.find(key);
-    return it != candidate.metadata.end() && it->second == value;
-}
-
 bool movesToTrashOrQuarantine(RemovalBehavior behavior) {
     return behavior == RemovalBehavior::moveToTrash || behavior == RemovalBehavior::quarantine;
 }
@@ -62,13 +57,13 @@ bool isReviewBatchCleanupEligible(const ScanCandidate& candidate) {
     const bool reviewable = candidate.safety == SafetyClassification::safeWithAppClosed ||
                             candidate.safety == SafetyClassification::reviewRecommended;
     if (!reviewable || !movesToTrashOrQuarantine(candidate.behavior)) return false;
-    return metadataIs(candidate, "batchCleanupEligible", "true") ||
-           metadataIs(candidate, "manualReviewRequired", "false") ||
-           metadataIs(candidate, "requiresReview", "false") ||
-           metadataIs(candidate, "lowRiskDefaultSuggestion", "true") ||
+    return hasMetadataValue(candidate, "batchCleanupEligible", "true") ||
+           hasMetadataValue(candidate, "manualReviewRequired", "false") ||
+           hasMetadataValue(candidate, "requiresReview", "false") ||
+           hasMetadataValue(candidate, "lowRiskDefaultSuggestion", "true") ||
            (candidate.safety == SafetyClassification::safeWithAppClosed &&
-            metadataIs(candidate, "selectionPolicy", "selectable-after-apps-close") &&
-            metadataIs(candidate, "requiresWipeConfirmation", "true"));
+            hasMetadataValue(candidate, "selectionPolicy", "selectable-after-apps-close") &&
+            hasMetadataValue(candidate, "requiresWipeConfirmation", "true"));
 }
 
 VellScanSelectionDisposition vellScanSelectionDisposition(const ScanCandidate& candidate) {

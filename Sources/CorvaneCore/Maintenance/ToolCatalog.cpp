@@ -192,8 +192,7 @@ bool ToolLaunchScope::matches(const ScanCandidate& candidate) const {
     if (!candidateKinds.empty() && !candidateKinds.contains(candidate.kind)) return false;
     if (!behaviors.empty() && !behaviors.contains(candidate.behavior)) return false;
     return std::all_of(metadataMatches.begin(), metadataMatches.end(), [&](const auto& entry) {
-        auto it = candidate.metadata.find(entry.first);
-        return it != candidate.metadata.end() && it->second == entry.second;
+        return hasMetadataValue(candidate, entry.first, entry.second);
     });
 }
 

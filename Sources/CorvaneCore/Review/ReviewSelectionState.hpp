@@ -26,12 +26,6 @@
 
 namespace corvane {
 
-// The metadata entry `key` is present and exactly `value`.
-inline bool hasMetadataValue(const ScanCandidate& candidate, const std::string& key, std::string_view value) {
-    const auto found = candidate.metadata.find(key);
-    return found != candidate.metadata.end() && found->second == value;
-}
-
 template <typename Rules>
 struct ReviewSelectionState {
     std::set<std::string> selectedCandidateKeys;

@@ -14,11 +14,6 @@ namespace corvane {
 
 namespace {
 
-const std::string* metadataValue(const ScanCandidate& candidate, const char* key) {
-    const auto it = candidate.metadata.find(key);
-    return it == candidate.metadata.end() ? nullptr : &it->second;
-}
-
 bool isExcludedPath(const std::optional<std::string>& path, const std::set<std::string>& excludedPaths) {
     if (!path) return false;
     return std::any_of(excludedPaths.begin(), excludedPaths.end(), [&](const std::string& excluded) {

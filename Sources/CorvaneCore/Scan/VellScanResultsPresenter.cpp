@@ -15,8 +15,7 @@ namespace {
 
 // Exactly "true": other spellings do not mark a candidate.
 bool isPermissionLimited(const ScanCandidate& candidate) {
-    const auto it = candidate.metadata.find("permissionLimited");
-    return it != candidate.metadata.end() && it->second == "true";
+    return hasMetadataValue(candidate, "permissionLimited", "true");
 }
 
 std::optional<std::string> cardPermissionExplanation(const std::vector<const ScanCandidate*>& candidates) {
