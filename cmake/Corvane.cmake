@@ -27,6 +27,14 @@ function(corvane_core_module name)
   set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_MODULES ${target})
 endfunction()
 
+# What every test process gets: the source folder for fixtures and, under the sanitizers, the
+# known one-time allocations of system libraries (so plain ctest runs as clean as scripts/test).
+set(CORVANE_TEST_ENVIRONMENT "CORVANE_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+if(CORVANE_SANITIZE)
+  list(APPEND CORVANE_TEST_ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/lsan.supp:print_suppressions=0")
+endif()
+
 # corvane_test_suite(<Folder> [LIBS <target>...] [ENVIRONMENT VAR=value...])
 # Builds every .cpp below the calling test folder into <Folder>Tests and registers it with ctest.
 # Links CorvaneCore<Folder> when that library exists, plus Tests/Support.
@@ -44,7 +52,7 @@ function(corvane_test_suite name)
     target_link_libraries(${target} PRIVATE CorvaneCore${name})
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "CORVANE_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}" TIMEOUT 600)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" TIMEOUT 600)
 endfunction()
 
 # Adds every sub-folder of the calling folder that holds a CMakeLists.txt.
