@@ -36,6 +36,11 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
         return 2;
     }
     const auto root = std::filesystem::absolute(folders.front());
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+        std::cerr << "corvane-bench similar: " << root.string() << " is not a folder\n";
+        return 1;
+    }
 
     const auto started = Clock::now();
     const FileScanner scanner;

@@ -33,13 +33,13 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 #include <vips/vips.h>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
 #include "CorvaneCore/Review/PerceptualHash.hpp"
 
@@ -399,26 +399,25 @@ std::uint64_t baseSeed(std::uint64_t seed, std::size_t index, int attempt) {
     return (std::uint64_t{out[0]} << 32) | out[1];
 }
 
-// Runs `work(i)` for i in `indexes` on `threads` threads; the first exception is rethrown.
+// Runs `work(i)` for every i in `indexes` on up to `threads` threads; the first exception thrown
+// is rethrown here once every started task has ended (later tasks then do nothing).
 void forEachParallel(const std::vector<std::size_t>& indexes, int threads, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next{0};
     std::mutex failureMutex;
     std::exception_ptr failure;
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([&] {
-            for (std::size_t n; (n = next++) < indexes.size();) {
-                try {
-                    work(indexes[n]);
-                } catch (...) {
-                    std::lock_guard lock(failureMutex);
-                    if (!failure) failure = std::current_exception();
-                    next = indexes.size();
-                }
+    std::atomic<bool> failed{false};
+    runInParallel(
+        indexes.size(),
+        [&](std::size_t n) {
+            if (failed) return;
+            try {
+                work(indexes[n]);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+                failed = true;
             }
-        });
-    }
-    for (auto& thread : pool) thread.join();
+        },
+        {}, static_cast<unsigned>(threads));
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -444,6 +443,12 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
     const auto started = Clock::now();
     const fs::path root = fs::absolute(out);
     const fs::path photos = root / "photos";
+    // A collection made before is replaced; any other folder of that name is left alone.
+    if (fs::exists(photos) && !fs::exists(root / "truth.tsv")) {
+        std::cerr << "corvane-bench similar-set: " << photos.string()
+                  << " exists and is not a generated collection (no truth.tsv beside it)\n";
+        return 1;
+    }
     fs::remove_all(photos);
     for (const char* folder : folderNames) fs::create_directories(photos / folder);
 

@@ -4,7 +4,9 @@
 # brightened, darkened, cropped, captioned and PNG-exported variants; made once under
 # $CORVANE_BENCH_WORK and reused). Both tools compute every fingerprint from scratch: corvane has
 # no cache and findimagedupes runs without a fingerprint database. The script prints each tool's
-# best of three runs, the time ratio, and each tool's groups scored against the generator's truth.
+# best of three runs (wall-clock seconds, and the least processor seconds of any run: both tools
+# use several cores, and on a shared machine processor time varies less), the time ratios, and
+# each tool's groups scored against the generator's truth.
 #
 # Scoring. A true group is a picture with two or more files. It is found when some reported group
 # holds at least two of its files, and complete when one reported group holds all of them. A
@@ -30,10 +32,23 @@ if [[ ! -f "$marker" ]]; then
 fi
 
 mkdir -p "$out"
-now() { date +%s.%N; }
-elapsed() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$2"; }
-ratio() { python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}' if b > 0 else 'n/a')" "$1" "$2"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+smaller() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$1" "$2"; }
+# Runs a command with stdout and stderr to the given files; prints its wall-clock and processor
+# (user and system, all its processes) seconds.
+timed() { python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+stdout, stderr, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+start = time.monotonic()
+with open(stdout, "wb") as out, open(stderr, "wb") as err:
+    status = subprocess.run(command, stdout=out, stderr=err).returncode
+wall = time.monotonic() - start
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+if status != 0:
+    sys.exit(f"{command[0]} failed with status {status} (see {stderr})")
+print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f}")
+PY
+}
 
 # One line per reported group: its paths relative to the collection, sorted and joined by tabs.
 # Input: JSON from corvane-bench, or findimagedupes' one group per line, paths separated by spaces
@@ -61,27 +76,27 @@ tools=(corvane findimagedupes)
 find "$photos" -type f -print0 | xargs -0 cat >/dev/null
 
 load_before=$(load)
-declare -A best
+declare -A best best_cpu
 for tool in "${tools[@]}"; do
   for ((run = 1; run <= runs; run++)); do
-    t0=$(now)
-    (cd "$out" && ${command_of[$tool]} >"$out/$tool.raw" 2>"$out/$tool.err")
-    t1=$(now)
-    seconds=$(elapsed "$t0" "$t1")
-    if [[ -z "${best[$tool]:-}" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "${best[$tool]}"; then
+    timing=$(cd "$out" && timed "$out/$tool.raw" "$out/$tool.err" ${command_of[$tool]})
+    read -r seconds cpu <<<"$timing"
+    if [[ -z "${best[$tool]:-}" ]] || smaller "$seconds" "${best[$tool]}"; then
       best[$tool]=$seconds
       [[ $tool == corvane ]] && cp "$out/$tool.err" "$out/$tool.best-err"
     fi
+    if [[ -z "${best_cpu[$tool]:-}" ]] || smaller "$cpu" "${best_cpu[$tool]}"; then best_cpu[$tool]=$cpu; fi
   done
   if [[ $tool == corvane ]]; then normalise_json <"$out/$tool.raw" >"$out/$tool.groups"
   else normalise_lines <"$out/$tool.raw" >"$out/$tool.groups"; fi
 done
 load_after=$(load)
 
-python3 - "$set_dir/truth.tsv" "$out" "${best[corvane]}" "${best[findimagedupes]}" "$load_before" "$load_after" \
-  "$(tail -n 1 "$out/corvane.best-err")" <<'PY'
-import collections, csv, itertools, sys
-truth_file, out, corvane_seconds, peer_seconds, load_before, load_after, corvane_steps = sys.argv[1:]
+python3 - "$set_dir/truth.tsv" "$out" "${best[corvane]}" "${best[findimagedupes]}" "${best_cpu[corvane]}" \
+  "${best_cpu[findimagedupes]}" "$load_before" "$load_after" "$(tail -n 1 "$out/corvane.best-err")" <<'PY'
+import collections, csv, itertools, re, sys
+(truth_file, out, corvane_seconds, peer_seconds, corvane_cpu, peer_cpu, load_before, load_after,
+ corvane_steps) = sys.argv[1:]
 
 base_of, kind_of, distance_of = {}, {}, {}
 with open(truth_file) as f:
@@ -129,21 +144,29 @@ scores = {tool: score(tool) for tool in ("corvane", "findimagedupes")}
 n = len(true_groups)
 beyond = sum(1 for p, d in distance_of.items() if d > 8)
 ratio = float(peer_seconds) / float(corvane_seconds) if float(corvane_seconds) > 0 else float("nan")
+# corvane also chooses the image to keep in each group, which findimagedupes doesn't: the finding
+# step alone is its hashing and grouping time.
+hashing = re.search(r"hashing and grouping ([0-9.]+) s", corvane_steps)
+hashing_ratio = f"{float(peer_seconds) / float(hashing.group(1)):.2f}x" if hashing and float(hashing.group(1)) > 0 else "n/a"
+cpu_ratio = float(peer_cpu) / float(corvane_cpu) if float(corvane_cpu) > 0 else float("nan")
 
 print(f"collection: {len(base_of):,} files from {len(members)} pictures, {n} true groups ({true_pairs:,} same-picture pairs); "
       f"{beyond} variants lie more than 8 hash bits from their picture")
 print(f"load average before {load_before}, after {load_after}; corvane steps: {corvane_steps}")
-print(f"{'':16} {'seconds':>8} {'groups':>7} {'found':>9} {'complete':>9} {'false merges':>13} {'pair recall':>12} {'pair precision':>15}")
-for tool, seconds in (("corvane", corvane_seconds), ("findimagedupes", peer_seconds)):
+print(f"{'':16} {'seconds':>8} {'cpu s':>8} {'groups':>7} {'found':>9} {'complete':>9} {'false merges':>13} "
+      f"{'pair recall':>12} {'pair precision':>15}")
+for tool, seconds, cpu in (("corvane", corvane_seconds, corvane_cpu), ("findimagedupes", peer_seconds, peer_cpu)):
     s = scores[tool]
-    print(f"{tool:16} {float(seconds):8.2f} {s['groups']:7} {s['found']:>4}/{n:<4} {s['complete']:>4}/{n:<4} "
-          f"{s['false_merges']:13} {s['pair_recall']:12.3f} {s['pair_precision']:15.3f}")
+    print(f"{tool:16} {float(seconds):8.2f} {float(cpu):8.1f} {s['groups']:7} {s['found']:>4}/{n:<4} "
+          f"{s['complete']:>4}/{n:<4} {s['false_merges']:13} {s['pair_recall']:12.3f} {s['pair_precision']:15.3f}")
 for tool in ("corvane", "findimagedupes"):
     missed = scores[tool]["missed"]
     text = ", ".join(f"{kind} {count}" for kind, count in missed.most_common()) or "none"
     print(f"{tool} left out of their picture's group: {text}")
 c, p = scores["corvane"], scores["findimagedupes"]
 print(f"similar images: findimagedupes takes {ratio:.2f}x the time of corvane ({float(peer_seconds):.2f} s vs "
-      f"{float(corvane_seconds):.2f} s); true groups found {c['found']}/{n} vs {p['found']}/{n}, complete "
-      f"{c['complete']}/{n} vs {p['complete']}/{n}; false merges {c['false_merges']} vs {p['false_merges']}")
+      f"{float(corvane_seconds):.2f} s; processor time {cpu_ratio:.2f}x; hashing and grouping alone {hashing_ratio}); "
+      f"true groups found {c['found']}/{n} vs "
+      f"{p['found']}/{n}, complete {c['complete']}/{n} vs {p['complete']}/{n}; false merges "
+      f"{c['false_merges']} vs {p['false_merges']}")
 PY
