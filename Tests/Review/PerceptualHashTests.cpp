@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CorvaneCore/Review/ImageSimilarity.hpp"
@@ -40,6 +41,22 @@ TEST(PerceptualHash, FixtureImagesHashToTheirPatterns) {
         const auto hash = perceptualHash(testCase.file);
         ASSERT_TRUE(hash.has_value()) << testCase.name;
         EXPECT_EQ(*hash, testCase.expected) << testCase.name << std::hex << " got " << *hash;
+    }
+}
+
+TEST(PerceptualHash, ResizedCopiesOfWidePicturesHashAlike) {
+    // A white band across the middle of a 16:9 picture: fitted within 8 pixels the original
+    // would become 8 × 5 and its copies 8 × 4, putting their hashes 24 bits apart.
+    testing::TempDir dir;
+    const auto bands = [](int height) {
+        return [height](int, int y) { return y * 10 / height == 4 || y * 10 / height == 5; };
+    };
+    const auto original = perceptualHash(writeImage(dir, "wide.jpg", 1920, 1080, bands(1080)));
+    ASSERT_TRUE(original.has_value());
+    for (const auto& [width, height] : {std::pair{960, 540}, std::pair{1440, 810}, std::pair{640, 360}}) {
+        const auto copy = perceptualHash(writeImage(dir, "copy.jpg", width, height, bands(height)));
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_LE(SimilarImageSimilarityMath::hammingDistance(*original, *copy), 8) << width << "x" << height;
     }
 }
 

@@ -60,7 +60,9 @@ bool ensureImageLibraryStarted() {
     return started;
 }
 
-ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize) {
+namespace {
+
+ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, VipsSize sizing) {
     ThumbnailDecodeResult result;
     if (!ensureImageLibraryStarted()) return result;
     const std::string path = file.string();
@@ -82,7 +84,7 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
     ImageReference thumbnail;
     // A damaged or truncated image fails instead of decoding to black, which would make every
     // damaged photo look alike.
-    if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", VIPS_SIZE_DOWN, "fail_on",
+    if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
                        VIPS_FAIL_ON_ERROR, nullptr) != 0) {
         dropErrorText();
         result.failure = ThumbnailDecodeFailure::decodeFailed;
@@ -117,6 +119,16 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
     g_free(memory);
     result.thumbnail = std::move(decoded);
     return result;
+}
+
+} // namespace
+
+ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize) {
+    return decode(file, maximumPixelSize, VIPS_SIZE_DOWN);
+}
+
+ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side) {
+    return decode(file, side, VIPS_SIZE_FORCE);
 }
 
 } // namespace corvane

@@ -42,6 +42,8 @@ struct ThumbnailDecodeResult {
 // `maximumPixelSize` (never enlarged). A file libvips cannot open reports `unreadableFile`; one it
 // opens but cannot decode reports `decodeFailed`.
 ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize);
+// The same, stretched or squeezed to exactly `side` × `side` pixels whatever the image's shape.
+ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side);
 
 // Luminance of a pixel with the weights 0.299, 0.587 and 0.114, added in that order.
 inline double luminance(const DecodedThumbnail& image, int x, int y) {

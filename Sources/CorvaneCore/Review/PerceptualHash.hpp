@@ -17,8 +17,10 @@ namespace corvane {
 // x, y reads pixel (x·W/8, y·H/8)); bit 8·y + x is set when its luminance is at least the mean.
 std::uint64_t averageHash(const DecodedThumbnail& thumbnail);
 
-// Decodes a thumbnail of at most 8 pixels on its longer side and hashes it; absent when the file
-// cannot be opened or decoded.
+// Decodes an 8 × 8 thumbnail of the whole picture and hashes it; absent when the file cannot be
+// opened or decoded. The thumbnail is square whatever the picture's shape: fitting it within 8
+// pixels would round a 16:9 picture to 5 rows and its half-size copy to 4, and sampling 8 rows
+// over 4 or 5 moves a third of the bits, so resized copies of wide pictures would never match.
 std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file);
 
 // "similar-image:" followed by the hash in lowercase hexadecimal without leading zeros.
