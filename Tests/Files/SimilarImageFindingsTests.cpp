@@ -91,7 +91,7 @@ TEST_F(SimilarImageFindingsTest, CloseImagesGroupAndOnlyTheOthersBecomeFindings)
     EXPECT_EQ(m.at("similarityHashDistanceThreshold"), "8");
     EXPECT_EQ(m.at("imageWidth"), "64");
     EXPECT_EQ(m.at("imagePixelCount"), "4096");
-    EXPECT_EQ(m.at("metadataCompletenessScore"), std::to_string(std::stoi(m.at("metadataCompletenessScore"))));
+    EXPECT_EQ(m.at("metadataCompletenessScore"), other.contentCreationDate ? "7" : "6");
     EXPECT_EQ(m.at("thumbnailSourcePath"), "~/Pictures/a-small.png");
     EXPECT_EQ(m.at("photosLibrary"), "false");
     EXPECT_EQ(m.at("photosRemovalWorkflow"), "file-trash-or-permanent-delete");
