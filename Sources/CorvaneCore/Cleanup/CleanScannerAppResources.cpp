@@ -12,6 +12,7 @@
 #include "CorvaneCore/Cleanup/UniversalBinarySliceAnalyzer.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 
@@ -42,14 +43,6 @@ std::vector<std::filesystem::path> applicationFolders(const ScanContext& context
     std::vector<std::filesystem::path> folders = {context.homeDirectory / "Applications"};
     if (context.includeSystemPaths) folders.push_back(context.systemRoot / "Applications");
     return folders;
-}
-
-const char* flag(bool value) { return value ? "true" : "false"; }
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) text += (text.empty() ? "" : ",") + name;
-    return text;
 }
 
 } // namespace
@@ -186,18 +179,18 @@ std::vector<ScanCandidate> CleanScanner::scanUniversalBinaries(const ScanContext
             candidate.metadata = {
                 {"source", "universal-binary-slice-analysis"},
                 {"architectureOutput", evidence},
-                {"architectures", joined(assessment->architectures)},
+                {"architectures", joinedText(assessment->architectures)},
                 {"currentArchitecture", assessment->currentArchitecture},
-                {"retainedArchitectures", joined(assessment->retainedArchitectures)},
-                {"removableArchitectures", joined(assessment->removableArchitectures)},
+                {"retainedArchitectures", joinedText(assessment->retainedArchitectures)},
+                {"removableArchitectures", joinedText(assessment->removableArchitectures)},
                 {"estimatedRemovableBytes", std::to_string(assessment->estimatedRemovableBytes)},
-                {"currentArchitecturePresent", flag(assessment->currentArchitecturePresent)},
-                {"sliceRemovalSupported", flag(assessment->sliceRemovalSupported)},
+                {"currentArchitecturePresent", metadataFlag(assessment->currentArchitecturePresent)},
+                {"sliceRemovalSupported", metadataFlag(assessment->sliceRemovalSupported)},
                 {"sliceRemovalBlockedReason", assessment->blockedReason.value_or("")},
                 {"codeSignStatus", signature},
-                {"requiresCodeSignatureRewrite", flag(signature == "valid")},
+                {"requiresCodeSignatureRewrite", metadataFlag(signature == "valid")},
                 {"safeForCurrentArchitecture",
-                 flag(assessment->currentArchitecturePresent && !assessment->removableArchitectures.empty())},
+                 metadataFlag(assessment->currentArchitecturePresent && !assessment->removableArchitectures.empty())},
             };
             candidate.detectedAt = std::chrono::system_clock::now();
             candidates.push_back(std::move(candidate));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CorvaneCore/Cleanup/StartupItemAttributes.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane::StartupItemRisk {
 
@@ -30,14 +31,12 @@ Metadata riskMetadata(const Metadata& metadata, bool isUserOwned, bool executabl
         reasons.emplace_back("shared-or-system-location");
     }
 
-    std::string joined;
-    for (const auto& reason : reasons) joined.append(joined.empty() ? "" : ",").append(reason);
     const bool suspicious = !reasons.empty();
     return {
         {"guardEscalation", suspicious ? "true" : "false"},
         {"guardSurface", suspicious ? "background-item" : "none"},
         {"guardCandidateKind", suspicious ? "suspicious-background-item" : ""},
-        {"suspicionReasons", joined},
+        {"suspicionReasons", joinedText(reasons)},
     };
 }
 

@@ -1,7 +1,6 @@
 // Download findings: installers in the download folders, and installer-like archives there that
 // have an identical copy somewhere in the scanned area. Every other download is left alone.
 
-#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -9,19 +8,12 @@
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 namespace {
 
 constexpr std::chrono::seconds staleDownloadAge{2'592'000}; // 30 days
-
-std::string text(bool value) { return value ? "true" : "false"; }
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string result;
-    for (const auto& part : parts) result += (result.empty() ? "" : ",") + part;
-    return result;
-}
 
 Metadata downloadMetadata(const DownloadClassification& classification) {
     std::vector<std::string> storeSources;
@@ -38,17 +30,17 @@ Metadata downloadMetadata(const DownloadClassification& classification) {
         {"browserHistorySeparated", "true"},
         {"browserHistoryAction", "review-download-history-in-privacy-module"},
         {"browserHistoryStoreCount", std::to_string(classification.browserHistoryStorePaths.size())},
-        {"browserHistoryStoreSources", joined(storeSources)},
-        {"requiresReview", text(classification.requiresReview())},
-        {"isInstaller", text(classification.isInstaller())},
-        {"isArchive", text(classification.isArchive())},
-        {"lowRiskArchiveDuplicate", text(classification.isLowRiskArchiveDuplicate())},
-        {"lowRiskDefaultSuggestion", text(classification.isLowRiskDefaultSuggestion())},
+        {"browserHistoryStoreSources", joinedText(storeSources)},
+        {"requiresReview", metadataFlag(classification.requiresReview())},
+        {"isInstaller", metadataFlag(classification.isInstaller())},
+        {"isArchive", metadataFlag(classification.isArchive())},
+        {"lowRiskArchiveDuplicate", metadataFlag(classification.isLowRiskArchiveDuplicate())},
+        {"lowRiskDefaultSuggestion", metadataFlag(classification.isLowRiskDefaultSuggestion())},
     };
     if (classification.modifiedDate) metadata["modifiedDate"] = formatISO8601(*classification.modifiedDate);
     if (classification.exactDuplicateHash) metadata["exactDuplicateHash"] = *classification.exactDuplicateHash;
     if (!classification.browserHistoryStorePaths.empty()) {
-        metadata["browserHistoryStores"] = joined(classification.browserHistoryStorePaths);
+        metadata["browserHistoryStores"] = joinedText(classification.browserHistoryStorePaths);
     }
     return metadata;
 }
@@ -94,23 +86,25 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
                                                    const FileScanScope& scope, const FileScanOptions& options) const {
     const DownloadClassifier classifier;
     const auto roots = classifier.downloadedFileRoots(context);
-    const auto insideAny = [](const FileMetadata& file, const std::vector<std::filesystem::path>& folders) {
-        return std::any_of(folders.begin(), folders.end(),
-                           [&](const auto& folder) { return FileSystemUtilities::isContained(file.url, folder); });
-    };
 
+    // The indexed downloads, and which download folders they cover.
     std::vector<FileMetadata> indexedDownloads;
+    std::vector<bool> covered(roots.size(), false);
     for (const auto& file : scannedFiles) {
-        if (insideAny(file, roots)) indexedDownloads.push_back(file);
+        bool inside = false;
+        for (std::size_t r = 0; r < roots.size(); ++r) {
+            if (!FileSystemUtilities::isContained(file.url, roots[r])) continue;
+            inside = true;
+            covered[r] = true;
+        }
+        if (inside) indexedDownloads.push_back(file);
     }
 
     // A download folder the index did not reach is listed on its own when the scope covers it.
     std::vector<FileMetadata> enumerated;
-    for (const auto& root : roots) {
-        if (std::any_of(indexedDownloads.begin(), indexedDownloads.end(),
-                        [&](const FileMetadata& file) { return FileSystemUtilities::isContained(file.url, root); })) {
-            continue;
-        }
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        const auto& root = roots[r];
+        if (covered[r]) continue;
         if (!scope.includesWholeHomeOrDrive() && !scope.contains(root)) continue;
         std::optional<std::int64_t> cap;
         if (options.maximumFilesPerRoot) cap = *options.maximumFilesPerRoot;
@@ -151,9 +145,9 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
         FilePresentationMetadata::mergeKeepingExisting(
             metadata, FilePresentationMetadata::scopeMetadata(file.url, scope, context.homeDirectory));
         const bool stale = file.contentModificationDate && *file.contentModificationDate < staleCutoff;
-        metadata["staleDownload"] = text(stale);
+        metadata["staleDownload"] = metadataFlag(stale);
         metadata["staleCutoffDays"] = "30";
-        metadata["oneTimeUseInstaller"] = text(classification.isInstaller());
+        metadata["oneTimeUseInstaller"] = metadataFlag(classification.isInstaller());
         metadata["defaultSuggestionPolicy"] =
             "only exact duplicate installers and low-risk installer-like archives are auto-suggested";
         metadata["downloadedFilePath"] = relativePath;

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Files/FileRemovalPolicy.hpp"
 
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 
@@ -30,20 +31,9 @@ void from_json(const nlohmann::json& json, FileDeletionLanguage& language) {
     language = std::move(decoded);
 }
 
-namespace {
-
-bool metadataFlag(const ScanCandidate& candidate, const std::string& key) {
-    const auto found = candidate.metadata.find(key);
-    return found != candidate.metadata.end() && found->second == "true";
-}
-
-const char* flagText(bool value) { return value ? "true" : "false"; }
-
-} // namespace
-
 FileDeletionLanguage FileDeletionLanguagePolicy::language(const ScanCandidate& candidate,
                                                           bool fileSystemSecureEraseCapable) const {
-    if (fileSystemSecureEraseCapable && metadataFlag(candidate, "secureDeleteTechnicallyAccurate")) {
+    if (fileSystemSecureEraseCapable && hasMetadataValue(candidate, "secureDeleteTechnicallyAccurate", "true")) {
         return FileDeletionLanguage{
             "Secure Delete",
             "Securely delete " + candidate.displayName + "?",
@@ -64,7 +54,7 @@ FileDeletionLanguage FileDeletionLanguagePolicy::language(const ScanCandidate& c
 }
 
 bool FileRemovalPolicy::supports(const ScanCandidate& candidate) const {
-    if (!candidate.path || metadataFlag(candidate, "photosLibrary")) return false;
+    if (!candidate.path || hasMetadataValue(candidate, "photosLibrary", "true")) return false;
     switch (candidate.kind) {
     case CandidateKind::largeFile:
     case CandidateKind::duplicateFile:
@@ -81,7 +71,7 @@ ScanCandidate FileRemovalPolicy::candidate(const ScanCandidate& candidate, FileR
                                            bool permanentDeleteExplicitlyChosen) const {
     const std::string requested(toString(action));
     if (!supports(candidate)) {
-        if (metadataFlag(candidate, "photosLibrary")) {
+        if (hasMetadataValue(candidate, "photosLibrary", "true")) {
             return candidate.replacing(std::nullopt, RemovalBehavior::unsupported, std::nullopt,
                                        Metadata{
                                            {"fileRemovalSupported", "false"},
@@ -119,7 +109,7 @@ ScanCandidate FileRemovalPolicy::candidate(const ScanCandidate& candidate, FileR
                                        {"trashBypass", "true"},
                                        {"permanentDeleteExplicitlyChosen", "true"},
                                        {"deletionActionLabel", wording.actionTitle},
-                                       {"secureDeleteLanguageAllowed", flagText(wording.usesSecureDeleteLanguage)},
+                                       {"secureDeleteLanguageAllowed", metadataFlag(wording.usesSecureDeleteLanguage)},
                                        {"deletionWarning", wording.warning},
                                        {"deletionLanguageReason", wording.technicalReason},
                                    });
@@ -134,7 +124,7 @@ ScanCandidate FileRemovalPolicy::candidate(const ScanCandidate& candidate, FileR
                                    {"permanentDeleteExplicitlyChosen", "false"},
                                    {"permanentDeleteBlockedReason", "requires-explicit-user-choice"},
                                    {"deletionActionLabel", wording.actionTitle},
-                                   {"secureDeleteLanguageAllowed", flagText(wording.usesSecureDeleteLanguage)},
+                                   {"secureDeleteLanguageAllowed", metadataFlag(wording.usesSecureDeleteLanguage)},
                                    {"deletionLanguageReason", wording.technicalReason},
                                });
 }

@@ -4,6 +4,7 @@
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 
@@ -95,15 +96,6 @@ std::vector<std::string> fileManagerCall(std::string_view method, const std::str
             "''"};
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts) {
-        if (!text.empty()) text += ' ';
-        text += part;
-    }
-    return text;
-}
-
 FileReviewActionResult earlyResult(const FileReviewActionPlan& plan, ActionExecutionStatus status, std::string message) {
     return FileReviewActionResult{plan, status, std::move(message), {}, {}};
 }
@@ -157,11 +149,11 @@ FileReviewActionResult FileReviewActionExecutor::execute(const FileReviewActionP
         return earlyResult(plan, ActionExecutionStatus::skipped, "Skipped because the path is system critical.");
     }
     if (dryRun) {
-        return earlyResult(plan, ActionExecutionStatus::completed, "Dry run: " + joined([&] {
+        return earlyResult(plan, ActionExecutionStatus::completed, "Dry run: " + joinedText([&] {
                                auto parts = plan.arguments;
                                parts.insert(parts.begin(), plan.command);
                                return parts;
-                           }()));
+                           }(), " "));
     }
 
     ProcessOutput output = runner_->run(plan.command, plan.arguments, timeoutSeconds);

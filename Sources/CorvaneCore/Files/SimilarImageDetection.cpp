@@ -12,6 +12,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DecimalText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Review/PerceptualHash.hpp"
@@ -36,13 +37,6 @@ std::vector<FileMetadata> qualifyingImages(const std::vector<FileMetadata>& file
     return images;
 }
 
-std::string text(bool value) { return value ? "true" : "false"; }
-
-std::string hexadecimal(std::uint64_t hash) {
-    static constexpr std::string_view prefix = "similar-image:";
-    return similarImageGroupKey(hash).substr(prefix.size());
-}
-
 // The facts of one finding the review screens show beside the image.
 Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata& file,
                               const SimilarImageAnalysisMetadata& image,
@@ -50,7 +44,7 @@ Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata
                               std::int64_t totalBytes, std::size_t selectedCount, const ScanContext& context) {
     const auto& home = context.homeDirectory;
     Metadata metadata{
-        {"perceptualHash", hexadecimal(group.perceptualHash)},
+        {"perceptualHash", perceptualHashText(group.perceptualHash)},
         {"groupCount", std::to_string(group.files.size())},
         {"groupTotalBytes", std::to_string(totalBytes)},
         {"groupSelectedCount", std::to_string(selectedCount)},
@@ -61,24 +55,22 @@ Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata
         {"imageHeight", std::to_string(image.height)},
         {"imagePixelCount", std::to_string(image.pixelCount)},
         {"sharpnessScore", shortestDecimalText(image.sharpnessScore)},
-        {"favoriteHint", text(image.favoriteHint)},
-        {"editedHint", text(image.editedHint)},
+        {"favoriteHint", metadataFlag(image.favoriteHint)},
+        {"editedHint", metadataFlag(image.editedHint)},
         {"metadataCompletenessScore", std::to_string(image.metadataCompletenessScore)},
-        {"higherFidelityFormat", text(image.higherFidelityFormat)},
+        {"higherFidelityFormat", metadataFlag(image.higherFidelityFormat)},
         {"thumbnailSourcePath", FileSystemUtilities::pathRelativeToHome(file.url, home)},
-        {"photosLibrary", text(image.photosLibraryAsset)},
+        {"photosLibrary", metadataFlag(image.photosLibraryAsset)},
         {"photosRemovalWorkflow",
          image.photosLibraryAsset ? "photos-recently-deleted" : "file-trash-or-permanent-delete"},
-        {"directFileRemovalBlocked", text(image.photosLibraryAsset)},
+        {"directFileRemovalBlocked", metadataFlag(image.photosLibraryAsset)},
     };
     if (recommendation) {
         const std::filesystem::path keepPath = recommendation->keepPath;
-        std::string reasons;
-        for (const auto& reason : recommendation->reasons) reasons += (reasons.empty() ? "" : ",") + reason;
         const auto& kept = recommendation->metadata;
         metadata["recommendedKeepPath"] = FileSystemUtilities::pathRelativeToHome(keepPath, home);
         metadata["recommendedKeepName"] = keepPath.filename().string();
-        metadata["recommendedKeepReasons"] = reasons;
+        metadata["recommendedKeepReasons"] = joinedText(recommendation->reasons);
         metadata["recommendedKeepScore"] = std::to_string(recommendation->score);
         metadata["recommendedKeepImageWidth"] = std::to_string(kept.width);
         metadata["recommendedKeepImageHeight"] = std::to_string(kept.height);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 
@@ -22,8 +23,6 @@ Events decodeEvents(const Json& json) {
                      [](const ActivityEvent& a, const ActivityEvent& b) { return a.date > b.date; });
     return events;
 }
-
-std::string flag(bool value) { return value ? "true" : "false"; }
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -78,9 +77,9 @@ Metadata ActivityStore::resourceMetadata(std::string_view prefix, const SystemSn
     metadata[p + "SystemUptimeSeconds"] = uptime;
     metadata[p + "ThermalState"] = snapshot.memory.thermalState;
     metadata[p + "PowerSource"] = snapshot.battery.powerSource;
-    metadata[p + "RealtimeMonitorEnabled"] = flag(snapshot.protection.realtimeMonitorEnabled);
+    metadata[p + "RealtimeMonitorEnabled"] = metadataFlag(snapshot.protection.realtimeMonitorEnabled);
     metadata[p + "RealtimeAvailability"] = std::string(toString(snapshot.protection.realtimeAvailability));
-    metadata[p + "BackgroundScanEnabled"] = flag(snapshot.protection.backgroundScanEnabled);
+    metadata[p + "BackgroundScanEnabled"] = metadataFlag(snapshot.protection.backgroundScanEnabled);
     metadata[p + "ProtectionThreatCount"] = std::to_string(snapshot.protection.lastThreatCount);
     metadata[p + "NetworkInterfaceCount"] = std::to_string(snapshot.networkInterfaces.size());
     metadata[p + "ActiveNetworkInterfaceCount"] = std::to_string(
@@ -91,7 +90,7 @@ Metadata ActivityStore::resourceMetadata(std::string_view prefix, const SystemSn
         std::count_if(snapshot.connectedDevices.begin(), snapshot.connectedDevices.end(),
                       [](const ConnectedDeviceMetric& d) { return d.kind == ConnectedDeviceKind::externalVolume; }));
     if (snapshot.battery.percent) metadata[p + "BatteryPercent"] = std::to_string(*snapshot.battery.percent);
-    if (snapshot.battery.isCharging) metadata[p + "BatteryCharging"] = flag(*snapshot.battery.isCharging);
+    if (snapshot.battery.isCharging) metadata[p + "BatteryCharging"] = metadataFlag(*snapshot.battery.isCharging);
     return metadata;
 }
 

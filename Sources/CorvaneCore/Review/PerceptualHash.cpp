@@ -35,11 +35,13 @@ std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) {
     return averageHash(*decoded.thumbnail);
 }
 
-std::string similarImageGroupKey(std::uint64_t hash) {
+std::string perceptualHashText(std::uint64_t hash) {
     char digits[17];
     std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(hash));
-    return std::string("similar-image:") + digits;
+    return digits;
 }
+
+std::string similarImageGroupKey(std::uint64_t hash) { return "similar-image:" + perceptualHashText(hash); }
 
 std::optional<std::uint64_t> SimilarImagePerceptualHasher::perceptualHash(const std::filesystem::path& file) const {
     return corvane::perceptualHash(file);

@@ -23,7 +23,9 @@ std::uint64_t averageHash(const DecodedThumbnail& thumbnail);
 // over 4 or 5 moves a third of the bits, so resized copies of wide pictures would never match.
 std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file);
 
-// "similar-image:" followed by the hash in lowercase hexadecimal without leading zeros.
+// The hash in lowercase hexadecimal without leading zeros, as findings carry it.
+std::string perceptualHashText(std::uint64_t hash);
+// "similar-image:" followed by perceptualHashText(hash).
 std::string similarImageGroupKey(std::uint64_t hash);
 
 // Replaceable hashing capability of the compare sheet; never throws.
