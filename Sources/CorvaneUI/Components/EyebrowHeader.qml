@@ -4,7 +4,11 @@ import Corvane.UI
 
 // A section title with a small overline above it and an optional view at the right end of the row
 // (`trailing`, a Component). Read as one heading: eyebrow and title together.
-Item {
+//
+// The row is a layout rather than an item sized by a binding on its children's implicit widths:
+// the wrapping texts change their implicit size while the title block is laid out, so such a
+// binding re-entered itself (a binding loop) whenever the header was resized.
+RowLayout {
     id: root
 
     property string eyebrow
@@ -12,23 +16,21 @@ Item {
     property Component trailing: null
 
     Layout.fillWidth: true
-    implicitWidth: titleBlock.implicitWidth + (trailingLoader.item ? 12 + trailingLoader.implicitWidth : 0)
-    implicitHeight: Math.max(titleBlock.implicitHeight, trailingLoader.implicitHeight)
+    spacing: 12
 
     Accessible.role: Accessible.Heading
     Accessible.name: eyebrow + ", " + title
 
     ColumnLayout {
         id: titleBlock
-        anchors.left: parent.left
-        anchors.right: trailingLoader.item ? trailingLoader.left : parent.right
-        anchors.rightMargin: trailingLoader.item ? 12 : 0
-        anchors.top: parent.top
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         spacing: 2
 
         Text {
             Layout.fillWidth: true
             text: root.eyebrow
+            textFormat: Text.PlainText
             font: Theme.typo.eyebrow
             color: Theme.ink.tertiary
             wrapMode: Text.Wrap
@@ -37,6 +39,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: root.title
+            textFormat: Text.PlainText
             font: Theme.typo.section
             color: Theme.ink.primary
             wrapMode: Text.Wrap
@@ -46,8 +49,9 @@ Item {
 
     Loader {
         id: trailingLoader
-        anchors.right: parent.right
-        anchors.top: parent.top
+        // Out of the row (and its spacing) when there is nothing to show.
+        visible: root.trailing !== null
+        Layout.alignment: Qt.AlignTop | Qt.AlignRight
         sourceComponent: root.trailing
     }
 }
