@@ -17,4 +17,5 @@ Text {
     }
 
     text: formatter(display)
+    textFormat: Text.PlainText
 }

@@ -46,6 +46,7 @@ Panel {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: root.title
+                    textFormat: Text.PlainText
                     font: Theme.typo.title
                     color: Theme.ink.primary
                     wrapMode: Text.Wrap
@@ -55,6 +56,7 @@ Panel {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: root.detail
+                    textFormat: Text.PlainText
                     font: Theme.typo.body
                     color: Theme.ink.secondary
                     wrapMode: Text.Wrap

@@ -15,6 +15,7 @@ RowLayout {
 
     Text {
         text: root.title
+        textFormat: Text.PlainText
         font: Theme.typo.title
         color: Theme.ink.primary
         Layout.alignment: Qt.AlignBaseline
@@ -23,6 +24,7 @@ RowLayout {
     Text {
         visible: root.hasDetail
         text: root.hasDetail ? root.detail : ""
+        textFormat: Text.PlainText
         font: Theme.typo.label
         color: Theme.ink.tertiary
         Layout.alignment: Qt.AlignBaseline

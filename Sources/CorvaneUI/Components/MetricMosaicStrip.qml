@@ -49,6 +49,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: modelData.label
+                        textFormat: Text.PlainText
                         font: Theme.typo.eyebrow
                         color: Theme.ink.tertiary
                         maximumLineCount: 1
@@ -58,6 +59,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: modelData.value
+                        textFormat: Text.PlainText
                         font: Theme.typo.mosaicMetric
                         color: Theme.ink.primary
                         maximumLineCount: 1
@@ -69,6 +71,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: modelData.detail
+                        textFormat: Text.PlainText
                         font: Theme.typo.label
                         color: Theme.ink.tertiary
                         maximumLineCount: 1

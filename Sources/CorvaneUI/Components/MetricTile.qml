@@ -50,6 +50,7 @@ HoverLift {
             Text {
                 Layout.fillWidth: true
                 text: tile.value
+                textFormat: Text.PlainText
                 font: Theme.typo.mosaicMetric
                 color: tile.toneValue
                 maximumLineCount: 1
@@ -61,6 +62,7 @@ HoverLift {
             Text {
                 Layout.fillWidth: true
                 text: tile.label
+                textFormat: Text.PlainText
                 font.family: Theme.typo.eyebrow.family
                 font.pointSize: Theme.typo.eyebrow.pointSize
                 font.weight: Theme.typo.eyebrow.weight

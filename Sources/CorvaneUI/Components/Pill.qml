@@ -24,6 +24,7 @@ Item {
         id: label
         anchors.centerIn: parent
         text: root.text
+        textFormat: Text.PlainText
         font: Theme.typo.labelStrong
         color: Theme[root.colors.text.group][root.colors.text.name]
         Accessible.ignored: true

@@ -68,6 +68,7 @@ T.Button {
         }
         Text {
             text: row.title
+            textFormat: Text.PlainText
             font: row.isSelected ? Theme.typo.control : Theme.typo.body
             color: row.isSelected ? Theme.ink.primary : Theme.ink.secondary
             Accessible.ignored: true
@@ -86,6 +87,7 @@ T.Button {
                 id: badgeText
                 anchors.centerIn: parent
                 text: row.hasBadge ? row.badge : ""
+                textFormat: Text.PlainText
                 font: Theme.typo.labelStrong
                 color: row.isSelected ? row.accent : Theme.ink.secondary
                 Accessible.ignored: true

@@ -7,6 +7,7 @@ Text {
     property string title
 
     text: title
+    textFormat: Text.PlainText
     font: Theme.typo.eyebrow
     color: Theme.ink.quaternary
     leftPadding: 12

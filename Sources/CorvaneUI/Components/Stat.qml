@@ -25,6 +25,7 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: root.label
+        textFormat: Text.PlainText
         font: Theme.typo.eyebrow
         color: Theme.ink.tertiary
         Accessible.ignored: true
@@ -33,6 +34,7 @@ ColumnLayout {
         objectName: "statValue"
         Layout.fillWidth: true
         text: root.value
+        textFormat: Text.PlainText
         font: Theme.typo.monoMetric
         color: Theme[root.toneColor.group][root.toneColor.name]
         maximumLineCount: 1
@@ -45,6 +47,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.hasDetail
         text: root.hasDetail ? root.detail : ""
+        textFormat: Text.PlainText
         font: Theme.typo.label
         color: Theme.ink.secondary
         maximumLineCount: 2

@@ -25,6 +25,7 @@ T.Button {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: Theme[control.look.label.group][control.look.label.name]
         maximumLineCount: 1

@@ -37,11 +37,12 @@ QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
 
 } // namespace
 
-RenderedScene::RenderedScene(const QString& scene, const QString& appearance)
+RenderedScene::RenderedScene(const QString& scene, const QString& appearance, const QVariantMap& initialProperties)
     : view_(std::make_unique<QQuickView>()), scene_(scene), appearance_(appearance) {
     Theme::instance()->setAppearance(appearance);
     view_->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view_->setResizeMode(QQuickView::SizeViewToRootObject);
+    view_->setInitialProperties(initialProperties);
     view_->setSource(QUrl(QStringLiteral("qrc:/scenes/%1.qml").arg(scene)));
     for (const auto& error : view_->errors()) {
         errors_ += error.toString() + QLatin1Char('\n');

@@ -4,6 +4,7 @@
 // appearance, renders one frame and hands back the image (also written to CORVANE_RENDER_OUTPUT).
 
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 
@@ -16,7 +17,8 @@ namespace corvane::ui::testing {
 
 class RenderedScene {
 public:
-    RenderedScene(const QString& scene, const QString& appearance);
+    // `initialProperties` are set on the scene's root before its bindings first run.
+    RenderedScene(const QString& scene, const QString& appearance, const QVariantMap& initialProperties = {});
     ~RenderedScene();
     RenderedScene(const RenderedScene&) = delete;
     RenderedScene& operator=(const RenderedScene&) = delete;
