@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane::FileSystemUtilities {
@@ -97,24 +98,65 @@ FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
 // ---------------------------------------------------------------- walks
 
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// The starting folder of a one-level listing or a visiting walk is opened as any path is.
+constexpr int kOpenStartFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
+// The one reader of folder entries: getdents64 straight into a buffer over a descriptor it
+// owns. Unlike a C library directory stream it costs no fstat and no allocation beyond the buffer.
+class FolderStream {
+public:
+    // Takes ownership of `fd` whatever happens.
+    explicit FolderStream(int fd) : fd_(fd) {
+        if (fd_.valid()) buffer_ = std::make_unique_for_overwrite<char[]>(kListingBufferBytes);
+    }
+
+    explicit operator bool() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
+    // The next entry other than "." and ".."; null at the end or on a read error.
+    const dirent64* next() {
+        for (;;) {
+            if (offset_ >= filled_) {
+                const ssize_t count = ::getdents64(fd_.get(), buffer_.get(), kListingBufferBytes);
+                if (count <= 0) return nullptr;
+                filled_ = static_cast<std::size_t>(count);
+                offset_ = 0;
+            }
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + offset_);
+            offset_ += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            return entry;
+        }
+    }
+
+private:
+    static constexpr std::size_t kListingBufferBytes = 32'768;
+    UniqueFileDescriptor fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t offset_ = 0;
 };
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Takes ownership of `fd` whatever happens.
-DirHandle openListing(int fd) {
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) ::close(fd);
-    return DirHandle(dir);
+EntryKind kindFromListing(unsigned char type) {
+    switch (type) {
+    case DT_DIR: return EntryKind::folder;
+    case DT_LNK: return EntryKind::symbolicLink;
+    case DT_UNKNOWN: return EntryKind::unknown;
+    default: return EntryKind::other;
+    }
 }
+
+// The kind of an entry, with one statx when the listing did not type it; absent when it is gone.
+std::optional<EntryKind> resolvedKind(int folderFd, const dirent64* entry);
+
+bool isStopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // The shared state of one walk: names to leave out, the token, the budget and the file counter.
 class WalkState {
 public:
-    WalkState(const ScanCancellationToken* token, std::optional<std::int64_t> budget, const NameSet& additional)
-        : token_(token), budget_(budget) {
+    WalkState(const ScanCancellationToken* token, std::optional<std::int64_t> budget, const NameSet& additional,
+              const std::atomic<bool>* stop = nullptr)
+        : token_(token), stop_(stop), budget_(budget) {
         if (additional.empty()) {
             skipped_ = &skippedDirectoryNames();
         } else {
@@ -123,10 +165,15 @@ public:
             skipped_ = &merged_;
         }
     }
+    explicit WalkState(const WalkOptions& options)
+        : WalkState(options.cancellationToken, options.maximumFileCount, options.additionalSkippedDirectoryNames,
+                    options.stopRequested) {}
 
-    // The check before every item and every entry: false when cancelled or the budget is spent.
+    // The check before every item and every entry: false when cancelled, stopped or the budget
+    // is spent.
     bool proceed() const {
         if (token_ != nullptr && !token_->waitIfPaused()) return false;
+        if (isStopped(stop_)) return false;
         return budgetAllows();
     }
     bool budgetAllows() const { return !budget_ || counter_ < *budget_; }
@@ -136,6 +183,7 @@ public:
 
 private:
     const ScanCancellationToken* token_;
+    const std::atomic<bool>* stop_;
     std::optional<std::int64_t> budget_;
     const NameSet* skipped_ = nullptr;
     NameSet merged_;
@@ -180,10 +228,10 @@ private:
     // `path` holds the folder's path with a trailing "/"; entries are appended and removed again.
     // Returns false when the whole walk has to end.
     bool listFolder(int fd, std::string& path, int depth) {
-        const DirHandle dir = openListing(fd);
+        FolderStream dir(fd);
         if (!dir) return true;
         const std::size_t prefixLength = path.size();
-        while (const dirent* entry = ::readdir(dir.get())) {
+        while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
             if (isHidden(name)) continue;
             if (!state_.proceed()) return false;
@@ -192,12 +240,12 @@ private:
             path += name;
             bool goOn = true;
             if (entry->d_type == DT_DIR) {
-                goOn = enterFolder(::dirfd(dir.get()), name, path, depth - 1);
+                goOn = enterFolder(dir.fd(), name, path, depth - 1);
             } else {
-                const auto item = statAt(::dirfd(dir.get()), name);
+                const auto item = statAt(dir.fd(), name);
                 if (!item || item->isLink()) continue;
                 if (item->isFolder()) {
-                    goOn = enterFolder(::dirfd(dir.get()), name, path, depth - 1);
+                    goOn = enterFolder(dir.fd(), name, path, depth - 1);
                 } else {
                     addFile(fs::path(path), *item);
                 }
@@ -258,10 +306,10 @@ private:
 
     Sum measureFolder(int fd, int depth) {
         Sum sum;
-        const DirHandle dir = openListing(fd);
+        FolderStream dir(fd);
         if (!dir) return sum;
-        const int folderFd = ::dirfd(dir.get());
-        while (const dirent* entry = ::readdir(dir.get())) {
+        const int folderFd = dir.fd();
+        while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
             if (isHidden(name)) continue;
             if (!state_.proceed()) {
@@ -303,11 +351,54 @@ private:
     WalkState& state_;
 };
 
+std::optional<EntryKind> resolvedKind(int folderFd, const dirent64* entry) {
+    const EntryKind kind = kindFromListing(entry->d_type);
+    if (kind != EntryKind::unknown) return kind;
+    const auto item = statAt(folderFd, entry->d_name);
+    if (!item) return std::nullopt;
+    if (item->isLink()) return EntryKind::symbolicLink;
+    return item->isFolder() ? EntryKind::folder : EntryKind::other;
+}
+
+class EntryVisitor {
+public:
+    EntryVisitor(const ScanCancellationToken* token, const std::function<WalkStep(const WalkEntry&)>& visit)
+        : token_(token), visit_(visit) {}
+
+    // `path` holds the folder's path with a trailing "/". False when the whole walk has to end.
+    bool visitFolder(int fd, std::string& path, int depth, int maximumDepth) {
+        FolderStream dir(fd);
+        if (!dir) return true;
+        const std::size_t prefixLength = path.size();
+        while (const dirent64* entry = dir.next()) {
+            const char* name = entry->d_name;
+            if (isHidden(name)) continue;
+            if (token_ != nullptr && !token_->waitIfPaused()) return false;
+            const auto kind = resolvedKind(dir.fd(), entry);
+            if (!kind) continue;
+            path.resize(prefixLength);
+            path += name;
+            const WalkStep step = visit_(WalkEntry{path, name, *kind, depth, dir.fd()});
+            if (step == WalkStep::stop) return false;
+            if (step != WalkStep::descend || *kind != EntryKind::folder || depth + 1 > maximumDepth) continue;
+            const int child = ::openat(dir.fd(), name, kOpenFolderFlags);
+            if (child < 0) continue; // unlistable, or no longer a folder
+            path += '/';
+            if (!visitFolder(child, path, depth + 1, maximumDepth)) return false;
+        }
+        return true;
+    }
+
+private:
+    const ScanCancellationToken* token_;
+    const std::function<WalkStep(const WalkEntry&)>& visit_;
+};
+
 // ---------------------------------------------------------------- paths
 
 bool isStrictlyBelow(std::string_view path, std::string_view folder) {
     if (folder == "/") return path.size() > 1 && path.front() == '/';
-    return path.size() > folder.size() && path[folder.size()] == '/' && path.substr(0, folder.size()) == folder;
+    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
 }
 
 } // namespace
@@ -346,6 +437,62 @@ std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, int m
     FileLister lister(state, progressHandler);
     lister.walkStart(under, maximumDepth);
     return lister.takeFiles();
+}
+
+std::optional<std::vector<FolderEntry>> folderEntries(const fs::path& folder, const FolderListingOptions& options) {
+    FolderStream dir(::open(folder.c_str(), kOpenStartFlags));
+    if (!dir) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (const dirent64* entry = dir.next()) {
+        if (!options.includeHidden && isHidden(entry->d_name)) continue;
+        const auto kind = options.typeEveryEntry ? resolvedKind(dir.fd(), entry) : kindFromListing(entry->d_type);
+        if (!kind) continue; // gone since the listing
+        entries.push_back(FolderEntry{entry->d_name, *kind});
+    }
+    return entries;
+}
+
+bool canListFolder(const fs::path& folder) { return UniqueFileDescriptor(::open(folder.c_str(), kOpenStartFlags)).valid(); }
+
+bool walkEntries(const fs::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
+                 const std::function<WalkStep(const WalkEntry&)>& visit) {
+    if (maximumDepth < 0) return true;
+    if (cancellationToken != nullptr && !cancellationToken->waitIfPaused()) return false;
+    const int fd = ::open(start.c_str(), kOpenStartFlags);
+    if (fd < 0) return true;
+    std::string path = folderPrefix(start);
+    return EntryVisitor(cancellationToken, visit).visitFolder(fd, path, 0, maximumDepth);
+}
+
+std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, const WalkOptions& options,
+                                                    const ProgressHandler& progressHandler) {
+    WalkState state(options);
+    FileLister lister(state, progressHandler);
+    lister.walkStart(under, options.maximumDepth);
+    return lister.takeFiles();
+}
+
+std::int64_t directorySize(const fs::path& at, const WalkOptions& options) {
+    WalkState state(options);
+    return FolderMeasurer(state).measureStart(at, options.maximumDepth);
+}
+
+std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const std::vector<fs::path>& starts,
+                                                                           const WalkOptions& options,
+                                                                           unsigned maximumThreads) {
+    std::vector<std::vector<FileMetadata>> files(starts.size());
+    runInParallel(
+        starts.size(), [&](std::size_t i) { files[i] = recursivelyEnumerateFiles(starts[i], options); }, {},
+        maximumThreads);
+    return files;
+}
+
+std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& starts, const WalkOptions& options,
+                                                   unsigned maximumThreads) {
+    std::vector<std::int64_t> sizes(starts.size(), 0);
+    runInParallel(
+        starts.size(), [&](std::size_t i) { sizes[i] = directorySize(starts[i], options); }, {}, maximumThreads);
+    return sizes;
 }
 
 std::int64_t directorySize(const fs::path& at, int maximumDepth, const ScanCancellationToken* cancellationToken,
@@ -432,7 +579,7 @@ std::string pathRelativeToHome(const fs::path& url, const fs::path& home) {
 
 fs::path expandingHomeRelativePath(std::string_view text, const fs::path& home) {
     if (text == "~") return home;
-    if (text.substr(0, 2) == "~/") {
+    if (text.starts_with("~/")) {
         // String concatenation, not operator/: "~//etc" must stay below the home folder.
         std::string base = home.string();
         while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -460,7 +607,9 @@ bool isUnsafeFileActionRoot(const fs::path& url, const fs::path& homeDirectory) 
     static constexpr std::array<std::string_view, 7> roots = {"/", "/Users", "/Volumes", "/home", "/media", "/mnt", "/run/media"};
     const std::string item = standardizedPath(url).string();
     if (std::find(roots.begin(), roots.end(), item) != roots.end()) return true;
-    return item == standardizedPath(homeDirectory).string();
+    // The home folder and every folder above it: removing or clearing any of them takes the
+    // home folder (and its siblings) with it.
+    return isContained(homeDirectory, item);
 }
 
 bool isInSystemCriticalPath(const fs::path& url) {

@@ -1,11 +1,17 @@
 #pragma once
 
 // Stateless file-system operations every file-based part of the engine shares: reading one
-// item's metadata, two bounded and pausable walks (listing files, measuring a folder), the
-// SHA-256 of a file, the home-relative "~/" form of paths, and the path-safety tests that guard
-// every file action. Nothing here throws: a failure is an absent result, zero or a skipped item.
+// item's metadata, the one way the engine lists folders (one level, a visiting walk, and two
+// bounded and pausable walks that list files or measure a folder, serially or on a bounded pool
+// of threads), the SHA-256 of a file, the home-relative "~/" form of paths, and the path-safety
+// tests that guard every file action. Nothing here throws: a failure is an absent result, zero
+// or a skipped item.
 //
-// Walk rules (both walks):
+// Every listing opens folders with openat relative to the folder above (O_NOFOLLOW below the
+// starting point) and reads entries with getdents64 in large batches, so an entry's type comes
+// from the listing and costs no stat.
+//
+// Walk rules (the file-listing and measuring walks):
 // - symbolic links are never listed, entered or measured (a link as the starting point yields
 //   nothing); hidden entries (names starting with ".") are left out; so are entries named in
 //   skippedDirectoryNames() or the caller's additional names, whether files or folders; the
@@ -15,6 +21,7 @@
 // - the cancellation token is checked before every item and every folder entry; a paused token
 //   blocks the walk, a cancelled one ends it with what was gathered so far.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,6 +51,71 @@ const std::vector<std::string>& systemCriticalPaths();
 // keeps one.
 std::optional<FileMetadata> metadata(const std::filesystem::path& url);
 
+// ---------------------------------------------------------------- listing
+
+enum class EntryKind {
+    folder,
+    symbolicLink,
+    other,   // regular file, device, socket, pipe
+    unknown, // the listing did not say (only when typing was not asked for)
+};
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::unknown;
+
+    bool operator==(const FolderEntry&) const = default;
+};
+
+struct FolderListingOptions {
+    bool includeHidden = false; // names starting with "."; "." and ".." never
+    // Entries the listing leaves untyped (some file systems never type) cost one statx; without
+    // it they come back as `unknown` for a caller that stats them itself anyway.
+    bool typeEveryEntry = true;
+};
+
+// The entries of one folder in the order the file system lists them. The folder is opened as
+// any path is (a link to a folder is followed); nothing in it is. Absent when it can't be listed.
+std::optional<std::vector<FolderEntry>> folderEntries(const std::filesystem::path& folder,
+                                                      const FolderListingOptions& options = {});
+
+// The folder can be opened for listing (a link to a folder is followed).
+bool canListFolder(const std::filesystem::path& folder);
+
+// One entry met by walkEntries; valid only during the visit.
+struct WalkEntry {
+    std::string_view path; // the start's path joined with the names below it
+    std::string_view name;
+    EntryKind kind;        // never unknown
+    int depth;             // 0 for entries directly inside the start
+    int folderDescriptor;  // the folder being listed, for *at calls on `name`
+};
+
+enum class WalkStep {
+    next,    // go on with the next entry
+    descend, // enter this folder now (ignored for anything else and below the depth limit)
+    stop,    // end the whole walk
+};
+
+// Visits the visible (not hidden) entries below `start`, depth first in listing order; a folder
+// the visitor answers `descend` for is entered right away. Depth 0 visits the entries directly
+// inside `start`, 1 also those of the folders entered there, and so on; a negative depth visits
+// nothing. The start is opened as any path is; links below it are never entered. The token is
+// checked before every entry. Returns false when the walk ended early (stop, cancel).
+bool walkEntries(const std::filesystem::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
+                 const std::function<WalkStep(const WalkEntry&)>& visit);
+
+// The limits of a file-listing or measuring walk.
+struct WalkOptions {
+    int maximumDepth = 0;
+    const ScanCancellationToken* cancellationToken = nullptr;
+    std::optional<std::int64_t> maximumFileCount;
+    NameSet additionalSkippedDirectoryNames;
+    // Set by a coordinator (from any thread) to end this walk early, like a cancelled token but
+    // for this walk alone; checked wherever the token is.
+    const std::atomic<bool>* stopRequested = nullptr;
+};
+
 // The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
 // the files directly inside the folder, 1 also those of its direct subfolders, and so on; a
 // negative depth gives nothing. At most `maximumFileCount` files (none: unlimited); folders
@@ -54,6 +126,9 @@ std::vector<FileMetadata> recursivelyEnumerateFiles(const std::filesystem::path&
                                                     const NameSet& additionalSkippedDirectoryNames = {},
                                                     const ProgressHandler& progressHandler = {});
 
+std::vector<FileMetadata> recursivelyEnumerateFiles(const std::filesystem::path& under, const WalkOptions& options,
+                                                    const ProgressHandler& progressHandler = {});
+
 // The allocated bytes of the files below `at`. Files are measured one level below where they are
 // met: depth 0 measures 0, 1 the files directly inside, 2 also those of direct subfolders. A file
 // as the starting point measures its own allocated size for any depth >= 0. A folder that can't
@@ -62,6 +137,17 @@ std::int64_t directorySize(const std::filesystem::path& at, int maximumDepth,
                            const ScanCancellationToken* cancellationToken = nullptr,
                            std::optional<std::int64_t> maximumFileCount = std::nullopt,
                            const NameSet& additionalSkippedDirectoryNames = {});
+
+std::int64_t directorySize(const std::filesystem::path& at, const WalkOptions& options);
+
+// The bounded-parallel forms: each start walked as the serial form would walk it alone (the
+// file budget applies to each start), on up to `maximumThreads` threads (0: one per hardware
+// thread). Results come in the order of `starts`, so they never depend on timing.
+std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const std::vector<std::filesystem::path>& starts,
+                                                                           const WalkOptions& options,
+                                                                           unsigned maximumThreads = 0);
+std::vector<std::int64_t> directorySizesInParallel(const std::vector<std::filesystem::path>& starts,
+                                                   const WalkOptions& options, unsigned maximumThreads = 0);
 
 // 64 lower-case hexadecimal characters; absent when the file can't be opened, isn't a regular
 // file, fails to read part-way, or the token is cancelled. Never a digest of part of a file.
@@ -86,7 +172,8 @@ std::string numberedName(const std::string& preferred, long number);
 // The item is the folder itself or below it ("/a/bc" is not in "/a/b"; everything is in "/").
 bool isContained(const std::filesystem::path& url, const std::filesystem::path& folder);
 // "/", the folders that hold users' home folders and mounted volumes ("/Users", "/Volumes", and
-// here also "/home", "/media", "/mnt", "/run/media"), or the home folder itself.
+// here also "/home", "/media", "/mnt", "/run/media"), the home folder itself or any folder above
+// it ("." and ".." are resolved lexically first, so "~/.." is the home's parent).
 bool isUnsafeFileActionRoot(const std::filesystem::path& url, const std::filesystem::path& homeDirectory);
 // At or below one of the system-critical locations; path text only, nothing resolved.
 bool isInSystemCriticalPath(const std::filesystem::path& url);
