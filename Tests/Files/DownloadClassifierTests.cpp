@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
@@ -84,8 +85,8 @@ TEST(DownloadClassifier, SourcesKeysAndHistoryStores) {
     EXPECT_EQ(stores[0].sourceApp, DownloadSourceApp::chrome);
     EXPECT_EQ(stores[1].sourceApp, DownloadSourceApp::slack);
     EXPECT_EQ(stores[2].sourceApp, DownloadSourceApp::safari);
-    EXPECT_EQ(downloadHistoryStoreFromJson(toJson(stores[1])), stores[1]);
-    EXPECT_THROW(downloadHistoryStoreFromJson(Json{{"sourceApp", "Opera"}, {"path", "~"}, {"cleanupHandledByPrivacyModule", true}}),
+    EXPECT_EQ(Json(stores[1]).get<DownloadHistoryStore>(), stores[1]);
+    EXPECT_THROW(Json({{"sourceApp", "Opera"}, {"path", "~"}, {"cleanupHandledByPrivacyModule", true}}).get<DownloadHistoryStore>(),
                  CorvaneError);
 
     struct Case {
@@ -111,17 +112,107 @@ TEST(DownloadClassifier, SourcesKeysAndHistoryStores) {
     installer.url = home.path() / "Downloads/App.dmg";
     installer.allocatedSize = 2'000'000;
     installer.contentModificationDate = context.now - seconds(60);
-    // The browser records where a download came from; it outranks the folder it lies in.
-    const std::string origin = "https://dl.google.com/chrome/mac/googlechrome.dmg";
-    if (::setxattr(installer.url.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) != 0) {
-        GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
-    }
     const auto classification = classifier.classify(installer, context, "hash");
-    EXPECT_EQ(classification.sourceApp, DownloadSourceApp::chrome);
-    EXPECT_EQ(classification.groupKey(), "download:chrome:installer:today:small");
-    EXPECT_EQ(classification.groupLabel(), "Google Chrome installer downloads, today, small");
+    EXPECT_EQ(classification.groupKey(), "download:finder:installer:today:small");
+    EXPECT_EQ(classification.groupLabel(), "Finder Downloads installer downloads, today, small");
     EXPECT_EQ(classification.browserHistoryStorePaths.size(), 3u);
     EXPECT_EQ(classification.exactDuplicateHash, "hash");
+}
+
+// Browsers on Linux record the address a download came from, not the program that fetched it. An
+// address on a chat or search company's host (or one that merely names a browser) says nothing
+// about the program, so the folder the file lies in still decides.
+TEST(DownloadClassifier, DownloadAddressNeverNamesTheSource) {
+    testing::TempDir home;
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.now = dateFromUnixSeconds(1'800'000'000);
+    struct Case {
+        std::string relative;
+        const char* attribute;
+        std::string address;
+        DownloadSourceApp source;
+    };
+    const std::vector<Case> cases{
+        {"Downloads/googlechrome.dmg", "user.xdg.origin.url", "https://dl.google.com/chrome/mac/googlechrome.dmg",
+         DownloadSourceApp::finder},
+        {"Downloads/Setup.pkg", "user.xdg.origin.url", "https://files.slack.com/files-pri/T01-F02/setup.pkg",
+         DownloadSourceApp::finder},
+        {"Downloads/safari-notes.pdf", "user.xdg.referrer.url", "https://example.org/safari/notes", DownloadSourceApp::finder},
+        {"Desktop/Slack.dmg", "user.xdg.origin.url", "https://downloads.slack-edge.com/desktop/Slack.dmg",
+         DownloadSourceApp::unknown},
+        {"Desktop/chrome.zip", "user.xdg.referrer.url", "https://www.google.com/chrome/", DownloadSourceApp::unknown},
+        {"Library/Application Support/Slack/storage/report.pdf", "user.xdg.origin.url", "https://dl.google.com/chrome/x",
+         DownloadSourceApp::slack},
+    };
+    DownloadClassifier classifier;
+    for (const auto& c : cases) {
+        FileMetadata file;
+        file.url = home.write(c.relative, "x");
+        file.allocatedSize = 2'000'000;
+        file.contentModificationDate = context.now - seconds(60);
+        if (::setxattr(file.url.c_str(), c.attribute, c.address.data(), c.address.size(), 0) != 0) {
+            GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+        }
+        const auto classification = classifier.classify(file, context, std::nullopt);
+        EXPECT_EQ(classification.sourceApp, c.source) << c.relative << " from " << c.address;
+        EXPECT_TRUE(classification.groupKey().starts_with("download:" + std::string(slug(c.source)) + ":")) << c.relative;
+    }
+}
+
+TEST(DownloadClassifier, RawValuesAndJson) {
+    const std::vector<std::tuple<DownloadSourceApp, std::string, std::string>> sources{
+        {DownloadSourceApp::finder, "Finder Downloads", "finder"}, {DownloadSourceApp::safari, "Safari", "safari"},
+        {DownloadSourceApp::chrome, "Google Chrome", "chrome"},    {DownloadSourceApp::slack, "Slack", "slack"},
+        {DownloadSourceApp::unknown, "Unknown", "unknown"},
+    };
+    for (const auto& [source, raw, shortName] : sources) {
+        EXPECT_EQ(toString(source), raw);
+        EXPECT_EQ(slug(source), shortName);
+        EXPECT_EQ(parseDownloadSourceApp(raw), source) << raw;
+        EXPECT_EQ(Json(source), raw);
+        EXPECT_EQ(Json(raw).get<DownloadSourceApp>(), source) << raw;
+    }
+    // Slugs and other spellings are not raw values.
+    for (const std::string text : {"finder", "Google chrome", "", "Opera"}) {
+        EXPECT_FALSE(parseDownloadSourceApp(text)) << text;
+        EXPECT_THROW(Json(text).get<DownloadSourceApp>(), CorvaneError) << text;
+    }
+
+    for (const auto type : kDownloadFileTypeNames.allCases()) {
+        EXPECT_EQ(parseDownloadFileType(toString(type)), type);
+        EXPECT_EQ(Json(type).get<DownloadFileType>(), type);
+    }
+    EXPECT_EQ(Json(DownloadFileType::sourceCode), "sourceCode");
+    EXPECT_FALSE(parseDownloadFileType("SourceCode"));
+    for (const auto bucket : kDownloadAgeBucketNames.allCases()) {
+        EXPECT_EQ(parseDownloadAgeBucket(toString(bucket)), bucket);
+        EXPECT_EQ(Json(bucket).get<DownloadAgeBucket>(), bucket);
+    }
+    EXPECT_EQ(Json(DownloadAgeBucket::olderThan90Days), "olderThan90Days");
+    for (const auto bucket : kDownloadSizeBucketNames.allCases()) {
+        EXPECT_EQ(parseDownloadSizeBucket(toString(bucket)), bucket);
+        EXPECT_EQ(Json(bucket).get<DownloadSizeBucket>(), bucket);
+    }
+    EXPECT_THROW(Json(7).get<DownloadSizeBucket>(), CorvaneError);
+
+    const DownloadHistoryStore store{DownloadSourceApp::chrome, "~/Library/Application Support/Google/Chrome/Default/History",
+                                     true};
+    EXPECT_EQ(Json(store), Json::parse(R"({"cleanupHandledByPrivacyModule": true, "path":
+        "~/Library/Application Support/Google/Chrome/Default/History", "sourceApp": "Google Chrome"})"));
+    // Every key is required; a wrong type or an unknown source makes the record unreadable.
+    for (const char* text : {
+             R"({"path": "~/x", "cleanupHandledByPrivacyModule": true})",
+             R"({"sourceApp": "Safari", "cleanupHandledByPrivacyModule": true})",
+             R"({"sourceApp": "Safari", "path": "~/x"})",
+             R"({"sourceApp": "Safari", "path": "~/x", "cleanupHandledByPrivacyModule": null})",
+             R"({"sourceApp": "Safari", "path": 3, "cleanupHandledByPrivacyModule": true})",
+             R"({"sourceApp": "Safari", "path": "~/x", "cleanupHandledByPrivacyModule": "true"})",
+             R"({"sourceApp": "safari", "path": "~/x", "cleanupHandledByPrivacyModule": true})",
+             R"(["Safari", "~/x", true])",
+         }) {
+        EXPECT_THROW(Json::parse(text).get<DownloadHistoryStore>(), CorvaneError) << text;
+    }
 }
 
 } // namespace

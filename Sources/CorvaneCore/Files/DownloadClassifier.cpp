@@ -1,7 +1,4 @@
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
-#include "CorvaneCore/Files/LargeFileClassification.hpp"
-
-#include <sys/xattr.h>
 
 #include <algorithm>
 #include <array>
@@ -9,73 +6,21 @@
 #include <cmath>
 #include <utility>
 
-#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane {
 namespace {
 
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> fromTable(const std::array<std::pair<Enum, std::string_view>, N>& table, std::string_view text) {
-    for (const auto& [value, raw] : table)
-        if (raw == text) return value;
-    return std::nullopt;
-}
-
-template <typename Enum, std::size_t N>
-std::string_view inTable(const std::array<std::pair<Enum, std::string_view>, N>& table, Enum value) {
-    for (const auto& [candidate, raw] : table)
-        if (candidate == value) return raw;
-    return {};
-}
-
-constexpr std::array<std::pair<DownloadSourceApp, std::string_view>, 5> kSourceNames{{
-    {DownloadSourceApp::finder, "Finder Downloads"},
-    {DownloadSourceApp::safari, "Safari"},
-    {DownloadSourceApp::chrome, "Google Chrome"},
-    {DownloadSourceApp::slack, "Slack"},
-    {DownloadSourceApp::unknown, "Unknown"},
-}};
-constexpr std::array<std::pair<DownloadSourceApp, std::string_view>, 5> kSourceSlugs{{
+// Display titles are the raw values; slugs are the short forms of group keys, never parsed back.
+constexpr EnumTable<DownloadSourceApp, 5> kDownloadSourceAppSlugs{{{
     {DownloadSourceApp::finder, "finder"},
     {DownloadSourceApp::safari, "safari"},
     {DownloadSourceApp::chrome, "chrome"},
     {DownloadSourceApp::slack, "slack"},
     {DownloadSourceApp::unknown, "unknown"},
-}};
-constexpr std::array<std::pair<DownloadFileType, std::string_view>, 9> kFileTypes{{
-    {DownloadFileType::installer, "installer"},
-    {DownloadFileType::archive, "archive"},
-    {DownloadFileType::document, "document"},
-    {DownloadFileType::image, "image"},
-    {DownloadFileType::video, "video"},
-    {DownloadFileType::audio, "audio"},
-    {DownloadFileType::application, "application"},
-    {DownloadFileType::sourceCode, "sourceCode"},
-    {DownloadFileType::other, "other"},
-}};
-constexpr std::array<std::pair<DownloadAgeBucket, std::string_view>, 6> kAgeBuckets{{
-    {DownloadAgeBucket::today, "today"},
-    {DownloadAgeBucket::last7Days, "last7Days"},
-    {DownloadAgeBucket::last30Days, "last30Days"},
-    {DownloadAgeBucket::last90Days, "last90Days"},
-    {DownloadAgeBucket::olderThan90Days, "olderThan90Days"},
-    {DownloadAgeBucket::unknown, "unknown"},
-}};
-constexpr std::array<std::pair<DownloadSizeBucket, std::string_view>, 5> kSizeBuckets{{
-    {DownloadSizeBucket::tiny, "tiny"},
-    {DownloadSizeBucket::small, "small"},
-    {DownloadSizeBucket::medium, "medium"},
-    {DownloadSizeBucket::large, "large"},
-    {DownloadSizeBucket::huge, "huge"},
-}};
+}}};
 
 // Extension lists in the order they are tested; the first list holding the extension decides.
 const std::vector<std::pair<DownloadFileType, std::vector<std::string_view>>>& fileTypeLists() {
@@ -92,49 +37,43 @@ const std::vector<std::pair<DownloadFileType, std::vector<std::string_view>>>& f
     return lists;
 }
 
-std::optional<std::string> readAttribute(const std::string& path, const char* name) {
-    const ssize_t length = ::getxattr(path.c_str(), name, nullptr, 0);
-    if (length <= 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    const ssize_t read = ::getxattr(path.c_str(), name, bytes.data(), bytes.size());
-    if (read <= 0) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(read));
-    if (!isValidUtf8(bytes)) return std::nullopt;
-    return bytes;
-}
-
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 } // namespace
 
-std::string_view toString(DownloadSourceApp source) { return inTable(kSourceNames, source); }
-std::optional<DownloadSourceApp> downloadSourceAppFromString(std::string_view text) { return fromTable(kSourceNames, text); }
-std::string_view slug(DownloadSourceApp source) { return inTable(kSourceSlugs, source); }
-std::string_view toString(DownloadFileType type) { return inTable(kFileTypes, type); }
-std::optional<DownloadFileType> downloadFileTypeFromString(std::string_view text) { return fromTable(kFileTypes, text); }
+std::string_view toString(DownloadSourceApp source) { return kDownloadSourceAppNames.name(source); }
+std::optional<DownloadSourceApp> parseDownloadSourceApp(std::string_view rawValue) {
+    return kDownloadSourceAppNames.parse(rawValue);
+}
+std::string_view slug(DownloadSourceApp source) { return kDownloadSourceAppSlugs.name(source); }
+std::string_view toString(DownloadFileType type) { return kDownloadFileTypeNames.name(type); }
+std::optional<DownloadFileType> parseDownloadFileType(std::string_view rawValue) {
+    return kDownloadFileTypeNames.parse(rawValue);
+}
 bool requiresReview(DownloadFileType type) {
     return type != DownloadFileType::installer && type != DownloadFileType::application && type != DownloadFileType::other;
 }
-std::string_view toString(DownloadAgeBucket bucket) { return inTable(kAgeBuckets, bucket); }
-std::optional<DownloadAgeBucket> downloadAgeBucketFromString(std::string_view text) { return fromTable(kAgeBuckets, text); }
-std::string_view toString(DownloadSizeBucket bucket) { return inTable(kSizeBuckets, bucket); }
-std::optional<DownloadSizeBucket> downloadSizeBucketFromString(std::string_view text) { return fromTable(kSizeBuckets, text); }
+std::string_view toString(DownloadAgeBucket bucket) { return kDownloadAgeBucketNames.name(bucket); }
+std::optional<DownloadAgeBucket> parseDownloadAgeBucket(std::string_view rawValue) {
+    return kDownloadAgeBucketNames.parse(rawValue);
+}
+std::string_view toString(DownloadSizeBucket bucket) { return kDownloadSizeBucketNames.name(bucket); }
+std::optional<DownloadSizeBucket> parseDownloadSizeBucket(std::string_view rawValue) {
+    return kDownloadSizeBucketNames.parse(rawValue);
+}
 
-Json toJson(const DownloadHistoryStore& store) {
-    return Json{{"sourceApp", std::string(toString(store.sourceApp))},
+void to_json(Json& json, const DownloadHistoryStore& store) {
+    json = Json{{"sourceApp", store.sourceApp},
                 {"path", store.path},
                 {"cleanupHandledByPrivacyModule", store.cleanupHandledByPrivacyModule}};
 }
 
-DownloadHistoryStore downloadHistoryStoreFromJson(const Json& json) {
-    DownloadHistoryStore store;
-    const auto source = requireMember<std::string>(json, "sourceApp");
-    const auto app = downloadSourceAppFromString(source);
-    if (!app) throw CorvaneError("Unknown download source \"" + source + "\".");
-    store.sourceApp = *app;
-    store.path = requireMember<std::string>(json, "path");
-    store.cleanupHandledByPrivacyModule = requireMember<bool>(json, "cleanupHandledByPrivacyModule");
-    return store;
+void from_json(const Json& json, DownloadHistoryStore& store) {
+    DownloadHistoryStore decoded;
+    decoded.sourceApp = requireMember<DownloadSourceApp>(json, "sourceApp");
+    decoded.path = requireMember<std::string>(json, "path");
+    decoded.cleanupHandledByPrivacyModule = requireMember<bool>(json, "cleanupHandledByPrivacyModule");
+    store = std::move(decoded);
 }
 
 std::string DownloadClassification::groupKey() const {
@@ -149,7 +88,7 @@ std::string DownloadClassification::groupLabel() const {
 
 bool DownloadClassification::isLowRiskArchiveDuplicate() const {
     if (!isArchive() || !exactDuplicateHash) return false;
-    const auto name = lowercased(fileName);
+    const auto name = asciiLowercased(fileName);
     static constexpr std::array<std::string_view, 8> words{"install", "installer", "setup", "update",
                                                            "driver",  "package",   "pkg",   "release"};
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return contains(name, word); });
@@ -223,26 +162,15 @@ std::vector<std::string> DownloadClassifier::browserHistoryStorePaths(const Scan
     return paths;
 }
 
-std::optional<std::string> DownloadClassifier::downloadOriginText(const std::filesystem::path& url) {
-    const auto path = url.string();
-    if (auto origin = readAttribute(path, "user.xdg.origin.url")) return origin;
-    return readAttribute(path, "user.xdg.referrer.url");
-}
-
 DownloadSourceApp DownloadClassifier::sourceApp(const std::filesystem::path& url, const ScanContext& context) const {
-    if (const auto origin = downloadOriginText(url)) {
-        const auto text = lowercased(*origin);
-        if (contains(text, "safari")) return DownloadSourceApp::safari;
-        if (contains(text, "chrome")) return DownloadSourceApp::chrome;
-        if (contains(text, "slack")) return DownloadSourceApp::slack;
-    }
-    const auto path = lowercased(FileSystemUtilities::standardizedPath(url).string());
+    const auto path = asciiLowercased(FileSystemUtilities::standardizedPath(url).string());
     if (contains(path, "/library/application support/google/chrome/")) return DownloadSourceApp::chrome;
     if (contains(path, "/library/application support/slack/") || contains(path, "com.tinyspeck.slackmacgap")) {
         return DownloadSourceApp::slack;
     }
-    const auto downloads = lowercased(FileSystemUtilities::standardizedPath(context.homeDirectory / "Downloads").string());
-    return path.rfind(downloads, 0) == 0 ? DownloadSourceApp::finder : DownloadSourceApp::unknown;
+    const auto downloads =
+        asciiLowercased(FileSystemUtilities::standardizedPath(context.homeDirectory / "Downloads").string());
+    return path.starts_with(downloads) ? DownloadSourceApp::finder : DownloadSourceApp::unknown;
 }
 
 DownloadClassification DownloadClassifier::classify(const FileMetadata& file, const ScanContext& context,

@@ -11,27 +11,75 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {
 
+// The program that brought a download onto the machine. Raw values are also the display titles.
 enum class DownloadSourceApp { finder, safari, chrome, slack, unknown };
-enum class DownloadFileType { installer, archive, document, image, video, audio, application, sourceCode, other };
-enum class DownloadAgeBucket { today, last7Days, last30Days, last90Days, olderThan90Days, unknown };
-enum class DownloadSizeBucket { tiny, small, medium, large, huge };
+inline constexpr EnumTable<DownloadSourceApp, 5> kDownloadSourceAppNames{{{
+    {DownloadSourceApp::finder, "Finder Downloads"},
+    {DownloadSourceApp::safari, "Safari"},
+    {DownloadSourceApp::chrome, "Google Chrome"},
+    {DownloadSourceApp::slack, "Slack"},
+    {DownloadSourceApp::unknown, "Unknown"},
+}}};
 
-// Raw values ("Finder Downloads", "Safari", ...), which are also the display titles.
+// Raw values are the case names. Declaration order is the order the product lists them in; the
+// classifier tests extensions in an order of its own.
+enum class DownloadFileType { installer, archive, document, image, video, audio, application, sourceCode, other };
+inline constexpr EnumTable<DownloadFileType, 9> kDownloadFileTypeNames{{{
+    {DownloadFileType::installer, "installer"},
+    {DownloadFileType::archive, "archive"},
+    {DownloadFileType::document, "document"},
+    {DownloadFileType::image, "image"},
+    {DownloadFileType::video, "video"},
+    {DownloadFileType::audio, "audio"},
+    {DownloadFileType::application, "application"},
+    {DownloadFileType::sourceCode, "sourceCode"},
+    {DownloadFileType::other, "other"},
+}}};
+
+enum class DownloadAgeBucket { today, last7Days, last30Days, last90Days, olderThan90Days, unknown };
+inline constexpr EnumTable<DownloadAgeBucket, 6> kDownloadAgeBucketNames{{{
+    {DownloadAgeBucket::today, "today"},
+    {DownloadAgeBucket::last7Days, "last7Days"},
+    {DownloadAgeBucket::last30Days, "last30Days"},
+    {DownloadAgeBucket::last90Days, "last90Days"},
+    {DownloadAgeBucket::olderThan90Days, "olderThan90Days"},
+    {DownloadAgeBucket::unknown, "unknown"},
+}}};
+
+enum class DownloadSizeBucket { tiny, small, medium, large, huge };
+inline constexpr EnumTable<DownloadSizeBucket, 5> kDownloadSizeBucketNames{{{
+    {DownloadSizeBucket::tiny, "tiny"},
+    {DownloadSizeBucket::small, "small"},
+    {DownloadSizeBucket::medium, "medium"},
+    {DownloadSizeBucket::large, "large"},
+    {DownloadSizeBucket::huge, "huge"},
+}}};
+
 std::string_view toString(DownloadSourceApp source);
-std::optional<DownloadSourceApp> downloadSourceAppFromString(std::string_view text);
+std::optional<DownloadSourceApp> parseDownloadSourceApp(std::string_view rawValue);
+// "finder", "safari", "chrome", "slack", "unknown": the source's part of a group key.
 std::string_view slug(DownloadSourceApp source);
 std::string_view toString(DownloadFileType type);
-std::optional<DownloadFileType> downloadFileTypeFromString(std::string_view text);
+std::optional<DownloadFileType> parseDownloadFileType(std::string_view rawValue);
+// False for installers, applications and unlisted types, which a person need not open first.
 bool requiresReview(DownloadFileType type);
 std::string_view toString(DownloadAgeBucket bucket);
-std::optional<DownloadAgeBucket> downloadAgeBucketFromString(std::string_view text);
+std::optional<DownloadAgeBucket> parseDownloadAgeBucket(std::string_view rawValue);
 std::string_view toString(DownloadSizeBucket bucket);
-std::optional<DownloadSizeBucket> downloadSizeBucketFromString(std::string_view text);
+std::optional<DownloadSizeBucket> parseDownloadSizeBucket(std::string_view rawValue);
+
+CORVANE_JSON_ENUM(DownloadSourceApp, kDownloadSourceAppNames)
+CORVANE_JSON_ENUM(DownloadFileType, kDownloadFileTypeNames)
+CORVANE_JSON_ENUM(DownloadAgeBucket, kDownloadAgeBucketNames)
+CORVANE_JSON_ENUM(DownloadSizeBucket, kDownloadSizeBucketNames)
 
 struct DownloadHistoryStore {
     DownloadSourceApp sourceApp = DownloadSourceApp::unknown;
@@ -40,9 +88,10 @@ struct DownloadHistoryStore {
 
     bool operator==(const DownloadHistoryStore&) const = default;
 };
-Json toJson(const DownloadHistoryStore& store);
-// Throws CorvaneError for a missing key or an unknown source.
-DownloadHistoryStore downloadHistoryStoreFromJson(const Json& json);
+// Keys "sourceApp", "path", "cleanupHandledByPrivacyModule"; decoding requires all three and
+// throws CorvaneError for a missing key, a wrong type or an unknown source.
+void to_json(Json& json, const DownloadHistoryStore& store);
+void from_json(const Json& json, DownloadHistoryStore& store);
 
 struct DownloadClassification {
     std::string fileName;
@@ -80,12 +129,12 @@ public:
     std::vector<DownloadHistoryStore> browserHistoryStores(const ScanContext& context) const;
     std::vector<std::string> browserHistoryStorePaths(const ScanContext& context) const;
 
-    // The address the file was downloaded from, as the browser recorded it in the extended
-    // attribute "user.xdg.origin.url" (else "user.xdg.referrer.url"); absent when neither is
-    // readable UTF-8 text.
-    static std::optional<std::string> downloadOriginText(const std::filesystem::path& url);
-
 private:
+    // The program that fetched a file would decide first, but Linux records none: browsers keep
+    // only the address ("user.xdg.origin.url"), and a file from a chat or search company's host
+    // was not thereby downloaded by that company's program. So the folder the file lies in
+    // decides: Chrome's or the chat application's storage, else a path beginning with the
+    // Downloads folder's (a plain text prefix, so "Downloads Old" counts), else unknown.
     DownloadSourceApp sourceApp(const std::filesystem::path& url, const ScanContext& context) const;
 };
 
