@@ -79,6 +79,36 @@ TEST(ActionAuditEvent, CopiesTheCandidateAndWritesTheFileForm) {
     EXPECT_FALSE(decoded.confirmationTokenID);
 }
 
+TEST(ActionAuditStore, AnItemWhoseNameIsNotUtf8IsRecordedExactly) {
+    // "café" in Latin-1 and a stray byte: legitimate Linux names that JSON text cannot hold as they are.
+    TempDir dir;
+    const ActionAuditStore store(dir / "action-audit.json");
+    auto candidate = sampleCandidate("caf\xE9\xFF");
+    const auto event = ActionAuditEvent::record(candidate, ActionExecutionStatus::completed,
+                                                "Moved caf\xE9\xFF to the Trash.", makeUUID());
+    ASSERT_NO_THROW(store.append(event));
+    store.append(eventAt(1'700'000'000, "plain"));
+
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0], event);
+    EXPECT_EQ(loaded[0].displayName, "caf\xE9\xFF");
+    EXPECT_EQ(loaded[0].candidateStableKey, "clean|userCache|~/Library/Caches/caf\xE9\xFF||");
+
+    // The file shows the name with replacement characters and keeps the bytes beside it; the
+    // event with a valid name is written exactly as before, with no extra member.
+    const Json file = Json::parse(readText(store.url()));
+    const auto& hostile = file[1];
+    EXPECT_EQ(hostile.at("displayName"), "caf\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_TRUE(hostile.contains("displayNameBase64"));
+    EXPECT_TRUE(hostile.contains("candidateStableKeyBase64"));
+    EXPECT_TRUE(hostile.contains("messageBase64"));
+    const auto& plain = file[0];
+    EXPECT_FALSE(plain.contains("displayNameBase64"));
+    EXPECT_FALSE(plain.contains("messageBase64"));
+    EXPECT_FALSE(plain.contains("candidateStableKeyBase64"));
+}
+
 TEST(ActionAuditEvent, RefusesMalformedEvents) {
     Json good = eventAt(1700000000, "ok", makeUUID());
     struct Case {

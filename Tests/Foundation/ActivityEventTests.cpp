@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "StoreTestSupport.hpp"
+#include "Support/TempDir.hpp"
+
 namespace corvane {
 namespace {
 
@@ -30,6 +34,24 @@ TEST(ActivityEvent, RoundTripsAndLeavesOutAnAbsentModule) {
     const Json bare = moduleless;
     EXPECT_FALSE(bare.contains("module"));
     EXPECT_EQ(bare.get<ActivityEvent>(), moduleless);
+}
+
+TEST(ActivityEvent, APathThatIsNotUtf8IsStoredAndReadBackExactly) {
+    // "café" in Latin-1: a legitimate Linux file name whose bytes are not UTF-8.
+    const std::string path = "/home/ana/caf\xE9.txt";
+    const testing::TempDir folder;
+    ActivityStore store(folder / "activity.json");
+    auto event = sample();
+    event.message = "caf\xE9.txt: completed. Moved to the Trash.";
+    event.metadata = {{"candidateStableKey", "clean|userCache|" + path + "||"}, {"threatCount", "1"}};
+    ASSERT_NO_THROW(store.append(event));
+    EXPECT_EQ(store.load(), std::vector<ActivityEvent>{event});
+
+    const Json file = Json::parse(testing::fileContents(store.url()));
+    EXPECT_EQ(file[0].at("message"), "caf\xEF\xBF\xBD.txt: completed. Moved to the Trash.");
+    EXPECT_EQ(file[0].at("metadata").at("threatCount"), "1");
+    EXPECT_TRUE(file[0].contains("messageBase64"));
+    EXPECT_EQ(file[0].at("metadataBase64").size(), 1u);
 }
 
 TEST(ActivityEvent, EveryKeyButModuleIsRequiredAndChecked) {

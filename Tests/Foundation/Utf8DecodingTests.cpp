@@ -33,5 +33,12 @@ TEST(Utf8Decoding, ReplacesEachMaximalIllFormedSubpart) {
     }
 }
 
+TEST(Utf8Decoding, PathsAreShownWithReplacementCharacters) {
+    const std::string r = R;
+    EXPECT_EQ(displayPath("/home/ana/caf\xE9.txt"), "/home/ana/caf" + r + ".txt");
+    EXPECT_EQ(displayPath("/home/ana/caf\xC3\xA9.txt"), "/home/ana/caf\xC3\xA9.txt");
+    EXPECT_EQ(displayPath(std::filesystem::path("/a\xFF\xFE") / "b"), "/a" + r + r + "/b");
+}
+
 } // namespace
 } // namespace corvane

@@ -176,6 +176,31 @@ TEST(QuarantineStore, RestorePutsTheItemBackCreatingItsFolderAndRemovesTheRecord
     EXPECT_EQ(fixture.store.load(), std::vector<QuarantineRecord>{kept});
 }
 
+TEST(QuarantineStore, ItemsWhoseNamesAreNotUtf8AreRecordedAndRestoredToTheExactBytes) {
+    QuarantineFixture fixture;
+    // Latin-1 names: legitimate on Linux, not UTF-8, so JSON text cannot hold them as they are.
+    auto underHome = fixture.quarantined("~/Downloads/caf\xE9 \xFF.pdf", "C.pdf");
+    const std::string absolute = (fixture.home / "D\xE9j\xE0/r\xE9sum\xE9.pdf").string();
+    auto outsideTilde = fixture.record(absolute, "D.pdf", 1'800'000'100);
+    outsideTilde.displayName = "r\xE9sum\xE9.pdf";
+    fixture.temp.write(fs::relative(fixture.folder / "D.pdf", fixture.temp.path()).string(), "second");
+    ASSERT_NO_THROW(fixture.store.append(outsideTilde));
+
+    // A fresh store reads the catalogue from disk: the bytes come back exactly.
+    const QuarantineStore reopened{fixture.store.catalogURL(), fixture.home};
+    EXPECT_EQ(reopened.load(), (std::vector<QuarantineRecord>{outsideTilde, underHome}));
+    const Json file = Json::parse(readFile(fixture.store.catalogURL()));
+    EXPECT_EQ(file[0].at("displayName"), "r\xEF\xBF\xBDsum\xEF\xBF\xBD.pdf");
+    EXPECT_TRUE(file[0].contains("originalPathBase64"));
+    EXPECT_FALSE(file[0].contains("quarantinePathBase64"));  // a valid path is written as before
+
+    EXPECT_EQ(reopened.restore(underHome.id), fixture.home / "Downloads/caf\xE9 \xFF.pdf");
+    EXPECT_EQ(readFile(fixture.home / "Downloads/caf\xE9 \xFF.pdf"), "payload");
+    EXPECT_EQ(reopened.restore(outsideTilde.id), fs::path(absolute));
+    EXPECT_EQ(readFile(absolute), "second");
+    EXPECT_EQ(reopened.load(), std::vector<QuarantineRecord>{});
+}
+
 TEST(QuarantineStore, RestoreRefusalsChangeNothingOnDisk) {
     struct Case {
         const char* name;

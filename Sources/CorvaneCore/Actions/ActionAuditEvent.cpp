@@ -1,6 +1,7 @@
 #include "CorvaneCore/Actions/ActionAuditEvent.hpp"
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 
 namespace corvane {
 
@@ -29,12 +30,12 @@ void to_json(Json& json, const ActionAuditEvent& event) {
     json["id"] = event.id;
     json["date"] = dateJson(event.date);
     json["candidateID"] = event.candidateID;
-    json["candidateStableKey"] = event.candidateStableKey;
-    json["displayName"] = event.displayName;
+    setByteTextMember(json, "candidateStableKey", event.candidateStableKey);
+    setByteTextMember(json, "displayName", event.displayName);
     json["behavior"] = event.behavior;
     json["safety"] = event.safety;
     json["status"] = event.status;
-    json["message"] = event.message;
+    setByteTextMember(json, "message", event.message);
     if (event.confirmationTokenID) json["confirmationTokenID"] = *event.confirmationTokenID;
 }
 
@@ -44,12 +45,12 @@ void from_json(const Json& json, ActionAuditEvent& event) {
     decoded.id = requireUUID(json, "id", "The value of \"id\" is not a UUID.");
     decoded.date = requireDate(json, "date");
     decoded.candidateID = requireUUID(json, "candidateID", "The value of \"candidateID\" is not a UUID.");
-    decoded.candidateStableKey = requireMember<std::string>(json, "candidateStableKey");
-    decoded.displayName = requireMember<std::string>(json, "displayName");
+    decoded.candidateStableKey = requireByteText(json, "candidateStableKey");
+    decoded.displayName = requireByteText(json, "displayName");
     decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
     decoded.safety = requireMember<SafetyClassification>(json, "safety");
     decoded.status = requireMember<ActionExecutionStatus>(json, "status");
-    decoded.message = requireMember<std::string>(json, "message");
+    decoded.message = requireByteText(json, "message");
     if (hasMember(json, "confirmationTokenID")) {
         decoded.confirmationTokenID =
             requireUUID(json, "confirmationTokenID", "The value of \"confirmationTokenID\" is not a UUID.");

@@ -8,7 +8,9 @@
 // offset is accepted when read, fractional seconds are refused); ids upper-case UUID text when
 // written, either case when read; enumerations their raw values. "confirmationTokenID" is left
 // out when absent; every other key is required and an unknown raw value makes the event
-// unreadable.
+// unreadable. The stable key (it holds the item's path), the display name and the message keep
+// bytes that are not UTF-8 exactly (JsonByteText: the text shown with U+FFFD plus
+// "<key>Base64"), so encoding never fails for an item whose name is not UTF-8.
 
 #include <optional>
 #include <string>

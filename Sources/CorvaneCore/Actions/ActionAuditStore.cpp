@@ -37,7 +37,7 @@ void ActionAuditStore::append(const ActionAuditEvent& event) const {
     auto events = document.value.value_or(std::vector<ActionAuditEvent>{});
     events.insert(events.begin(), event);
     if (events.size() > maximumEvents) events.resize(maximumEvents);
-    auto bytes = encodePrettyJson(Json(events));
+    auto bytes = StoreFile::encodeDocument(Json(events));
     if (document.state == StoreFile::State::unusable) StoreFile::moveAside(url_);
     StoreFile::writeAtomically(url_, bytes);
 }

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 namespace corvane {
@@ -14,10 +15,10 @@ void to_json(Json& json, const ActivityEvent& event) {
     json = Json{{"id", event.id},
                 {"date", dateJson(event.date)},
                 {"type", event.type},
-                {"message", event.message},
                 {"sizeBytes", event.sizeBytes},
-                {"candidateCount", event.candidateCount},
-                {"metadata", event.metadata}};
+                {"candidateCount", event.candidateCount}};
+    setByteTextMember(json, "message", event.message);
+    setByteTextMapMember(json, "metadata", event.metadata);
     if (event.module) json["module"] = *event.module;
 }
 
@@ -29,10 +30,10 @@ ActivityEvent decodeActivityEvent(const Json& json) {
                          requireDate(json, "date"),
                          requireMember<ActivityEventType>(json, "type"),
                          module,
-                         requireMember<std::string>(json, "message"),
+                         requireByteText(json, "message"),
                          requireInt64(json, "sizeBytes"),
                          requireInt64(json, "candidateCount"),
-                         requireMember<std::map<std::string, std::string>>(json, "metadata")};
+                         requireByteTextMap(json, "metadata")};
 }
 
 void from_json(const Json& json, ActivityEvent& event) { event = decodeActivityEvent(json); }

@@ -6,6 +6,8 @@
 // JSON keys are the field names; every key but "module" is required when decoding ("module" is
 // left out when absent), other keys are ignored, and an unknown type or module fails the event.
 // Metadata values are always text: numbers in plain decimal digits, flags "true"/"false".
+// The message and metadata values may quote paths, so bytes that are not UTF-8 are kept exactly
+// (JsonByteText: the text shown with U+FFFD plus "messageBase64" / "metadataBase64").
 
 #include <cstdint>
 #include <map>

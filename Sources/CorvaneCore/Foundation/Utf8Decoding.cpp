@@ -81,4 +81,6 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string displayPath(const std::filesystem::path& path) { return decodeUtf8Replacing(path.native()); }
+
 } // namespace corvane

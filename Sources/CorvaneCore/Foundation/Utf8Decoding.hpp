@@ -5,6 +5,7 @@
 // character per maximal ill-formed subpart, the way the Unicode standard recommends. A multi-byte
 // character cut off at the end of the bytes therefore ends the text with one U+FFFD.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,11 @@ std::string decodeUtf8Replacing(std::string_view bytes);
 
 // True when the bytes are well-formed UTF-8 (no replacement would be needed).
 bool isValidUtf8(std::string_view bytes);
+
+// A path or file name as text for people (messages, logs, screens): its bytes with every
+// ill-formed sequence shown as U+FFFD. Linux names are bytes, not text, so a name such as
+// "caf\xE9.txt" (Latin-1) is a legitimate item whose bytes cannot go into a message or JSON as
+// they are. Records keep the exact bytes through JsonByteText; this form is for showing only.
+std::string displayPath(const std::filesystem::path& path);
 
 } // namespace corvane

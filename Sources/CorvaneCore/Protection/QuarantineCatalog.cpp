@@ -5,6 +5,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
@@ -50,12 +51,12 @@ void to_json(Json& json, const QuarantineRecord& record) {
     json = Json::object();
     json["id"] = asciiUppercased(record.id);
     json["date"] = dateJson(record.date);
-    json["originalPath"] = record.originalPath;
-    json["quarantinePath"] = record.quarantinePath;
-    json["displayName"] = record.displayName;
-    if (record.signatureID) json["signatureID"] = *record.signatureID;
-    if (record.threatClass) json["threatClass"] = *record.threatClass;
-    if (record.databaseVersion) json["databaseVersion"] = *record.databaseVersion;
+    setByteTextMember(json, "originalPath", record.originalPath);
+    setByteTextMember(json, "quarantinePath", record.quarantinePath);
+    setByteTextMember(json, "displayName", record.displayName);
+    if (record.signatureID) setByteTextMember(json, "signatureID", *record.signatureID);
+    if (record.threatClass) setByteTextMember(json, "threatClass", *record.threatClass);
+    if (record.databaseVersion) setByteTextMember(json, "databaseVersion", *record.databaseVersion);
     json["trusted"] = record.trusted;
     json["ignored"] = record.ignored;
     json["falsePositiveSubmitted"] = record.falsePositiveSubmitted;
@@ -66,12 +67,12 @@ void from_json(const Json& json, QuarantineRecord& record) {
     QuarantineRecord decoded;
     decoded.id = requireUUID(json, "id", "The value of \"id\" is not a UUID.");
     decoded.date = requireDate(json, "date");
-    decoded.originalPath = requireMember<std::string>(json, "originalPath");
-    decoded.quarantinePath = requireMember<std::string>(json, "quarantinePath");
-    decoded.displayName = requireMember<std::string>(json, "displayName");
-    decoded.signatureID = optionalMember<std::string>(json, "signatureID");
-    decoded.threatClass = optionalMember<std::string>(json, "threatClass");
-    decoded.databaseVersion = optionalMember<std::string>(json, "databaseVersion");
+    decoded.originalPath = requireByteText(json, "originalPath");
+    decoded.quarantinePath = requireByteText(json, "quarantinePath");
+    decoded.displayName = requireByteText(json, "displayName");
+    decoded.signatureID = optionalByteText(json, "signatureID");
+    decoded.threatClass = optionalByteText(json, "threatClass");
+    decoded.databaseVersion = optionalByteText(json, "databaseVersion");
     decoded.trusted = requireMember<bool>(json, "trusted");
     decoded.ignored = requireMember<bool>(json, "ignored");
     decoded.falsePositiveSubmitted = requireMember<bool>(json, "falsePositiveSubmitted");

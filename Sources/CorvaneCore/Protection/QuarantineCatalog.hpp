@@ -9,7 +9,10 @@
 // whole-second ISO 8601 UTC with "Z" (fractional seconds refused when read); ids upper-case UUID
 // text when written, either case when read. "signatureID", "threatClass" and "databaseVersion"
 // are left out when absent (missing or null reads as absent); every other member is required,
-// and one malformed record makes the whole file unreadable. Read with a cap of 4 MiB.
+// and one malformed record makes the whole file unreadable. Read with a cap of 4 MiB. Paths,
+// names and the other texts keep bytes that are not UTF-8 exactly (JsonByteText: the text shown
+// with U+FFFD plus "<key>Base64"), so an item whose name is not UTF-8 is recorded and restored to
+// the very name it had.
 //
 // Every change holds the catalogue's advisory lock ("catalog.json.lock") around
 // read-change-write and replaces the file atomically. A catalogue that exists but cannot be read

@@ -1,0 +1,73 @@
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
+
+#include "CorvaneCore/Foundation/Base64.hpp"
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string decodeBytesMember(const Json& object, const std::string& bytesKey) {
+    const auto text = requireMember<std::string>(object, bytesKey.c_str());
+    auto bytes = decodeBase64(text);
+    if (!bytes) throw CorvaneError("Key \"" + bytesKey + "\" is not Base64.");
+    return std::move(*bytes);
+}
+
+} // namespace
+
+std::string byteTextBytesKey(const char* key) { return std::string(key) + "Base64"; }
+
+void setByteTextMember(Json& object, const char* key, std::string_view bytes) {
+    if (isValidUtf8(bytes)) {
+        object[key] = std::string(bytes);
+        return;
+    }
+    object[key] = decodeUtf8Replacing(bytes);
+    object[byteTextBytesKey(key)] = encodeBase64(bytes);
+}
+
+std::string requireByteText(const Json& object, const char* key) {
+    auto shown = requireMember<std::string>(object, key);
+    const auto bytesKey = byteTextBytesKey(key);
+    if (!hasMember(object, bytesKey.c_str())) return shown;
+    return decodeBytesMember(object, bytesKey);
+}
+
+std::optional<std::string> optionalByteText(const Json& object, const char* key) {
+    if (!hasMember(object, key)) return std::nullopt;
+    return requireByteText(object, key);
+}
+
+void setByteTextMapMember(Json& object, const char* key, const std::map<std::string, std::string>& values) {
+    Json shown = Json::object();
+    Json exact = Json::object();
+    for (const auto& [name, value] : values) {
+        const std::string shownName = decodeUtf8Replacing(name);
+        if (isValidUtf8(value)) {
+            shown[shownName] = value;
+        } else {
+            shown[shownName] = decodeUtf8Replacing(value);
+            exact[shownName] = encodeBase64(value);
+        }
+    }
+    object[key] = std::move(shown);
+    if (!exact.empty()) object[byteTextBytesKey(key)] = std::move(exact);
+}
+
+std::map<std::string, std::string> requireByteTextMap(const Json& object, const char* key) {
+    auto values = requireMember<std::map<std::string, std::string>>(object, key);
+    const auto bytesKey = byteTextBytesKey(key);
+    if (!hasMember(object, bytesKey.c_str())) return values;
+    const auto exact = requireMember<std::map<std::string, std::string>>(object, bytesKey.c_str());
+    for (const auto& [name, text] : exact) {
+        auto bytes = decodeBase64(text);
+        if (!bytes) throw CorvaneError("Key \"" + bytesKey + "\" holds a value that is not Base64.");
+        // Only values that exist in the shown map are replaced, so a stray entry adds nothing.
+        if (auto found = values.find(name); found != values.end()) found->second = std::move(*bytes);
+    }
+    return values;
+}
+
+} // namespace corvane
