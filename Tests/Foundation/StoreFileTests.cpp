@@ -1,14 +1,18 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Support/TempDir.hpp"
 #include "StoreTestSupport.hpp"
@@ -65,6 +69,100 @@ TEST(StoreFileWrite, AStaleTemporaryFileOfACrashedWriterIsHarmless) {
     EXPECT_EQ(document.value, 1);
     StoreFile::writeAtomically(file, R"({"n": 3})");
     EXPECT_EQ(StoreFile::load<int>(file, 100, decodeNumber).value, 3);
+}
+
+// Writers of `file` killed at the worst moment, each in its own process: the temporary is
+// complete and flushed, the rename has not happened, and SIGKILL leaves no chance to clean up.
+void killWritersBeforeTheirRename(const fs::path& file, int count) {
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StoreFile::testing::ScopedBeforeRenameHook hook([](const fs::path&, const fs::path&) { ::raise(SIGKILL); });
+            try {
+                StoreFile::writeAtomically(file, std::string(64 * 1024, 'k'));
+            } catch (...) {
+            }
+            ::_exit(3);  // not reached: the hook kills the writer
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+}
+
+std::set<std::string> temporariesOf(const fs::path& file) {
+    std::set<std::string> found;
+    for (const auto& name : folderEntries(file.parent_path())) {
+        if (name.starts_with("." + file.filename().string() + ".tmp-")) found.insert(name);
+    }
+    return found;
+}
+
+TEST(StoreFileWrite, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
+    TempDir dir;
+    const auto file = dir / "store.json";
+    StoreFile::writeAtomically(file, "before");
+    killWritersBeforeTheirRename(file, 6);
+    ASSERT_EQ(temporariesOf(file).size(), 6u);
+    EXPECT_EQ(fileContents(file), "before");
+
+    StoreFile::writeAtomically(file, "after");
+    EXPECT_EQ(fileContents(file), "after");
+    EXPECT_EQ(temporariesOf(file), std::set<std::string>{});
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"store.json"});
+}
+
+TEST(StoreFileWrite, StaleTemporaryCleaningTakesOnlyThisStoresRegularFiles) {
+    TempDir dir;
+    const auto file = dir / "store.json";
+    const auto outside = dir.write("outside/keep.txt", "not the store's");
+    // Look-alikes that are not this store's dead temporaries: another store's, a longer name, a
+    // link to a file elsewhere, a folder and a pipe under this store's temporary names.
+    const std::set<std::string> kept = {
+        ".other.json.tmp-AbC123", ".store.json.tmp-AbC1234", ".store.json.tmp-",
+        ".store.json.tmp-LINK01", ".store.json.tmp-DIR001", ".store.json.tmp-FIFO01", "outside",
+    };
+    dir.write(".other.json.tmp-AbC123", "other");
+    dir.write(".store.json.tmp-AbC1234", "longer");
+    dir.write(".store.json.tmp-", "shorter");
+    fs::create_symlink(outside, dir / ".store.json.tmp-LINK01");
+    dir.mkdir(".store.json.tmp-DIR001/inner");
+    ASSERT_EQ(::mkfifo((dir / ".store.json.tmp-FIFO01").c_str(), 0600), 0);
+    dir.write(".store.json.tmp-Dead01", "left by a crash");
+
+    StoreFile::writeAtomically(file, "new");
+    std::set<std::string> expected = kept;
+    expected.insert("store.json");
+    EXPECT_EQ(folderEntries(dir.path()), expected);
+    EXPECT_EQ(fileContents(outside), "not the store's");
+    EXPECT_TRUE(fs::is_directory(dir / ".store.json.tmp-DIR001/inner"));
+}
+
+TEST(StoreFileWrite, AConcurrentWritersTemporaryIsNeverTakenForADeadOne) {
+    TempDir dir;
+    const auto file = dir / "store.json";
+    std::promise<fs::path> slowWriterReady;
+    std::promise<void> releaseSlowWriter;
+    auto released = releaseSlowWriter.get_future().share();
+    // The slow writer stops with its temporary complete, just before its rename.
+    std::thread slowWriter([&] {
+        StoreFile::testing::ScopedBeforeRenameHook hook([&](const fs::path& temporary, const fs::path&) {
+            slowWriterReady.set_value(temporary);
+            released.wait();
+        });
+        StoreFile::writeAtomically(file, "slow");
+    });
+    const fs::path slowTemporary = slowWriterReady.get_future().get();
+
+    StoreFile::writeAtomically(file, "quick");  // cleans up after itself while the other is mid-write
+    EXPECT_TRUE(fs::exists(slowTemporary));
+    EXPECT_EQ(fileContents(slowTemporary), "slow");
+
+    releaseSlowWriter.set_value();
+    slowWriter.join();
+    EXPECT_EQ(fileContents(file), "slow");
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"store.json"});
 }
 
 TEST(StoreFileWrite, AFileWhereTheFolderShouldBeIsAnErrorAndChangesNothing) {

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
 namespace corvane {
 
 namespace StoreFile {
@@ -42,6 +45,79 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// "." + name + ".tmp-" and the six characters mkostemp fills in.
+std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + ".tmp-"; }
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A temporary file of this store that lies in `folder`, created and locked. Every writer holds an
+// exclusive flock on its own temporary from before anything is written until after the rename,
+// so a temporary whose lock can be taken belongs to a writer that died. The lock is taken right
+// after creation; when a cleaner removed the file in that instant, another is made.
+struct LockedTemporary {
+    UniqueFileDescriptor fd;
+    std::filesystem::path path;
+};
+
+LockedTemporary createLockedTemporary(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    for (int attempt = 0;; ++attempt) {
+        std::string pattern = (folder / (temporaryPrefix(file) + "XXXXXX")).string();
+        UniqueFileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!fd.valid()) throw FileOperationError("create a temporary file in", folder, errno);
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::unlink(pattern.c_str());
+            throw FileOperationError("lock", pattern, error);
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd.get(), &opened) == 0 && ::lstat(pattern.c_str(), &named) == 0 && sameInode(opened, named)) {
+            return LockedTemporary{std::move(fd), pattern};
+        }
+        if (attempt >= 100) throw FileOperationError("create a temporary file in", folder, EAGAIN);
+    }
+}
+
+// Removes the temporaries of this store that writers killed mid-way left behind: only entries
+// named exactly like its own temporaries, only regular files, opened without following links,
+// and only when no live writer holds the file's lock. Best effort: a temporary that cannot be
+// checked is left for the next write.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    const std::string prefix = temporaryPrefix(file);
+    FileSystemUtilities::FolderListingOptions options;
+    options.includeHidden = true;
+    options.typeEveryEntry = false;
+    const auto entries = FileSystemUtilities::folderEntries(folder.empty() ? "." : folder, options);
+    if (!entries) return;
+    UniqueFileDescriptor folderFD(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFD.valid()) return;
+    for (const auto& entry : *entries) {
+        if (entry.name.size() != prefix.size() + kTemporarySuffixLength || !entry.name.starts_with(prefix)) continue;
+        if (entry.kind == FileSystemUtilities::EntryKind::folder ||
+            entry.kind == FileSystemUtilities::EntryKind::symbolicLink) {
+            continue;
+        }
+        // O_NONBLOCK: a pipe planted under such a name must not stall the write.
+        UniqueFileDescriptor candidate(
+            ::openat(folderFD.get(), entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!candidate.valid()) continue;
+        struct stat opened {};
+        if (::fstat(candidate.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        if (::flock(candidate.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's
+        // The name must still be this file: after its writer's rename it is gone (and the inode is
+        // the store file itself).
+        struct stat named {};
+        if (::fstatat(folderFD.get(), entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameInode(opened, named)) {
+            continue;
+        }
+        ::unlinkat(folderFD.get(), entry.name.c_str(), 0);
+    }
 }
 
 bool existsWithoutFollowing(const std::filesystem::path& path) {
@@ -79,24 +155,20 @@ Bytes readBytes(const std::filesystem::path& file, std::int64_t maximumBytes) no
 
 void writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
     createParentFolder(file);
-    const auto folder = file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) throw FileOperationError("create a temporary file in", folder, errno);
-    const std::filesystem::path temporary = pattern;
-    bool open = true;
+    auto temporary = createLockedTemporary(file);
     try {
-        writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0) throw FileOperationError("flush", temporary, errno);
-        open = false;
-        if (::close(fd) != 0) throw FileOperationError("close", temporary, errno);
-        if (beforeRenameHook) beforeRenameHook(temporary, file);
-        if (::rename(temporary.c_str(), file.c_str()) != 0) throw FileOperationError("replace", file, errno);
+        writeAll(temporary.fd.get(), bytes, temporary.path);
+        if (::fsync(temporary.fd.get()) != 0) throw FileOperationError("flush", temporary.path, errno);
+        if (beforeRenameHook) beforeRenameHook(temporary.path, file);
+        // Renamed while still open and locked, so no cleaner takes it for a dead writer's.
+        if (::rename(temporary.path.c_str(), file.c_str()) != 0) throw FileOperationError("replace", file, errno);
     } catch (...) {
-        if (open) ::close(fd);
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.path.c_str());
         throw;
     }
+    // The data is already flushed, so a failing close cannot lose it; closing releases the lock.
+    temporary.fd.reset();
+    removeStaleTemporaries(file);
     // The folder is not flushed after the rename: after a power cut the file may be the previous
     // version, but never a partial one, and every write is spared a second disk flush.
 }

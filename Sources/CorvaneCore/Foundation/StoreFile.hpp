@@ -95,9 +95,17 @@ Document<T> load(const std::filesystem::path& file, std::int64_t maximumBytes, D
 }
 
 // Creates the parent folder (with intermediate folders), writes bytes to a temporary file
-// beside `file`, flushes it to disk and renames it over `file`. The new file is readable and
-// writable by its owner only. Throws FileOperationError; on any failure the previous file is
-// untouched and the temporary file is removed.
+// ".<name>.tmp-XXXXXX" beside `file`, flushes it to disk and renames it over `file`. The new file
+// is readable and writable by its owner only. Throws FileOperationError; on any failure the
+// previous file is untouched and the temporary file is removed.
+//
+// A writer killed mid-way cannot remove its temporary, so after each successful write the
+// temporaries of this store that dead writers left are removed. Each writer holds an exclusive
+// flock on its own temporary from creation until after the rename (a lock the kernel drops when
+// the process dies), so only temporaries whose lock is free are taken: a concurrent writer's is
+// never removed, whether or not it holds the store's StoreFileLock (not every store takes one).
+// Only regular files named exactly like this store's temporaries are removed, never through a
+// link; other stores' temporaries in the same folder are theirs to clean.
 void writeAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // "<name>.unreadable-<YYYYMMDDTHHMMSSZ>" beside the file, for the given moment.
