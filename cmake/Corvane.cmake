@@ -1,15 +1,23 @@
 # Shared build conventions: one static library per engine folder, one test binary per test folder.
 
 add_library(corvane_options INTERFACE)
-target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wpedantic)
+# -pthread everywhere (the engine uses threads throughout): targets then share one set of flags,
+# which lets them share one precompiled header.
+target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wpedantic -pthread)
+target_link_options(corvane_options INTERFACE -pthread)
 if(CORVANE_WERROR)
   target_compile_options(corvane_options INTERFACE -Werror)
 endif()
 if(CORVANE_SANITIZE)
   target_compile_options(corvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(corvane_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizers find their faults at -O1 as well as at -O2, and the instrumented code compiles
+  # in far less time; -g keeps the reports' stack traces readable. Applies to every target below.
+  add_compile_options(-O1 -g)
 endif()
 target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
+
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 
 set_property(GLOBAL PROPERTY CORVANE_CORE_MODULES "")
 
@@ -21,6 +29,7 @@ function(corvane_core_module name)
   set(target CorvaneCore${name})
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC corvane_options ${ARG_LIBS})
+  corvane_use_engine_pch(${target})
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC CorvaneCore${dep})
   endforeach()
@@ -48,6 +57,7 @@ function(corvane_test_suite name)
   set(target ${name}Tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE corvane_options corvane_test_support GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  corvane_use_test_pch(${target})
   if(TARGET CorvaneCore${name})
     target_link_libraries(${target} PRIVATE CorvaneCore${name})
   endif()
