@@ -12,6 +12,7 @@
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Platform/PropertyListStructureCheck.hpp"
 
 namespace corvane {
 
@@ -192,16 +193,23 @@ std::optional<PropertyListValue> parse(std::string_view bytes, std::string& erro
         errorDescription = "The data is too large to be a property list.";
         return std::nullopt;
     }
-    const auto length = static_cast<std::uint32_t>(bytes.size());
+    // libplist is handed only what the structure checks pass: it recurses per nesting level,
+    // asserts on NUL characters in keys and expands shared binary objects once per reference.
     if (bytes.substr(0, kBinaryMagic.size()) == kBinaryMagic) {
+        constexpr const char* failure = "The data is not a valid binary property list.";
+        if (PropertyListStructureCheck::binaryProblem(bytes)) return converted(nullptr, failure, errorDescription);
         plist_t root = nullptr;
-        plist_from_bin(bytes.data(), length, &root);
-        return converted(root, "The data is not a valid binary property list.", errorDescription);
+        plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+        return converted(root, failure, errorDescription);
     }
     if (looksLikeXml(bytes)) {
+        constexpr const char* failure = "The data is not a valid XML property list.";
+        // libplist refuses the byte-order mark that text may begin with.
+        if (bytes.starts_with(utf8ByteOrderMark)) bytes.remove_prefix(utf8ByteOrderMark.size());
+        if (PropertyListStructureCheck::xmlProblem(bytes)) return converted(nullptr, failure, errorDescription);
         plist_t root = nullptr;
-        plist_from_xml(bytes.data(), length, &root);
-        return converted(root, "The data is not a valid XML property list.", errorDescription);
+        plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+        return converted(root, failure, errorDescription);
     }
     return parseOldStyle(bytes, errorDescription);
 }

@@ -1,0 +1,9 @@
+// Entries of the quarantine catalogue.
+#include "CorvaneCore/Protection/QuarantineCatalog.hpp"
+#include "JsonRecordFuzzing.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    corvane::fuzzing::fuzzJsonRecord(data, size,
+                                     [](const nlohmann::json& json) { return json.get<corvane::QuarantineRecord>(); });
+    return 0;
+}
