@@ -1,12 +1,11 @@
 #include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -15,25 +14,6 @@ namespace {
 bool itemExists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string asciiLowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The visible entry names of a folder in the order the system lists them; none when it cannot
-// be listed.
-std::vector<std::string> visibleEntryNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) return names;
-    while (dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.') continue;
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(directory);
-    return names;
 }
 
 struct ProviderFolderRule {
@@ -59,13 +39,15 @@ std::vector<CloudRoot> detectCloudRoots(const ScanContext& context) {
     if (itemExists(iCloud)) roots.push_back({CloudProvider::iCloudDrive, iCloud, std::nullopt});
 
     auto cloudStorage = home / "Library/CloudStorage";
-    for (const auto& name : visibleEntryNames(cloudStorage)) {
-        auto lowered = asciiLowercased(name);
+    const auto entries = FileSystemUtilities::folderEntries(cloudStorage, {.includeHidden = false, .typeEveryEntry = false});
+    for (const auto& entry : entries.value_or(std::vector<FileSystemUtilities::FolderEntry>{})) {
+        const std::string& name = entry.name;
+        const auto lowered = asciiLowercased(name);
         for (const auto& rule : kProviderFolderRules) {
             if (lowered.find(asciiLowercased(rule.contains)) == std::string::npos) continue;
             std::string_view prefix = rule.hintPrefix;
             std::optional<std::string> hint;
-            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            if (name.size() > prefix.size() && name.starts_with(prefix)) {
                 hint = name.substr(prefix.size());
             }
             roots.push_back({rule.provider, cloudStorage / name, hint});
