@@ -1,8 +1,10 @@
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 
 #include <chrono>
+#include <limits>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Cleanup/DisposableLocations.hpp"
@@ -18,38 +20,20 @@ namespace {
 constexpr const char* kRunningOwnerSuffix =
     " The owning app appears to be running, so Corvane requires the app to be closed first.";
 
-bool isHiddenName(const std::filesystem::path& path) {
-    auto name = path.filename().string();
-    return !name.empty() && name.front() == '.';
-}
-
-bool isReadableItem(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::symlink) return true;
-    return ::access(path.c_str(), R_OK) == 0;
-}
-
-// Depth-first walk of the blocked-item probe below one readable folder.
+// Depth-first walk of the blocked-item probe below one readable folder: an item that can't be
+// read is listed and not entered; a link counts as readable (it is never followed).
 void collectBlockedPaths(const std::filesystem::path& folder, const std::filesystem::path& home,
                          std::size_t maximumCount, std::vector<std::string>& found) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return;
-    for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) return;
-        if (found.size() >= maximumCount) return;
-        const auto& child = it->path();
-        if (isHiddenName(child)) continue;
-        if (!isReadableItem(child)) {
-            found.push_back(fsu::pathRelativeToHome(child, home));
-            continue;
+    fsu::walkEntries(folder, std::numeric_limits<int>::max(), nullptr, [&](const fsu::WalkEntry& entry) {
+        if (found.size() >= maximumCount) return fsu::WalkStep::stop;
+        const bool readable = entry.kind == fsu::EntryKind::symbolicLink ||
+                              ::faccessat(entry.folderDescriptor, std::string(entry.name).c_str(), R_OK, 0) == 0;
+        if (!readable) {
+            found.push_back(fsu::pathRelativeToHome(std::string(entry.path), home));
+            return fsu::WalkStep::next;
         }
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() == std::filesystem::file_type::directory) {
-            collectBlockedPaths(child, home, maximumCount, found);
-            if (found.size() >= maximumCount) return;
-        }
-    }
+        return entry.kind == fsu::EntryKind::folder ? fsu::WalkStep::descend : fsu::WalkStep::next;
+    });
 }
 
 } // namespace
@@ -83,11 +67,24 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     std::vector<ScanCandidate> candidates;
     const auto profile = disposableSizingProfile(context.maximumTraversalDepth);
     const CacheSafetyClassifier classifier;
-    for (const auto& row : disposableLocations(context)) {
+    std::vector<DisposableLocation> rows;
+    std::vector<std::filesystem::path> locations;
+    for (auto& row : disposableLocations(context)) {
         std::error_code error;
         if (!std::filesystem::exists(row.location, error)) continue;
-        auto size = fsu::directorySize(row.location, profile.depth, context.cancellationToken.get(),
-                                       profile.fileBudget, fsu::highVolumeSkippedDirectoryNames());
+        locations.push_back(row.location);
+        rows.push_back(std::move(row));
+    }
+    // The locations are independent: measured side by side, reported in table order.
+    fsu::WalkOptions walk;
+    walk.maximumDepth = profile.depth;
+    walk.cancellationToken = context.cancellationToken.get();
+    walk.maximumFileCount = profile.fileBudget;
+    walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    const auto sizes = fsu::directorySizesInParallel(locations, walk);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const auto size = sizes[i];
         if (size <= 0) continue;
 
         auto classification =
@@ -121,23 +118,11 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
 std::vector<std::filesystem::path> CleanScanner::directoryURLs(const std::filesystem::path& root, int maximumDepth,
                                                                const ScanCancellationToken* cancellationToken) {
     std::vector<std::filesystem::path> folders;
-    if (maximumDepth < 0) return folders;
-    if (cancellationToken && !cancellationToken->waitIfPaused()) return folders;
-    std::error_code error;
-    std::filesystem::directory_iterator it(root, error);
-    if (error) return folders;
-    for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        const auto& child = it->path();
-        if (isHiddenName(child)) continue;
-        if (cancellationToken && !cancellationToken->waitIfPaused()) continue;
-        std::error_code statusError;
-        auto type = it->symlink_status(statusError).type();
-        if (statusError || type != std::filesystem::file_type::directory) continue;
-        folders.push_back(child);
-        auto below = directoryURLs(child, maximumDepth - 1, cancellationToken);
-        folders.insert(folders.end(), below.begin(), below.end());
-    }
+    fsu::walkEntries(root, maximumDepth, cancellationToken, [&](const fsu::WalkEntry& entry) {
+        if (entry.kind != fsu::EntryKind::folder) return fsu::WalkStep::next;
+        folders.emplace_back(entry.path);
+        return fsu::WalkStep::descend;
+    });
     return folders;
 }
 
@@ -147,9 +132,7 @@ std::vector<std::string> CleanScanner::permissionBlockedPaths(const std::filesys
     std::vector<std::string> found;
     std::error_code error;
     if (!std::filesystem::exists(root, error)) return found;
-    if (::access(root.c_str(), R_OK) != 0) return {fsu::pathRelativeToHome(root, home)};
-    std::filesystem::directory_iterator probe(root, error);
-    if (error) return {fsu::pathRelativeToHome(root, home)};
+    if (::access(root.c_str(), R_OK) != 0 || !fsu::canListFolder(root)) return {fsu::pathRelativeToHome(root, home)};
     if (maximumCount == 0) return found;
     collectBlockedPaths(root, home, maximumCount, found);
     return found;

@@ -33,11 +33,6 @@ constexpr const char* kBlockedThinningReason =
     "This executable contains non-current architecture slices, but Corvane blocks thinning because it is not safe "
     "to rewrite on this Mac without a signed revalidation workflow.";
 
-bool isHidden(const std::filesystem::path& path) {
-    const auto name = path.filename().string();
-    return !name.empty() && name.front() == '.';
-}
-
 // The applications folders of a scan: the user's, then (with system paths) the system root's.
 std::vector<std::filesystem::path> applicationFolders(const ScanContext& context) {
     std::vector<std::filesystem::path> folders = {context.homeDirectory / "Applications"};
@@ -49,17 +44,12 @@ std::vector<std::filesystem::path> applicationFolders(const ScanContext& context
 
 std::vector<std::filesystem::path> CleanScanner::appBundles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> bundles;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return bundles;
-    for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        const auto& entry = it->path();
-        if (isHidden(entry) || entry.extension() != ".app") continue;
+    const auto entries = fsu::folderEntries(folder);
+    if (!entries) return bundles;
+    for (const auto& entry : *entries) {
         // A linked application belongs to the folder it lives in; it is not counted twice.
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() == std::filesystem::file_type::symlink) continue;
-        bundles.push_back(entry);
+        if (entry.kind == fsu::EntryKind::symbolicLink || !entry.name.ends_with(".app")) continue;
+        bundles.push_back(folder / entry.name);
     }
     return bundles;
 }
@@ -106,14 +96,13 @@ std::vector<ScanCandidate> CleanScanner::scanLanguageResources(const ScanContext
     std::vector<ScanCandidate> candidates;
     for (const auto& folder : applicationFolders(context)) {
         for (const auto& app : appBundles(folder)) {
-            std::error_code error;
-            std::filesystem::directory_iterator it(app / "Contents/Resources", error);
-            if (error) continue;
+            const auto resources = app / "Contents/Resources";
+            const auto entries = fsu::folderEntries(resources, {.includeHidden = false, .typeEveryEntry = false});
+            if (!entries) continue;
             std::optional<CodeSignatureStatus> signature;  // asked once per app, only when needed
-            for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-                if (error) break;
-                const auto& entry = it->path();
-                if (isHidden(entry) || entry.extension() != ".lproj") continue;
+            for (const auto& item : *entries) {
+                if (!item.name.ends_with(".lproj")) continue;
+                const auto entry = resources / item.name;
                 const auto language = entry.stem().string();
                 if (kept.keeps(language)) continue;
                 const auto size = fsu::directorySize(entry, kLanguageFolderDepth, context.cancellationToken.get());

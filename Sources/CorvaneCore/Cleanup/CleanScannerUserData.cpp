@@ -23,15 +23,10 @@ constexpr const char* kUnknown = "unknown";
 // empty when the folder cannot be listed.
 std::vector<std::filesystem::path> visibleSubfolders(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> found;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return found;
-    for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        auto name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() == std::filesystem::file_type::directory) found.push_back(it->path());
+    const auto entries = fsu::folderEntries(folder);
+    if (!entries) return found;
+    for (const auto& entry : *entries) {
+        if (entry.kind == fsu::EntryKind::folder) found.push_back(folder / entry.name);
     }
     return found;
 }

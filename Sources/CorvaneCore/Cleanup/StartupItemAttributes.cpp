@@ -1,7 +1,6 @@
 #include "CorvaneCore/Cleanup/StartupItemAttributes.hpp"
 
 #include <algorithm>
-#include <system_error>
 
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
@@ -20,9 +19,7 @@ std::string lastComponent(const std::filesystem::path& url) {
     return fsu::standardizedPath(url).filename().string();
 }
 
-bool endsWithAppSuffix(std::string_view piece) {
-    return piece.size() >= 4 && asciiLowercased(piece.substr(piece.size() - 4)) == ".app";
-}
+bool endsWithAppSuffix(std::string_view piece) { return asciiLowercased(piece).ends_with(".app"); }
 
 void removeAll(std::string& text, std::string_view needle) {
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) text.erase(at, needle.size());
@@ -124,7 +121,7 @@ bool isBelowHome(const std::filesystem::path& url, const std::filesystem::path& 
     const auto path = fsu::standardizedPath(url).string();
     auto prefix = fsu::standardizedPath(home).string();
     if (prefix != "/") prefix += "/";
-    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+    return path.size() > prefix.size() && path.starts_with(prefix);
 }
 
 std::string pathForCandidate(const std::filesystem::path& url, const std::filesystem::path& home) {
@@ -157,14 +154,11 @@ std::optional<std::string> inferredBundleIdentifier(const std::filesystem::path&
 
 std::vector<std::filesystem::path> discoverAppBundles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> bundles;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return {};
-    for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) return {};
-        const auto name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        if (pathExtension(it->path()) == "app") bundles.push_back(it->path());
+    const auto entries = fsu::folderEntries(folder, {.includeHidden = false, .typeEveryEntry = false});
+    if (!entries) return {};
+    for (const auto& entry : *entries) {
+        auto bundle = folder / entry.name;
+        if (pathExtension(bundle) == "app") bundles.push_back(std::move(bundle));
     }
     std::sort(bundles.begin(), bundles.end(),
               [](const auto& a, const auto& b) { return a.string() < b.string(); });

@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string>
-#include <system_error>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
@@ -37,15 +36,9 @@ std::vector<TrashBin> trashBinsToScan(const std::filesystem::path& homeDirectory
     bins.push_back(folderBin(homeDirectory / ".Trash", false));
 
     const auto volumes = systemRoot / "Volumes";
-    std::error_code error;
-    std::filesystem::directory_iterator it(volumes, error);
-    if (!error) {
-        for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-            if (error) break;
-            auto name = it->path().filename().string();
-            if (name.empty() || name.front() == '.') continue;
-            bins.push_back(folderBin(it->path() / ".Trashes" / std::to_string(userID), true));
-        }
+    const auto entries = fsu::folderEntries(volumes, {.includeHidden = false, .typeEveryEntry = false});
+    for (const auto& entry : entries.value_or(std::vector<fsu::FolderEntry>{})) {
+        bins.push_back(folderBin(volumes / entry.name / ".Trashes" / std::to_string(userID), true));
     }
 
     for (const auto& bin : desktopBins) bins.push_back(TrashBin::desktop(bin));
