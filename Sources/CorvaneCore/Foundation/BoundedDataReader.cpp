@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
 namespace corvane {
 
 BoundedDataReaderError BoundedDataReaderError::exceedsMaximumBytes(std::int64_t limit) {
@@ -38,25 +40,12 @@ std::size_t readOnce(int fd, char* into, std::size_t count, const std::filesyste
     }
 }
 
-// Closes the descriptor on every path out of a call; a failing close never replaces the outcome.
-class DescriptorGuard {
-public:
-    explicit DescriptorGuard(int fd) : fd_(fd) {}
-    ~DescriptorGuard() { ::close(fd_); }
-    DescriptorGuard(const DescriptorGuard&) = delete;
-    DescriptorGuard& operator=(const DescriptorGuard&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-int openForReading(const std::filesystem::path& path) {
+UniqueFileDescriptor openForReading(const std::filesystem::path& path) {
     // O_NONBLOCK keeps a named pipe planted at a store's location from hanging the reader;
     // it changes nothing for regular files.
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0) return fd;
+        if (fd >= 0) return UniqueFileDescriptor(fd);
         if (errno != EINTR) throw FileOperationError("open", path, errno);
     }
 }
@@ -87,7 +76,7 @@ std::string read(const std::filesystem::path& path, std::int64_t maximumBytes) {
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maximumBytes) {
         throw BoundedDataReaderError::exceedsMaximumBytes(maximumBytes);
     }
-    DescriptorGuard fd(openForReading(path));
+    const UniqueFileDescriptor fd = openForReading(path);
     return readDescriptor(fd.get(), maximumBytes, path);
 }
 
@@ -101,7 +90,7 @@ std::string read(int fileDescriptor, std::int64_t maximumBytes) {
 
 std::string readPrefix(const std::filesystem::path& path, std::int64_t maximumBytes) {
     checkLimit(maximumBytes);
-    DescriptorGuard fd(openForReading(path));
+    const UniqueFileDescriptor fd = openForReading(path);
     const auto limit = static_cast<std::uint64_t>(maximumBytes);
     std::string buffer;
     char chunk[chunkSize];
