@@ -36,6 +36,52 @@ TEST(JsonSupport, ISO8601Table) {
     }
 }
 
+// The 64-bit nanosecond clock ends on 1677-09-21 and 2262-04-11; stored dates run from year 0000
+// to 9999 and must come back exactly, never wrapped ("9999-12-31T23:59:59Z" once read as 1816).
+TEST(JsonSupport, DatesOfEveryFourDigitYearRoundTripExactly) {
+    struct Case { const char* text; long long seconds; };
+    const Case cases[] = {
+        {"9999-12-31T23:59:59Z", 253'402'300'799LL},
+        {"0000-01-01T00:00:00Z", -62'167'219'200LL},
+        {"2262-04-11T23:47:17Z", 9'223'372'037LL},   // just past the nanosecond clock's end
+        {"1677-09-21T00:12:43Z", -9'223'372'037LL},  // just before its start
+        {"3000-01-01T00:00:00Z", 32'503'680'000LL},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseISO8601(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(unixSeconds(*parsed), c.seconds) << c.text;
+        EXPECT_EQ(*parsed, dateFromUnixSeconds(c.seconds)) << c.text;
+        EXPECT_EQ(formatISO8601(*parsed), c.text);
+        EXPECT_EQ(requireDate(Json{{"at", c.text}}, "at"), *parsed) << c.text;
+    }
+    EXPECT_GT(*parseISO8601("9999-12-31T23:59:59Z"), std::chrono::system_clock::now());
+    EXPECT_LT(*parseISO8601("0000-01-01T00:00:00Z"), *parseISO8601("1677-09-21T00:12:43Z"));
+    EXPECT_EQ(latestStoredDate(), *parseISO8601("9999-12-31T23:59:59Z"));
+    EXPECT_EQ(earliestStoredDate(), *parseISO8601("0000-01-01T00:00:00Z"));
+}
+
+TEST(JsonSupport, DatesBeyondTheStoredYearsAreErrorsNeverWrappedValues) {
+    // An offset that carries the moment out of years 0000-9999 is refused like any bad field.
+    for (const char* text : {"0000-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01", "10000-01-01T00:00:00Z"}) {
+        EXPECT_FALSE(parseISO8601(text)) << text;
+        try {
+            requireDate(Json{{"expiresAt", text}}, "expiresAt");
+            ADD_FAILURE() << text;
+        } catch (const CorvaneError& error) {
+            EXPECT_STREQ(error.what(), "Key \"expiresAt\" is not an ISO 8601 date in the years 0000 to 9999.");
+        }
+    }
+    // Writing a date the reader could not read back is an error, not five-digit or negative years.
+    for (const Date date : {latestStoredDate() + std::chrono::seconds(1), earliestStoredDate() - std::chrono::nanoseconds(1),
+                            Date::max(), Date::min()}) {
+        EXPECT_THROW(formatISO8601(date), CorvaneError);
+        EXPECT_THROW(dateJson(date), CorvaneError);
+    }
+    EXPECT_EQ(formatISO8601(latestStoredDate() + std::chrono::milliseconds(999)), "9999-12-31T23:59:59Z");
+    EXPECT_THROW(unixSeconds(Date::max()), CorvaneError);
+}
+
 TEST(JsonSupport, UUIDsAreUpperCaseVersion4AndDistinct) {
     const auto a = makeUUID();
     const auto b = makeUUID();

@@ -104,7 +104,7 @@ bool redeemToken(const ActionConfirmationToken& token, const Subject& subject, D
     std::lock_guard lock(registry.mutex);
     // Forget tokens that expired an hour before both the caller's time and the real clock's:
     // they cannot validate again unless the clock is turned back by more than that.
-    const auto horizon = std::min(now, std::chrono::system_clock::now()) - std::chrono::hours(1);
+    const auto horizon = std::min<Date>(now, std::chrono::system_clock::now()) - std::chrono::hours(1);
     std::erase_if(registry.expiries, [&](const auto& entry) { return entry.second < horizon; });
     return registry.expiries.emplace(token.id, token.expiresAt).second;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 
@@ -26,17 +27,32 @@ bool readDigits(std::string_view text, size_t pos, size_t count, int& out) {
 
 } // namespace
 
+// Day counts of 0000-01-01 and 9999-12-31 relative to 1970-01-01, in whole seconds.
+constexpr long long kEarliestStoredSeconds = -62'167'219'200LL;
+constexpr long long kLatestStoredSeconds = 253'402'300'799LL;
+
+Date earliestStoredDate() { return dateFromUnixSeconds(kEarliestStoredSeconds); }
+Date latestStoredDate() { return dateFromUnixSeconds(kLatestStoredSeconds); }
+
 Date dateFromUnixSeconds(long long seconds) {
-    return Date(std::chrono::seconds(seconds));
+    // 128-bit nanoseconds hold every 64-bit count of seconds.
+    return Date(std::chrono::duration<DateTicks>(seconds));
 }
 
 long long unixSeconds(Date date) {
-    return std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
+    const auto seconds = std::chrono::floor<std::chrono::duration<DateTicks>>(date.time_since_epoch()).count();
+    if (seconds < std::numeric_limits<long long>::min() || seconds > std::numeric_limits<long long>::max()) {
+        throw CorvaneError("The date is too far from 1970 to be counted in seconds.");
+    }
+    return static_cast<long long>(seconds);
 }
 
 std::string formatISO8601(Date date) {
     using namespace std::chrono;
-    const auto secs = floor<seconds>(date);
+    if (date < earliestStoredDate() || date >= latestStoredDate() + seconds(1)) {
+        throw CorvaneError("The date lies outside the years 0000 to 9999 that stored dates can hold.");
+    }
+    const auto secs = sys_seconds(seconds(unixSeconds(date)));
     const auto days = floor<std::chrono::days>(secs);
     const year_month_day ymd{days};
     const hh_mm_ss<seconds> hms{secs - days};
@@ -74,8 +90,13 @@ std::optional<Date> parseISO8601(std::string_view text) {
     } else {
         return std::nullopt;
     }
-    const auto local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s};
-    return Date(local - seconds{offsetSeconds});
+    // Four-digit years keep every count in range: whole seconds fit 64 bits many times over.
+    const long long local = static_cast<long long>(sys_days{ymd}.time_since_epoch().count()) * 86'400LL +
+                            h * 3600LL + mi * 60LL + s;
+    const long long utc = local - offsetSeconds;
+    // "0000-01-01T00:00:00+01:00" names a moment in year -1, which no stored date can show.
+    if (utc < kEarliestStoredSeconds || utc > kLatestStoredSeconds) return std::nullopt;
+    return dateFromUnixSeconds(utc);
 }
 
 std::string makeUUID() {
@@ -112,7 +133,7 @@ std::string encodePrettyJson(const Json& value) {
 Date requireDate(const Json& object, const char* key) {
     const auto text = requireMember<std::string>(object, key);
     auto date = parseISO8601(text);
-    if (!date) throw CorvaneError(std::string("Key \"") + key + "\" is not an ISO 8601 date.");
+    if (!date) throw CorvaneError(std::string("Key \"") + key + "\" is not an ISO 8601 date in the years 0000 to 9999.");
     return *date;
 }
 

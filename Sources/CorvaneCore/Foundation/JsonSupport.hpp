@@ -13,16 +13,30 @@
 namespace corvane {
 
 using Json = nlohmann::json;
-using Date = std::chrono::system_clock::time_point;
 
-// "2026-12-16T21:35:00Z"; fractions of a second are dropped (rounded toward the past).
+// An instant on the system clock, in nanoseconds counted in 128 bits. The clock's own 64-bit
+// count ends in 1677 and 2262, while stored dates reach from year 0000 to 9999 (a signed bundle
+// may well expire "9999-12-31T23:59:59Z"); with 128 bits every such date is exact, and
+// std::chrono::system_clock::now() still converts implicitly and without loss.
+__extension__ typedef __int128 DateTicks;
+using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<DateTicks, std::nano>>;
+
+// The dates the store text can hold: 0000-01-01T00:00:00Z through 9999-12-31T23:59:59Z.
+Date earliestStoredDate();
+Date latestStoredDate();
+
+// "2026-12-16T21:35:00Z"; fractions of a second are dropped (rounded toward the past). Throws
+// CorvaneError for a date outside earliestStoredDate()...latestStoredDate() (its year would not
+// fit the four digits the reader takes).
 std::string formatISO8601(Date date);
 
 // Accepts "YYYY-MM-DDTHH:MM:SSZ" and an explicit offset ("+02:00", "-0500");
-// fractional seconds are refused, as are out-of-range fields.
+// fractional seconds are refused, as are out-of-range fields and a moment that the offset moves
+// outside the years 0000-9999.
 std::optional<Date> parseISO8601(std::string_view text);
 
-// Whole seconds since 1970, the unit dates are compared and stored in.
+// Whole seconds since 1970, the unit dates are compared and stored in. unixSeconds throws
+// CorvaneError for a date whose seconds do not fit in 64 bits.
 Date dateFromUnixSeconds(long long seconds);
 long long unixSeconds(Date date);
 
@@ -45,7 +59,8 @@ bool hasMember(const Json& object, const char* key);
 template <typename T>
 std::optional<T> optionalMember(const Json& object, const char* key);
 
-// Date members in the store form; throws CorvaneError on a missing or malformed value.
+// Date members in the store form; throws CorvaneError on a missing or malformed value (a date
+// outside the years 0000-9999 included). dateJson throws as formatISO8601 does.
 Date requireDate(const Json& object, const char* key);
 std::optional<Date> optionalDate(const Json& object, const char* key);
 Json dateJson(Date date);
