@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
+#include <xxhash.h>
+
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
 namespace {
@@ -24,79 +27,16 @@ constexpr std::size_t kChunkBytes = 1'048'576;
 // Files compared side by side with one representative; more are compared in further rounds.
 constexpr std::size_t kCompareBatch = 64;
 
-// ------------------------------------------------------------------ sketch
-
-// A fast 64-bit hash (four multiply-rotate lanes over 8-byte words, then an avalanche). It only
-// sorts files into candidate sets: equal content always gives equal sketches, and an unequal
-// pair that happens to collide is told apart by the byte comparison that follows.
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
-
-inline std::uint64_t rotl(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
-inline std::uint64_t load64(const unsigned char* bytes) {
-    std::uint64_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-inline std::uint64_t mixLane(std::uint64_t lane, std::uint64_t word) { return rotl(lane + word * kPrime2, 31) * kPrime1; }
-
-std::uint64_t sketch(const unsigned char* data, std::size_t size, std::uint64_t seed) {
-    std::size_t i = 0;
-    std::uint64_t hash;
-    if (size >= 32) {
-        std::uint64_t lanes[4] = {seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1};
-        for (; i + 32 <= size; i += 32) {
-            for (int lane = 0; lane < 4; ++lane) lanes[lane] = mixLane(lanes[lane], load64(data + i + 8 * lane));
-        }
-        hash = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
-        for (auto lane : lanes) hash = (hash ^ mixLane(0, lane)) * kPrime1 + kPrime4;
-    } else {
-        hash = seed + kPrime3;
-    }
-    hash += size;
-    for (; i + 8 <= size; i += 8) hash = rotl(hash ^ mixLane(0, load64(data + i)), 27) * kPrime1 + kPrime4;
-    for (; i < size; ++i) hash = rotl(hash ^ (data[i] * kPrime3), 11) * kPrime1;
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    return hash ^ (hash >> 32);
-}
-
 // ------------------------------------------------------------------ reading
 
 // Reading for a comparison must not change what the user sees: no access-date update where the
 // system allows it (only the owner may ask), and a named pipe never blocks the scan.
-int openForReading(const std::filesystem::path& path) {
+UniqueFileDescriptor openForReading(const std::filesystem::path& path) {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
-    return fd;
+    return UniqueFileDescriptor(fd);
 }
-
-class OpenFile {
-public:
-    OpenFile() = default;
-    explicit OpenFile(const std::filesystem::path& path) : fd_(openForReading(path)) {}
-    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OpenFile& operator=(OpenFile&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    void close() {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Fills `buffer` from the current position (or `offset` when given) until full or the end of
 // the file; the byte count, or -1 on a read error.
@@ -157,23 +97,30 @@ public:
         : first_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)),
           second_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)) {}
 
-    // The sketch of the whole content (small files) or of the first and last 64 KiB.
+    // XXH3 of the whole content (small files) or of the first and last 64 KiB read one after
+    // the other. It only sorts files into candidate sets: equal content always gives equal
+    // sketches, and an unequal pair that happens to collide is told apart by the byte
+    // comparison that follows.
     std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::int64_t size,
                                           const ScanCancellationToken* token) {
         if (token && !token->waitIfPaused()) return std::nullopt;
-        const OpenFile file(path);
-        if (!file.isOpen()) return std::nullopt;
+        const UniqueFileDescriptor file = openForReading(path);
+        if (!file.valid()) return std::nullopt;
         if (size <= kWholeSketchBytes) {
-            const ssize_t count = readFully(file.fd(), first_.get(), kChunkBytes);
+            const ssize_t count = readFully(file.get(), first_.get(), kChunkBytes);
             if (count < 0) return std::nullopt;
-            return sketch(first_.get(), static_cast<std::size_t>(count), 0);
+            return XXH3_64bits(first_.get(), static_cast<std::size_t>(count));
         }
-        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_RANDOM);
-        const ssize_t head = readFully(file.fd(), first_.get(), kEdgeBytes, 0);
-        const ssize_t tail = readFully(file.fd(), second_.get(), kEdgeBytes, static_cast<off_t>(size - kEdgeBytes));
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
+        const ssize_t head = readFully(file.get(), first_.get(), kEdgeBytes, 0);
+        const ssize_t tail = readFully(file.get(), first_.get() + kEdgeBytes, kEdgeBytes, static_cast<off_t>(size - kEdgeBytes));
         if (head < 0 || tail < 0) return std::nullopt;
-        return sketch(first_.get(), static_cast<std::size_t>(head), 0) ^
-               rotl(sketch(second_.get(), static_cast<std::size_t>(tail), 1), 29);
+        // A file that shrank since it was listed may have read short; the lengths go into the
+        // hash with the bytes (head first), so only equal reads give equal sketches.
+        if (static_cast<std::size_t>(head) < kEdgeBytes) {
+            std::memmove(first_.get() + head, first_.get() + kEdgeBytes, static_cast<std::size_t>(tail));
+        }
+        return XXH3_64bits_withSeed(first_.get(), static_cast<std::size_t>(head + tail), static_cast<std::uint64_t>(head));
     }
 
     struct IdenticalSet {
@@ -229,22 +176,22 @@ private:
     BatchOutcome compareBatch(std::size_t representative, const std::vector<std::size_t>& batch,
                               const std::vector<FileMetadata>& files, const ScanCancellationToken* token, bool wantDigest) {
         BatchOutcome outcome;
-        const OpenFile source(files[representative].url);
-        if (!source.isOpen()) {
+        const UniqueFileDescriptor source = openForReading(files[representative].url);
+        if (!source.valid()) {
             outcome.representativeReadable = false;
             return outcome;
         }
-        ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         struct Other {
             std::size_t file;
-            OpenFile handle;
+            UniqueFileDescriptor handle;
         };
         std::vector<Other> active;
         active.reserve(batch.size());
         for (std::size_t file : batch) {
-            OpenFile handle(files[file].url);
-            if (!handle.isOpen()) continue; // unreadable: in no set
-            ::posix_fadvise(handle.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            UniqueFileDescriptor handle = openForReading(files[file].url);
+            if (!handle.valid()) continue; // unreadable: in no set
+            ::posix_fadvise(handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
             active.push_back({file, std::move(handle)});
         }
         if (wantDigest && !digest_.begin()) wantDigest = false;
@@ -253,7 +200,7 @@ private:
                 outcome.cancelled = true;
                 return outcome;
             }
-            const ssize_t count = readFully(source.fd(), first_.get(), kChunkBytes);
+            const ssize_t count = readFully(source.get(), first_.get(), kChunkBytes);
             if (count < 0) {
                 outcome.representativeReadable = false;
                 for (auto& other : active) outcome.unmatched.push_back(other.file);
@@ -261,7 +208,7 @@ private:
             }
             if (wantDigest && count > 0) digest_.update(first_.get(), static_cast<std::size_t>(count));
             for (auto it = active.begin(); it != active.end();) {
-                const ssize_t otherCount = readFully(it->handle.fd(), second_.get(), kChunkBytes);
+                const ssize_t otherCount = readFully(it->handle.get(), second_.get(), kChunkBytes);
                 if (otherCount < 0) {
                     it = active.erase(it); // unreadable part-way: in no set
                 } else if (otherCount != count ||

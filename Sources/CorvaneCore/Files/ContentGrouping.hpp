@@ -3,7 +3,7 @@
 // The engine behind exact-duplicate detection: which of a list of files have identical content.
 //
 // Files are bucketed by logical size (a file alone in its size is never read). Within a bucket,
-// every file gets a fast 64-bit sketch: of its whole content up to 128 KiB, else of its first
+// every file gets a 64-bit XXH3 sketch: of its whole content up to 128 KiB, else of its first
 // and last 64 KiB. Files whose size and sketch still collide are read side by side and compared
 // byte for byte; each set of identical files is reported with the SHA-256 of its content,
 // computed while its first member is read. So a group is exactly a set of files with the same
