@@ -1,7 +1,5 @@
 #include "CorvaneCore/Files/FileScanScope.hpp"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <unordered_set>
 
@@ -102,7 +100,7 @@ std::optional<FileScanRoot> FileScanScope::root(const std::filesystem::path& url
         const std::string path = FileSystemUtilities::standardizedPath(root->url).string();
         if (target == path) return *root;
         const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
-        if (target.size() > prefix.size() && target.compare(0, prefix.size(), prefix) == 0) return *root;
+        if (target.size() > prefix.size() && target.starts_with(prefix)) return *root;
     }
     return std::nullopt;
 }
@@ -124,13 +122,9 @@ FileScanScope FileScanScope::internalDrive(const ScanContext& context) {
 std::vector<std::filesystem::path> FileScanScope::externalDriveRoots(const ScanContext& context) {
     std::vector<std::filesystem::path> urls;
     const auto volumes = context.systemRoot / "Volumes";
-    DIR* directory = ::opendir(volumes.c_str());
-    if (!directory) return urls;
-    while (dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.') continue;
-        urls.push_back(volumes / entry->d_name);
-    }
-    ::closedir(directory);
+    const auto entries = FileSystemUtilities::folderEntries(volumes, {.includeHidden = false, .typeEveryEntry = false});
+    if (!entries) return urls;
+    for (const auto& entry : *entries) urls.push_back(volumes / entry.name);
     return urls;
 }
 

@@ -1,6 +1,5 @@
 #include "CorvaneCore/Files/FileScanner.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,12 +45,7 @@ bool rootsNest(const FileScanScope& scope) {
     return false;
 }
 
-bool canListFolder(const std::filesystem::path& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) return false;
-    ::closedir(directory);
-    return true;
-}
+
 
 } // namespace
 
@@ -320,7 +314,7 @@ std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& s
         if (productiveRoots.count(standardizedText(root.url)) > 0) continue;
         const auto metadata = FileSystemUtilities::metadata(root.url);
         if (!metadata || !metadata->isDirectory) continue;
-        if (canListFolder(root.url)) continue;
+        if (FileSystemUtilities::canListFolder(root.url)) continue;
         issues.push_back(filesIssue("Files scan could not read " + root.url.string() + ".",
                                     "Grant Full Disk Access or choose a folder you can read."));
     }

@@ -1,7 +1,5 @@
 #include "CorvaneCore/Files/ParallelIndexing.hpp"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -36,12 +34,16 @@ struct WalkUnit {
     std::vector<std::filesystem::path> entries;
     int depth = 0;
 
-    std::shared_ptr<ScanCancellationToken> token = std::make_shared<ScanCancellationToken>();
+    std::atomic<bool> stop{false}; // set by the coordinator when the unit's files can't be kept
     std::vector<FileMetadata> files;
     std::atomic<std::int64_t> seen{0};
     bool done = false; // guarded by the indexer's mutex
 };
 
+// Workers take units from a queue (an index into the units, in order) and wake the calling
+// thread through one condition variable when a unit finishes and every so often while it walks.
+// The scan's own token reaches every walk directly: a paused scan blocks the workers where they
+// are, a cancelled one ends their walks, and either way nothing needs to watch it from outside.
 class ParallelIndexer {
 public:
     ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options)
@@ -53,7 +55,6 @@ public:
     }
 
     std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress) {
-        mirrorToken();
         const unsigned workerCount = boundedWorkerCount(units_.size());
         std::vector<std::thread> workers;
         workers.reserve(workerCount);
@@ -74,13 +75,16 @@ public:
 
 private:
     // A folder root becomes one unit per visible sub-folder and one per run of other entries, in
-    // listing order, as the walk would meet them; anything else is walked whole.
+    // listing order, as the walk would meet them; anything else is walked whole. Entries the
+    // listing leaves untyped join a run and are read there, so nothing is read twice.
     void splitRoot(std::size_t root) {
         const auto& url = scope_.roots[root].url;
         const int depth = context_.maximumTraversalDepth;
         const auto metadata = depth >= 0 ? FileSystemUtilities::metadata(url) : std::nullopt;
-        DIR* directory = metadata && metadata->isDirectory ? ::opendir(url.c_str()) : nullptr;
-        if (!directory) {
+        const auto entries = metadata && metadata->isDirectory
+                                 ? FileSystemUtilities::folderEntries(url, {.includeHidden = false, .typeEveryEntry = false})
+                                 : std::nullopt;
+        if (!entries) {
             addUnit(root, url, depth);
             return;
         }
@@ -88,18 +92,16 @@ private:
         while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
         if (prefix.back() != '/') prefix.push_back('/');
         WalkUnit* run = nullptr;
-        while (const dirent* entry = ::readdir(directory)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' || skipped_.count(name) > 0 || entry->d_type == DT_LNK) continue;
-            if (entry->d_type == DT_DIR) {
+        for (const auto& entry : *entries) {
+            if (skipped_.count(entry.name) > 0 || entry.kind == FileSystemUtilities::EntryKind::symbolicLink) continue;
+            if (entry.kind == FileSystemUtilities::EntryKind::folder) {
                 run = nullptr;
-                if (depth - 1 >= 0) addUnit(root, prefix + name, depth - 1);
+                if (depth - 1 >= 0) addUnit(root, prefix + entry.name, depth - 1);
                 continue;
             }
             if (!run) run = &addUnit(root, {}, depth);
-            run->entries.emplace_back(prefix + name);
+            run->entries.emplace_back(prefix + entry.name);
         }
-        ::closedir(directory);
     }
 
     WalkUnit& addUnit(std::size_t root, std::filesystem::path start, int depth) {
@@ -120,23 +122,37 @@ private:
             std::lock_guard lock(mutex_);
             unit.files = std::move(files);
             unit.done = true;
-            changed_.notify_one();
+            changed();
         }
+    }
+
+    // Called with the mutex held.
+    void changed() {
+        changed_ = true;
+        wake_.notify_one();
+    }
+
+    bool proceed(const WalkUnit& unit) const {
+        if (context_.cancellationToken && !context_.cancellationToken->waitIfPaused()) return false;
+        return !unit.stop.load(std::memory_order_relaxed);
     }
 
     std::vector<FileMetadata> walk(WalkUnit& unit, const std::filesystem::path& start, int depth,
                                    std::int64_t alreadySeen = 0) {
-        std::optional<std::int64_t> limit;
-        if (limit_) limit = std::max<std::int64_t>(*limit_ - alreadySeen, 0);
-        return FileSystemUtilities::recursivelyEnumerateFiles(
-            start, depth, unit.token.get(), limit, options_.skippedDirectoryNames,
-            [&](const FileEnumerationProgress& progress) {
-                unit.seen.store(alreadySeen + progress.filesSeen, std::memory_order_relaxed);
-                if (progress.filesSeen <= 10 || progress.filesSeen % 64 == 0) {
-                    std::lock_guard lock(mutex_);
-                    lastPath_ = progress.currentPath;
-                }
-            });
+        FileSystemUtilities::WalkOptions walk;
+        walk.maximumDepth = depth;
+        walk.cancellationToken = context_.cancellationToken.get();
+        walk.stopRequested = &unit.stop;
+        if (limit_) walk.maximumFileCount = std::max<std::int64_t>(*limit_ - alreadySeen, 0);
+        walk.additionalSkippedDirectoryNames = options_.skippedDirectoryNames;
+        return FileSystemUtilities::recursivelyEnumerateFiles(start, walk, [&](const FileEnumerationProgress& progress) {
+            unit.seen.store(alreadySeen + progress.filesSeen, std::memory_order_relaxed);
+            if (progress.filesSeen <= 10 || progress.filesSeen % 64 == 0) {
+                std::lock_guard lock(mutex_);
+                lastPath_ = progress.currentPath;
+                changed();
+            }
+        });
     }
 
     // Entries the listing did not call folders: each is read; a folder among them is walked one
@@ -144,7 +160,7 @@ private:
     std::vector<FileMetadata> readEntries(WalkUnit& unit) {
         std::vector<FileMetadata> files;
         for (const auto& path : unit.entries) {
-            if (!unit.token->waitIfPaused()) break;
+            if (!proceed(unit)) break;
             if (limit_ && static_cast<std::int64_t>(files.size()) >= *limit_) break;
             auto item = FileSystemUtilities::metadata(path);
             if (!item) continue;
@@ -180,7 +196,7 @@ private:
             for (; i < units_.size() && units_[i]->root == root; ++i) {
                 auto& unit = *units_[i];
                 if (cap && rootCount > *cap) {
-                    if (prefixDone) unit.token->cancel();
+                    if (prefixDone) unit.stop.store(true, std::memory_order_relaxed);
                     continue;
                 }
                 rootCount += unit.done ? static_cast<std::int64_t>(unit.files.size()) : unit.seen.load(std::memory_order_relaxed);
@@ -193,26 +209,16 @@ private:
 
     void stopFrom(std::size_t first) {
         for (std::size_t i = first; i < units_.size(); ++i) {
-            if (!units_[i]->done) units_[i]->token->cancel();
+            if (!units_[i]->done) units_[i]->stop.store(true, std::memory_order_relaxed);
         }
     }
 
-    void mirrorToken() {
-        const auto& token = context_.cancellationToken;
-        if (!token) return;
-        if (token->isCancelled()) {
-            stopFrom(0);
-        } else if (token->isPaused() != paused_) {
-            paused_ = token->isPaused();
-            for (auto& unit : units_) paused_ ? unit->token->pause() : unit->token->resume();
-        }
-    }
-
+    // On the calling thread until every unit is done: after each change, stops what can't be
+    // kept and reports progress.
     void coordinate(const std::function<void(int, const std::string&)>& progress) {
         std::int64_t lastReported = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            mirrorToken();
             const std::int64_t indexed = indexedEstimate();
             if (progress && indexed != lastReported) {
                 lastReported = indexed;
@@ -222,7 +228,8 @@ private:
                 lock.lock();
             }
             if (allDone()) return;
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            wake_.wait(lock, [this] { return changed_; });
+            changed_ = false;
         }
     }
 
@@ -234,9 +241,9 @@ private:
     std::vector<std::unique_ptr<WalkUnit>> units_;
     std::atomic<std::size_t> nextUnit_{0};
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable wake_;
+    bool changed_ = false; // guarded by mutex_
     std::string lastPath_;
-    bool paused_ = false;
 };
 
 } // namespace

@@ -5,9 +5,9 @@
 //
 // Each folder root is split at its first level: the files directly inside it are read on the
 // spot and each visible sub-folder becomes its own walk, so one large root (the home folder)
-// uses the whole pool too. The pieces are joined back in listing order. The calling thread
-// mirrors the scan's pause and cancel onto every walk, stops walks whose files could no longer
-// be kept under the budgets, and reports progress.
+// uses the whole pool too. The pieces are joined back in listing order. Every walk obeys the
+// scan's own pause and cancel; the calling thread sleeps until a walk finishes or makes
+// progress, then stops walks whose files could no longer be kept under the budgets and reports.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,86 @@
+// The parallel indexer follows the scan's own pause and cancel: it neither hangs nor changes its
+// results when the scan is paused part-way, and a cancelled pause ends it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
+#include "CorvaneCore/Files/ParallelIndexing.hpp"
+#include "FilesTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+class ParallelIndexingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int folder = 0; folder < 8; ++folder) {
+            testing::writeFiles(home, "root/sub" + std::to_string(folder), 40);
+            testing::writeFiles(home, "root/sub" + std::to_string(folder) + "/deeper", 10, "d");
+        }
+        testing::writeFiles(home, "root", 5, "loose");
+        testing::writeFiles(home, "second", 30);
+    }
+
+    FileScanScope scope() const { return FileScanScope::selectedFolders({home / "root", home / "second"}); }
+
+    testing::TempDir home;
+    ScanContext context = testing::scanContextFor(home.path());
+};
+
+// Pauses the scan at the first progress report and hands control to `whilePaused` on another
+// thread (which resumes or cancels); returns what the indexer gave.
+std::vector<std::vector<FileMetadata>> indexPausingOnce(const ScanContext& context, const FileScanScope& scope,
+                                                        const FileScanOptions& options,
+                                                        const std::function<void(ScanCancellationToken&)>& whilePaused) {
+    auto& token = *context.cancellationToken;
+    std::promise<void> paused;
+    std::thread other([&] {
+        paused.get_future().wait();
+        whilePaused(token);
+    });
+    bool first = true;
+    auto files = walkScopeInParallel(context, scope, options, [&](int, const std::string&) {
+        if (!first) return;
+        first = false;
+        token.pause();
+        paused.set_value();
+    });
+    if (first) paused.set_value(); // no report came: let the other thread finish
+    other.join();
+    return files;
+}
+
+TEST_F(ParallelIndexingTest, APauseAndResumeGiveTheSameIndex) {
+    for (std::optional<int> cap : {std::optional<int>{}, std::optional<int>{70}}) {
+        SCOPED_TRACE(cap ? std::to_string(*cap) : "none");
+        FileScanOptions options;
+        options.maximumFilesPerRoot = cap;
+        const auto expected = walkScopeInParallel(context, scope(), options, {});
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_EQ(expected[1].size(), 30u);
+
+        context.cancellationToken = std::make_shared<ScanCancellationToken>();
+        const auto files = indexPausingOnce(context, scope(), options, [](ScanCancellationToken& token) { token.resume(); });
+        EXPECT_EQ(files, expected);
+    }
+}
+
+TEST_F(ParallelIndexingTest, CancellingAPausedIndexEndsItWithPartOfTheFiles) {
+    const FileScanOptions options;
+    const auto everything = walkScopeInParallel(context, scope(), options, {});
+    context.cancellationToken = std::make_shared<ScanCancellationToken>();
+    const auto files = indexPausingOnce(context, scope(), options, [](ScanCancellationToken& token) { token.cancel(); });
+    ASSERT_EQ(files.size(), everything.size());
+    for (std::size_t root = 0; root < files.size(); ++root) {
+        for (const auto& file : files[root]) {
+            EXPECT_NE(std::find(everything[root].begin(), everything[root].end(), file), everything[root].end())
+                << file.url;
+        }
+    }
+}
+
+} // namespace
+} // namespace corvane
