@@ -156,7 +156,7 @@ TEST(ActionExecutorBatch, APausedBatchRunsAfterResumeAndSkipsEverythingAfterCanc
     }
 }
 
-TEST(ActionExecutorBatch, AnEmptyBatchWritesNothingAndResultsDoNotDependOnTheAuditLog) {
+TEST(ActionExecutorBatch, AnEmptyBatchWritesNothingAndOutcomesDoNotDependOnTheAuditLog) {
     ExecutorFixture fixture;
     EXPECT_TRUE(fixture.executor().execute(std::vector<ScanCandidate>{}, ConfirmationTokenMap{}, true, true).empty());
     EXPECT_FALSE(fs::exists(fixture.paths.defaultActionAuditURL()));
@@ -179,7 +179,10 @@ TEST(ActionExecutorBatch, AnEmptyBatchWritesNothingAndResultsDoNotDependOnTheAud
     brokenAudit.temp.write("home/Library/Application Support", "not a folder");
     const auto expected = outcomes(fixture);
     EXPECT_EQ(outcomes(withoutAudit), expected);
-    EXPECT_EQ(outcomes(brokenAudit), expected);
+    // A log that cannot be written changes no outcome, but each result says it was not recorded.
+    auto unrecorded = expected;
+    for (auto& outcome : unrecorded) outcome.second += ActionExecutor::auditNotRecordedSentence;
+    EXPECT_EQ(outcomes(brokenAudit), unrecorded);
     EXPECT_FALSE(fs::exists(withoutAudit.paths.applicationSupportDirectory()));
     EXPECT_EQ(fixture.audit().size(), 6u);
 }

@@ -207,18 +207,89 @@ TEST(ActionExecutorMoveToFolder, HasItsOwnGuardChain) {
 TEST(ActionExecutorClearing, ThePublicEntryGuardsTheFolderAndReportsUnlistableFoldersAsNothing) {
     ExecutorFixture fixture;
     const auto executor = fixture.executor();
-    const auto candidate = ExecutorFixture::candidate("Home", "~");
-    const auto refused = executor.clearDirectoryContents(fixture.home, candidate, std::nullopt, true);
+    const auto home = ExecutorFixture::candidate("Home", "~", RemovalBehavior::removePermanently);
+    const auto refused = executor.clearDirectoryContents(fixture.home, home, ExecutorFixture::tokenFor(home), true);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "Skipped because file actions cannot target a filesystem, volume, users, or home-directory root.");
-    EXPECT_FALSE(executor.clearDirectoryContents(fixture.home / "missing", candidate, std::nullopt, true));
+    const auto missing = ExecutorFixture::candidate("missing", "~/missing", RemovalBehavior::removePermanently);
+    EXPECT_FALSE(executor.clearDirectoryContents(fixture.home / "missing", missing, ExecutorFixture::tokenFor(missing), true));
     EXPECT_EQ(fixture.audit().size(), 1u);
 
     fixture.file("Empty/.keep");
     fs::remove(fixture.home / "Empty/.keep");
-    const auto empty = executor.clearDirectoryContents(fixture.home / "Empty", candidate, std::nullopt, true);
+    const auto emptyFolder = ExecutorFixture::candidate("Empty", "~/Empty", RemovalBehavior::removePermanently);
+    const auto empty =
+        executor.clearDirectoryContents(fixture.home / "Empty", emptyFolder, ExecutorFixture::tokenFor(emptyFolder), true);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->message, "Nothing left to clear inside Empty.");
+}
+
+TEST(ActionExecutorClearing, ThePublicEntryNeedsAFreshTokenForThisFolderAndTheConfirmedBehaviour) {
+    enum class Token { none, otherCandidate, alreadyUsed, valid };
+    struct Case {
+        const char* name;
+        RemovalBehavior behavior;
+        SafetyClassification safety;
+        Token token;
+        bool permanently;
+        const char* folder;  // below the home folder; the candidate's path is "~/Cache"
+        std::string message;
+    };
+    const std::string tokenRefusal = "Skipped because a fresh confirmation token is required for ";
+    const std::vector<Case> cases = {
+        {"no token", RemovalBehavior::moveToTrash, SafetyClassification::safeDefault, Token::none, false, "Cache",
+         tokenRefusal + "moveToTrash."},
+        {"a token of another candidate", RemovalBehavior::removePermanently, SafetyClassification::safeDefault,
+         Token::otherCandidate, true, "Cache", tokenRefusal + "removePermanently."},
+        {"a token already used", RemovalBehavior::moveToTrash, SafetyClassification::safeDefault, Token::alreadyUsed, false,
+         "Cache", tokenRefusal + "moveToTrash."},
+        {"blocked", RemovalBehavior::moveToTrash, SafetyClassification::blocked, Token::valid, false, "Cache",
+         "Skipped because safety classification is blocked."},
+        {"highRisk", RemovalBehavior::moveToTrash, SafetyClassification::highRisk, Token::valid, false, "Cache",
+         "Skipped because safety classification is highRisk."},
+        {"deleting with a Trash confirmation", RemovalBehavior::moveToTrash, SafetyClassification::safeDefault, Token::valid,
+         true, "Cache", ActionExecutor::clearingBehaviourRefusal},
+        {"a quarantine confirmation", RemovalBehavior::quarantine, SafetyClassification::safeDefault, Token::valid, false,
+         "Cache", ActionExecutor::clearingBehaviourRefusal},
+        {"another folder than the confirmed one", RemovalBehavior::moveToTrash, SafetyClassification::safeDefault,
+         Token::valid, false, "Documents", ActionExecutor::clearingOtherFolderRefusal},
+    };
+    for (const auto& test : cases) {
+        ExecutorFixture fixture;
+        auto trash = std::make_shared<RecordingTrash>();
+        fixture.trash = trash;
+        const fs::path cache = fixture.file("Cache/a.bin", "cache");
+        const fs::path document = fixture.file("Documents/b.txt", "document");
+        const auto executor = fixture.executor();
+        const auto candidate = ExecutorFixture::candidate("Cache", "~/Cache", test.behavior, test.safety);
+        std::optional<ActionConfirmationToken> token;
+        if (test.token == Token::valid || test.token == Token::alreadyUsed) token = fixture.confirm(candidate);
+        if (test.token == Token::alreadyUsed) token->redeem(candidate, std::chrono::system_clock::now());
+        if (test.token == Token::otherCandidate) {
+            auto twin = candidate;
+            twin.id = makeUUID();
+            token = fixture.confirm(twin);
+        }
+
+        const auto result = executor.clearDirectoryContents(fixture.home / test.folder, candidate, token, test.permanently);
+        ASSERT_TRUE(result) << test.name;
+        EXPECT_EQ(result->status, ActionExecutionStatus::skipped) << test.name;
+        EXPECT_EQ(result->message, test.message) << test.name;
+        EXPECT_EQ(readFile(cache), "cache") << test.name;
+        EXPECT_EQ(readFile(document), "document") << test.name;
+        EXPECT_TRUE(trash->movedItems().empty()) << test.name;
+        EXPECT_EQ(fixture.audit().size(), 1u) << test.name;
+    }
+
+    ExecutorFixture fixture;
+    const fs::path cache = fixture.file("Cache/a.bin", "cache");
+    const auto candidate = ExecutorFixture::candidate("Cache", "~/Cache", RemovalBehavior::removePermanently);
+    const auto cleared = fixture.executor().clearDirectoryContents(fixture.home / "Cache", candidate,
+                                                                   fixture.confirm(candidate), true);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->message, "Cleared 1 item inside Cache.");
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_TRUE(fs::is_directory(fixture.home / "Cache"));
 }
 
 } // namespace

@@ -46,10 +46,14 @@ private:
 };
 
 struct ExecutorFixture {
+    // `homeFolder`: where the home folder lies inside the temporary folder.
+    explicit ExecutorFixture(const std::string& homeFolder = "home")
+        : home(std::filesystem::canonical(temp.mkdir(homeFolder))), paths(home) {}
+
     TempDir temp;
     // Canonical, so that the paths the executor resolves compare equal to the ones written here.
-    std::filesystem::path home = std::filesystem::canonical(temp.mkdir("home"));
-    CorvanePaths paths{home};
+    std::filesystem::path home;
+    CorvanePaths paths;
     std::shared_ptr<TrashMoving> trash = std::make_shared<Trash>(home);
     std::shared_ptr<ScriptedProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();
     std::shared_ptr<RecordingSignaller> signaller = std::make_shared<RecordingSignaller>();
@@ -69,7 +73,10 @@ struct ExecutorFixture {
 
     // A file below the home folder; returns its absolute path.
     std::filesystem::path file(const std::string& relative, const std::string& contents = "data") const {
-        return temp.write("home/" + relative, contents);
+        const std::filesystem::path target = home / relative;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << contents;
+        return target;
     }
 
     static ScanCandidate candidate(const std::string& name, std::optional<std::string> path,
@@ -85,8 +92,14 @@ struct ExecutorFixture {
         return candidate;
     }
 
+    // A token as a caller that never looked at the item issues it: no identity unless the
+    // candidate's metadata records one.
     static ActionConfirmationToken tokenFor(const ScanCandidate& candidate, double ttlSeconds = 300) {
         return ActionConfirmationToken::issue(candidate, ttlSeconds, std::chrono::system_clock::now());
+    }
+    // A token as the app issues it when the user confirms: bound to the item found at the path now.
+    ActionConfirmationToken confirm(const ScanCandidate& candidate) const {
+        return executor().issueConfirmationToken(candidate, 300, std::chrono::system_clock::now());
     }
 
     std::vector<ActionAuditEvent> audit() const { return ActionAuditStore(paths.defaultActionAuditURL()).load(); }

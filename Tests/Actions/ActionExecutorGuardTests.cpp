@@ -136,23 +136,30 @@ TEST(ActionExecutorGuards, EachGuardRefusesWithItsSentenceAndLeavesTheFileAlone)
     }
 }
 
-TEST(ActionExecutorGuards, HighRiskPassesOnlyWithItsFlagAndAFileBehindAFolderLinkIsActedOnWhereItLies) {
+TEST(ActionExecutorGuards, HighRiskPassesOnlyWithItsFlagAndAFileBehindAFolderLinkIsRefused) {
     ExecutorFixture fixture;
     const fs::path real = fixture.temp.write("elsewhere/b.txt", "b");
     fs::create_directory_symlink(fixture.temp / "elsewhere", fixture.home / "linked");
+    const fs::path file = fixture.file("c.txt", "c");
     const auto executor = fixture.executor();
 
-    auto risky = ExecutorFixture::candidate("b.txt", "~/linked/b.txt", RemovalBehavior::moveToTrash,
-                                            SafetyClassification::highRisk);
+    // A link anywhere above the item is refused like a link that is the item itself: the action
+    // would otherwise land outside the place the user saw.
+    auto linked = ExecutorFixture::candidate("b.txt", "~/linked/b.txt", RemovalBehavior::moveToTrash,
+                                             SafetyClassification::highRisk);
+    const auto refused = executor.execute(linked, ExecutorFixture::tokenFor(linked), false, true);
+    EXPECT_EQ(refused.status, ActionExecutionStatus::skipped);
+    EXPECT_EQ(refused.message, "Skipped because file actions do not operate on symbolic links.");
+    EXPECT_EQ(readFile(real), "b");
+    EXPECT_TRUE(fs::is_symlink(fixture.home / "linked"));
+
+    auto risky = ExecutorFixture::candidate("c.txt", "~/c.txt", RemovalBehavior::moveToTrash, SafetyClassification::highRisk);
     const auto result = executor.execute(risky, ExecutorFixture::tokenFor(risky), false, true);
     EXPECT_EQ(result.status, ActionExecutionStatus::completed) << result.message;
     EXPECT_EQ(result.message, "Moved to Trash.");
-    EXPECT_FALSE(fs::exists(real));
-    EXPECT_TRUE(fs::is_symlink(fixture.home / "linked"));
-    const std::string record = readFile(fixture.home / ".local/share/Trash/info/b.txt.trashinfo");
-    EXPECT_NE(record.find("Path=" + Trash::percentEncodedPath(fs::canonical(fixture.temp / "elsewhere").string()) + "/b.txt"),
-              std::string::npos)
-        << record;
+    EXPECT_FALSE(fs::exists(file));
+    const std::string record = readFile(fixture.home / ".local/share/Trash/info/c.txt.trashinfo");
+    EXPECT_NE(record.find("Path=" + Trash::percentEncodedPath(file.string()) + "\n"), std::string::npos) << record;
 }
 
 } // namespace

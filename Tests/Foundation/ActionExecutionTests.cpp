@@ -233,5 +233,63 @@ TEST(ActionConfirmationToken, JsonRoundTripKeepsItValidAndRefusesBadDocuments) {
     EXPECT_THROW(unknownBehaviour.get<ActionConfirmationToken>(), CorvaneError);
 }
 
+TEST(ActionConfirmationToken, CarriesTheConfirmedItemsIdentitySignedAndInJsonOnlyWhenKnown) {
+    auto candidate = cachesCandidate();
+    // A token for an item nobody looked at has no identity and keeps the wire form it always had.
+    const auto plain = ActionConfirmationToken::issue(candidate, 300, kNow);
+    EXPECT_FALSE(plain.itemIdentity);
+    const Json plainJson = plain;
+    EXPECT_FALSE(plainJson.contains("itemDeviceID") || plainJson.contains("itemInode"));
+    EXPECT_TRUE(plainJson.get<ActionConfirmationToken>().validates(candidate, kNow));
+
+    // What the issuer saw, unless the scanner recorded the item in the candidate's metadata.
+    const auto observed = ActionConfirmationToken::issue(candidate, 300, kNow, ItemIdentity{64769, 1234});
+    EXPECT_EQ(observed.itemIdentity, (ItemIdentity{64769, 1234}));
+    candidate.metadata = {{"deviceID", "2049"}, {"inode", "18446744073709551615"}};
+    const auto recorded = ActionConfirmationToken::issue(candidate, 300, kNow, ItemIdentity{64769, 1234});
+    EXPECT_EQ(recorded.itemIdentity, (ItemIdentity{2049, 18446744073709551615ULL}));
+    EXPECT_EQ(recordedItemIdentity(candidate), recorded.itemIdentity);
+
+    const Json json = recorded;
+    EXPECT_EQ(json.at("itemDeviceID"), 2049u);
+    EXPECT_EQ(json.at("itemInode"), 18446744073709551615ULL);
+    const auto decoded = json.get<ActionConfirmationToken>();
+    EXPECT_EQ(decoded, recorded);
+    EXPECT_TRUE(decoded.validates(candidate, kNow));
+
+    // The identity is signed: a token moved onto another item never validates.
+    for (const char* key : {"itemDeviceID", "itemInode"}) {
+        Json edited = json;
+        edited[key] = 7u;
+        EXPECT_FALSE(edited.get<ActionConfirmationToken>().validates(candidate, kNow)) << key;
+        Json half = json;
+        half.erase(key);
+        EXPECT_THROW(half.get<ActionConfirmationToken>(), CorvaneError) << key;
+    }
+    Json dropped = json;
+    dropped.erase("itemDeviceID");
+    dropped.erase("itemInode");
+    EXPECT_FALSE(dropped.get<ActionConfirmationToken>().validates(candidate, kNow));
+}
+
+TEST(ActionConfirmationToken, ReadsOnlyWholeDecimalIdentitiesFromMetadata) {
+    const struct {
+        const char* device;
+        const char* inode;
+        bool recorded;
+    } cases[] = {
+        {"1", "2", true},   {"0", "0", true},   {"", "2", false},  {"1", "-2", false},
+        {"1", "2x", false}, {"0x1", "2", false}, {"1", "18446744073709551616", false}, {" 1", "2", false},
+    };
+    for (const auto& c : cases) {
+        auto candidate = cachesCandidate();
+        candidate.metadata = {{"deviceID", c.device}, {"inode", c.inode}};
+        EXPECT_EQ(recordedItemIdentity(candidate).has_value(), c.recorded) << c.device << " " << c.inode;
+    }
+    auto deviceOnly = cachesCandidate();
+    deviceOnly.metadata = {{"deviceID", "1"}};
+    EXPECT_FALSE(recordedItemIdentity(deviceOnly));
+}
+
 } // namespace
 } // namespace corvane

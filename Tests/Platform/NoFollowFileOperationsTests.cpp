@@ -57,12 +57,8 @@ TEST(NoFollowOpenFolder, RefusesALinkAnywhereInThePath) {
         int error = -1;
         const auto folder = nofollow::openFolderWithoutLinks(c.path, error);
         EXPECT_EQ(folder.valid(), c.expectedError == 0) << c.path;
-        if (c.expectedError == ELOOP) {
-            // Linux reports a final link as ELOOP and a link on the way as ENOTDIR or ELOOP.
-            EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << c.path << " " << error;
-        } else {
-            EXPECT_EQ(error, c.expectedError) << c.path;
-        }
+        // A link, at the end or on the way, is told apart from a file that is not a folder.
+        EXPECT_EQ(error, c.expectedError) << c.path;
     }
 
     const auto base = openFolder(temp.path());
@@ -70,7 +66,9 @@ TEST(NoFollowOpenFolder, RefusesALinkAnywhereInThePath) {
     EXPECT_TRUE(nofollow::openChildFolder(base.get(), "real", error).valid());
     EXPECT_EQ(error, 0);
     EXPECT_FALSE(nofollow::openChildFolder(base.get(), "link", error).valid());
-    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_FALSE(nofollow::openChildFolder(base.get(), "real/file.txt", error).valid());
+    EXPECT_EQ(error, ENOTDIR);
 }
 
 TEST(NoFollowRemoveEntry, RemovesTreesAndLinksWithoutTouchingLinkTargets) {

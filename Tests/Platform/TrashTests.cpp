@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -73,6 +75,24 @@ TEST_F(TrashTest, MovesAFileAndAFolderIntoTheHomeTrashWithARecord) {
     for (const auto& made : {bin(), bin() / "files", bin() / "info"}) {
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
     }
+}
+
+TEST_F(TrashTest, AnEntryOfAnOpenFolderMovesFromThatFolderEvenAfterItsPathBecameALink) {
+    temp.write("home/Cache/a.txt", "mine");
+    temp.write("elsewhere/a.txt", "theirs");
+    const UniqueFileDescriptor folder(::open((home / "Cache").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    fs::rename(home / "Cache", home / "Cache.real");
+    fs::create_directory_symlink(temp / "elsewhere", home / "Cache");
+    Trash trash = makeTrash();
+
+    // By path, the link in the way is refused; from the open folder, the entry that was there moves.
+    EXPECT_THROW(trash.moveToTrash(home / "Cache/a.txt"), TrashError);
+    const auto moved = trash.moveEntryToTrash(folder.get(), home / "Cache/a.txt");
+    EXPECT_EQ(readText(moved.trashedPath), "mine");
+    EXPECT_FALSE(fs::exists(home / "Cache.real/a.txt"));
+    EXPECT_EQ(readText(temp / "elsewhere/a.txt"), "theirs");
+    EXPECT_EQ(moved.originalPath, home / "Cache/a.txt");
 }
 
 TEST(TrashText, PercentEncodingAndDeletionDate) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 
 namespace corvane {
@@ -40,6 +41,7 @@ ActionExecutor::ActionExecutor(fs::path quarantineDirectory, fs::path homeDirect
                                MemoryPressureProcessTerminationPolicy processTerminationPolicy, Services services)
     : quarantineDirectory_(std::move(quarantineDirectory)),
       homeDirectory_(std::move(homeDirectory)),
+      resolvedHome_(ActionTargetPath::resolvedHome(homeDirectory_)),
       auditStore_(std::move(auditStore)),
       quarantineStore_(std::move(quarantineStore)),
       providerCommandPolicy_(std::move(providerCommandPolicy)),
@@ -48,6 +50,15 @@ ActionExecutor::ActionExecutor(fs::path quarantineDirectory, fs::path homeDirect
     if (!services_.trash) services_.trash = std::make_shared<Trash>(homeDirectory_);
     if (!services_.processRunner) services_.processRunner = std::make_shared<ProcessRunner>();
     if (!services_.processSignaller) services_.processSignaller = std::make_shared<PidfdProcessSignaller>();
+}
+
+ActionConfirmationToken ActionExecutor::issueConfirmationToken(const ScanCandidate& candidate, double ttlSeconds,
+                                                               Date now) const {
+    std::optional<ItemIdentity> observed;
+    if (candidate.path && !recordedItemIdentity(candidate)) {
+        observed = ActionTargetPath::currentIdentity(*candidate.path, homeDirectory_, resolvedHome_);
+    }
+    return ActionConfirmationToken::issue(candidate, ttlSeconds, now, observed);
 }
 
 int ActionExecutor::actionRank(const ScanCandidate& candidate) {
@@ -85,13 +96,16 @@ ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, Act
     result.candidateID = candidate.id;
     result.displayName = candidate.displayName;
     result.status = status;
-    result.message = std::move(message);
+    // Paths and names in messages may hold bytes that are not UTF-8; people see U+FFFD there.
+    result.message = decodeUtf8Replacing(message);
     if (auditStore_) {
         try {
             auditStore_->append(ActionAuditEvent::record(candidate, status, result.message,
                                                          token ? std::optional<std::string>(token->id) : std::nullopt));
         } catch (...) {
-            // A failing audit log never changes the outcome or stops a batch.
+            // A failing audit log never stops a batch or changes what happened, but the result
+            // must not read as if it had been recorded.
+            result.message += auditNotRecordedSentence;
         }
     }
     return result;
@@ -133,9 +147,9 @@ ActionExecutionResult ActionExecutor::execute(const ScanCandidate& candidate, co
     if (candidate.behavior == RemovalBehavior::providerCommand) return executeProviderCommand(candidate, token);
     if (!candidate.path) return skip(workflowRequiredMessage);
 
-    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_);
+    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
-    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) return skip(std::move(*refusal));
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
 
     switch (candidate.behavior) {
     case RemovalBehavior::moveToTrash: return moveToTrash(*target, candidate, token);
@@ -159,23 +173,42 @@ ActionExecutionResult ActionExecutor::moveToFolder(const ScanCandidate& candidat
         return skip("Skipped because moving files requires a fresh confirmation token.");
     }
     if (!candidate.path) return skip("Skipped because this action requires a file path.");
-    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_);
+    const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
-    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) return skip(std::move(*refusal));
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
     return moveIntoFolder(*target, destinationFolder, candidate, token);
 }
 
 std::optional<ActionExecutionResult> ActionExecutor::clearDirectoryContents(const fs::path& folder,
                                                                             const ScanCandidate& candidate,
                                                                             const Token& token, bool permanently) const {
-    const auto target = ActionTargetPath::resolve(folder.string(), homeDirectory_);
-    if (!target) {
-        return record(candidate, ActionExecutionStatus::skipped, std::string(ActionTargetPath::relativePathRefusal), token);
+    const auto skip = [&](std::string message) {
+        return record(candidate, ActionExecutionStatus::skipped, std::move(message), token);
+    };
+    if (candidate.safety == SafetyClassification::highRisk || candidate.safety == SafetyClassification::blocked) {
+        return skip(safetyRefusal(candidate.safety));
     }
-    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_)) {
-        return record(candidate, ActionExecutionStatus::skipped, std::move(*refusal), token);
+    if (!(token && token->redeem(candidate, now()))) {
+        return skip("Skipped because a fresh confirmation token is required for " +
+                    std::string(toString(candidate.behavior)) + ".");
     }
-    return clearContents(*target, candidate, token, permanently);
+    const auto confirmedBehaviour = permanently ? RemovalBehavior::removePermanently : RemovalBehavior::moveToTrash;
+    if (candidate.behavior != confirmedBehaviour) return skip(clearingBehaviourRefusal);
+    if (!candidate.path) return skip(workflowRequiredMessage);
+    const auto target = ActionTargetPath::resolve(folder.string(), homeDirectory_, resolvedHome_);
+    if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
+    const auto confirmed = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
+    if (!confirmed || confirmed->walkPath != target->walkPath) return skip(clearingOtherFolderRefusal);
+    if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
+
+    auto opened = ActionTargetPath::open(*target, expectedIdentity(candidate, token));
+    if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) {
+        if (failure->absence == ActionItemAbsence::missing) return std::nullopt;
+        if (failure->absence == ActionItemAbsence::symbolicLink) return skip(std::string(ActionTargetPath::symbolicLinkRefusal));
+        if (failure->absence == ActionItemAbsence::changed) return skip(std::string(ActionTargetPath::changedItemRefusal));
+        return std::nullopt;
+    }
+    return clearContents(std::get<OpenedActionItem>(opened).folder.get(), *target, candidate, token, permanently);
 }
 
 } // namespace corvane

@@ -16,11 +16,20 @@
 //     single-use, so a token never authorises two actions);
 //  3. terminateProcess and providerCommand run their plans (no path needed);
 //  4. a path; 5. "~", "~/..." or absolute (relative paths are refused);
-//  6. not a protected root; 7. not system critical; 8. not a symbolic link — each tested on the
-//     path as written and with its folders resolved (ActionTargetPath);
+//  6. not a protected root (the home folder, any folder above it, "/", the users' and volumes'
+//     folders); 7. not system critical; 8. not a symbolic link — each tested on the path as
+//     written and with its folders resolved (ActionTargetPath);
 //  9. dispatch by behaviour.
-// File operations then open the item's resolved folder without following links and act on the
-// entry by name (renameat2/unlinkat), so nothing swapped in after the guards can redirect them.
+// File operations then walk the written path from "/" without following any link (the home
+// folder, resolved once when the executor is made, is the start of the walk), refuse with the link
+// sentence when a folder on the way is a link, check that the entry is still the confirmed item
+// (the device and inode recorded in the candidate's metadata or in the token), and act on the
+// entry by name inside the folder they opened (renameat2/unlinkat). Nothing swapped in after the
+// confirmation or the guards can redirect them.
+//
+// Messages are shown to people: every message passes through the UTF-8 display form (a name that
+// is not valid UTF-8 shows U+FFFD), and none carries a library's own exception text. When the
+// audit event cannot be written, the result keeps its status and its message says so.
 //
 // Copies are interchangeable: the executor keeps no state between calls. All operations run on
 // the caller's thread; the control token is the only object shared with other threads.
@@ -31,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "CorvaneCore/Actions/ActionAuditStore.hpp"
@@ -71,8 +81,14 @@ public:
         "This action requires an interactive system workflow that is not executed by the file executor.";
     static constexpr const char* quarantineCatalogueRequiredMessage =
         "Skipped because quarantine needs the quarantine catalogue to record where the item came from.";
+    static constexpr const char* auditNotRecordedSentence = " The action could not be recorded in the audit log.";
+    static constexpr const char* clearingBehaviourRefusal =
+        "Skipped because clearing a folder's contents needs a confirmed moveToTrash or removePermanently action.";
+    static constexpr const char* clearingOtherFolderRefusal =
+        "Skipped because the folder to clear is not the confirmed item.";
 
-    // Stores the values unchanged; validates and creates nothing.
+    // Stores the values; resolves the home folder's links once (a home reached through a link is
+    // the start of every path walk). Validates and creates nothing.
     ActionExecutor(std::filesystem::path quarantineDirectory, std::filesystem::path homeDirectory,
                    std::optional<ActionAuditStore> auditStore = std::nullopt,
                    std::optional<QuarantineStore> quarantineStore = std::nullopt,
@@ -83,6 +99,12 @@ public:
     const std::filesystem::path& homeDirectory() const { return homeDirectory_; }
     const std::optional<ActionAuditStore>& auditStore() const { return auditStore_; }
     const std::optional<QuarantineStore>& quarantineStore() const { return quarantineStore_; }
+
+    // The confirmation of the candidate as it stands now: ActionConfirmationToken::issue() with
+    // the identity of the item at the candidate's path (device and inode, reached without
+    // following links) when the candidate's metadata records none. Callers issue tokens here, at
+    // the moment the user confirms, so the action can refuse another file put under the same name.
+    ActionConfirmationToken issueConfirmationToken(const ScanCandidate& candidate, double ttlSeconds, Date now) const;
 
     // ---- Execution order (used by batches and by the one-pass selection planner) ----------
 
@@ -120,9 +142,12 @@ public:
                                        const std::optional<ActionConfirmationToken>& confirmationToken) const;
 
     // Moves each direct entry of `folder` to the Trash (or deletes it when `permanently`),
-    // leaving symbolic links alone, and returns the counted summary. The folder passes the path
-    // guards first (a refusal is a recorded skipped result). Nothing, and nothing recorded, when
-    // the folder's entries cannot be listed.
+    // leaving symbolic links alone, and returns the counted summary. The same guards as every
+    // other action come first, each refusal a recorded skipped result: not highRisk/blocked; a
+    // token redeemed for the candidate, whose behaviour is removePermanently when `permanently`
+    // and moveToTrash otherwise; `folder` is the candidate's own path; the path guards; the folder
+    // is still the confirmed item. Nothing, and nothing recorded, when the folder is missing or its
+    // entries cannot be listed.
     std::optional<ActionExecutionResult> clearDirectoryContents(const std::filesystem::path& folder,
                                                                 const ScanCandidate& candidate,
                                                                 const std::optional<ActionConfirmationToken>& token,
@@ -131,7 +156,8 @@ public:
 private:
     using Token = std::optional<ActionConfirmationToken>;
 
-    // Builds the result and appends its audit event (an audit failure is ignored).
+    // Builds the result (its message in display form) and appends its audit event; when the event
+    // cannot be written the message says so and the status is kept.
     ActionExecutionResult record(const ScanCandidate& candidate, ActionExecutionStatus status, std::string message,
                                  const Token& token) const;
 
@@ -139,19 +165,28 @@ private:
     ActionExecutionResult removePermanently(const ActionTarget& target, const ScanCandidate& candidate,
                                             const Token& token) const;
     ActionExecutionResult quarantine(const ActionTarget& target, const ScanCandidate& candidate, const Token& token) const;
-    std::optional<ActionExecutionResult> clearContents(const ActionTarget& target, const ScanCandidate& candidate,
-                                                       const Token& token, bool permanently) const;
+    // Clears the folder named target.name() inside the open `parentFolder`.
+    std::optional<ActionExecutionResult> clearContents(int parentFolder, const ActionTarget& target,
+                                                       const ScanCandidate& candidate, const Token& token,
+                                                       bool permanently) const;
     ActionExecutionResult moveIntoFolder(const ActionTarget& target, const std::filesystem::path& destinationFolder,
                                          const ScanCandidate& candidate, const Token& token) const;
     ActionExecutionResult executeProviderCommand(const ScanCandidate& candidate, const Token& token) const;
     ActionExecutionResult terminateProcess(const ScanCandidate& candidate, const Token& token) const;
 
     // Moves one entry of an open folder to the Trash; nothing on success, else why not.
-    std::optional<FileActionFailure> trashEntry(int folder, const std::filesystem::path& resolvedPath,
+    std::optional<FileActionFailure> trashEntry(int folder, const std::filesystem::path& walkPath,
                                                 const std::string& name) const;
+    // The identity the action must find: the candidate's recorded one, else the token's.
+    static std::optional<ItemIdentity> expectedIdentity(const ScanCandidate& candidate, const Token& token);
+    // The recorded result for an item the action could not reach: missing ("Already cleaned" when
+    // `missingIsDone`, else a failed move), a link on the way, changed, or a system error.
+    ActionExecutionResult unreachable(const ActionItemFailure& failure, const ActionTarget& target,
+                                      const ScanCandidate& candidate, const Token& token, bool missingIsDone) const;
 
     std::filesystem::path quarantineDirectory_;
     std::filesystem::path homeDirectory_;
+    std::filesystem::path resolvedHome_;
     std::optional<ActionAuditStore> auditStore_;
     std::optional<QuarantineStore> quarantineStore_;
     LocalAIProviderCommandPolicy providerCommandPolicy_;

@@ -37,58 +37,26 @@ int likelyCause(int folder) {
     return 0;
 }
 
-// The item's folder, opened without following links, with what the item is.
-struct PresentItem {
-    UniqueFileDescriptor folder;
-    bool isFolder = false;
-};
-
-// The item, or the errno that kept it from being found (ENOENT: it is not there).
-std::variant<PresentItem, int> openPresentItem(const ActionTarget& target) {
-    int error = 0;
-    PresentItem item;
-    item.folder = nofollow::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
-    if (!item.folder.valid()) return (error == ENOENT || error == ENOTDIR) ? ENOENT : error;
-    struct stat info {};
-    if (::fstatat(item.folder.get(), target.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    item.isFolder = S_ISDIR(info.st_mode);
-    return item;
-}
-
-// The outcome for an item that is missing ("Already cleaned") or cannot be looked at; nothing
-// when it is present.
-std::optional<std::pair<Status, std::string>> absentItemOutcome(const ActionTarget& target,
-                                                                const std::variant<PresentItem, int>& opened) {
-    const int* error = std::get_if<int>(&opened);
-    if (error == nullptr) return std::nullopt;
-    if (*error == ENOENT) return std::pair{Status::completed, alreadyCleanedMessage(target.writtenPath)};
-    return std::pair{Status::failed,
-                     friendlyFileActionMessage(failureFor("read", target.writtenPath, *error), target.writtenPath)};
-}
-
-// The two open folders of a move: the destination, created when missing, and the item's own.
-struct MoveFolders {
-    UniqueFileDescriptor destination;
-    UniqueFileDescriptor item;
-};
-
-// `destinationMayBeLink`: a destination the user chose may itself be a link to a folder; the
-// product's own quarantine folder may not.
-std::variant<MoveFolders, FileActionFailure> openMoveFolders(const fs::path& destinationPath, bool destinationMayBeLink,
-                                                             const ActionTarget& target) {
+// The destination folder of a move, created when missing. `destinationMayBeLink`: a destination
+// the user chose may itself be a link to a folder; the product's own quarantine folder may not.
+std::variant<UniqueFileDescriptor, FileActionFailure> openDestinationFolder(const fs::path& destinationPath,
+                                                                            bool destinationMayBeLink) {
     std::error_code created;
     fs::create_directories(destinationPath, created);
     if (created) return failureFor("create the folder", destinationPath, created.value());
     int error = 0;
-    MoveFolders folders;
-    folders.destination = nofollow::openFolderWithoutLinks(
+    UniqueFileDescriptor destination = nofollow::openFolderWithoutLinks(
         destinationMayBeLink ? nofollow::fullyResolvedPath(destinationPath)
                              : nofollow::resolvingParentFolders(destinationPath),
         error);
-    if (!folders.destination.valid()) return failureFor("open the folder", destinationPath, error);
-    folders.item = nofollow::openFolderWithoutLinks(target.resolvedPath.parent_path(), error);
-    if (!folders.item.valid()) return failureFor("move", target.writtenPath, error == ENOTDIR ? ENOENT : error);
-    return folders;
+    if (!destination.valid()) return failureFor("open the folder", destinationPath, error);
+    return destination;
+}
+
+// The sentence for an exception from a layer below: our own errors are sentences written for
+// people; anything else (a library's text) is replaced by `fallback`.
+std::string sentenceFor(const std::exception& error, const std::string& fallback) {
+    return dynamic_cast<const CorvaneError*>(&error) != nullptr ? std::string(error.what()) : fallback;
 }
 
 std::string pathExtension(const std::string& name) {
@@ -98,53 +66,78 @@ std::string pathExtension(const std::string& name) {
 
 } // namespace
 
-std::optional<FileActionFailure> ActionExecutor::trashEntry(int folder, const fs::path& resolvedPath,
+std::optional<ItemIdentity> ActionExecutor::expectedIdentity(const ScanCandidate& candidate, const Token& token) {
+    if (auto recorded = recordedItemIdentity(candidate)) return recorded;
+    return token ? token->itemIdentity : std::nullopt;
+}
+
+ActionExecutionResult ActionExecutor::unreachable(const ActionItemFailure& failure, const ActionTarget& target,
+                                                  const ScanCandidate& candidate, const Token& token,
+                                                  bool missingIsDone) const {
+    switch (failure.absence) {
+    case ActionItemAbsence::missing:
+        if (missingIsDone) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+        return record(candidate, Status::failed,
+                      friendlyFileActionMessage(failureFor("move", target.writtenPath, ENOENT), target.writtenPath), token);
+    case ActionItemAbsence::symbolicLink:
+        return record(candidate, Status::skipped, std::string(ActionTargetPath::symbolicLinkRefusal), token);
+    case ActionItemAbsence::changed:
+        return record(candidate, Status::skipped, std::string(ActionTargetPath::changedItemRefusal), token);
+    case ActionItemAbsence::error: break;
+    }
+    return record(candidate, Status::failed,
+                  friendlyFileActionMessage(failureFor("read", target.writtenPath, failure.code), target.writtenPath),
+                  token);
+}
+
+std::optional<FileActionFailure> ActionExecutor::trashEntry(int folder, const fs::path& walkPath,
                                                             const std::string& name) const {
     try {
-        services_.trash->moveToTrash(resolvedPath);
+        services_.trash->moveEntryToTrash(folder, walkPath);
         return std::nullopt;
     } catch (const std::exception& error) {
-        if (!nofollow::entryExists(folder, name)) return FileActionFailure{ENOENT, error.what()};
-        return FileActionFailure{likelyCause(folder), error.what()};
+        const std::string sentence = sentenceFor(error, "Could not move " + name + " to the Trash.");
+        if (!nofollow::entryExists(folder, name)) return FileActionFailure{ENOENT, sentence};
+        return FileActionFailure{likelyCause(folder), sentence};
     }
 }
 
 ActionExecutionResult ActionExecutor::moveToTrash(const ActionTarget& target, const ScanCandidate& candidate,
                                                   const Token& token) const {
-    const auto opened = openPresentItem(target);
-    if (auto outcome = absentItemOutcome(target, opened)) return record(candidate, outcome->first, outcome->second, token);
-    const auto& item = std::get<PresentItem>(opened);
-    const auto failure = trashEntry(item.folder.get(), target.resolvedPath, target.name());
+    const auto opened = ActionTargetPath::open(target, expectedIdentity(candidate, token));
+    if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) return unreachable(*failure, target, candidate, token, true);
+    const auto& item = std::get<OpenedActionItem>(opened);
+    const auto failure = trashEntry(item.folder.get(), target.walkPath, target.name());
     if (!failure) return record(candidate, Status::completed, "Moved to Trash.", token);
     if (failure->code == ENOENT) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
-    if (item.isFolder) {
-        if (auto cleared = clearContents(target, candidate, token, false)) return *cleared;
+    if (item.isFolder()) {
+        if (auto cleared = clearContents(item.folder.get(), target, candidate, token, false)) return *cleared;
     }
     return record(candidate, Status::failed, friendlyFileActionMessage(*failure, target.writtenPath), token);
 }
 
 ActionExecutionResult ActionExecutor::removePermanently(const ActionTarget& target, const ScanCandidate& candidate,
                                                         const Token& token) const {
-    const auto opened = openPresentItem(target);
-    if (auto outcome = absentItemOutcome(target, opened)) return record(candidate, outcome->first, outcome->second, token);
-    const auto& item = std::get<PresentItem>(opened);
+    const auto opened = ActionTargetPath::open(target, expectedIdentity(candidate, token));
+    if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) return unreachable(*failure, target, candidate, token, true);
+    const auto& item = std::get<OpenedActionItem>(opened);
     const int error = nofollow::removeEntry(item.folder.get(), target.name());
     if (error == 0) return record(candidate, Status::completed, "Removed permanently.", token);
     if (error == ENOENT && !nofollow::entryExists(item.folder.get(), target.name())) {
         return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
     }
-    if (item.isFolder) {
-        if (auto cleared = clearContents(target, candidate, token, true)) return *cleared;
+    if (item.isFolder()) {
+        if (auto cleared = clearContents(item.folder.get(), target, candidate, token, true)) return *cleared;
     }
     return record(candidate, Status::failed,
                   friendlyFileActionMessage(failureFor("remove", target.writtenPath, error), target.writtenPath), token);
 }
 
-std::optional<ActionExecutionResult> ActionExecutor::clearContents(const ActionTarget& target,
+std::optional<ActionExecutionResult> ActionExecutor::clearContents(int parentFolder, const ActionTarget& target,
                                                                    const ScanCandidate& candidate, const Token& token,
                                                                    bool permanently) const {
     int error = 0;
-    const auto folder = nofollow::openFolderWithoutLinks(target.resolvedPath, error);
+    const auto folder = nofollow::openChildFolder(parentFolder, target.name(), error);
     if (!folder.valid()) return std::nullopt;
     std::vector<std::string> names;
     if (nofollow::entryNames(folder.get(), names) != 0) return std::nullopt;
@@ -166,7 +159,7 @@ std::optional<ActionExecutionResult> ActionExecutor::clearContents(const ActionT
                 failure = failureFor("remove", target.writtenPath / name, removeError);
             }
         } else {
-            failure = trashEntry(folder.get(), target.resolvedPath / name, name);
+            failure = trashEntry(folder.get(), target.walkPath / name, name);
         }
         if (!failure) {
             ++counts.cleared;
@@ -191,11 +184,13 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
         return record(candidate, Status::failed, friendlyFileActionMessage(failure, original) + addition, token);
     };
 
+    const auto reached = ActionTargetPath::open(target, expectedIdentity(candidate, token));
+    if (const auto* failure = std::get_if<ActionItemFailure>(&reached)) return unreachable(*failure, target, candidate, token, false);
+    const auto& itemFolder = std::get<OpenedActionItem>(reached).folder;
     const fs::path folderPath = FileSystemUtilities::standardizedPath(quarantineDirectory_);
-    auto opened = openMoveFolders(folderPath, false, target);
+    const auto opened = openDestinationFolder(folderPath, false);
     if (const auto* failure = std::get_if<FileActionFailure>(&opened)) return fail(*failure);
-    const auto& quarantineFolder = std::get<MoveFolders>(opened).destination;
-    const auto& itemFolder = std::get<MoveFolders>(opened).item;
+    const auto& quarantineFolder = std::get<UniqueFileDescriptor>(opened);
 
     const std::string extension = pathExtension(target.name());
     const std::string quarantinedName = makeUUID() + (extension.empty() ? "" : "." + extension);
@@ -220,7 +215,8 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
         quarantineStore_->append(entry);
     } catch (const std::exception& catalogueError) {
         const auto* fileError = dynamic_cast<const FileOperationError*>(&catalogueError);
-        const FileActionFailure failure{fileError ? fileError->code() : 0, catalogueError.what()};
+        const FileActionFailure failure{fileError ? fileError->code() : 0,
+                                        sentenceFor(catalogueError, "The quarantine catalogue could not be written.")};
         if (!moved.copyKeptAtTarget &&
             nofollow::moveEntry(quarantineFolder.get(), quarantinedName, itemFolder.get(), target.name()).succeeded()) {
             return fail(failure, " " + target.name() + " was put back where it was.");
@@ -242,11 +238,13 @@ ActionExecutionResult ActionExecutor::moveIntoFolder(const ActionTarget& target,
     const auto fail = [&](const FileActionFailure& failure) {
         return record(candidate, Status::failed, friendlyFileActionMessage(failure, original), token);
     };
+    const auto reached = ActionTargetPath::open(target, expectedIdentity(candidate, token));
+    if (const auto* failure = std::get_if<ActionItemFailure>(&reached)) return unreachable(*failure, target, candidate, token, false);
+    const auto& itemFolder = std::get<OpenedActionItem>(reached).folder;
     const fs::path folderPath = FileSystemUtilities::standardizedPath(destinationFolder);
-    auto opened = openMoveFolders(folderPath, true, target);
+    const auto opened = openDestinationFolder(folderPath, true);
     if (const auto* failure = std::get_if<FileActionFailure>(&opened)) return fail(*failure);
-    const auto& destination = std::get<MoveFolders>(opened).destination;
-    const auto& itemFolder = std::get<MoveFolders>(opened).item;
+    const auto& destination = std::get<UniqueFileDescriptor>(opened);
 
     // The preferred name, then "<base> 2.<ext>", "<base> 3.<ext>", ...; a name taken between the
     // test and the move (RENAME_NOREPLACE refuses it) moves on to the next number.

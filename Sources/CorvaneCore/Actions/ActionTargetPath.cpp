@@ -1,5 +1,9 @@
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
 
+#include <cerrno>
+
+#include <fcntl.h>
+
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
@@ -7,17 +11,34 @@ namespace corvane::ActionTargetPath {
 namespace fs = std::filesystem;
 namespace FSU = FileSystemUtilities;
 
-std::optional<ActionTarget> resolve(std::string_view candidatePath, const fs::path& homeDirectory) {
+namespace {
+
+// The written path with the home folder as given replaced by the resolved one.
+fs::path walkPathFor(const fs::path& written, const fs::path& homeDirectory, const fs::path& resolvedHome) {
+    const fs::path home = FSU::standardizedPath(homeDirectory);
+    if (home == "/" || home == resolvedHome || !FSU::isContained(written, home)) return written;
+    const std::string rest = written.string().substr(home.string().size());
+    return FSU::standardizedPath(fs::path(resolvedHome.string() + rest));
+}
+
+} // namespace
+
+fs::path resolvedHome(const fs::path& homeDirectory) {
+    return NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory));
+}
+
+std::optional<ActionTarget> resolve(std::string_view candidatePath, const fs::path& homeDirectory,
+                                    const fs::path& resolvedHome) {
     const bool homeRelative = candidatePath == "~" || candidatePath.substr(0, 2) == "~/";
     if (!homeRelative && (candidatePath.empty() || candidatePath.front() != '/')) return std::nullopt;
     const fs::path written = FSU::standardizedPath(FSU::expandingHomeRelativePath(candidatePath, homeDirectory));
-    return ActionTarget{written, NoFollowFileOperations::resolvingParentFolders(written)};
+    return ActionTarget{written, NoFollowFileOperations::resolvingParentFolders(written),
+                        walkPathFor(written, homeDirectory, resolvedHome)};
 }
 
-std::optional<std::string> refusal(const ActionTarget& target, const fs::path& homeDirectory) {
-    // The home folder resolved fully: a home reached through a link is still the home folder.
-    const fs::path resolvedHome = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory));
-    for (const auto& path : {target.writtenPath, target.resolvedPath}) {
+std::optional<std::string> refusal(const ActionTarget& target, const fs::path& homeDirectory,
+                                   const fs::path& resolvedHome) {
+    for (const auto& path : {target.writtenPath, target.resolvedPath, target.walkPath}) {
         if (FSU::isUnsafeFileActionRoot(path, homeDirectory) || FSU::isUnsafeFileActionRoot(path, resolvedHome)) {
             return std::string(protectedRootRefusal);
         }
@@ -27,6 +48,43 @@ std::optional<std::string> refusal(const ActionTarget& target, const fs::path& h
     }
     if (FSU::isSymbolicLink(target.resolvedPath)) return std::string(symbolicLinkRefusal);
     return std::nullopt;
+}
+
+std::variant<OpenedActionItem, ActionItemFailure> open(const ActionTarget& target,
+                                                       const std::optional<ItemIdentity>& expected) {
+    const std::string name = target.walkPath.filename().string();
+    if (name.empty()) return ActionItemFailure{ActionItemAbsence::error, EINVAL};
+    int error = 0;
+    OpenedActionItem item;
+    item.folder = NoFollowFileOperations::openFolderWithoutLinks(target.walkPath.parent_path(), error);
+    if (!item.folder.valid()) {
+        switch (error) {
+        case ELOOP: return ActionItemFailure{ActionItemAbsence::symbolicLink, error};
+        case ENOENT:
+        case ENOTDIR: return ActionItemFailure{ActionItemAbsence::missing, error};  // nothing can be below a file
+        default: return ActionItemFailure{ActionItemAbsence::error, error};
+        }
+    }
+    if (::fstatat(item.folder.get(), name.c_str(), &item.info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int code = errno;
+        return ActionItemFailure{code == ENOENT ? ActionItemAbsence::missing : ActionItemAbsence::error, code};
+    }
+    if (S_ISLNK(item.info.st_mode)) return ActionItemFailure{ActionItemAbsence::symbolicLink, ELOOP};
+    if (expected && (expected->device != static_cast<std::uint64_t>(item.info.st_dev) ||
+                     expected->inode != static_cast<std::uint64_t>(item.info.st_ino))) {
+        return ActionItemFailure{ActionItemAbsence::changed, 0};
+    }
+    return item;
+}
+
+std::optional<ItemIdentity> currentIdentity(std::string_view candidatePath, const fs::path& homeDirectory,
+                                            const fs::path& resolvedHome) {
+    const auto target = resolve(candidatePath, homeDirectory, resolvedHome);
+    if (!target) return std::nullopt;
+    const auto opened = open(*target);
+    const auto* item = std::get_if<OpenedActionItem>(&opened);
+    if (item == nullptr) return std::nullopt;
+    return ItemIdentity{static_cast<std::uint64_t>(item->info.st_dev), static_cast<std::uint64_t>(item->info.st_ino)};
 }
 
 } // namespace corvane::ActionTargetPath

@@ -51,6 +51,11 @@ std::string tokenSignature(const ActionConfirmationToken& token) {
     appendField(message, toString(token.behavior));
     appendField(message, std::to_string(unixSeconds(token.issuedAt)));
     appendField(message, std::to_string(unixSeconds(token.expiresAt)));
+    // Tokens without an identity sign exactly what they signed before it existed.
+    if (token.itemIdentity) {
+        appendField(message, std::to_string(token.itemIdentity->device));
+        appendField(message, std::to_string(token.itemIdentity->inode));
+    }
     const auto& key = processTokenKey();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -153,8 +158,21 @@ std::string maintenanceStableKey(const MaintenancePlanIdentity& plan) {
 }
 
 namespace {
+std::optional<std::uint64_t> decimalNumber(const std::string* text) {
+    if (text == nullptr || text->empty() || text->size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 ActionConfirmationToken signedToken(std::string candidateID, std::string stableKey, RemovalBehavior behavior,
-                                    double ttlSeconds, Date now, std::string summary) {
+                                    double ttlSeconds, Date now, std::string summary,
+                                    std::optional<ItemIdentity> itemIdentity = std::nullopt) {
     ActionConfirmationToken token;
     token.id = makeUUID();
     token.candidateID = std::move(candidateID);
@@ -163,14 +181,25 @@ ActionConfirmationToken signedToken(std::string candidateID, std::string stableK
     token.issuedAt = now;
     token.expiresAt = expiryAfter(now, ttlSeconds);
     token.summary = std::move(summary);
+    token.itemIdentity = itemIdentity;
     token.signature = tokenSignature(token);
     return token;
 }
 } // namespace
 
-ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now) {
+std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate) {
+    const auto device = decimalNumber(metadataValue(candidate, std::string(itemDeviceMetadataKey)));
+    const auto inode = decimalNumber(metadataValue(candidate, std::string(itemInodeMetadataKey)));
+    if (!device || !inode) return std::nullopt;
+    return ItemIdentity{*device, *inode};
+}
+
+ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now,
+                                                       std::optional<ItemIdentity> observedIdentity) {
+    auto identity = recordedItemIdentity(candidate);
+    if (!identity) identity = observedIdentity;
     return signedToken(candidate.id, candidate.stableKey(), candidate.behavior, ttlSeconds, now,
-                       std::string(toString(candidate.behavior)) + ": " + candidate.displayName);
+                       std::string(toString(candidate.behavior)) + ": " + candidate.displayName, identity);
 }
 
 ActionConfirmationToken ActionConfirmationToken::issue(const MaintenancePlanIdentity& plan, double ttlSeconds,
@@ -209,6 +238,10 @@ void to_json(Json& json, const ActionConfirmationToken& token) {
                 {"issuedAt", dateJson(token.issuedAt)},
                 {"expiresAt", dateJson(token.expiresAt)},
                 {"summary", token.summary}};
+    if (token.itemIdentity) {
+        json["itemDeviceID"] = token.itemIdentity->device;
+        json["itemInode"] = token.itemIdentity->inode;
+    }
     if (!token.signature.empty()) json["signature"] = token.signature;
 }
 
@@ -221,6 +254,12 @@ void from_json(const Json& json, ActionConfirmationToken& token) {
     decoded.issuedAt = requireDate(json, "issuedAt");
     decoded.expiresAt = requireDate(json, "expiresAt");
     decoded.summary = requireMember<std::string>(json, "summary");
+    const auto device = optionalMember<std::uint64_t>(json, "itemDeviceID");
+    const auto inode = optionalMember<std::uint64_t>(json, "itemInode");
+    if (device.has_value() != inode.has_value()) {
+        throw CorvaneError("A confirmation token's item identity needs both \"itemDeviceID\" and \"itemInode\".");
+    }
+    if (device) decoded.itemIdentity = ItemIdentity{*device, *inode};
     decoded.signature = optionalMember<std::string>(json, "signature").value_or(std::string());
     token = std::move(decoded);
 }

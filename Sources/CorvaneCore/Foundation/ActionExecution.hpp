@@ -11,8 +11,9 @@
 // by hand or edited after issue never does), and redeem() lets each token authorise one action
 // only. Executors call validates() for dry runs and redeem() immediately before they act.
 //
-// JSON: keys are the field names, all required when reading (a token's "signature" is written
-// when present and optional), other keys ignored. UUIDs are written upper-case and read in either
+// JSON: keys are the field names, all required when reading (a token's "signature", and its item
+// identity as "itemDeviceID" and "itemInode", are written when present and optional), other keys
+// ignored. UUIDs are written upper-case and read in either
 // case. Token dates use the store form (whole seconds); the signature covers whole seconds, so a
 // token read back in the issuing process still validates, at worst expiring up to a second early.
 
@@ -84,6 +85,25 @@ std::string maintenanceStableKey(const MaintenancePlanIdentity& plan);
 // The fixed candidate id of every maintenance token, reserved for them.
 inline constexpr std::string_view maintenanceTokenCandidateID = "00000000-0000-0000-0000-000000000001";
 
+// Which file a confirmation is about, beyond its path: the device and inode of the item the user
+// saw. Executors re-check it on the entry they are about to act on, so another file put under the
+// same name (or a folder swapped in above it) is never acted on in its place.
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const ItemIdentity&) const = default;
+};
+
+// Candidate metadata keys under which a scanner records the identity of the item it found, as
+// decimal numbers.
+inline constexpr std::string_view itemDeviceMetadataKey = "deviceID";
+inline constexpr std::string_view itemInodeMetadataKey = "inode";
+
+// The identity recorded in the candidate's metadata; nothing when either key is missing or not a
+// decimal number.
+std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate);
+
 struct ActionConfirmationToken {
     std::string id;
     std::string candidateID;
@@ -92,6 +112,10 @@ struct ActionConfirmationToken {
     Date issuedAt{};
     Date expiresAt{};  // the last instant at which the token validates
     std::string summary;  // for people; never compared by validation
+    // The identity of the confirmed item (file actions only): the one recorded in the candidate's
+    // metadata, or the one the issuer saw on disk when the candidate records none. Signed with the
+    // binding fields; absent for tokens of items that were not looked at.
+    std::optional<ItemIdentity> itemIdentity;
     // HMAC-SHA256 (upper-case hex) of the binding fields under this process's key.
     std::string signature;
 
@@ -99,7 +123,11 @@ struct ActionConfirmationToken {
 
     // A new token for the candidate, valid for ttlSeconds from now (0 validates only at `now`;
     // a negative lifetime never validates at or after `now`). Summary "<behavior>: <name>".
-    static ActionConfirmationToken issue(const ScanCandidate& candidate, double ttlSeconds, Date now);
+    // The item identity is the one recorded in the candidate's metadata, else `observedIdentity`
+    // (what the issuer found at the candidate's path now; the action executor's
+    // issueConfirmationToken() looks it up).
+    static ActionConfirmationToken issue(const ScanCandidate& candidate, double ttlSeconds, Date now,
+                                         std::optional<ItemIdentity> observedIdentity = std::nullopt);
     // A maintenance token: behaviour revealOnly, summary "maintenance: <name>".
     static ActionConfirmationToken issue(const MaintenancePlanIdentity& plan, double ttlSeconds, Date now);
 

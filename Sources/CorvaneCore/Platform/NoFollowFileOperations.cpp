@@ -134,6 +134,28 @@ UniqueFileDescriptor openFolderWithoutLinks(const fs::path& absoluteFolder, int&
 UniqueFileDescriptor openChildFolder(int folder, const std::string& name, int& error) {
     error = 0;
     UniqueFileDescriptor child(::openat(folder, name.c_str(), kOpenFolderFlags));
+    if (child.valid() || errno != ENOTDIR) {
+        if (!child.valid()) error = errno;
+        return child;
+    }
+    // O_DIRECTORY reports a link as "not a folder". Tell the two apart on the entry itself (a
+    // second look-up by name could see another entry, swapped in meanwhile), so a caller can say
+    // why; and open it when it has become a folder since.
+    const UniqueFileDescriptor entry(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!entry.valid() || ::fstat(entry.get(), &info) != 0) {
+        error = errno;
+        return {};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        error = ELOOP;
+        return {};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+        return {};
+    }
+    child = UniqueFileDescriptor(::openat(entry.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!child.valid()) error = errno;
     return child;
 }

@@ -28,8 +28,9 @@
 namespace corvane::NoFollowFileOperations {
 
 // Opens an absolute folder path without following any symbolic link in it. `error` is 0, or the
-// errno of the failure (EINVAL for a relative path or one holding ".."; callers hand
-// standardized paths); the descriptor is invalid then.
+// errno of the failure: ELOOP when a component is a symbolic link, ENOTDIR when it is something
+// else that is not a folder, ENOENT when it is missing, EINVAL for a relative path or one holding
+// ".." (callers hand standardized paths); the descriptor is invalid then.
 UniqueFileDescriptor openFolderWithoutLinks(const std::filesystem::path& absoluteFolder, int& error);
 
 // Opens the folder `name` inside an open folder, not through a link. `error` as above.

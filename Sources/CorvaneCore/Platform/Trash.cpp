@@ -213,14 +213,20 @@ TrashedItem Trash::moveToTrash(const fs::path& item) {
     if (!item.is_absolute()) throw TrashError(item, "its path is not absolute.");
     const fs::path original = FileSystemUtilities::standardizedPath(item);
     if (original == "/") throw TrashError(item, "it is the root folder.");
-    const std::string name = original.filename().string();
-    const std::string parentPath = original.parent_path().string();
-
     int error = 0;
-    const Fd parent = NoFollowFileOperations::openFolderWithoutLinks(parentPath, error);
+    const Fd parent = NoFollowFileOperations::openFolderWithoutLinks(original.parent_path(), error);
     if (!parent.valid()) throw TrashError(item, error == ENOENT ? "it does not exist." : reasonFor(error));
+    return moveEntryToTrash(parent.get(), original);
+}
+
+TrashedItem Trash::moveEntryToTrash(int parentFolder, const fs::path& item) {
+    if (!item.is_absolute()) throw TrashError(item, "its path is not absolute.");
+    const fs::path original = FileSystemUtilities::standardizedPath(item);
+    if (original == "/") throw TrashError(item, "it is the root folder.");
+    const std::string name = original.filename().string();
+    int error = 0;
     struct stat itemInfo {};
-    if (::fstatat(parent.get(), name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) throw TrashError(item, reasonFor(errno));
+    if (::fstatat(parentFolder, name.c_str(), &itemInfo, AT_SYMLINK_NOFOLLOW) != 0) throw TrashError(item, reasonFor(errno));
 
     // Choose the bin of the item's own mount.
     const auto mounts = environment_.mounts();
@@ -276,7 +282,7 @@ TrashedItem Trash::moveToTrash(const fs::path& item) {
         }
         info = Fd();
 
-        const int moved = NoFollowFileOperations::renameWithoutReplacing(parent.get(), name, bin->files.get(), trashName);
+        const int moved = NoFollowFileOperations::renameWithoutReplacing(parentFolder, name, bin->files.get(), trashName);
         if (moved == 0) {
             return TrashedItem{original, bin->bin.files() / trashName, bin->bin.info() / infoName, bin->bin};
         }

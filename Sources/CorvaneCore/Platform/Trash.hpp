@@ -50,6 +50,7 @@ public:
     Trash(std::filesystem::path homeDirectory, std::filesystem::path dataHome, Environment environment);
 
     TrashedItem moveToTrash(const std::filesystem::path& item) override;
+    TrashedItem moveEntryToTrash(int folder, const std::filesystem::path& item) override;
     std::vector<DesktopTrashBin> trashBins() const override;
 
     // <data home>/Trash, whether or not it exists yet.

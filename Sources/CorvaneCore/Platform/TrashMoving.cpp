@@ -5,6 +5,8 @@ namespace corvane {
 TrashError::TrashError(const std::filesystem::path& item, const std::string& reason)
     : CorvaneError("Could not move \"" + item.string() + "\" to the Trash: " + reason), item_(item) {}
 
+TrashedItem TrashMoving::moveEntryToTrash(int /*folder*/, const std::filesystem::path& item) { return moveToTrash(item); }
+
 RecordingTrash::RecordingTrash(std::filesystem::path binRoot) : bin_{std::move(binRoot), true}, bins_{bin_} {}
 
 void RecordingTrash::failFor(const std::filesystem::path& item, std::string reason) {

@@ -52,6 +52,11 @@ public:
     // Moves the item (a symbolic link as the link itself) into the bin of its own volume, by
     // rename only: nothing is ever copied. Throws TrashError when no bin can take it.
     virtual TrashedItem moveToTrash(const std::filesystem::path& item) = 0;
+    // The same for the entry item.filename() of `folder`, a folder the caller has already opened
+    // (without links) at item.parent_path(): the entry is moved out of that open folder, so a
+    // folder swapped for a link after the caller opened it cannot redirect the move. `item` is
+    // the path the record names. This default, for doubles that touch nothing, calls moveToTrash().
+    virtual TrashedItem moveEntryToTrash(int folder, const std::filesystem::path& item);
     // The bins that exist now: the home bin first, then those of other mounts.
     virtual std::vector<DesktopTrashBin> trashBins() const = 0;
 };
