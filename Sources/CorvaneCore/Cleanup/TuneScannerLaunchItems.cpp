@@ -126,7 +126,7 @@ Metadata TuneScanner::launchPlistMetadata(const std::filesystem::path& plist, co
         owner = *name;
     } else if (auto plistOwner = attributes::appName(plist)) {
         owner = *plistOwner;
-    } else if (label && label->rfind("com.apple.", 0) == 0) {
+    } else if (label && label->starts_with("com.apple.")) {
         owner = "Apple";
     } else {
         owner = attributes::inferredOwner(plist);

@@ -90,7 +90,7 @@ std::string cloudRelativePath(const std::filesystem::path& file, const std::file
     std::string filePath = FileSystemUtilities::standardizedPath(file).string();
     std::string rootPath = FileSystemUtilities::standardizedPath(root).string();
     std::string prefix = rootPath + "/";
-    if (filePath.size() > prefix.size() && filePath.compare(0, prefix.size(), prefix) == 0) {
+    if (filePath.size() > prefix.size() && filePath.starts_with(prefix)) {
         return filePath.substr(prefix.size());
     }
     return std::filesystem::path(filePath).filename().string();

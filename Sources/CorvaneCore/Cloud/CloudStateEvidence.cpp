@@ -7,10 +7,6 @@
 namespace corvane {
 namespace {
 
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 CloudStateEvidence evidence(CloudFileState state, const char* source, bool eviction, bool trash) {
     return CloudStateEvidence{state, source, std::nullopt, eviction, trash};
 }
@@ -66,7 +62,7 @@ CloudStateEvidence cloudStateEvidence(const std::filesystem::path& file, const C
                                       entry->providerTrashSupported};
         }
     }
-    if (endsWith(file.filename().string(), ".icloud")) {
+    if (file.filename().string().ends_with(".icloud")) {
         return evidence(CloudFileState::cloudOnly, CloudEvidenceSource::placeholderMarker, false, true);
     }
     auto status = reader.status(file);

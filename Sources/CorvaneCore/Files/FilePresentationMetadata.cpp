@@ -1,10 +1,10 @@
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -31,7 +31,7 @@ const PreviewRow kPreviewRows[] = {
 std::string prefixedKey(std::string_view prefix, std::string_view key) {
     if (prefix.empty()) return std::string(key);
     std::string out(prefix);
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(key.front())));
+    out += asciiUppercase(key.front());
     out.append(key.substr(1));
     return out;
 }

@@ -1,10 +1,11 @@
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <vector>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 namespace corvane {
 namespace {
@@ -58,9 +59,7 @@ std::string lowercasedPathExtension(const std::filesystem::path& url) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     std::string extension = std::filesystem::path(text).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return asciiLowercased(extension);
 }
 
 std::string LargeFileClassification::groupKey() const {

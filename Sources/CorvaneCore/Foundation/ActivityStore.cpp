@@ -1,10 +1,10 @@
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 
@@ -22,12 +22,6 @@ Events decodeEvents(const Json& json) {
     std::stable_sort(events.begin(), events.end(),
                      [](const ActivityEvent& a, const ActivityEvent& b) { return a.date > b.date; });
     return events;
-}
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 std::string statusText(ActionExecutionStatus status) { return std::string(toString(status)); }
@@ -145,7 +139,7 @@ void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExe
     const bool countsBytes = result.status == ActionExecutionStatus::completed &&
                              candidate.behavior != RemovalBehavior::terminateProcess;
     Metadata metadata{
-        {"candidateID", upperCased(result.candidateID)},
+        {"candidateID", asciiUppercased(result.candidateID)},
         {"candidateStableKey", candidate.stableKey()},
         {"status", statusText(result.status)},
         {"kind", std::string(toString(candidate.kind))},
@@ -158,7 +152,7 @@ void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExe
 
 void ActivityStore::recordActions(const std::vector<ActionExecutionResult>& results) const {
     for (const auto& result : results) {
-        Metadata metadata{{"candidateID", upperCased(result.candidateID)}, {"status", statusText(result.status)}};
+        Metadata metadata{{"candidateID", asciiUppercased(result.candidateID)}, {"status", statusText(result.status)}};
         append(newEvent(ActivityEventType::actionCompleted, std::nullopt, actionMessage(result), 0, 0,
                         std::move(metadata)));
     }

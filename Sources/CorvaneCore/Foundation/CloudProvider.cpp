@@ -1,24 +1,23 @@
 #include "CorvaneCore/Foundation/CloudProvider.hpp"
 
-#include <cctype>
 #include <span>
 #include <string>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 namespace corvane {
 
 namespace {
 
-bool isTrimmedSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string normalizedName(std::string_view name) {
     std::size_t begin = 0;
     std::size_t end = name.size();
-    while (begin < end && isTrimmedSpace(static_cast<unsigned char>(name[begin]))) ++begin;
-    while (end > begin && isTrimmedSpace(static_cast<unsigned char>(name[end - 1]))) --end;
+    while (begin < end && isAsciiWhitespace(name[begin])) ++begin;
+    while (end > begin && isAsciiWhitespace(name[end - 1])) --end;
     std::string out;
     for (char c : name.substr(begin, end - begin)) {
         if (c == ' ' || c == '-' || c == '_') continue;
-        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        out.push_back(asciiLowercase(c));
     }
     return out;
 }

@@ -1,8 +1,8 @@
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 namespace corvane {
 
@@ -13,9 +13,7 @@ std::optional<VellScanDepth> parseVellScanDepth(std::string_view rawValue) {
 }
 
 std::optional<VellScanDepth> parseVellScanDepthLeniently(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = asciiLowercased(text);
     if (lowered == "standard") return VellScanDepth::balanced;
     return parseVellScanDepth(lowered);
 }

@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -22,15 +23,6 @@ constexpr const char* kGroupingMetadataKeys[] = {
 std::string replacingHyphensWithBlanks(std::string text) {
     std::replace(text.begin(), text.end(), '-', ' ');
     return text;
-}
-
-// Kind titles are plain ASCII, so lowering them needs no locale.
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // Each word's first character in upper case and its other letters in lower case. The first

@@ -37,8 +37,7 @@ std::optional<std::string> readLink(const std::filesystem::path& path) {
     ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
     buffer.resize(static_cast<std::size_t>(length));
-    if (buffer.size() > kDeletedSuffix.size() &&
-        buffer.compare(buffer.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) == 0) {
+    if (buffer.size() > kDeletedSuffix.size() && buffer.ends_with(kDeletedSuffix)) {
         buffer.resize(buffer.size() - kDeletedSuffix.size());
     }
     if (buffer.empty() || buffer.front() != '/') return std::nullopt;
@@ -73,7 +72,7 @@ std::string RunningProcess::name() const {
     }
     if (!arguments.empty() && commandName.size() >= kCommandNameLimit) {
         auto first = fileName(arguments.front());
-        if (first.size() > commandName.size() && first.compare(0, commandName.size(), commandName) == 0) {
+        if (first.size() > commandName.size() && first.starts_with(commandName)) {
             return first;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <unicode/locid.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -15,16 +15,6 @@
 namespace corvane {
 namespace {
 
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string_view trimmedSlashes(std::string_view text) {
     while (!text.empty() && text.front() == '/') text.remove_prefix(1);
     while (!text.empty() && text.back() == '/') text.remove_suffix(1);
@@ -33,7 +23,7 @@ std::string_view trimmedSlashes(std::string_view text) {
 
 bool equalsOrIsBelow(std::string_view path, std::string_view folder) {
     if (path == folder) return true;
-    return path.size() > folder.size() && startsWith(path, folder) && path[folder.size()] == '/';
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
 std::string standardized(const std::filesystem::path& path) {
@@ -68,18 +58,18 @@ bool piecesAreInTrash(const std::vector<std::string>& pieces, bool homeRelative)
         return true;
     }
     return std::any_of(pieces.begin(), pieces.end(), [](const std::string& piece) {
-        return piece == ".trashes" || (startsWith(piece, ".trash-") && isDigits(std::string_view(piece).substr(7)));
+        return piece == ".trashes" || (piece.starts_with(".trash-") && isDigits(std::string_view(piece).substr(7)));
     });
 }
 
 bool isInTrashFolder(const std::string& homeRelative) {
-    return piecesAreInTrash(locationPieces(homeRelative), startsWith(homeRelative, "~/"));
+    return piecesAreInTrash(locationPieces(homeRelative), homeRelative.starts_with("~/"));
 }
 
 DuplicatePathPriority priorityOfPieces(const std::string& homeRelative) {
     auto pieces = locationPieces(homeRelative);
     if (pieces.empty()) return DuplicatePathPriority::generalUserFile;
-    if (piecesAreInTrash(pieces, startsWith(homeRelative, "~/"))) return DuplicatePathPriority::trash;
+    if (piecesAreInTrash(pieces, homeRelative.starts_with("~/"))) return DuplicatePathPriority::trash;
     const std::string& first = pieces.front();
     auto anyPiece = [&](std::initializer_list<std::string_view> names) {
         return std::any_of(pieces.begin(), pieces.end(), [&](const std::string& piece) {
@@ -236,9 +226,9 @@ std::optional<std::string> duplicateProtectedPathRule(const std::filesystem::pat
         std::string expanded;
         if (written == "~") {
             expanded = standardized(homeDirectory);
-        } else if (startsWith(written, "~/")) {
+        } else if (written.starts_with("~/")) {
             expanded = standardized(std::filesystem::path(homeDirectory.string() + "/" + written.substr(2)));
-        } else if (startsWith(written, "/")) {
+        } else if (written.starts_with("/")) {
             expanded = standardized(std::filesystem::path(written));
         } else {
             expanded = written;

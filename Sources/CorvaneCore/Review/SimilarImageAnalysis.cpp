@@ -10,6 +10,7 @@
 #include <openssl/sha.h>
 #include <unicode/locid.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Review/ImageSimilarity.hpp"
@@ -17,12 +18,6 @@
 
 namespace corvane {
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
 
 bool containsAny(const std::string& text, std::initializer_list<std::string_view> words) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return text.find(word) != std::string::npos; });
@@ -192,9 +187,7 @@ double sharpnessScore(const DecodedThumbnail& thumbnail) {
 
 bool SimilarImageAnalyzer::isPhotosLibraryAsset(const std::filesystem::path& url) {
     for (const auto& component : FileSystemUtilities::standardizedPath(url)) {
-        const auto name = lowercased(component.string());
-        static constexpr std::string_view suffix = ".photoslibrary";
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) return true;
+        if (asciiLowercased(component.string()).ends_with(".photoslibrary")) return true;
     }
     return false;
 }
@@ -222,10 +215,10 @@ SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& 
         analysis.sharpnessScore = sharpnessScore(thumbnail);
     }
     analysis.pixelCount = saturatingMultiply(analysis.width, analysis.height);
-    const auto name = lowercased(file.url.filename().string());
+    const auto name = asciiLowercased(file.url.filename().string());
     analysis.editedHint = containsAny(name, {"edit", "retouch", "final"});
     analysis.favoriteHint = containsAny(name, {"favorite", "fav", "select"});
-    const auto extension = lowercased(extensionOf(file.url));
+    const auto extension = asciiLowercased(extensionOf(file.url));
     analysis.higherFidelityFormat = extension == "heic" || extension == "raw" || extension == "dng" || extension == "tiff";
     analysis.photosLibraryAsset = isPhotosLibraryAsset(file.url);
     if (analysis.photosLibraryAsset) analysis.photosAssetIdentifier = assetIdentifier(file.url);

@@ -1,7 +1,6 @@
 #include "CorvaneCore/Safety/AppUpdateManifest.hpp"
 
-#include <cctype>
-
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/LocalizedStandardCompare.hpp"
@@ -51,9 +50,7 @@ AppUpdateManifestDecision AppUpdateManifestValidator::validate(const SignedAppUp
 }
 
 bool AppUpdateManifestValidator::verifyPackage(const std::filesystem::path& package, std::string_view expectedSHA256) {
-    std::string expected;
-    expected.reserve(expectedSHA256.size());
-    for (const char c : expectedSHA256) expected.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::string expected = asciiLowercased(expectedSHA256);
     try {
         const auto digest = FileSystemUtilities::sha256Hex(package);
         return digest.has_value() && *digest == expected;

@@ -1,7 +1,6 @@
 #include "CorvaneCore/Safety/RemoteUpdateEndpoint.hpp"
 
-#include <cctype>
-
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 namespace corvane {
@@ -46,9 +45,7 @@ DatabaseUpdateResult RemoteUpdateEndpointPolicy::validate(const RemoteUpdateEndp
     if (endpoint.url.scheme() != "https") return rejected("Update endpoints must use HTTPS.");
     const auto& host = endpoint.url.host();
     if (!host) return rejected("Update endpoint host is not allowlisted.");
-    std::string lowered;
-    for (const char c : *host) lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (!allowedHosts.contains(lowered)) return rejected("Update endpoint host is not allowlisted.");
+    if (!allowedHosts.contains(asciiLowercased(*host))) return rejected("Update endpoint host is not allowlisted.");
     return {DatabaseUpdateStatus::applied, std::nullopt, "Update endpoint is allowed."};
 }
 

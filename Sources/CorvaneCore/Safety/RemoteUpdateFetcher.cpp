@@ -1,7 +1,6 @@
 #include "CorvaneCore/Safety/RemoteUpdateFetcher.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
@@ -55,13 +55,6 @@ RemoteUpdateFetchResult resultOf(const RemoteUpdateEndpoint& endpoint, Outcome o
     return result;
 }
 
-std::string lowercased(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return out;
-}
-
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -104,7 +97,7 @@ std::optional<std::filesystem::path> localPathOf(const WebAddress& address) {
     const auto url = parseWithCurl(address.text());
     if (!url) return std::nullopt;
     const auto host = curlPart(url.get(), CURLUPART_HOST);
-    if (host && !host->empty() && lowercased(*host) != "localhost") return std::nullopt;
+    if (host && !host->empty() && !asciiEqualsIgnoringCase(*host, "localhost")) return std::nullopt;
     const auto path = curlPart(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
     if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos) return std::nullopt;
     return std::filesystem::path(*path);
@@ -133,10 +126,6 @@ struct Transfer {
     std::optional<Outcome> stopped; // set by a callback that ended the transfer; the first one wins
 };
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lowercased(text.substr(0, prefix.size())) == prefix;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
@@ -158,11 +147,11 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* co
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t length = size * count;
     const std::string_view line(buffer, length);
-    if (startsWithIgnoringCase(line, "http/")) {
+    if (asciiStartsWithIgnoringCase(line, "http/")) {
         transfer.location.clear(); // a new block of headers begins
         return length;
     }
-    if (startsWithIgnoringCase(line, "location:")) {
+    if (asciiStartsWithIgnoringCase(line, "location:")) {
         transfer.location = std::string(trimmed(line.substr(9)));
         return length;
     }
@@ -207,8 +196,8 @@ Outcome requestOnce(const WebAddress& address, std::int64_t maximumBytes, long t
     // Connect only where the policy looked: libcurl must read the same host from the text.
     CurlUrl url = parseWithCurl(address.text());
     const auto curlHost = url ? curlPart(url.get(), CURLUPART_HOST) : std::nullopt;
-    std::string expectedHost = address.host() ? lowercased(*address.host()) : std::string();
-    std::string readHost = curlHost ? lowercased(*curlHost) : std::string();
+    std::string expectedHost = address.host() ? asciiLowercased(*address.host()) : std::string();
+    std::string readHost = curlHost ? asciiLowercased(*curlHost) : std::string();
     if (readHost.size() >= 2 && readHost.front() == '[' && readHost.back() == ']') {
         readHost = readHost.substr(1, readHost.size() - 2);
     }

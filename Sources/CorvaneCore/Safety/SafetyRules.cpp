@@ -47,14 +47,6 @@ SafetyRulePayload makeDefaultLocalRules() {
     return payload;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 } // namespace
 
 std::string_view toString(SafetyRuleMatch match) { return kSafetyRuleMatchNames.name(match); }
@@ -87,8 +79,8 @@ bool SafetyRule::matches(const ScanCandidate& candidate) const {
     switch (match) {
     case SafetyRuleMatch::exactPath: return path == wanted;
     // A value that already ends in "/" therefore matches only the identical path text.
-    case SafetyRuleMatch::pathPrefix: return path == wanted || startsWith(path, wanted + "/");
-    case SafetyRuleMatch::pathSuffix: return endsWith(path, wanted);
+    case SafetyRuleMatch::pathPrefix: return path == wanted || path.starts_with(wanted + "/");
+    case SafetyRuleMatch::pathSuffix: return path.ends_with(wanted);
     case SafetyRuleMatch::pathContains: return path.find(wanted) != std::string::npos;
     default: return false;
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
 namespace corvane {
@@ -75,10 +76,7 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
 }
 
 bool WebAddress::isFileURL() const {
-    if (!scheme_ || scheme_->size() != 4) return false;
-    std::string lower;
-    for (const char c : *scheme_) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    return lower == "file";
+    return scheme_ && asciiEqualsIgnoringCase(*scheme_, "file");
 }
 
 void to_json(Json& json, const WebAddress& address) { json = address.text(); }

@@ -18,7 +18,7 @@ bool isExcludedPath(const std::optional<std::string>& path, const std::set<std::
     if (!path) return false;
     return std::any_of(excludedPaths.begin(), excludedPaths.end(), [&](const std::string& excluded) {
         return *path == excluded ||
-               (path->size() > excluded.size() && path->compare(0, excluded.size(), excluded) == 0 &&
+               (path->size() > excluded.size() && path->starts_with(excluded) &&
                 (*path)[excluded.size()] == '/');
     });
 }
