@@ -5,14 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "CorvaneCore/Foundation/Base64.hpp"
+
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "Support/OpenSslSigner.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
 namespace {
 
 using testing::OpenSslSigner;
+using testing::ScopedEnvironment;
 using testing::TempDir;
 
 const Date kNow = dateFromUnixSeconds(1'798'761'600); // 2027-01-01T00:00:00Z
@@ -174,6 +179,80 @@ TEST_F(SafetyRuleStoreTest, SaveIntoAnImpossibleFolderThrowsAndWritesNothing) {
     const auto bundle = SignedSafetyRuleBundle::sign(SafetyRulePayload::defaultLocalRules(), P256PrivateKey::generate());
     EXPECT_THROW(blocked.saveSigned(bundle), CorvaneError);
     EXPECT_EQ(OpenSslSigner::readFile(folder_ / "blocker"), "a file where a folder should be");
+}
+
+// The PEM block's body on one line: the standard Base64 of the DER SubjectPublicKeyInfo.
+std::string derBase64(const std::string& pem) {
+    std::string body;
+    std::size_t start = 0;
+    while (start < pem.size()) {
+        std::size_t end = pem.find('\n', start);
+        if (end == std::string::npos) end = pem.size();
+        const std::string line = pem.substr(start, end - start);
+        if (!line.starts_with("-----")) body += line;
+        start = end + 1;
+    }
+    return body;
+}
+
+TEST_F(SafetyRuleStoreTest, ARuleSetThatExpiresAtTheEndOfYear9999IsInForce) {
+    // Past the 64-bit nanosecond clock's end (2262), which once read this expiry as 1816.
+    writeFile(signedFile(canonicalRules("9999-12-31T23:59:59Z")).dump(2));
+    const auto loaded = store().load(kNow);
+    EXPECT_EQ(loaded.version, "signed-rules-2");
+    EXPECT_EQ(loaded.expiresAt, parseISO8601("9999-12-31T23:59:59Z"));
+    EXPECT_EQ(store().load().version, "signed-rules-2") << "with the real clock";
+    EXPECT_TRUE(isBuiltIn(store().load(latestStoredDate() + std::chrono::seconds(1))));
+
+    // Written back by the store and read again, the date and the signature survive.
+    const auto bundle = Json::parse(signedFile(canonicalRules("9999-12-31T23:59:59Z")).dump()).get<SignedSafetyRuleBundle>();
+    store().saveSigned(bundle);
+    EXPECT_EQ(store().load(kNow), loaded);
+}
+
+TEST_F(SafetyRuleStoreTest, TheDefaultStoreTrustsTheKeyConfiguredInTheEnvironment) {
+    TempDir home;
+    const CorvanePaths paths(home.path());
+    home.write(std::filesystem::relative(paths.defaultSafetyRulesURL(), home.path()).string(),
+               signedFile(canonicalRules("")).dump(2));
+    const std::string pem = signer_.publicKeyPEM();
+    const std::string otherKey = encodeBase64(P256PrivateKey::generate().publicKey().rawRepresentation());
+    struct Case {
+        const char* name;
+        const char* value;  // null: unset
+        bool usesSignedSet;
+        bool reportsProblem;
+    };
+    const std::string rawBase64 = signer_.publicKeyBase64();
+    const std::string padded = "  " + rawBase64 + "\n";
+    const std::string der = derBase64(pem);
+    const Case cases[] = {
+        {"unset", nullptr, false, false},
+        {"empty", "", false, false},
+        {"blanks only", " \n", false, false},
+        {"Base64 of the raw key", rawBase64.c_str(), true, false},
+        {"raw key with blanks around it", padded.c_str(), true, false},
+        {"PEM block", pem.c_str(), true, false},
+        {"Base64 of the DER form", der.c_str(), true, false},
+        {"another publisher's key", otherKey.c_str(), false, false},
+        {"not a key", "let-me-in", false, true},
+        {"Base64 that is no key", "AAAA", false, true},
+        {"PEM with a broken body", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        environment.set(SignedContent::trustedPublicKeyVariable, c.value);
+        const auto store = SafetyRuleStore::atDefaultLocation(paths);
+        EXPECT_EQ(store.url, paths.defaultSafetyRulesURL());
+        const auto loaded = store.load(kNow);
+        EXPECT_EQ(loaded.version, c.usesSignedSet ? "signed-rules-2" : "local-safety-rules-1");
+        EXPECT_EQ(store.trustedKeyProblem.has_value(), c.reportsProblem);
+        if (c.reportsProblem) {
+            EXPECT_FALSE(store.trustedPublicKey.has_value());
+            EXPECT_NE(store.trustedKeyProblem->find("CORVANE_UPDATE_TRUSTED_PUBLIC_KEY"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -190,6 +190,21 @@ TEST(SignedEnvelope, FractionOfASecondIsCoveredInItsWholeSecondForm) {
     EXPECT_TRUE(reread.verify(key.publicKey(), kNow));
 }
 
+TEST(SignedEnvelope, AnExpiryInYear9999IsSignedAndVerifiedExactly) {
+    // Past the 64-bit nanosecond clock's end (2262-04-11), where this date once wrapped to 1816.
+    const auto key = P256PrivateKey::generate();
+    const auto expiry = parseISO8601("9999-12-31T23:59:59Z");
+    ASSERT_TRUE(expiry);
+    const auto bundle = SignedEnvelope<NoticePayload>::sign({"long-lived", expiry}, key);
+    EXPECT_EQ(SignedEnvelope<NoticePayload>::canonicalPayloadData(bundle.payload),
+              R"({"expiresAt":"9999-12-31T23:59:59Z","text":"long-lived"})");
+    const auto reread = Json::parse(Json(bundle).dump()).get<SignedEnvelope<NoticePayload>>();
+    EXPECT_EQ(reread, bundle);
+    EXPECT_TRUE(reread.verify(key.publicKey(), kNow));
+    EXPECT_TRUE(reread.verify(key.publicKey(), *expiry));
+    EXPECT_FALSE(reread.verify(key.publicKey(), *expiry + std::chrono::seconds(1)));
+}
+
 TEST(SignedEnvelope, UnencodablePayloadThrowsFromVerifyAndSign) {
     const auto key = P256PrivateKey::generate();
     const SignedEnvelope<ReleasePayload> bundle{"x", {std::string("bad \xff")}, "AAAA"};

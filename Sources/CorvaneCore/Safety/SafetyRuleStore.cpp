@@ -4,6 +4,11 @@
 
 namespace corvane {
 
+SafetyRuleStore SafetyRuleStore::atDefaultLocation(const CorvanePaths& paths) {
+    auto setting = SignedContent::trustedPublicKeySetting();
+    return SafetyRuleStore{paths.defaultSafetyRulesURL(), std::move(setting.key), std::move(setting.problem)};
+}
+
 SafetyRulePayload SafetyRuleStore::load() const { return load(std::chrono::system_clock::now()); }
 
 SafetyRulePayload SafetyRuleStore::load(Date now) const {

@@ -28,9 +28,23 @@ namespace SignedContent {
 // The scheme name that signing writes into `algorithm`.
 inline constexpr std::string_view algorithmName = "P256.Signing.ECDSA.SHA256";
 
-// The environment variable that carries the trusted publisher key (standard Base64 of the
-// 64-byte X || Y form). No key is built into the program.
+// The environment variable that carries the trusted publisher key. No key is built into the
+// program.
 inline constexpr const char* trustedPublicKeyVariable = "CORVANE_UPDATE_TRUSTED_PUBLIC_KEY";
+
+// A P-256 public key as configuration carries it, blanks and line breaks around it trimmed: a PEM
+// "PUBLIC KEY" block, the standard Base64 of the 64-byte X || Y form, or the standard Base64 of
+// the DER SubjectPublicKeyInfo (the PEM block's body on one line). Nothing for anything else.
+std::optional<P256PublicKey> parseTrustedPublicKey(std::string_view text);
+
+// What the environment says about the trusted key: the key, or nothing with no problem when the
+// variable is unset or empty, or nothing with `problem` (one sentence naming the variable) when
+// it holds something that is not a P-256 public key. An unusable key is reported, never trusted.
+struct TrustedPublicKeySetting {
+    std::optional<P256PublicKey> key;
+    std::optional<std::string> problem;
+};
+TrustedPublicKeySetting trustedPublicKeySetting();
 
 // The trusted key from the environment; nothing when the variable is unset, empty or does not
 // hold a valid P-256 key. Without it, every signed-content loader answers with its built-in set.
