@@ -21,6 +21,19 @@ target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sourc
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 
+# Unity builds: each engine folder and each test folder compiles in batches of sources joined into
+# one translation unit. Most of a test file's compile time is code generation for the templates it
+# shares with its neighbours (GoogleTest, nlohmann/json, the records' containers); in one batch
+# they are generated once. A batch of 8 keeps an edit's rebuild small and leaves work for every core.
+# Names in a source's anonymous namespace must therefore be unique within its folder.
+option(CORVANE_UNITY "Compile engine and test folders in batches (unity builds)" ON)
+set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+function(corvane_use_unity_build target)
+  if(CORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 set_property(GLOBAL PROPERTY CORVANE_CORE_MODULES "")
 
 # corvane_core_module(<Folder> [DEPENDS <Folder>...] [LIBS <target>...])
@@ -32,6 +45,7 @@ function(corvane_core_module name)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC corvane_options ${ARG_LIBS})
   corvane_use_engine_pch(${target})
+  corvane_use_unity_build(${target})
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC CorvaneCore${dep})
   endforeach()
@@ -60,6 +74,7 @@ function(corvane_test_suite name)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE corvane_options corvane_test_support GTest::gmock GTest::gtest_main ${ARG_LIBS})
   corvane_use_test_pch(${target})
+  corvane_use_unity_build(${target})
   if(TARGET CorvaneCore${name})
     target_link_libraries(${target} PRIVATE CorvaneCore${name})
   endif()

@@ -14,8 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecutorFixture;
 using testing::readFile;
+using testing::completed;
+using testing::skipped;
 
-constexpr auto completed = ActionExecutionStatus::completed;
 
 // "café.txt" in Latin-1: the byte E9 alone is not UTF-8.
 const std::string kLatinName = "caf\xE9.txt";

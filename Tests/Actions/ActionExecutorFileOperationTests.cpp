@@ -10,8 +10,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecutorFixture;
 using testing::readFile;
+using testing::completed;
+using testing::skipped;
 
-constexpr auto completed = ActionExecutionStatus::completed;
 
 ActionExecutionResult run(const ActionExecutor& executor, const ScanCandidate& candidate, bool allowPermanentDelete = false) {
     return executor.execute(candidate, ExecutorFixture::tokenFor(candidate), allowPermanentDelete, false);

@@ -20,6 +20,9 @@
 
 namespace corvane::testing {
 
+inline constexpr auto completed = ActionExecutionStatus::completed;
+inline constexpr auto skipped = ActionExecutionStatus::skipped;
+
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -10,6 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecutorFixture;
 using testing::readFile;
+using testing::completed;
+using testing::skipped;
 
 enum class TokenKind { valid, none, otherCandidate, expired, alreadyUsed, otherBehavior };
 
@@ -27,7 +29,6 @@ struct GuardCase {
 };
 
 constexpr auto safe = SafetyClassification::safeDefault;
-constexpr auto skipped = ActionExecutionStatus::skipped;
 
 std::optional<ActionConfirmationToken> tokenOf(TokenKind kind, const ScanCandidate& candidate) {
     switch (kind) {

@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ExecutorFixture;
 using testing::readFile;
+using testing::completed;
+using testing::skipped;
 
-constexpr auto skipped = ActionExecutionStatus::skipped;
-constexpr auto completed = ActionExecutionStatus::completed;
 
 enum class Operation { trash, remove, quarantine, clear, moveToFolder };
 constexpr Operation kOperations[] = {Operation::trash, Operation::remove, Operation::quarantine, Operation::clear,

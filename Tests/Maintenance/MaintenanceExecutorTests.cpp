@@ -14,14 +14,14 @@ namespace {
 
 using Status = MaintenanceExecutionStatus;
 
-const ToolExistenceCheck kEveryToolExists = [](const std::string&) { return true; };
+const ToolExistenceCheck kExecutorToolsExist = [](const std::string&) { return true; };
 
 constexpr const char* kLowBattery =
     "Maintenance task skipped because this Mac is on low battery and needs explicit confirmation.";
 constexpr const char* kNeedsConfirmation = "Maintenance task requires user confirmation.";
 
 MaintenanceTaskPlan planFor(MaintenanceTaskKey key) {
-    return MaintenanceExecutor::plan(key, std::nullopt, "/", kEveryToolExists);
+    return MaintenanceExecutor::plan(key, std::nullopt, "/", kExecutorToolsExist);
 }
 
 const BatteryMetric kTwentyOnBattery{20, false, "Battery Power"};
@@ -42,7 +42,7 @@ protected:
 TEST_F(MaintenanceExecutorTest, GuardsApplyInOrderAndStartNothing) {
     auto unavailableDns = planFor(MaintenanceTaskKey::flushDNS);
     unavailableDns.isAvailable = false;
-    const auto outOfRange = MaintenanceExecutor::timeMachineSnapshotThinningPlan(1, "/", 4, kEveryToolExists);
+    const auto outOfRange = MaintenanceExecutor::timeMachineSnapshotThinningPlan(1, "/", 4, kExecutorToolsExist);
 
     struct Case {
         const char* name;
@@ -145,7 +145,7 @@ TEST(MaintenanceExecutorRealToolTest, AToolThatExitsThreeFailsWithExitCodeThree)
     testing::TempDir temp;
     const auto tool = temp.write("bin/fake-tool", "#!/bin/sh\necho working\necho broken >&2\nexit 3\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-    auto plan = MaintenanceExecutor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kEveryToolExists);
+    auto plan = MaintenanceExecutor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kExecutorToolsExist);
     plan.command = tool.string();
 
     const MaintenanceExecutor executor{MaintenancePowerPolicy{20},
@@ -160,7 +160,7 @@ TEST(MaintenanceExecutorRealToolTest, AToolThatExitsThreeFailsWithExitCodeThree)
 
 TEST(MaintenanceExecutorRealToolTest, AToolThatVanishedAfterPlanningIsNeverReportedAsDone) {
     testing::TempDir temp;
-    auto plan = MaintenanceExecutor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kEveryToolExists);
+    auto plan = MaintenanceExecutor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kExecutorToolsExist);
     plan.command = (temp.path() / "gone").string();
     const MaintenanceExecutor executor{MaintenancePowerPolicy{20},
                                        std::make_shared<ProcessRunner>(temp.mkdir("runs"))};

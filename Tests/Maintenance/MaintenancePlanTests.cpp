@@ -13,7 +13,7 @@ namespace {
 
 using Executor = MaintenanceExecutor;
 
-const ToolExistenceCheck kEveryToolExists = [](const std::string&) { return true; };
+const ToolExistenceCheck kPlanToolsExist = [](const std::string&) { return true; };
 const ToolExistenceCheck kNoToolExists = [](const std::string&) { return false; };
 
 constexpr std::int64_t kGiB = 1'073'741'824;
@@ -45,7 +45,7 @@ TEST(MaintenancePlansTest, EightPlansInTaskKeyOrderWithTheirTable) {
          true,
          false},
     };
-    const auto plans = Executor::plans(kEveryToolExists);
+    const auto plans = Executor::plans(kPlanToolsExist);
     ASSERT_EQ(plans.size(), 8u);
     for (std::size_t i = 0; i < plans.size(); ++i) {
         SCOPED_TRACE(rows[i].key);
@@ -93,7 +93,7 @@ TEST(MaintenancePlansTest, TheDefaultExistenceCheckLooksAtTheFileSystem) {
 }
 
 TEST(MaintenancePlansTest, TimeMachinePlanExplainsItsTargetAndVolume) {
-    const auto plan = Executor::timeMachineSnapshotThinningPlan(5 * kGiB, "/Volumes/Data", 2, kEveryToolExists);
+    const auto plan = Executor::timeMachineSnapshotThinningPlan(5 * kGiB, "/Volumes/Data", 2, kPlanToolsExist);
     EXPECT_EQ(plan.explanation,
               "Uses tmutil to thin local snapshots after the user chooses a target amount. Corvane asks macOS to "
               "reclaim about " +
@@ -131,7 +131,7 @@ TEST(MaintenancePlansTest, TimeMachineTargetAndVolumeRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto plan = Executor::timeMachineSnapshotThinningPlan(c.target, c.volume, 4,
-                                                                    c.toolExists ? kEveryToolExists : kNoToolExists);
+                                                                    c.toolExists ? kPlanToolsExist : kNoToolExists);
         EXPECT_EQ(plan.isAvailable, !c.reason.has_value());
         EXPECT_EQ(plan.unavailableReason, c.reason);
         // The unavailable copy keeps everything else.
@@ -147,16 +147,16 @@ TEST(MaintenancePlansTest, TimeMachineTargetAndVolumeRules) {
 TEST(MaintenancePlansTest, UrgencyIsClampedAndPlanForAlwaysPassesFour) {
     const std::pair<int, const char*> cases[] = {{0, "1"}, {1, "1"}, {3, "3"}, {4, "4"}, {9, "4"}, {-7, "1"}};
     for (const auto& [urgency, written] : cases) {
-        EXPECT_EQ(Executor::timeMachineSnapshotThinningPlan(kGiB, "/", urgency, kEveryToolExists).arguments.back(),
+        EXPECT_EQ(Executor::timeMachineSnapshotThinningPlan(kGiB, "/", urgency, kPlanToolsExist).arguments.back(),
                   written)
             << urgency;
     }
     const auto plan =
-        Executor::plan(MaintenanceTaskKey::timeMachineSnapshotThinning, 3 * kGiB, "/Volumes/Backup", kEveryToolExists);
+        Executor::plan(MaintenanceTaskKey::timeMachineSnapshotThinning, 3 * kGiB, "/Volumes/Backup", kPlanToolsExist);
     EXPECT_EQ(plan.arguments,
               (std::vector<std::string>{"thinlocalsnapshots", "/Volumes/Backup", "3221225472", "4"}));
     // Other keys ignore the Time Machine arguments.
-    const auto dns = Executor::plan(MaintenanceTaskKey::flushDNS, 3 * kGiB, "relative", kEveryToolExists);
+    const auto dns = Executor::plan(MaintenanceTaskKey::flushDNS, 3 * kGiB, "relative", kPlanToolsExist);
     EXPECT_FALSE(dns.targetReclaimBytes);
     EXPECT_FALSE(dns.targetVolumePath);
     EXPECT_TRUE(dns.isAvailable);
@@ -164,7 +164,7 @@ TEST(MaintenancePlansTest, UrgencyIsClampedAndPlanForAlwaysPassesFour) {
 
 TEST(MaintenancePlansTest, LowRiskPlansAreDnsMemoryAndPeriodic) {
     std::set<std::string> lowRisk;
-    for (const auto& plan : Executor::plans(kEveryToolExists)) {
+    for (const auto& plan : Executor::plans(kPlanToolsExist)) {
         if (plan.isAvailable && !plan.requiresConfirmation && !plan.requiresAdmin) lowRisk.insert(std::string(toString(plan.key)));
     }
     EXPECT_EQ(lowRisk, (std::set<std::string>{"dns", "periodic", "ram-pressure"}));
@@ -186,7 +186,7 @@ TEST(MaintenanceTaskPlanJsonTest, RoundTripsAndLeavesOutAbsentOptionals) {
         EXPECT_EQ(json.contains("command"), plan.command.has_value());
         EXPECT_EQ(json.contains("unavailableReason"), plan.unavailableReason.has_value());
     }
-    const Json dns = Executor::plans(kEveryToolExists).front();
+    const Json dns = Executor::plans(kPlanToolsExist).front();
     EXPECT_EQ(dns.at("key"), "dns");
     EXPECT_FALSE(dns.contains("targetReclaimBytes"));
     EXPECT_FALSE(dns.contains("targetVolumePath"));
@@ -194,17 +194,17 @@ TEST(MaintenanceTaskPlanJsonTest, RoundTripsAndLeavesOutAbsentOptionals) {
 }
 
 TEST(MaintenanceTaskPlanJsonTest, OptionalKeysMayBeMissingButRequiredOnesMayNot) {
-    Json json = Executor::plans(kEveryToolExists).front();
+    Json json = Executor::plans(kPlanToolsExist).front();
     json.erase("command");
     EXPECT_FALSE(json.get<MaintenanceTaskPlan>().command);
 
     for (const char* key : {"key", "displayName", "explanation", "arguments", "requiresConfirmation", "requiresAdmin",
                             "isAvailable"}) {
-        Json missing = Executor::plans(kEveryToolExists).back();
+        Json missing = Executor::plans(kPlanToolsExist).back();
         missing.erase(key);
         EXPECT_THROW(missing.get<MaintenanceTaskPlan>(), CorvaneError) << key;
     }
-    Json fractional = Executor::plans(kEveryToolExists).back();
+    Json fractional = Executor::plans(kPlanToolsExist).back();
     fractional["targetReclaimBytes"] = 1.5;
     EXPECT_THROW(fractional.get<MaintenanceTaskPlan>(), CorvaneError);
 }
@@ -233,7 +233,7 @@ TEST(MaintenancePowerPolicyTest, LowBatteryNeedsConfirmationOnlyWhenKnownLowAndN
 }
 
 TEST(MaintenancePlansTest, PlansBindMaintenanceConfirmationTokens) {
-    const auto plans = Executor::plans(kEveryToolExists);
+    const auto plans = Executor::plans(kPlanToolsExist);
     const auto identity = maintenancePlanIdentity(plans.back());
     EXPECT_EQ(maintenanceStableKey(identity),
               "maintenance|time-machine|1073741824|/|/usr/bin/tmutil|thinlocalsnapshots\x1F/\x1F" "1073741824\x1F" "4");
@@ -241,7 +241,7 @@ TEST(MaintenancePlansTest, PlansBindMaintenanceConfirmationTokens) {
     const auto token = ActionConfirmationToken::issue(identity, 300, now);
     EXPECT_TRUE(token.validates(identity, now));
     // A different target is a different plan: the token does not carry over.
-    auto larger = Executor::plan(MaintenanceTaskKey::timeMachineSnapshotThinning, 2 * kGiB, "/", kEveryToolExists);
+    auto larger = Executor::plan(MaintenanceTaskKey::timeMachineSnapshotThinning, 2 * kGiB, "/", kPlanToolsExist);
     EXPECT_FALSE(token.validates(maintenancePlanIdentity(larger), now));
 }
 

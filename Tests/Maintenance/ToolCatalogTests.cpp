@@ -15,7 +15,7 @@ using M = CorvaneModule;
 using K = CandidateKind;
 using B = RemovalBehavior;
 
-const Date kNow = dateFromUnixSeconds(1'777'629'600);
+const Date kCatalogNow = dateFromUnixSeconds(1'777'629'600);
 const CorvaneDistributionPolicy kDirect;
 const CorvaneDistributionPolicy kStore(std::string_view("mac-app-store-free"));
 
@@ -27,7 +27,7 @@ std::vector<std::string> names(const std::vector<CorvaneTool>& tools) {
 
 ScanCandidate finding(M module, K kind, B behavior, std::int64_t size = 100, Metadata metadata = {}) {
     return ScanCandidate{.module = module, .kind = kind, .displayName = "item", .sizeBytes = size,
-                         .behavior = behavior, .metadata = std::move(metadata), .detectedAt = kNow};
+                         .behavior = behavior, .metadata = std::move(metadata), .detectedAt = kCatalogNow};
 }
 
 TEST(ToolCatalog, SharedCatalogListsTwentyOneToolsInDisplayNameOrder) {
@@ -164,26 +164,26 @@ TEST(ToolCatalog, LaunchCountsMatchingFindingsAndRecordsUsage) {
                          finding(M::clean, K::userCache, B::moveToTrash, 5),
                          finding(M::clean, K::trash, B::removePermanently, 700)};
 
-    const auto launch = ToolCatalog::shared().launch(T::trashBins, &report, &store, kNow);
+    const auto launch = ToolCatalog::shared().launch(T::trashBins, &report, &store, kCatalogNow);
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->tool.id, T::trashBins);
     EXPECT_EQ(launch->matchingCandidateCount, 2);
     EXPECT_EQ(launch->matchingBytes, 1000);
-    EXPECT_EQ(launch->launchedAt, kNow);
-    EXPECT_EQ(store.load(), (std::vector<ToolUsageRecord>{{"trash-bins", "Trash Bins", 1, kNow}}));
+    EXPECT_EQ(launch->launchedAt, kCatalogNow);
+    EXPECT_EQ(store.load(), (std::vector<ToolUsageRecord>{{"trash-bins", "Trash Bins", 1, kCatalogNow}}));
 
-    const auto withoutReport = ToolCatalog::shared().launch(T::trashBins, nullptr, &store, kNow);
+    const auto withoutReport = ToolCatalog::shared().launch(T::trashBins, nullptr, &store, kCatalogNow);
     EXPECT_EQ(withoutReport->matchingCandidateCount, 0);
     EXPECT_EQ(withoutReport->matchingBytes, 0);
     EXPECT_EQ(store.load()[0].launchCount, 2);
 
     const auto before = std::filesystem::last_write_time(store.url());
-    EXPECT_TRUE(ToolCatalog::shared().launch(T::trashBins, &report, nullptr, kNow));
+    EXPECT_TRUE(ToolCatalog::shared().launch(T::trashBins, &report, nullptr, kCatalogNow));
     EXPECT_EQ(std::filesystem::last_write_time(store.url()), before);
     EXPECT_EQ(store.load()[0].launchCount, 2);
 
     const ToolCatalog empty({});
-    EXPECT_FALSE(empty.launch(T::trashBins, &report, &store, kNow));
+    EXPECT_FALSE(empty.launch(T::trashBins, &report, &store, kCatalogNow));
     EXPECT_EQ(store.load()[0].launchCount, 2);
 }
 
@@ -191,7 +191,7 @@ TEST(ToolCatalog, LaunchFailsWithTheStoresError) {
     testing::TempDir home;
     home.write("blocker", "a file where the support folder should be");
     const ToolUsageStore store(home.path() / "blocker" / "tool-usage.json");
-    EXPECT_THROW(ToolCatalog::shared().launch(T::downloads, nullptr, &store, kNow), CorvaneError);
+    EXPECT_THROW(ToolCatalog::shared().launch(T::downloads, nullptr, &store, kCatalogNow), CorvaneError);
 }
 
 TEST(ToolCatalog, EditionExposure) {
@@ -219,7 +219,7 @@ TEST(ToolRecordsJson, RoundTripsAndDefaults) {
     EXPECT_THROW(toolJson.get<CorvaneTool>(), CorvaneError);
     EXPECT_THROW(Json("Malware-Finder").get<CorvaneToolID>(), CorvaneError);
 
-    const ToolLaunch launch(*ToolCatalog::shared().tool(T::downloads), kNow,
+    const ToolLaunch launch(*ToolCatalog::shared().tool(T::downloads), kCatalogNow,
                             {finding(M::files, K::download, B::moveToTrash, 42)});
     EXPECT_EQ(Json(launch).get<ToolLaunch>(), launch);
     auto launchJson = Json(launch);

@@ -12,11 +12,11 @@ namespace {
 using C = ToolKeyboardCommand;
 using Controller = ToolKeyboardSearchController;
 
-const Date kNow = dateFromUnixSeconds(1'777'629'600);
+const Date kSearchNow = dateFromUnixSeconds(1'777'629'600);
 
 ToolKeyboardActionResult handle(C command, const ToolKeyboardSearchState& state, const ScanReport* report = nullptr,
                                 const ToolUsageStore* store = nullptr) {
-    return Controller::handle(command, state, ToolCatalog::shared(), report, store, kNow);
+    return Controller::handle(command, state, ToolCatalog::shared(), report, store, kSearchNow);
 }
 
 TEST(ToolKeyboardSearch, StateClampsTheFocus) {
@@ -105,7 +105,7 @@ TEST(ToolKeyboardSearch, LaunchSelectionLaunchesTheFocusedToolAndCountsIt) {
     ASSERT_TRUE(result.launch);
     EXPECT_EQ(result.launch->tool.displayName, "Application Permissions");
     EXPECT_EQ(result.launch->matchingCandidateCount, 1);
-    EXPECT_EQ(store.load(), (std::vector<ToolUsageRecord>{{"application-permissions", "Application Permissions", 1, kNow}}));
+    EXPECT_EQ(store.load(), (std::vector<ToolUsageRecord>{{"application-permissions", "Application Permissions", 1, kSearchNow}}));
 
     const auto again = handle(C::launchSelection, state, nullptr, &store);
     EXPECT_EQ(again.launch->matchingCandidateCount, 0);
@@ -122,7 +122,7 @@ TEST(ToolKeyboardSearch, LaunchSelectionLaunchesTheFocusedToolAndCountsIt) {
 
     // An id the catalogue lacks launches and records nothing.
     const ToolCatalog empty({});
-    const auto none = Controller::handle(C::launchSelection, custom, empty, nullptr, &store, kNow);
+    const auto none = Controller::handle(C::launchSelection, custom, empty, nullptr, &store, kSearchNow);
     EXPECT_FALSE(none.launchedToolID);
     EXPECT_EQ(store.load()[0].launchCount, 2);
 }

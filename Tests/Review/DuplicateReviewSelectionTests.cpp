@@ -17,7 +17,7 @@ ScanCandidate duplicateCopy(const std::string& path, const std::optional<std::st
     return candidate;
 }
 
-std::vector<std::string> paths(const std::vector<ScanCandidate>& candidates) {
+std::vector<std::string> duplicatePaths(const std::vector<ScanCandidate>& candidates) {
     std::vector<std::string> out;
     for (const auto& c : candidates) out.push_back(c.path.value_or(""));
     return out;
@@ -66,14 +66,14 @@ TEST(DuplicateReviewSelection, IgnoringAGroupKeepsMembersSelectedButHandsNoneOn)
     auto all = group;
     all.push_back(other);
     const auto state = DuplicateReviewSelectionState::initial(all, CorvaneSettings{});
-    EXPECT_EQ(paths(state.selectedCandidates(all)), (std::vector<std::string>{"~/a", "~/b", "~/c", "~/d"}));
+    EXPECT_EQ(duplicatePaths(state.selectedCandidates(all)), (std::vector<std::string>{"~/a", "~/b", "~/c", "~/d"}));
 
     const auto ignored = state.ignoringGroup(group[0]);
     EXPECT_FALSE(ignored.isSelected(group[0]));
     EXPECT_TRUE(ignored.isSelected(group[1]));
     EXPECT_TRUE(ignored.isSelected(group[2]));
     EXPECT_EQ(ignored.ignoredGroupKeys, (std::set<std::string>{"duplicate:abc"}));
-    EXPECT_EQ(paths(ignored.selectedCandidates(all)), (std::vector<std::string>{"~/d"}));
+    EXPECT_EQ(duplicatePaths(ignored.selectedCandidates(all)), (std::vector<std::string>{"~/d"}));
     EXPECT_EQ(ignored.selecting(group[0]), ignored);
     // The receiver is left unchanged.
     EXPECT_TRUE(state.isSelected(group[0]));
@@ -96,7 +96,7 @@ TEST(DuplicateReviewSelection, SelectDeselectAndIgnoreOneFinding) {
     state = state.selecting(a);
     EXPECT_EQ(state.selecting(a), state);
     // A finding listed twice is handed on twice.
-    EXPECT_EQ(paths(state.selectedCandidates(list)), (std::vector<std::string>{"~/a", "~/a"}));
+    EXPECT_EQ(duplicatePaths(state.selectedCandidates(list)), (std::vector<std::string>{"~/a", "~/a"}));
     EXPECT_EQ(state.deselecting(b), state);
     EXPECT_FALSE(state.deselecting(a).isSelected(a));
 

@@ -17,7 +17,7 @@ ScanCandidate image(const std::string& path, const std::optional<std::string>& h
     return candidate;
 }
 
-std::vector<std::string> paths(const std::vector<ScanCandidate>& candidates) {
+std::vector<std::string> similarPaths(const std::vector<ScanCandidate>& candidates) {
     std::vector<std::string> out;
     for (const auto& c : candidates) out.push_back(c.path.value_or(""));
     return out;
@@ -62,8 +62,8 @@ TEST(SimilarImageReviewSelection, IgnoringAGroupHandsNoneOfItOn) {
     EXPECT_FALSE(ignored.isSelected(all[1]));
     EXPECT_TRUE(ignored.isSelected(all[0]));
     EXPECT_TRUE(ignored.isSelected(all[2]));
-    EXPECT_EQ(paths(ignored.selectedCandidates(all)), (std::vector<std::string>{"~/d.jpg"}));
-    EXPECT_EQ(paths(state.selectedCandidates(all)), (std::vector<std::string>{"~/a.jpg", "~/b.jpg", "~/c.jpg", "~/d.jpg"}));
+    EXPECT_EQ(similarPaths(ignored.selectedCandidates(all)), (std::vector<std::string>{"~/d.jpg"}));
+    EXPECT_EQ(similarPaths(state.selectedCandidates(all)), (std::vector<std::string>{"~/a.jpg", "~/b.jpg", "~/c.jpg", "~/d.jpg"}));
 
     const auto loose = image("~/e.jpg", std::nullopt);
     const auto withLoose = SimilarImageReviewSelectionState::initial({loose}, CorvaneSettings{});

@@ -16,16 +16,16 @@ namespace {
 using testing::OpenSslSigner;
 using testing::TempDir;
 
-WebAddress address(const char* text) { return *WebAddress::parse(text); }
+WebAddress manifestAddress(const char* text) { return *WebAddress::parse(text); }
 
 AppUpdateManifestPayload release(std::string version = "1.10") {
     AppUpdateManifestPayload payload;
     payload.version = std::move(version);
     payload.build = "4210";
     payload.channel = AppUpdateChannel::stable;
-    payload.packageURL = address("https://updates.corvane.app/Corvane-1.10.dmg");
+    payload.packageURL = manifestAddress("https://updates.corvane.app/Corvane-1.10.dmg");
     payload.packageSHA256 = std::string(64, 'a');
-    payload.releaseNotesURL = address("https://updates.corvane.app/notes/1.10");
+    payload.releaseNotesURL = manifestAddress("https://updates.corvane.app/notes/1.10");
     payload.minimumSupportedOS = "12.0";
     payload.issuedAt = dateFromUnixSeconds(1'780'272'000); // 2026-06-01T00:00:00Z
     return payload;
@@ -120,19 +120,19 @@ TEST(AppUpdateManifestValidator, RefusesWithTheFirstFailingCheck) {
         {"digits compare numerically", signedWith([](auto& p) { p.version = "10.0"; }), "9.9.9", stable, kPolicy,
          accepted},
         {"plain HTTP package",
-         signedWith([](auto& p) { p.packageURL = address("http://updates.corvane.app/Corvane.dmg"); }), "1.9", stable,
+         signedWith([](auto& p) { p.packageURL = manifestAddress("http://updates.corvane.app/Corvane.dmg"); }), "1.9", stable,
          kPolicy, package},
         {"package on another host",
-         signedWith([](auto& p) { p.packageURL = address("https://mirror.example/Corvane.dmg"); }), "1.9", stable,
+         signedWith([](auto& p) { p.packageURL = manifestAddress("https://mirror.example/Corvane.dmg"); }), "1.9", stable,
          kPolicy, package},
-        {"package as a local file", signedWith([](auto& p) { p.packageURL = address("file:///tmp/Corvane.dmg"); }),
+        {"package as a local file", signedWith([](auto& p) { p.packageURL = manifestAddress("file:///tmp/Corvane.dmg"); }),
          "1.9", stable, kPolicy, package},
         {"ceiling below the package limit", unchanged, "1.9", stable, smallCeiling, package},
         {"plain HTTP release notes",
-         signedWith([](auto& p) { p.releaseNotesURL = address("http://updates.corvane.app/notes"); }), "1.9", stable,
+         signedWith([](auto& p) { p.releaseNotesURL = manifestAddress("http://updates.corvane.app/notes"); }), "1.9", stable,
          kPolicy, notes},
         {"release notes as a local file where files are allowed",
-         signedWith([](auto& p) { p.releaseNotesURL = address("file:///tmp/notes.html"); }), "1.9", stable, withFiles,
+         signedWith([](auto& p) { p.releaseNotesURL = manifestAddress("file:///tmp/notes.html"); }), "1.9", stable, withFiles,
          accepted},
         {"no release notes", signedWith([](auto& p) { p.releaseNotesURL.reset(); }), "1.9", stable, kPolicy, accepted},
     };

@@ -12,7 +12,7 @@ namespace {
 
 using std::chrono::seconds;
 
-const Date kNow = dateFromUnixSeconds(1'800'000'000);
+const Date kResultsNow = dateFromUnixSeconds(1'800'000'000);
 constexpr double kWeek = malwareDatabaseStaleAfterSeconds;
 
 struct FreshnessCase {
@@ -29,31 +29,31 @@ TEST(DatabaseFreshness, ExpiredBeforeStaleWithTheTextsOfEachDatabase) {
     using enum DatabaseFreshnessStatus;
     using enum ProtectionDatabase;
     const FreshnessCase cases[] = {
-        {"fresh rules", safetyRules, kNow - seconds(60), std::nullopt, kWeek, current, "Safety rule database is current."},
-        {"age equal to the window", malwareDatabase, kNow - seconds(604'800), std::nullopt, kWeek, current,
+        {"fresh rules", safetyRules, kResultsNow - seconds(60), std::nullopt, kWeek, current, "Safety rule database is current."},
+        {"age equal to the window", malwareDatabase, kResultsNow - seconds(604'800), std::nullopt, kWeek, current,
          "Malware database is current."},
-        {"one second past the window", malwareDatabase, kNow - seconds(604'801), std::nullopt, kWeek, stale,
+        {"one second past the window", malwareDatabase, kResultsNow - seconds(604'801), std::nullopt, kWeek, stale,
          "Malware database is older than the freshness window."},
-        {"stale rules", safetyRules, kNow - seconds(604'801), std::nullopt, kWeek, stale,
+        {"stale rules", safetyRules, kResultsNow - seconds(604'801), std::nullopt, kWeek, stale,
          "Safety rule database is older than the freshness window."},
-        {"expiry equal to now", malwareDatabase, kNow, kNow, kWeek, current, "Malware database is current."},
-        {"expired one second ago", malwareDatabase, kNow, kNow - seconds(1), kWeek, expired,
+        {"expiry equal to now", malwareDatabase, kResultsNow, kResultsNow, kWeek, current, "Malware database is current."},
+        {"expired one second ago", malwareDatabase, kResultsNow, kResultsNow - seconds(1), kWeek, expired,
          "Malware database has expired."},
-        {"old and expired is expired", safetyRules, kNow - seconds(10'000'000), kNow - seconds(1), kWeek, expired,
+        {"old and expired is expired", safetyRules, kResultsNow - seconds(10'000'000), kResultsNow - seconds(1), kWeek, expired,
          "Safety rule database has expired."},
-        {"issued in the future", safetyRules, kNow + seconds(86'400), std::nullopt, 0.0, current,
+        {"issued in the future", safetyRules, kResultsNow + seconds(86'400), std::nullopt, 0.0, current,
          "Safety rule database is current."},
-        {"future issue but expired", malwareDatabase, kNow + seconds(86'400), kNow - seconds(5), kWeek, expired,
+        {"future issue but expired", malwareDatabase, kResultsNow + seconds(86'400), kResultsNow - seconds(5), kWeek, expired,
          "Malware database has expired."},
-        {"caller's own window", safetyRules, kNow - seconds(31), std::nullopt, 30.0, stale,
+        {"caller's own window", safetyRules, kResultsNow - seconds(31), std::nullopt, 30.0, stale,
          "Safety rule database is older than the freshness window."},
-        {"fraction of a second past a window", safetyRules, kNow - std::chrono::milliseconds(30'500), std::nullopt,
+        {"fraction of a second past a window", safetyRules, kResultsNow - std::chrono::milliseconds(30'500), std::nullopt,
          30.0, stale, "Safety rule database is older than the freshness window."},
-        {"window that is not a number", safetyRules, kNow - seconds(10'000'000), std::nullopt,
+        {"window that is not a number", safetyRules, kResultsNow - seconds(10'000'000), std::nullopt,
          std::numeric_limits<double>::quiet_NaN(), current, "Safety rule database is current."},
     };
     for (const auto& c : cases) {
-        const auto freshness = judgeFreshness(c.database, "v-9", c.issuedAt, c.expiresAt, kNow, c.window);
+        const auto freshness = judgeFreshness(c.database, "v-9", c.issuedAt, c.expiresAt, kResultsNow, c.window);
         EXPECT_EQ(freshness.status, c.status) << c.name;
         EXPECT_EQ(freshness.message, c.message) << c.name;
         EXPECT_EQ(freshness.version, "v-9") << c.name;

@@ -36,17 +36,17 @@ TEST(WebAddress, ParsesSchemeAndHostOfWellFormedAddresses) {
         {"https://updates.corvane.app/\n", false, {}, {}, false},
     };
     for (const auto& c : cases) {
-        const auto address = WebAddress::parse(c.text);
-        ASSERT_EQ(address.has_value(), c.valid) << c.text;
-        if (!address) continue;
-        EXPECT_EQ(address->text(), c.text);
-        EXPECT_EQ(address->scheme(), c.scheme) << c.text;
-        EXPECT_EQ(address->host(), c.host) << c.text;
-        EXPECT_EQ(address->isFileURL(), c.isFile) << c.text;
+        const auto parsed = WebAddress::parse(c.text);
+        ASSERT_EQ(parsed.has_value(), c.valid) << c.text;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->text(), c.text);
+        EXPECT_EQ(parsed->scheme(), c.scheme) << c.text;
+        EXPECT_EQ(parsed->host(), c.host) << c.text;
+        EXPECT_EQ(parsed->isFileURL(), c.isFile) << c.text;
     }
 }
 
-WebAddress address(const char* text) { return *WebAddress::parse(text); }
+WebAddress endpointAddress(const char* text) { return *WebAddress::parse(text); }
 
 struct PolicyCase {
     const char* name;
@@ -62,7 +62,7 @@ TEST(RemoteUpdateEndpointPolicy, ChecksSizeThenFileThenSchemeThenHost) {
     const RemoteUpdateEndpointPolicy audit{{"updates.corvane.app"}, true, 1'073'741'824};
     const RemoteUpdateEndpointPolicy upperCaseEntry{{"Updates.corvane.app"}, false, 1'073'741'824};
     const auto endpoint = [](const char* url, std::int64_t bytes = 1024) {
-        return RemoteUpdateEndpoint{RemoteUpdateKind::safetyRules, address(url), bytes};
+        return RemoteUpdateEndpoint{RemoteUpdateKind::safetyRules, endpointAddress(url), bytes};
     };
     const char* allowed = "Update endpoint is allowed.";
     const char* sizeInvalid = "Update endpoint size limit is invalid.";
@@ -109,7 +109,7 @@ TEST(RemoteUpdateEndpoint, KindsAndJson) {
     EXPECT_EQ(byteLimit(RemoteUpdateKind::appUpdateManifest), 1'048'576);
 
     const RemoteUpdateEndpoint endpoint{RemoteUpdateKind::malwareDatabase,
-                                        address("https://updates.corvane.app/v1/updates/malware-database.json"),
+                                        endpointAddress("https://updates.corvane.app/v1/updates/malware-database.json"),
                                         52'428'800};
     const Json json = endpoint;
     EXPECT_EQ(json, Json::parse(R"({"kind":"malwareDatabase","maximumBytes":52428800,

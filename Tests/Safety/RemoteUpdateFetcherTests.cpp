@@ -19,14 +19,14 @@
 namespace corvane {
 namespace {
 
-WebAddress address(const std::string& text) {
+WebAddress fetchAddress(const std::string& text) {
     auto parsed = WebAddress::parse(text);
     if (!parsed) throw std::runtime_error("not an address: " + text);
     return *parsed;
 }
 
 RemoteUpdateEndpoint endpoint(const std::string& url, std::int64_t maximumBytes = 1'048'576) {
-    return {RemoteUpdateKind::malwareDatabase, address(url), maximumBytes};
+    return {RemoteUpdateKind::malwareDatabase, fetchAddress(url), maximumBytes};
 }
 
 class RemoteUpdateFetcherTest : public ::testing::Test {
@@ -280,7 +280,7 @@ TEST(UpdateServiceEndpoint, AppendsTheKindsPathToTheBaseAddress) {
          "https://updates.corvane.test/v1/updates/safety-rules.json?x=1"},
     };
     for (const auto& c : cases) {
-        const auto formed = updateServiceEndpoint(c.kind, address(c.base));
+        const auto formed = updateServiceEndpoint(c.kind, fetchAddress(c.base));
         EXPECT_EQ(formed.url.text(), c.url) << c.base;
         EXPECT_EQ(formed.kind, c.kind);
         EXPECT_EQ(formed.maximumBytes, byteLimit(c.kind));

@@ -20,7 +20,7 @@ using testing::OpenSslSigner;
 using testing::ScopedEnvironment;
 using testing::TempDir;
 
-const Date kNow = dateFromUnixSeconds(1'798'761'600); // 2027-01-01T00:00:00Z
+const Date kStoreNow = dateFromUnixSeconds(1'798'761'600); // 2027-01-01T00:00:00Z
 
 // The canonical text of a small signed rule set, written out by hand (note "\/"), so the signature
 // made by the openssl tool covers bytes our encoder must reproduce exactly.
@@ -122,11 +122,11 @@ TEST_F(SafetyRuleStoreTest, EveryBrokenFileFallsBackToTheBuiltInSet) {
     };
     for (const auto& c : cases) {
         writeFile(c.file());
-        const auto loaded = store().load(kNow);
+        const auto loaded = store().load(kStoreNow);
         EXPECT_EQ(loaded.version, c.usesSignedSet ? "signed-rules-2" : "local-safety-rules-1") << c.name;
     }
     std::filesystem::remove(folder_ / "support" / "safety-rules.signed.json");
-    EXPECT_TRUE(isBuiltIn(store().load(kNow))) << "missing file";
+    EXPECT_TRUE(isBuiltIn(store().load(kStoreNow))) << "missing file";
 }
 
 TEST_F(SafetyRuleStoreTest, FileSizeCapIsEightMebibytes) {
@@ -134,9 +134,9 @@ TEST_F(SafetyRuleStoreTest, FileSizeCapIsEightMebibytes) {
     const std::size_t cap = 8'388'608;
     ASSERT_LT(body.size(), cap);
     writeFile(body + std::string(cap - body.size(), ' '));
-    EXPECT_EQ(store().load(kNow).version, "signed-rules-2");
+    EXPECT_EQ(store().load(kStoreNow).version, "signed-rules-2");
     writeFile(body + std::string(cap - body.size() + 1, ' '));
-    EXPECT_TRUE(isBuiltIn(store().load(kNow)));
+    EXPECT_TRUE(isBuiltIn(store().load(kStoreNow)));
 }
 
 TEST_F(SafetyRuleStoreTest, SaveWritesWhatItIsGivenAndLoadDecides) {
@@ -148,14 +148,14 @@ TEST_F(SafetyRuleStoreTest, SaveWritesWhatItIsGivenAndLoadDecides) {
 
     const auto target = store();
     target.saveSigned(bundle); // the "support" folder does not exist yet
-    EXPECT_EQ(target.load(kNow), payload);
+    EXPECT_EQ(target.load(kStoreNow), payload);
     const auto text = OpenSslSigner::readFile(target.url);
     EXPECT_NE(text.find("\n  \"payload\": {"), std::string::npos) << "pretty-printed with sorted keys";
 
     auto tampered = bundle;
     tampered.payload.rules.pop_back();
     EXPECT_NO_THROW(target.saveSigned(tampered));
-    EXPECT_TRUE(isBuiltIn(target.load(kNow)));
+    EXPECT_TRUE(isBuiltIn(target.load(kStoreNow)));
 }
 
 TEST_F(SafetyRuleStoreTest, SaveKeepsAnUnreadableFileAsideInsteadOfDestroyingIt) {
@@ -198,7 +198,7 @@ std::string derBase64(const std::string& pem) {
 TEST_F(SafetyRuleStoreTest, ARuleSetThatExpiresAtTheEndOfYear9999IsInForce) {
     // Past the 64-bit nanosecond clock's end (2262), which once read this expiry as 1816.
     writeFile(signedFile(canonicalRules("9999-12-31T23:59:59Z")).dump(2));
-    const auto loaded = store().load(kNow);
+    const auto loaded = store().load(kStoreNow);
     EXPECT_EQ(loaded.version, "signed-rules-2");
     EXPECT_EQ(loaded.expiresAt, parseISO8601("9999-12-31T23:59:59Z"));
     EXPECT_EQ(store().load().version, "signed-rules-2") << "with the real clock";
@@ -207,7 +207,7 @@ TEST_F(SafetyRuleStoreTest, ARuleSetThatExpiresAtTheEndOfYear9999IsInForce) {
     // Written back by the store and read again, the date and the signature survive.
     const auto bundle = Json::parse(signedFile(canonicalRules("9999-12-31T23:59:59Z")).dump()).get<SignedSafetyRuleBundle>();
     store().saveSigned(bundle);
-    EXPECT_EQ(store().load(kNow), loaded);
+    EXPECT_EQ(store().load(kStoreNow), loaded);
 }
 
 TEST_F(SafetyRuleStoreTest, TheDefaultStoreTrustsTheKeyConfiguredInTheEnvironment) {
@@ -245,7 +245,7 @@ TEST_F(SafetyRuleStoreTest, TheDefaultStoreTrustsTheKeyConfiguredInTheEnvironmen
         environment.set(SignedContent::trustedPublicKeyVariable, c.value);
         const auto store = SafetyRuleStore::atDefaultLocation(paths);
         EXPECT_EQ(store.url, paths.defaultSafetyRulesURL());
-        const auto loaded = store.load(kNow);
+        const auto loaded = store.load(kStoreNow);
         EXPECT_EQ(loaded.version, c.usesSignedSet ? "signed-rules-2" : "local-safety-rules-1");
         EXPECT_EQ(store.trustedKeyProblem.has_value(), c.reportsProblem);
         if (c.reportsProblem) {

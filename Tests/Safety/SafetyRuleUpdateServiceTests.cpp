@@ -23,7 +23,7 @@ using testing::TempDir;
 // clock lie far in the future, so no test depends on today's date.
 const Date kBuiltInIssued = SafetyRulePayload::bundledIssuedAt(); // 2026-05-25T00:00:00Z
 const Date kJune = dateFromUnixSeconds(1'780'272'000);            // 2026-06-01T00:00:00Z
-const Date kNow = dateFromUnixSeconds(1'798'761'600);             // 2027-01-01T00:00:00Z
+const Date kUpdateNow = dateFromUnixSeconds(1'798'761'600);             // 2027-01-01T00:00:00Z
 const Date kFarFuture = dateFromUnixSeconds(4'102'444'800);       // 2100-01-01T00:00:00Z
 
 SafetyRulePayload rules(const std::string& version, Date issuedAt, std::optional<Date> expiresAt = std::nullopt) {
@@ -49,7 +49,7 @@ protected:
         return SignedFileStore::encodeSignedFile(SignedSafetyRuleBundle::sign(payload, publisher_));
     }
 
-    DatabaseUpdateResult apply(const SafetyRulePayload& payload, Date now = kNow) const {
+    DatabaseUpdateResult apply(const SafetyRulePayload& payload, Date now = kUpdateNow) const {
         return service_.applySignedUpdate(signedBytes(payload), now);
     }
 
@@ -72,14 +72,14 @@ TEST_F(SafetyRuleUpdateServiceTest, UsesTheDefaultFilesWithTheSameKeyInStoreAndS
 TEST_F(SafetyRuleUpdateServiceTest, AnAppliedUpdateIsInForceAndRecorded) {
     const auto update = rules("signed-rules-2", kJune);
     const auto bundle = SignedSafetyRuleBundle::sign(update, publisher_);
-    const auto result = service_.applySignedUpdate(SignedFileStore::encodeSignedFile(bundle), kNow);
+    const auto result = service_.applySignedUpdate(SignedFileStore::encodeSignedFile(bundle), kUpdateNow);
     EXPECT_EQ(result, (DatabaseUpdateResult{DatabaseUpdateStatus::applied, "signed-rules-2", "Safety rule update applied."}));
     EXPECT_EQ(service_.store.load(), update);
     EXPECT_EQ(Json::parse(readFile(rulesFile())).get<SignedSafetyRuleBundle>(), bundle);
 
     const auto history = service_.history();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0], (SafetyRuleUpdateHistory{kNow, bundle}));
+    EXPECT_EQ(history[0], (SafetyRuleUpdateHistory{kUpdateNow, bundle}));
     const auto file = Json::parse(readFile(historyFile()));
     ASSERT_TRUE(file.is_array());
     EXPECT_EQ(file[0].at("acceptedAt"), "2027-01-01T00:00:00Z");
@@ -106,10 +106,10 @@ TEST_F(SafetyRuleUpdateServiceTest, OnlyANewerBundleIsApplied) {
     for (const auto& c : cases) {
         TempDir home;
         const auto service = SafetyRuleUpdateService::atDefaultLocations(CorvanePaths(home.path()), publisher_.publicKey());
-        ASSERT_EQ(service.applySignedUpdate(signedBytes(rules("1.9", kJune)), kNow).status, DatabaseUpdateStatus::applied);
+        ASSERT_EQ(service.applySignedUpdate(signedBytes(rules("1.9", kJune)), kUpdateNow).status, DatabaseUpdateStatus::applied);
         const std::string before = readFile(service.store.url);
 
-        const auto result = service.applySignedUpdate(signedBytes(rules(c.version, c.issuedAt)), kNow + 1h);
+        const auto result = service.applySignedUpdate(signedBytes(rules(c.version, c.issuedAt)), kUpdateNow + 1h);
         EXPECT_EQ(result.version, c.version) << c.name;
         if (c.applied) {
             EXPECT_EQ(result.status, DatabaseUpdateStatus::applied) << c.name;
@@ -147,19 +147,19 @@ TEST_F(SafetyRuleUpdateServiceTest, RefusedUpdatesChangeNothingOnDisk) {
         Date now;
     };
     const Case cases[] = {
-        {"expired a second ago", signedBytes(rules("r-expired", kJune, kNow - 1s)), "r-expired", check, kNow},
+        {"expired a second ago", signedBytes(rules("r-expired", kJune, kUpdateNow - 1s)), "r-expired", check, kUpdateNow},
         {"expired for the store's clock", signedBytes(rules("r-old", kJune, dateFromUnixSeconds(946'684'800))), "r-old",
          check, dateFromUnixSeconds(900'000'000)},
-        {"signature with a line break", SignedFileStore::encodeSignedFile(brokenLines), "r-lines", check, kNow},
-        {"raw r and s instead of DER", SignedFileStore::encodeSignedFile(rawSignature), "r-raw", check, kNow},
-        {"payload changed after signing", SignedFileStore::encodeSignedFile(tampered), "r-tampered", check, kNow},
+        {"signature with a line break", SignedFileStore::encodeSignedFile(brokenLines), "r-lines", check, kUpdateNow},
+        {"raw r and s instead of DER", SignedFileStore::encodeSignedFile(rawSignature), "r-raw", check, kUpdateNow},
+        {"payload changed after signing", SignedFileStore::encodeSignedFile(tampered), "r-tampered", check, kUpdateNow},
         {"signed with another key",
          SignedFileStore::encodeSignedFile(SignedSafetyRuleBundle::sign(rules("r-other", kJune), otherKey)), "r-other",
-         check, kNow},
-        {"not JSON", "not a bundle", std::nullopt, "Safety rule update could not be decoded: ", kNow},
+         check, kUpdateNow},
+        {"not JSON", "not a bundle", std::nullopt, "Safety rule update could not be decoded: ", kUpdateNow},
         {"no payload", R"({"algorithm":"x","signatureBase64":""})", std::nullopt,
-         "Safety rule update could not be decoded: ", kNow},
-        {"fractional seconds", fractional, std::nullopt, "Safety rule update could not be decoded: ", kNow},
+         "Safety rule update could not be decoded: ", kUpdateNow},
+        {"fractional seconds", fractional, std::nullopt, "Safety rule update could not be decoded: ", kUpdateNow},
     };
     for (const auto& c : cases) {
         const auto result = service_.applySignedUpdate(c.data, c.now);
@@ -187,7 +187,7 @@ TEST_F(SafetyRuleUpdateServiceTest, WithoutATrustedKeyInTheStoreNothingIsReporte
     service.store.trustedPublicKey.reset();
     const auto bytes = signedBytes(rules("signed-rules-2", kJune));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto result = service.applySignedUpdate(bytes, kNow);
+        const auto result = service.applySignedUpdate(bytes, kUpdateNow);
         EXPECT_EQ(result, (DatabaseUpdateResult{
                               DatabaseUpdateStatus::rejected, "signed-rules-2",
                               "No trusted key is configured for safety rule updates, so the update would never be used."}));
@@ -197,7 +197,7 @@ TEST_F(SafetyRuleUpdateServiceTest, WithoutATrustedKeyInTheStoreNothingIsReporte
 
     // A store that trusts another key would not load the bundle either.
     service.store.trustedPublicKey = P256PrivateKey::generate().publicKey();
-    EXPECT_EQ(service.applySignedUpdate(bytes, kNow).message, "Safety rule update signature or expiration check failed.");
+    EXPECT_EQ(service.applySignedUpdate(bytes, kUpdateNow).message, "Safety rule update signature or expiration check failed.");
     EXPECT_FALSE(fs::exists(rulesFile()));
 }
 
@@ -237,7 +237,7 @@ TEST_F(SafetyRuleUpdateServiceTest, AFailedWriteLeavesTheRulesAndTheHistoryAsThe
     StoreFile::testing::ScopedBeforeRenameHook diskFull([&](const fs::path& temporary, const fs::path& target) {
         if (target == fresh.store.url) throw FileOperationError("write", temporary, ENOSPC);
     });
-    EXPECT_EQ(fresh.applySignedUpdate(signedBytes(rules("1.0", kJune)), kNow).status, DatabaseUpdateStatus::rejected);
+    EXPECT_EQ(fresh.applySignedUpdate(signedBytes(rules("1.0", kJune)), kUpdateNow).status, DatabaseUpdateStatus::rejected);
     EXPECT_FALSE(fs::exists(fresh.historyURL));
     EXPECT_FALSE(fs::exists(fresh.store.url));
 }
@@ -250,14 +250,14 @@ TEST_F(SafetyRuleUpdateServiceTest, TheHistoryKeepsTheTwentyLatestEvenWhenTheyAr
         return payload;
     };
     for (int n = 1; n <= 21; ++n) {
-        ASSERT_EQ(apply(payloadNumber(n), kNow + std::chrono::seconds(n)).status, DatabaseUpdateStatus::applied) << n;
+        ASSERT_EQ(apply(payloadNumber(n), kUpdateNow + std::chrono::seconds(n)).status, DatabaseUpdateStatus::applied) << n;
     }
     const auto history = service_.history();
     ASSERT_EQ(history.size(), 20u);
     EXPECT_GT(fs::file_size(historyFile()), 20u * 40'000u);
     for (std::size_t i = 0; i < history.size(); ++i) {
         EXPECT_EQ(history[i].bundle.payload, payloadNumber(21 - static_cast<int>(i))) << i;
-        EXPECT_EQ(history[i].acceptedAt, kNow + std::chrono::seconds(21 - static_cast<int>(i))) << i;
+        EXPECT_EQ(history[i].acceptedAt, kUpdateNow + std::chrono::seconds(21 - static_cast<int>(i))) << i;
     }
 
     EXPECT_EQ(service_.rollback("r-1"),
@@ -275,7 +275,7 @@ TEST_F(SafetyRuleUpdateServiceTest, TheHistoryIsTrimmedToWhatItsReadCapHolds) {
     for (int n = 5; n >= 1; --n) {
         auto payload = rules("big-" + std::to_string(n), kJune);
         payload.rules[0].description = std::string(7 * 1'048'576, 'b');
-        entries.push_back({kNow + std::chrono::seconds(n), {"P256.Signing.ECDSA.SHA256", payload, "c2ln"}});
+        entries.push_back({kUpdateNow + std::chrono::seconds(n), {"P256.Signing.ECDSA.SHA256", payload, "c2ln"}});
     }
     auto kept = entries;
     const auto text = SignedDatabaseUpdates::encodeHistory(kept);
@@ -334,11 +334,11 @@ TEST_F(SafetyRuleUpdateServiceTest, RollingBack) {
     auto earlierSame = rules("same", kJune);
     auto laterSame = rules("same", kJune + 2s);
     laterSame.rules[0].priority = 999;
-    ASSERT_EQ(apply(earlierSame, kNow).status, DatabaseUpdateStatus::applied);
-    ASSERT_EQ(apply(rules("between", kJune + 1s), kNow + 1s).status, DatabaseUpdateStatus::applied);
-    ASSERT_EQ(apply(laterSame, kNow + 2s).status, DatabaseUpdateStatus::applied);
-    ASSERT_EQ(apply(rules("caf\u00e9", kJune + 3s), kNow + 3s).status, DatabaseUpdateStatus::applied);
-    ASSERT_EQ(apply(rules("latest", kJune + 4s), kNow + 4s).status, DatabaseUpdateStatus::applied);
+    ASSERT_EQ(apply(earlierSame, kUpdateNow).status, DatabaseUpdateStatus::applied);
+    ASSERT_EQ(apply(rules("between", kJune + 1s), kUpdateNow + 1s).status, DatabaseUpdateStatus::applied);
+    ASSERT_EQ(apply(laterSame, kUpdateNow + 2s).status, DatabaseUpdateStatus::applied);
+    ASSERT_EQ(apply(rules("caf\u00e9", kJune + 3s), kUpdateNow + 3s).status, DatabaseUpdateStatus::applied);
+    ASSERT_EQ(apply(rules("latest", kJune + 4s), kUpdateNow + 4s).status, DatabaseUpdateStatus::applied);
     const std::string historyBefore = readFile(historyFile());
 
     EXPECT_EQ(service_.rollback("same"),

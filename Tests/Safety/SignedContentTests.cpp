@@ -41,7 +41,7 @@ void to_json(Json& json, const ReleasePayload& payload) { json = Json{{"version"
 static_assert(ExpiringPayload<NoticePayload>);
 static_assert(!ExpiringPayload<ReleasePayload>);
 
-const Date kNow = dateFromUnixSeconds(1'800'000'000);
+const Date kSigningNow = dateFromUnixSeconds(1'800'000'000);
 
 TEST(P256Keys, RawFormRoundTripsAndRefusesPointsOffTheCurve) {
     const auto key = P256PrivateKey::generate().publicKey();
@@ -88,8 +88,8 @@ TEST(SignedEnvelope, SignedByUsVerifiesWithTheMatchingKeyOnly) {
     const auto bundle = SignedEnvelope<NoticePayload>::sign({"hello", std::nullopt}, key);
     EXPECT_EQ(bundle.algorithm, "P256.Signing.ECDSA.SHA256");
     EXPECT_EQ(bundle.signatureBase64.find('\n'), std::string::npos);
-    EXPECT_TRUE(bundle.verify(key.publicKey(), kNow));
-    EXPECT_FALSE(bundle.verify(P256PrivateKey::generate().publicKey(), kNow));
+    EXPECT_TRUE(bundle.verify(key.publicKey(), kSigningNow));
+    EXPECT_FALSE(bundle.verify(P256PrivateKey::generate().publicKey(), kSigningNow));
 }
 
 TEST(SignedEnvelope, SignatureMadeByTheOpenSslToolVerifies) {
@@ -164,10 +164,10 @@ TEST(SignedEnvelope, AnyChangeToThePayloadOrSignatureTextFails) {
          false},
     };
     for (const auto& v : variants) {
-        EXPECT_EQ(v.bundle.verify(key.publicKey(), kNow), v.verifies) << v.name;
+        EXPECT_EQ(v.bundle.verify(key.publicKey(), kSigningNow), v.verifies) << v.name;
     }
     if (hasUrlSafeDifference) {
-        EXPECT_FALSE(with([&](auto& b) { b.signatureBase64 = urlSafe; }).verify(key.publicKey(), kNow));
+        EXPECT_FALSE(with([&](auto& b) { b.signatureBase64 = urlSafe; }).verify(key.publicKey(), kSigningNow));
     }
 }
 
@@ -176,18 +176,18 @@ TEST(SignedEnvelope, ExpiryIsStrictlyBeforeNow) {
     const auto bundle = [&](std::optional<Date> expiresAt) {
         return SignedEnvelope<NoticePayload>::sign({"dated", expiresAt}, key);
     };
-    EXPECT_TRUE(bundle(kNow).verify(key.publicKey(), kNow));
-    EXPECT_FALSE(bundle(kNow - std::chrono::seconds(1)).verify(key.publicKey(), kNow));
+    EXPECT_TRUE(bundle(kSigningNow).verify(key.publicKey(), kSigningNow));
+    EXPECT_FALSE(bundle(kSigningNow - std::chrono::seconds(1)).verify(key.publicKey(), kSigningNow));
     EXPECT_TRUE(bundle(std::nullopt).verify(key.publicKey(), dateFromUnixSeconds(4'000'000'000)));
 }
 
 TEST(SignedEnvelope, FractionOfASecondIsCoveredInItsWholeSecondForm) {
     const auto key = P256PrivateKey::generate();
-    const Date fractional = kNow + std::chrono::milliseconds(750);
+    const Date fractional = kSigningNow + std::chrono::milliseconds(750);
     const auto bundle = SignedEnvelope<NoticePayload>::sign({"dated", fractional}, key);
     const auto reread = Json::parse(Json(bundle).dump()).get<SignedEnvelope<NoticePayload>>();
-    EXPECT_EQ(reread.payload.expiresAt, kNow);
-    EXPECT_TRUE(reread.verify(key.publicKey(), kNow));
+    EXPECT_EQ(reread.payload.expiresAt, kSigningNow);
+    EXPECT_TRUE(reread.verify(key.publicKey(), kSigningNow));
 }
 
 TEST(SignedEnvelope, AnExpiryInYear9999IsSignedAndVerifiedExactly) {
@@ -200,7 +200,7 @@ TEST(SignedEnvelope, AnExpiryInYear9999IsSignedAndVerifiedExactly) {
               R"({"expiresAt":"9999-12-31T23:59:59Z","text":"long-lived"})");
     const auto reread = Json::parse(Json(bundle).dump()).get<SignedEnvelope<NoticePayload>>();
     EXPECT_EQ(reread, bundle);
-    EXPECT_TRUE(reread.verify(key.publicKey(), kNow));
+    EXPECT_TRUE(reread.verify(key.publicKey(), kSigningNow));
     EXPECT_TRUE(reread.verify(key.publicKey(), *expiry));
     EXPECT_FALSE(reread.verify(key.publicKey(), *expiry + std::chrono::seconds(1)));
 }
@@ -220,7 +220,7 @@ TEST(SignedEnvelope, DecodingRequiresAllThreeMembersAndDropsUnknownOnes) {
     json["extra"] = 1;
     const auto decoded = json.get<SignedEnvelope<NoticePayload>>();
     EXPECT_EQ(decoded, bundle);
-    EXPECT_TRUE(decoded.verify(key.publicKey(), kNow));
+    EXPECT_TRUE(decoded.verify(key.publicKey(), kSigningNow));
 
     for (const char* member : {"algorithm", "payload", "signatureBase64"}) {
         Json missing = bundle;

@@ -18,7 +18,7 @@ ScanCandidate finding(CandidateKind kind, SafetyClassification safety = SafetyCl
     return makeCandidate(module, kind, safety, behavior, "item", size);
 }
 
-ScanReport reportOf(std::vector<ScanCandidate> candidates) {
+ScanReport healthReportOf(std::vector<ScanCandidate> candidates) {
     ScanReport report;
     report.candidates = std::move(candidates);
     return report;
@@ -71,7 +71,7 @@ TEST(HealthScorerTest, ChecksDeductWithTheirCapsAndStrictThresholds) {
     };
     const HealthScorer scorer;
     for (const auto& c : cases) {
-        const auto summary = scorer.score(reportOf(c.candidates), dateFromUnixSeconds(1000));
+        const auto summary = scorer.score(healthReportOf(c.candidates), dateFromUnixSeconds(1000));
         EXPECT_EQ(summary.score, c.score) << c.label;
         EXPECT_EQ(summary.reasons, c.reasons) << c.label;
         EXPECT_EQ(summary.generatedAt, dateFromUnixSeconds(1000));
@@ -94,7 +94,7 @@ TEST(HealthScorerTest, EveryCheckAtItsCapScoresEightWithReasonsInTableOrder) {
                                  RemovalBehavior::moveToTrash, 11 * GiB));
     for (int i = 0; i < 3; ++i) candidates.push_back(finding(CandidateKind::malwareThreat));
 
-    const auto summary = HealthScorer().score(reportOf(candidates));
+    const auto summary = HealthScorer().score(healthReportOf(candidates));
     EXPECT_EQ(summary.score, 8);
     EXPECT_THAT(summary.reasons,
                 ElementsAre("3 malware threat(s) need quarantine or removal.",
@@ -110,7 +110,7 @@ TEST(HealthScorerTest, HugeSizesDoNotOverflowTheLocalAITotal) {
     const auto huge = finding(CandidateKind::aiModelWeight, SafetyClassification::reviewRecommended,
                               RemovalBehavior::moveToTrash, std::numeric_limits<std::int64_t>::max(),
                               CorvaneModule::localAI);
-    const auto summary = HealthScorer().score(reportOf({huge, huge}));
+    const auto summary = HealthScorer().score(healthReportOf({huge, huge}));
     EXPECT_EQ(summary.score, 90);
 }
 

@@ -20,7 +20,7 @@ ScanCandidate finding(CorvaneModule module, CandidateKind kind, std::string path
     return candidate;
 }
 
-ScanReport reportOf(std::vector<ScanCandidate> candidates, std::vector<ScanIssue> issues = {}) {
+ScanReport presentedReportOf(std::vector<ScanCandidate> candidates, std::vector<ScanIssue> issues = {}) {
     ScanReport report;
     report.candidates = std::move(candidates);
     report.issues = std::move(issues);
@@ -46,7 +46,7 @@ TEST_F(PresenterTest, CardsGroupByModuleAndKindWithSortedKeysAndTotals) {
     const auto cacheB = finding(CorvaneModule::clean, CandidateKind::userCache, "~/b", 5);
     const auto cacheA = finding(CorvaneModule::clean, CandidateKind::userCache, "~/a", 7);
     const auto log = finding(CorvaneModule::clean, CandidateKind::userLog, "~/log", 3);
-    const auto cards = presenter.cards(reportOf({log, cacheB, cacheA}), VellScanSelectionPlan::empty());
+    const auto cards = presenter.cards(presentedReportOf({log, cacheB, cacheA}), VellScanSelectionPlan::empty());
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0].id, "clean|userCache");
     EXPECT_EQ(cards[0].title, "Clean - User caches");
@@ -68,7 +68,7 @@ TEST_F(PresenterTest, CountsFollowThePlansPrecedenceAndUnmentionedKeysNeedReview
     plan.blockedCandidateKeys = {both.stableKey(), blockedManual.stableKey()};
     plan.manualWorkflowCandidateKeys = {blockedManual.stableKey(), manual.stableKey()};
     plan.reviewCandidateKeys = {manual.stableKey()};
-    const auto cards = presenter.cards(reportOf({both, blockedManual, manual, unmentioned}), plan);
+    const auto cards = presenter.cards(presentedReportOf({both, blockedManual, manual, unmentioned}), plan);
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].autoSelectedCount, 1);
     EXPECT_EQ(cards[0].blockedCount, 1);
@@ -77,15 +77,15 @@ TEST_F(PresenterTest, CountsFollowThePlansPrecedenceAndUnmentionedKeysNeedReview
     EXPECT_TRUE(cards[0].selected);
 
     plan.selectedCandidateKeys.clear();
-    EXPECT_FALSE(presenter.cards(reportOf({both}), plan)[0].selected);
+    EXPECT_FALSE(presenter.cards(presentedReportOf({both}), plan)[0].selected);
 }
 
 TEST_F(PresenterTest, SelectableNeedsOneCandidateThatIsNeitherHighRiskNorBlocked) {
     const auto risky = finding(CorvaneModule::tune, CandidateKind::loginItem, "~/r", 1, SafetyClassification::highRisk);
     const auto blocked = finding(CorvaneModule::tune, CandidateKind::loginItem, "~/b", 1, SafetyClassification::blocked);
     const auto review = finding(CorvaneModule::tune, CandidateKind::loginItem, "~/v", 1);
-    EXPECT_FALSE(presenter.cards(reportOf({risky, blocked}), {})[0].selectable);
-    EXPECT_TRUE(presenter.cards(reportOf({risky, blocked, review}), {})[0].selectable);
+    EXPECT_FALSE(presenter.cards(presentedReportOf({risky, blocked}), {})[0].selectable);
+    EXPECT_TRUE(presenter.cards(presentedReportOf({risky, blocked, review}), {})[0].selectable);
 }
 
 TEST_F(PresenterTest, PermissionNotesNeedExactlyTheTextTrue) {
@@ -97,7 +97,7 @@ TEST_F(PresenterTest, PermissionNotesNeedExactlyTheTextTrue) {
     auto digit = finding(CorvaneModule::files, CandidateKind::download, "~/digit");
     digit.metadata["permissionLimited"] = "1";
 
-    const auto report = reportOf({capitals, limited, digit},
+    const auto report = presentedReportOf({capitals, limited, digit},
                                  {makeIssue(CorvaneModule::files, "Could not read ~/Private.", "Grant access.")});
     const auto cards = presenter.cards(report, {});
     ASSERT_EQ(cards.size(), 2u);
@@ -110,16 +110,16 @@ TEST_F(PresenterTest, PermissionNotesNeedExactlyTheTextTrue) {
     EXPECT_EQ(explanation->title, "Some results are limited by macOS permissions.");
     EXPECT_THAT(explanation->details,
                 ElementsAre("Could not read ~/Private. Grant access.", "Movies has permission-limited results."));
-    EXPECT_THAT(presenter.permissionExplanation(reportOf({}, {makeIssue(CorvaneModule::clean, "A.", "B.")}))->details,
+    EXPECT_THAT(presenter.permissionExplanation(presentedReportOf({}, {makeIssue(CorvaneModule::clean, "A.", "B.")}))->details,
                 ElementsAre("A. B."));
 }
 
 TEST_F(PresenterTest, CardsSortByTheEditionsModuleTitle) {
     const auto guard = finding(CorvaneModule::guardModule, CandidateKind::malwareThreat, "~/g");
     const auto localAI = finding(CorvaneModule::localAI, CandidateKind::aiCache, "~/l");
-    EXPECT_EQ(presenter.cards(reportOf({localAI, guard}), {})[0].module, CorvaneModule::guardModule);
+    EXPECT_EQ(presenter.cards(presentedReportOf({localAI, guard}), {})[0].module, CorvaneModule::guardModule);
     const ScopedDistributionChannel store(std::string("mac-app-store-free"));
-    const auto cards = presenter.cards(reportOf({guard, localAI}), {});
+    const auto cards = presenter.cards(presentedReportOf({guard, localAI}), {});
     EXPECT_EQ(cards[0].module, CorvaneModule::localAI);
     EXPECT_EQ(cards[1].title, "Privacy - " + std::string(title(CandidateKind::malwareThreat)));
 }
@@ -127,7 +127,7 @@ TEST_F(PresenterTest, CardsSortByTheEditionsModuleTitle) {
 TEST_F(PresenterTest, PresentationJsonRoundTrips) {
     auto limited = finding(CorvaneModule::files, CandidateKind::largeFile, "~/x", 10);
     limited.metadata["permissionLimited"] = "true";
-    const auto model = presenter.presentation(reportOf({limited}), {}, ActivitySummary{});
+    const auto model = presenter.presentation(presentedReportOf({limited}), {}, ActivitySummary{});
     const Json json = model;
     EXPECT_EQ(json.get<VellScanPresentationModel>(), model);
     Json withoutNote = json;

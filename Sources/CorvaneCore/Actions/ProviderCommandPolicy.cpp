@@ -1,4 +1,5 @@
 #include "CorvaneCore/Actions/ProviderCommandPolicy.hpp"
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 #include <memory>
 
@@ -16,17 +17,6 @@ namespace {
 
 constexpr std::size_t kLongestModelReference = 256;
 constexpr std::size_t kMostModelReferenceBytes = 1 << 20;
-
-bool isValidUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t offset = 0; offset < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, offset, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 bool isAllowedModelCharacter(UChar32 first) {
     if (first == '.' || first == '-' || first == '_' || first == '/' || first == ':') return true;

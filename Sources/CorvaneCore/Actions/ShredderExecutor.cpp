@@ -20,7 +20,7 @@ namespace FSU = FileSystemUtilities;
 
 namespace {
 
-Date now() { return std::chrono::system_clock::now(); }
+Date currentTime() { return std::chrono::system_clock::now(); }
 
 constexpr std::string_view kSymbolicLinkRefusal =
     "Refused because symbolic links are never shredded or followed. Remove the link itself with a normal delete if "
@@ -145,7 +145,7 @@ ShredBatchResult ShredderExecutor::shred(const std::vector<ShredFileRequest>& fi
                                           lastOverallFraction});
         }
     }
-    batch.finishedAt = now();
+    batch.finishedAt = currentTime();
     return batch;
 }
 
@@ -169,7 +169,7 @@ ShredFileResult ShredderExecutor::shredSingle(const ShredFileRequest& request, c
     const auto& file = std::get<CheckedFile>(checked);
     const auto& token = request.confirmationToken;
     const std::optional<ShredTokenValidation> validation =
-        token ? std::optional(token->validate(request.url, now())) : std::nullopt;
+        token ? std::optional(token->validate(request.url, currentTime())) : std::nullopt;
 
     if (dryRun) {
         const bool valid = validation == ShredTokenValidation::valid;
@@ -198,7 +198,7 @@ ShredFileResult ShredderExecutor::shredSingle(const ShredFileRequest& request, c
     const InFlightEntry entry(inFlightKey);
     // Judged again at the moment of acting (a pause may have outlasted it) and used up here, so
     // the confirmation authorises this one shred only.
-    if (const auto redeemed = token->redeem(request.url, now()); redeemed != ShredTokenValidation::valid) {
+    if (const auto redeemed = token->redeem(request.url, currentTime()); redeemed != ShredTokenValidation::valid) {
         return refuse(refusalReason(redeemed), refusalSentence(redeemed));
     }
     auto outcome = overwriteAndUnlink(file, controlToken, fileIndex, totalFiles, lastOverallFraction, progressHandler);
@@ -228,7 +228,7 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     candidate.safety = SafetyClassification::reviewRecommended;
     candidate.behavior = RemovalBehavior::removePermanently;
     candidate.reason = "User requested an explicit shred.";
-    candidate.detectedAt = now();
+    candidate.detectedAt = currentTime();
     const SafetyDecision decision = safetyEvaluator_.evaluate(candidate);
 
     const bool writtenCritical = FSU::isInSystemCriticalPath(written);
@@ -292,7 +292,7 @@ ShredFileResult ShredderExecutor::result(const std::string& path, std::int64_t b
     outcome.refusalReason = reason;
     outcome.confirmationValid = confirmationValid;
     outcome.message = std::move(message);
-    outcome.finishedAt = now();
+    outcome.finishedAt = currentTime();
     return outcome;
 }
 

@@ -6,23 +6,23 @@
 namespace corvane::ui {
 namespace {
 
-AdaptiveColor palette(std::string_view name) { return resolve({ColorGroup::palette, name}); }
+AdaptiveColor resolvedPalette(std::string_view name) { return resolve({ColorGroup::palette, name}); }
 
 constexpr AdaptiveColor fixed(double red, double green, double blue) {
     return {{red, green, blue, 1}, {red, green, blue, 1}};
 }
 
 std::optional<AdaptiveColor> accentOf(std::string_view m) {
-    if (m == "guardModule") return palette("purple");
-    if (m == "tune") return palette("energy");
-    if (m == "apps") return palette("pink");
-    if (m == "files") return palette("blue");
-    if (m == "storageMap") return palette("sky");
-    if (m == "cloud") return palette("violet");
+    if (m == "guardModule") return resolvedPalette("purple");
+    if (m == "tune") return resolvedPalette("energy");
+    if (m == "apps") return resolvedPalette("pink");
+    if (m == "files") return resolvedPalette("blue");
+    if (m == "storageMap") return resolvedPalette("sky");
+    if (m == "cloud") return resolvedPalette("violet");
     if (m == "localAI") return fixed(0.325, 0.918, 0.753);
     if (m == "siliconHealth") return fixed(0.98, 0.525, 0.282);
-    if (m == "monitor") return palette("mint");
-    if (m == "shredder") return palette("danger");
+    if (m == "monitor") return resolvedPalette("mint");
+    if (m == "shredder") return resolvedPalette("danger");
     return std::nullopt;
 }
 
@@ -34,9 +34,9 @@ std::optional<AdaptiveColor> secondaryOf(std::string_view m) {
     if (m == "storageMap") return fixed(0.055, 0.647, 0.914);
     if (m == "localAI") return fixed(0.149, 0.631, 0.98);
     if (m == "siliconHealth") return fixed(0.969, 0.443, 0.443);
-    if (m == "cloud") return palette("purple");
-    if (m == "monitor") return palette("sky");
-    if (m == "shredder") return palette("coral");
+    if (m == "cloud") return resolvedPalette("purple");
+    if (m == "monitor") return resolvedPalette("sky");
+    if (m == "shredder") return resolvedPalette("coral");
     return std::nullopt;
 }
 
@@ -99,8 +99,8 @@ constexpr std::array<std::string_view, 25> kModules{
 
 ModuleStyle moduleStyle(std::string_view module) {
     return ModuleStyle{
-        accentOf(module).value_or(palette("brand")),
-        secondaryOf(module).value_or(palette("brandMid")),
+        accentOf(module).value_or(resolvedPalette("brand")),
+        secondaryOf(module).value_or(resolvedPalette("brandMid")),
         lookup(kSurfaceIcons, module),
         lookup(kSidebarIcons, module),
     };

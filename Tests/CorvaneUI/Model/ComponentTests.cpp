@@ -10,7 +10,7 @@
 namespace corvane::ui {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kComponentNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TreemapBar, WidthsFollowWeightsWithAMinimum) {
     struct Case {
@@ -23,7 +23,7 @@ TEST(TreemapBar, WidthsFollowWeightsWithAMinimum) {
         {{0, 0, 0}, 200, {24, 24, 24}},       // all empty: each at the minimum
         {{1, 99}, 300, {24, 297}},            // 1 % of 300 is 3, drawn 24
         {{-5, 10}, 100, {24, 100}},           // negative counts 0 and is drawn at the minimum
-        {{kNaN, 4}, 100, {24, 100}},
+        {{kComponentNaN, 4}, 100, {24, 100}},
         {{}, 200, {}},
     };
     for (const auto& c : cases) {
@@ -81,7 +81,7 @@ TEST(GlideBars, HeightsPeriodsAndDelays) {
         EXPECT_NEAR(glideBarDelay(c.index), c.delay, 1e-9) << c.index;
     }
     EXPECT_NEAR(glideBarSpacing(3), 2.7, 1e-9);
-    EXPECT_EQ(glideBarHeights(0, kNaN).animating, 0);
+    EXPECT_EQ(glideBarHeights(0, kComponentNaN).animating, 0);
 }
 
 TEST(AmbientAura, GlowSizesAndPositions) {
@@ -102,7 +102,7 @@ TEST(RingGauge, TrimEndAndHoverShadow) {
         double progress;
         double end;
     };
-    const Case cases[] = {{0, 0.02}, {-1, 0.02}, {kNaN, 0.02}, {0.5, 0.5}, {1.7, 1}, {0.01, 0.02}};
+    const Case cases[] = {{0, 0.02}, {-1, 0.02}, {kComponentNaN, 0.02}, {0.5, 0.5}, {1.7, 1}, {0.01, 0.02}};
     for (const auto& c : cases) {
         EXPECT_EQ(ringTrimEnd(c.progress), c.end) << c.progress;
     }
@@ -172,7 +172,7 @@ TEST(ComponentStyles, GridColumns) {
     const Case cases[] = {
         {1000, 250, 3, (1000 - 24) / 3.0}, {250, 250, 1, 250}, {100, 250, 1, 100},
         {512, 250, 2, 250},                {511, 250, 1, 511}, {1000, 320, 3, (1000 - 24) / 3.0},
-        {kNaN, 250, 1, 0},
+        {kComponentNaN, 250, 1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(gridColumnCount(c.available, c.minimum, kGridSpacing), c.columns) << c.available;

@@ -10,7 +10,7 @@
 namespace corvane::ui {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kGeometryNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(BrandMark, BoltCornersInA70By100Rectangle) {
@@ -45,7 +45,7 @@ TEST(BrandMark, StatusImageAndTileMetrics) {
     EXPECT_NEAR(tile.cornerRadius, 11.2, 1e-9);
     EXPECT_NEAR(tile.bolt.width, 16.8, 1e-9);
     EXPECT_NEAR(tile.bolt.height, 24, 1e-9);
-    EXPECT_EQ(brandStatusImageMetrics(kNaN).size.height, 0);
+    EXPECT_EQ(brandStatusImageMetrics(kGeometryNaN).size.height, 0);
 }
 
 TEST(ProgressBar, FillWidthForValuesInPercent) {
@@ -56,7 +56,7 @@ TEST(ProgressBar, FillWidthForValuesInPercent) {
     };
     const Case cases[] = {
         {0, 96, 0},    {0.5, 96, 4},  {50, 96, 48}, {150, 96, 96}, {100, 96, 96}, {-5, 96, 0},
-        {kNaN, 96, 0}, {2, 96, 4},    {10, 96, 9.6}, {kInf, 96, 96}, {50, 200, 100}, {50, kNaN, 4},
+        {kGeometryNaN, 96, 0}, {2, 96, 4},    {10, 96, 9.6}, {kInf, 96, 96}, {50, 200, 100}, {50, kGeometryNaN, 4},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(progressFillWidth(c.value, c.width), c.fill, 1e-9) << c.value << " in " << c.width;
@@ -99,7 +99,7 @@ TEST(GlyphMetrics, ModuleIconTileRadiusFloorSymbolAndShadow) {
 TEST(Shadows, RendererBlurAimsAtHalfTheRadiusAsDeviation) {
     EXPECT_EQ(rendererBlur(0), (RendererBlur{0, 0}));
     EXPECT_EQ(rendererBlur(-3), (RendererBlur{0, 0}));
-    EXPECT_EQ(rendererBlur(kNaN), (RendererBlur{0, 0}));
+    EXPECT_EQ(rendererBlur(kGeometryNaN), (RendererBlur{0, 0}));
     for (double r : {2.0, 5.32, 14.0, 24.0}) {
         const auto blur = rendererBlur(r);
         EXPECT_NEAR((blur.radius + 1) / 3.3333, r / 2, 1e-9) << r;
@@ -158,7 +158,7 @@ TEST(RoundedRect, LargeRadiiBecomeCapsulesAndZeroRadiusIsSquare) {
 
     const Path square = roundedRectPath({0, 0, 10, 10}, 0, true);
     EXPECT_EQ(square.size(), 5u);
-    EXPECT_EQ(extent(roundedRectPath({0, 0, kNaN, 10}, 4, true)), (Rect{0, 0, 0, 10}));
+    EXPECT_EQ(extent(roundedRectPath({0, 0, kGeometryNaN, 10}, 4, true)), (Rect{0, 0, 0, 10}));
     EXPECT_EQ(extent(ellipsePath({0, 0, 40, 20})), (Rect{0, 0, 40, 20}));
     EXPECT_EQ(insetRect({0, 0, 10, 10}, 0.5), (Rect{0.5, 0.5, 9, 9}));
     EXPECT_EQ(insetRect({0, 0, 1, 1}, 2), (Rect{2, 2, 0, 0}));
