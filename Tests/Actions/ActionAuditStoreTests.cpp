@@ -84,8 +84,9 @@ TEST(ActionAuditStore, AnItemWhoseNameIsNotUtf8IsRecordedExactly) {
     TempDir dir;
     const ActionAuditStore store(dir / "action-audit.json");
     auto candidate = sampleCandidate("caf\xE9\xFF");
-    const auto event = ActionAuditEvent::record(candidate, ActionExecutionStatus::completed,
-                                                "Moved caf\xE9\xFF to the Trash.", makeUUID());
+    auto event = ActionAuditEvent::record(candidate, ActionExecutionStatus::completed,
+                                          "Moved caf\xE9\xFF to the Trash.", makeUUID());
+    event.date = dateFromUnixSeconds(1'700'000'100); // the log keeps whole seconds
     ASSERT_NO_THROW(store.append(event));
     store.append(eventAt(1'700'000'000, "plain"));
 
