@@ -40,7 +40,7 @@ std::string optionValue(const std::vector<std::string>& arguments, const std::st
 std::vector<std::string> positionalArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> out;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i].rfind("--", 0) == 0) {
+        if (arguments[i].starts_with("--")) {
             ++i; // skip the option's value
             continue;
         }

@@ -29,7 +29,7 @@ fs::path resolvedHome(const fs::path& homeDirectory) {
 
 std::optional<ActionTarget> resolve(std::string_view candidatePath, const fs::path& homeDirectory,
                                     const fs::path& resolvedHome) {
-    const bool homeRelative = candidatePath == "~" || candidatePath.substr(0, 2) == "~/";
+    const bool homeRelative = candidatePath == "~" || candidatePath.starts_with("~/");
     if (!homeRelative && (candidatePath.empty() || candidatePath.front() != '/')) return std::nullopt;
     const fs::path written = FSU::standardizedPath(FSU::expandingHomeRelativePath(candidatePath, homeDirectory));
     return ActionTarget{written, NoFollowFileOperations::resolvingParentFolders(written),

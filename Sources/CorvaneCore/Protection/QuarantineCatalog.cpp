@@ -163,7 +163,7 @@ fs::path QuarantineStore::restore(std::string_view recordID) const {
         const QuarantineRecord& record = *found;
         const bool sourceIsAbsolute = isAbsoluteText(record.quarantinePath);
         const fs::path source = FileSystemUtilities::standardizedPath(record.quarantinePath);
-        const bool homeRelative = record.originalPath == "~" || record.originalPath.rfind("~/", 0) == 0;
+        const bool homeRelative = record.originalPath == "~" || record.originalPath.starts_with("~/");
         const bool destinationIsAbsolute = homeRelative || isAbsoluteText(record.originalPath);
         const fs::path destination = FileSystemUtilities::standardizedPath(
             FileSystemUtilities::expandingHomeRelativePath(record.originalPath, homeDirectory_));

@@ -1,7 +1,7 @@
 #include "CorvaneUI/Fonts/FontRegistration.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
 
@@ -16,10 +16,7 @@ bool isFolder(const fs::path& path) {
 }
 
 bool hasOpenTypeExtension(const fs::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return extension == ".otf";
+    return asciiLowercased(file.extension().string()) == ".otf";
 }
 
 } // namespace

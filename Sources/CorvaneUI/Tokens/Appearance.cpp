@@ -1,7 +1,6 @@
 #include "CorvaneUI/Tokens/Appearance.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace corvane::ui {
@@ -73,8 +72,7 @@ std::optional<bool> parseSwitchOverride(const char* environmentValue) {
     if (environmentValue == nullptr) {
         return std::nullopt;
     }
-    std::string text(environmentValue);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string text = asciiLowercased(environmentValue);
     if (text == "1" || text == "true" || text == "yes" || text == "on") {
         return true;
     }
