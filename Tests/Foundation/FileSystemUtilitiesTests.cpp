@@ -62,6 +62,16 @@ TEST_F(WalkTest, MetadataReadsOneItemWithoutFollowingLinks) {
     if (fileInfo->contentCreationDate) {
         EXPECT_LE(unixSeconds(*fileInfo->contentCreationDate), unixSeconds(*fileInfo->contentModificationDate));
     }
+    EXPECT_EQ(fileInfo->deviceID, static_cast<std::uint64_t>(info.st_dev));
+    EXPECT_EQ(fileInfo->inode, static_cast<std::uint64_t>(info.st_ino));
+    EXPECT_EQ(fileInfo->linkCount, 1U);
+    // A second name for the same file: same identity, both names count it.
+    fs::create_hard_link(file, temp.path() / "second-name.bin");
+    const auto secondName = fsu::metadata(temp.path() / "second-name.bin");
+    ASSERT_TRUE(secondName);
+    EXPECT_EQ(secondName->deviceID, fileInfo->deviceID);
+    EXPECT_EQ(secondName->inode, fileInfo->inode);
+    EXPECT_EQ(secondName->linkCount, 2U);
 
     const auto folderInfo = fsu::metadata(folder);
     ASSERT_TRUE(folderInfo);

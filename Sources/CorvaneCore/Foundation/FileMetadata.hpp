@@ -20,6 +20,11 @@ struct FileMetadata {
     std::optional<Date> contentCreationDate; // absent where the file system keeps no birth time
     std::optional<Date> contentModificationDate;
     std::optional<Date> contentAccessDate;
+    // Which item this is on which file system (st_dev, st_ino) and how many names it has: a
+    // file with several hard links is one item, and a folder on another device is a mount.
+    std::uint64_t deviceID = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t linkCount = 0;
 
     bool operator==(const FileMetadata&) const = default;
 };

@@ -5,14 +5,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
@@ -36,6 +40,9 @@ struct ItemStat {
     std::optional<Date> created;
     std::optional<Date> modified;
     std::optional<Date> accessed;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t linkCount = 0;
 
     bool isLink() const { return S_ISLNK(mode); }
     bool isFolder() const { return S_ISDIR(mode); }
@@ -66,9 +73,13 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
     ItemStat item;
     if (!statxMissing.load(std::memory_order_relaxed)) {
         struct statx info {};
-        constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+        constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME |
+                                  STATX_INO | STATX_NLINK;
         if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) == 0) {
             item.mode = info.stx_mode;
+            item.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+            if (info.stx_mask & STATX_INO) item.inode = info.stx_ino;
+            if (info.stx_mask & STATX_NLINK) item.linkCount = info.stx_nlink;
             item.allocatedSize = (info.stx_mask & STATX_BLOCKS) ? allocatedBytes(info.stx_blocks) : 0;
             item.logicalSize = (info.stx_mask & STATX_SIZE) ? clampedSize(info.stx_size) : item.allocatedSize;
             if (!(info.stx_mask & STATX_BLOCKS)) item.allocatedSize = item.logicalSize;
@@ -83,6 +94,9 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
     struct stat info {};
     if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return std::nullopt;
     item.mode = info.st_mode;
+    item.device = info.st_dev;
+    item.inode = info.st_ino;
+    item.linkCount = info.st_nlink;
     item.allocatedSize = allocatedBytes(static_cast<unsigned long long>(std::max<blkcnt_t>(info.st_blocks, 0)));
     item.logicalSize = clampedSize(static_cast<unsigned long long>(std::max<off_t>(info.st_size, 0)));
     item.modified = dateFrom(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
@@ -91,8 +105,8 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
 }
 
 FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
-    return FileMetadata{std::move(url), item.isFolder(), item.allocatedSize, item.logicalSize,
-                        item.created,   item.modified,   item.accessed};
+    return FileMetadata{std::move(url), item.isFolder(), item.allocatedSize, item.logicalSize, item.created,
+                        item.modified,  item.accessed,   item.device,       item.inode,       item.linkCount};
 }
 
 // ---------------------------------------------------------------- walks
@@ -394,6 +408,114 @@ private:
     const std::function<WalkStep(const WalkEntry&)>& visit_;
 };
 
+// Reads a whole folder tree on a bounded pool. A thread lists one folder (its entries sorted by
+// name before anyone sees them) and hands each subfolder, opened with openat, to the shared queue
+// while that is short; otherwise it walks the subfolder itself, depth first. So at most a few
+// descriptors wait in the queue, idle threads always find work, and the result is the same tree
+// whatever the timing.
+class FolderTreeWalker {
+public:
+    FolderTreeWalker(const TreeWalkOptions& options, std::uint64_t startDevice, unsigned threads)
+        : options_(options), state_(options.cancellationToken, std::nullopt, options.additionalSkippedDirectoryNames),
+          startDevice_(startDevice), threads_(threads), queueLimit_(2 * static_cast<std::size_t>(threads)) {}
+
+    void run(TreeFolder& start, int fd, std::string path) {
+        queue_.push_back(Task{&start, fd, std::move(path), 0});
+        runInParallel(threads_, [&](std::size_t) { work(); }, {}, threads_);
+    }
+
+private:
+    struct Task {
+        TreeFolder* folder;
+        int fd;
+        std::string path; // with a trailing "/"
+        int depth;
+    };
+    struct Subfolder {
+        std::string name;
+        ItemStat item;
+    };
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !queue_.empty() || active_ == 0; });
+            if (queue_.empty()) return; // nothing queued and nobody listing: the walk is over
+            Task task = std::move(queue_.front());
+            queue_.pop_front();
+            ++active_;
+            lock.unlock();
+            list(*task.folder, task.fd, task.path, task.depth);
+            lock.lock();
+            if (--active_ == 0 && queue_.empty()) changed_.notify_all();
+        }
+    }
+
+    void list(TreeFolder& folder, int fd, std::string& path, int depth) {
+        FolderStream dir(fd);
+        if (!dir || !state_.proceed()) return;
+        folder.listed = true;
+        const bool keepFiles = depth <= options_.keepFilesToDepth;
+        std::vector<Subfolder> subfolders;
+        while (const dirent64* entry = dir.next()) {
+            const char* name = entry->d_name;
+            if (isHidden(name) || entry->d_type == DT_LNK || state_.isSkipped(name)) continue;
+            const auto item = statAt(dir.fd(), name);
+            if (!item || item->isLink()) continue;
+            if (item->isFolder()) {
+                subfolders.push_back(Subfolder{name, *item});
+            } else if (keepFiles || item->linkCount > 1) {
+                folder.files.push_back(
+                    TreeFile{name, item->allocatedSize, item->logicalSize, item->device, item->inode, item->linkCount});
+            } else {
+                ++folder.foldedFileCount;
+                folder.foldedAllocatedSize += item->allocatedSize;
+                folder.foldedLogicalSize += item->logicalSize;
+            }
+        }
+        std::sort(folder.files.begin(), folder.files.end(),
+                  [](const TreeFile& a, const TreeFile& b) { return a.name < b.name; });
+        std::sort(subfolders.begin(), subfolders.end(),
+                  [](const Subfolder& a, const Subfolder& b) { return a.name < b.name; });
+        folder.folders.resize(subfolders.size());
+        for (std::size_t i = 0; i < subfolders.size(); ++i) {
+            TreeFolder& child = folder.folders[i];
+            const ItemStat& item = subfolders[i].item;
+            child.name = std::move(subfolders[i].name);
+            child.allocatedSize = item.allocatedSize;
+            child.logicalSize = item.logicalSize;
+            child.deviceID = item.device;
+            child.inode = item.inode;
+        }
+        // Every child exists before any is handed on, so the addresses given away stay valid.
+        for (TreeFolder& child : folder.folders) {
+            if (options_.stayOnFileSystem && child.deviceID != startDevice_) continue;
+            const int childFd = ::openat(dir.fd(), child.name.c_str(), kOpenFolderFlags);
+            if (childFd < 0) continue; // unlistable, or no longer a folder
+            std::string childPath = path + child.name + '/';
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.size() < queueLimit_) {
+                    queue_.push_back(Task{&child, childFd, std::move(childPath), depth + 1});
+                    changed_.notify_one();
+                    continue;
+                }
+            }
+            list(child, childFd, childPath, depth + 1);
+        }
+    }
+
+    const TreeWalkOptions& options_;
+    WalkState state_;
+    std::uint64_t startDevice_;
+    unsigned threads_;
+    std::size_t queueLimit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> queue_;
+    std::size_t active_ = 0;
+};
+
 // ---------------------------------------------------------------- paths
 
 bool isStrictlyBelow(std::string_view path, std::string_view folder) {
@@ -493,6 +615,23 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& 
     runInParallel(
         starts.size(), [&](std::size_t i) { sizes[i] = directorySize(starts[i], options); }, {}, maximumThreads);
     return sizes;
+}
+
+std::optional<TreeFolder> walkFolderTree(const fs::path& start, const TreeWalkOptions& options, unsigned maximumThreads) {
+    const auto item = statAt(AT_FDCWD, start.c_str());
+    if (!item || !item->isFolder()) return std::nullopt;
+    const int fd = ::open(start.c_str(), kOpenFolderFlags);
+    if (fd < 0) return std::nullopt;
+    TreeFolder root;
+    root.name = start.string();
+    root.allocatedSize = item->allocatedSize;
+    root.logicalSize = item->logicalSize;
+    root.deviceID = item->device;
+    root.inode = item->inode;
+    // The pool's size is fixed up front: idle threads wait for folders the busy ones find.
+    const unsigned threads = boundedWorkerCount(std::numeric_limits<unsigned>::max(), maximumThreads);
+    FolderTreeWalker(options, item->device, threads).run(root, fd, folderPrefix(start.is_absolute() ? start : fs::absolute(start)));
+    return root;
 }
 
 std::int64_t directorySize(const fs::path& at, int maximumDepth, const ScanCancellationToken* cancellationToken,

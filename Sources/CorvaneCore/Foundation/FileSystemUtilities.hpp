@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -148,6 +149,59 @@ std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const
                                                                            unsigned maximumThreads = 0);
 std::vector<std::int64_t> directorySizesInParallel(const std::vector<std::filesystem::path>& starts,
                                                    const WalkOptions& options, unsigned maximumThreads = 0);
+
+// ---------------------------------------------------------------- folder tree
+
+// A file (anything but a folder or a symbolic link) met by walkFolderTree.
+struct TreeFile {
+    std::string name;
+    std::int64_t allocatedSize = 0;
+    std::int64_t logicalSize = 0;
+    std::uint64_t deviceID = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t linkCount = 0;
+
+    bool operator==(const TreeFile&) const = default;
+};
+
+// A folder met by walkFolderTree: its own entry and, once listed, what lies inside it.
+struct TreeFolder {
+    std::string name; // for the start, its path as given
+    std::int64_t allocatedSize = 0; // the folder's own blocks, in bytes
+    std::int64_t logicalSize = 0;
+    std::uint64_t deviceID = 0;
+    std::uint64_t inode = 0;
+    // False when it could not be listed, lies on another file system than the start (with
+    // stayOnFileSystem) or the walk was cancelled before it was reached.
+    bool listed = false;
+    std::vector<TreeFile> files;     // by name, in byte order
+    std::vector<TreeFolder> folders; // by name, in byte order
+    // Files inside folders deeper than keepFilesToDepth are only counted and summed here; those
+    // with several links are kept in `files` all the same, so a caller can count each item once.
+    std::int64_t foldedFileCount = 0;
+    std::int64_t foldedAllocatedSize = 0;
+    std::int64_t foldedLogicalSize = 0;
+
+    bool operator==(const TreeFolder&) const = default;
+};
+
+struct TreeWalkOptions {
+    const ScanCancellationToken* cancellationToken = nullptr;
+    NameSet additionalSkippedDirectoryNames;
+    // A folder on another file system than the start is not entered (it keeps its own entry).
+    bool stayOnFileSystem = true;
+    // The start is depth 0; files directly inside it are kept for any depth >= 0.
+    int keepFilesToDepth = std::numeric_limits<int>::max();
+};
+
+// The whole tree below the folder `start` under the walk rules above, every entry with one
+// statx, read on up to `maximumThreads` threads (0: one per hardware thread): folders are handed
+// to idle threads as they are found, and each folder's entries are sorted by name, so the tree
+// never depends on timing. The token is checked before each folder is listed; after a cancel
+// the folders not yet listed stay unlisted. Absent when `start` is not a readable folder (or is
+// a link).
+std::optional<TreeFolder> walkFolderTree(const std::filesystem::path& start, const TreeWalkOptions& options,
+                                         unsigned maximumThreads = 0);
 
 // 64 lower-case hexadecimal characters; absent when the file can't be opened, isn't a regular
 // file, fails to read part-way, or the token is cancelled. Never a digest of part of a file.
