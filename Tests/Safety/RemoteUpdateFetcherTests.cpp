@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
-#include "Safety/LoopbackHttpsServer.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/DatabaseUpdatePrinters.hpp"
+#include "Support/LoopbackHttpsServer.hpp"
 
 namespace corvane {
 namespace {

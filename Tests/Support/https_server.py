@@ -1,8 +1,17 @@
 #!/usr/bin/env python3
-"""A small HTTPS server on 127.0.0.1 for the update fetcher's tests.
+"""A small HTTPS server on 127.0.0.1 for the tests of the network clients.
 
-Usage: https_server.py CERT KEY FIXTURE_FOLDER
-Binds port 0, prints the port on the first line of standard output, then serves until killed:
+Usage: https_server.py CERT KEY FIXTURE_FOLDER [STATE_FOLDER]
+Binds port 0, prints the port on the first line of standard output, then serves until killed.
+
+With a STATE_FOLDER, every request (any method) is first appended to STATE_FOLDER/requests.jsonl
+as one JSON line {"method", "path", "headers": [[name, value], ...], "body"} before it is answered,
+and a path (without its query) that STATE_FOLDER/scripts.json names is answered as scripted there:
+  {"<path>": {"status": 201, "headers": {"Name": "value"}, "body": "text",
+              "length": true (send Content-Length), "delay": 0 (seconds of silence first)}}
+The file is read again for every request, so a test rewrites it between requests.
+
+Other GET paths:
 
   /fixture/<name>           the file <name> of FIXTURE_FOLDER, with Content-Length
   /status/<code>            an empty answer with that status code
@@ -44,7 +53,53 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def log_request_and_find_script(self):
+        """Logs the request and returns its scripted answer, if any (STATE_FOLDER only)."""
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        if State.folder is None:
+            return None
+        entry = {
+            "method": self.command,
+            "path": self.path,
+            "headers": [[name, value] for name, value in self.headers.items()],
+            "body": body.decode("utf-8", errors="replace"),
+        }
+        with State.lock:
+            with open(State.folder / "requests.jsonl", "a", encoding="utf-8") as log:
+                log.write(json.dumps(entry) + "\n")
+        scripts_file = State.folder / "scripts.json"
+        if not scripts_file.is_file():
+            return None
+        scripts = json.loads(scripts_file.read_text(encoding="utf-8"))
+        return scripts.get(urllib.parse.urlsplit(self.path).path)
+
+    def answer_as_scripted(self, script):
+        try:
+            time.sleep(float(script.get("delay", 0)))
+            body = script.get("body", "").encode("utf-8")
+            self.send_response(int(script.get("status", 200)))
+            for name, value in script.get("headers", {}).items():
+                self.send_header(name, value)
+            if script.get("length", True):
+                self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass
+
+    def do_POST(self):
+        script = self.log_request_and_find_script()
+        if script is not None:
+            self.answer_as_scripted(script)
+        else:
+            self.send_body(b"", status=404)
+
     def do_GET(self):
+        script = self.log_request_and_find_script()
+        if script is not None:
+            self.answer_as_scripted(script)
+            return
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query)
         parts = url.path.strip("/").split("/")
@@ -90,6 +145,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
+class State:
+    folder = None
+    lock = threading.Lock()
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
@@ -110,6 +170,8 @@ def main():
     cert, key, fixtures = sys.argv[1], sys.argv[2], sys.argv[3]
     threading.Thread(target=exit_with_parent, daemon=True).start()
     Handler.fixtures = Path(fixtures)
+    if len(sys.argv) > 4:
+        State.folder = Path(sys.argv[4])
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)

@@ -4,17 +4,18 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <variant>
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Platform/HttpsTransport.hpp"
 
 namespace corvane {
 
@@ -55,50 +56,22 @@ RemoteUpdateFetchResult resultOf(const RemoteUpdateEndpoint& endpoint, Outcome o
     return result;
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
-
-struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
-struct CurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-struct CurlStringDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-using CurlString = std::unique_ptr<char, CurlStringDeleter>;
-
-// libcurl's reading of an address; nothing when it refuses it.
-CurlUrl parseWithCurl(const std::string& text) {
-    CurlUrl url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
-    return url;
-}
-
-std::optional<std::string> curlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) return std::nullopt;
-    CurlString owned(raw);
-    return std::string(owned.get());
-}
-
 // The local path a file address names: "file:///p" or "file://localhost/p", percent-decoded.
 std::optional<std::filesystem::path> localPathOf(const WebAddress& address) {
-    const auto url = parseWithCurl(address.text());
-    if (!url) return std::nullopt;
-    const auto host = curlPart(url.get(), CURLUPART_HOST);
+    CURLU* raw = curl_url();
+    if (!raw) return std::nullopt;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(raw, curl_url_cleanup);
+    if (curl_url_set(url.get(), CURLUPART_URL, address.text().c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto part = [&url](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    };
+    const auto host = part(CURLUPART_HOST, 0);
     if (host && !host->empty() && !asciiEqualsIgnoringCase(*host, "localhost")) return std::nullopt;
-    const auto path = curlPart(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
+    const auto path = part(CURLUPART_PATH, CURLU_URLDECODE);
     if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos) return std::nullopt;
     return std::filesystem::path(*path);
 }
@@ -116,141 +89,35 @@ Outcome readLocalFile(const RemoteUpdateEndpoint& endpoint) {
     }
 }
 
-// The state one HTTPS request shares with libcurl's callbacks (all on the calling thread).
-struct Transfer {
-    CURL* handle = nullptr;
-    CURLU* url = nullptr;           // the address asked for, to resolve a relative redirect against
-    std::int64_t maximumBytes = 0;
-    std::string location;           // the Location header of the current block of headers
-    std::string data;
-    std::optional<Outcome> stopped; // set by a callback that ended the transfer; the first one wins
-};
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// The absolute address a Location value names, relative ones resolved against the request's.
-std::optional<std::string> resolvedLocation(CURLU* base, const std::string& location) {
-    CurlUrl target(curl_url_dup(base));
-    if (!target || curl_url_set(target.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    return curlPart(target.get(), CURLUPART_URL);
-}
-
-// Called once per header line; the empty line closes a block of headers. Only the final
-// response's block decides (interim 1xx answers and blocks before a response code are skipped).
-std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
-    auto& transfer = *static_cast<Transfer*>(context);
-    const std::size_t length = size * count;
-    const std::string_view line(buffer, length);
-    if (asciiStartsWithIgnoringCase(line, "http/")) {
-        transfer.location.clear(); // a new block of headers begins
-        return length;
-    }
-    if (asciiStartsWithIgnoringCase(line, "location:")) {
-        transfer.location = std::string(trimmed(line.substr(9)));
-        return length;
-    }
-    if (line != "\r\n" && line != "\n") return length;
-    long code = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &code);
-    if (code < 200) return length;
-    if (code >= 300 && code <= 399 && !transfer.location.empty()) {
-        const auto target = resolvedLocation(transfer.url, transfer.location);
-        transfer.stopped = target ? Outcome(Redirected{*target}) : Outcome(Failed{"redirect refused: the new address is not valid."});
-        return 0;
-    }
-    if (code > 299) {
-        transfer.stopped = NonSuccessHTTPStatus{code};
-        return 0;
-    }
-    curl_off_t announced = -1;
-    curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced > transfer.maximumBytes) {
-        transfer.stopped = ExceedsMaximumBytes{};
-        return 0;
-    }
-    return length;
-}
-
-// The body as it streams: a chunk that would pass the cap is not kept and ends the transfer.
-std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* context) {
-    auto& transfer = *static_cast<Transfer*>(context);
-    const std::size_t length = size * count;
-    if (transfer.stopped) return 0;
-    if (static_cast<std::uint64_t>(transfer.data.size()) + length > static_cast<std::uint64_t>(transfer.maximumBytes)) {
-        transfer.stopped = ExceedsMaximumBytes{};
-        return 0;
-    }
-    transfer.data.append(buffer, length);
-    return length;
-}
-
-// One request to one address, within the time left. Redirects come back as Redirected.
+// One request to one address through the shared transport, within the time left. Only 2xx
+// bodies are read; a 3xx with a Location comes back as Redirected for the loop to judge.
 Outcome requestOnce(const WebAddress& address, std::int64_t maximumBytes, long timeoutMilliseconds,
                     const RemoteUpdateSessionConfiguration& configuration) {
-    // Connect only where the policy looked: libcurl must read the same host from the text.
-    CurlUrl url = parseWithCurl(address.text());
-    const auto curlHost = url ? curlPart(url.get(), CURLUPART_HOST) : std::nullopt;
-    std::string expectedHost = address.host() ? asciiLowercased(*address.host()) : std::string();
-    std::string readHost = curlHost ? asciiLowercased(*curlHost) : std::string();
-    if (readHost.size() >= 2 && readHost.front() == '[' && readHost.back() == ']') {
-        readHost = readHost.substr(1, readHost.size() - 2);
+    HttpsRequest request;
+    request.url = address.text();
+    request.expectedHost = address.host().value_or(std::string());
+    request.headerLines = {"Cache-Control: no-cache", "Pragma: no-cache"};
+    request.userAgent = RemoteUpdateFetcher::userAgent;
+    request.maximumResponseBytes = maximumBytes;
+    request.timeoutMilliseconds = timeoutMilliseconds;
+    request.bodyReading = HttpsBodyReading::successOnly;
+    auto outcome = performHttpsExchange(request, configuration);
+    if (auto* failure = std::get_if<HttpsFailure>(&outcome)) {
+        switch (failure->kind) {
+        case HttpsFailure::Kind::responseTooLarge: return ExceedsMaximumBytes{};
+        case HttpsFailure::Kind::timedOut: return TimedOut{};
+        case HttpsFailure::Kind::refused:
+        case HttpsFailure::Kind::failed: return Failed{std::move(failure->text)};
+        }
     }
-    if (!url || readHost.empty() || readHost != expectedHost) {
-        return Failed{"the address could not be read unambiguously."};
+    auto& response = std::get<HttpsResponse>(outcome);
+    if (response.statusCode >= 300 && response.statusCode <= 399 && response.location && !response.location->empty()) {
+        const auto target = resolveWebReference(address.text(), *response.location);
+        if (!target) return Failed{"redirect refused: the new address is not valid."};
+        return Redirected{*target};
     }
-
-    std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
-    if (!handle) return Failed{"the network library could not start a transfer."};
-    CURL* curl = handle.get();
-
-    curl_slist* rawHeaders = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    rawHeaders = rawHeaders ? curl_slist_append(rawHeaders, "Pragma: no-cache") : nullptr;
-    std::unique_ptr<curl_slist, CurlListDeleter> headers(rawHeaders);
-    if (!headers) return Failed{"the network library could not start a transfer."};
-
-    Transfer transfer;
-    transfer.handle = curl;
-    transfer.url = url.get();
-    transfer.maximumBytes = maximumBytes;
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (configuration.certificateAuthorityFile) {
-        const std::string caFile = configuration.certificateAuthorityFile->string();
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    }
-    if (configuration.proxy) curl_easy_setopt(curl, CURLOPT_PROXY, configuration.proxy->c_str());
-    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, RemoteUpdateFetcher::userAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-
-    const CURLcode code = curl_easy_perform(curl);
-    if (transfer.stopped) return std::move(*transfer.stopped);
-    if (code == CURLE_OPERATION_TIMEDOUT) return TimedOut{};
-    if (code != CURLE_OK) return Failed{errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code)};
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return Failed{"invalidHTTPResponse"};
-    return Fetched{std::move(transfer.data)};
+    if (response.statusCode < 200 || response.statusCode > 299) return NonSuccessHTTPStatus{response.statusCode};
+    return Fetched{std::move(response.body)};
 }
 
 // Whole milliseconds until the deadline; 0 once it has passed.
@@ -265,8 +132,6 @@ Outcome fetchHTTPS(const RemoteUpdateFetcher& fetcher, const RemoteUpdateEndpoin
                                                                : std::clamp(fetcher.timeoutSeconds, 0.0, longestTimeoutSeconds);
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000.0)));
-    initialiseCurlOnce();
-
     WebAddress address = endpoint.url;
     for (int hop = 0;; ++hop) {
         const long left = remainingMilliseconds(deadline);

@@ -6,8 +6,8 @@
 //
 // Every endpoint passes the endpoint policy before anything is touched. A local file (only when
 // the policy allows file addresses) is read through the bounded reader; everything else goes
-// over HTTPS with libcurl:
-//   * https only, certificate and host-name verification always on;
+// over HTTPS through the shared transport (Platform/HttpsTransport), with this policy on top:
+//   * https only, certificate and host-name verification always on (the transport's rules);
 //   * a redirect is followed only when its target passes the same policy again (HTTPS, a host on
 //     the allow-list, never a file); anything else ends the fetch, and at most
 //     maximumRedirects hops are taken;
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Platform/HttpsTransport.hpp"
 #include "CorvaneCore/Safety/DatabaseUpdateResults.hpp"
 #include "CorvaneCore/Safety/RemoteUpdateEndpoint.hpp"
 
@@ -40,17 +41,9 @@ struct RemoteUpdateFetchResult {
     bool operator==(const RemoteUpdateFetchResult&) const = default;
 };
 
-// How the HTTPS transfers of a fetcher are made.
-struct RemoteUpdateSessionConfiguration {
-    // The certificates that may anchor the server's chain, as a PEM file. Absent: the system's
-    // trust store. Verification itself can never be switched off.
-    std::optional<std::filesystem::path> certificateAuthorityFile;
-    // Absent: the proxy the environment names (https_proxy, no_proxy); empty: no proxy at all;
-    // otherwise the proxy to use.
-    std::optional<std::string> proxy;
-
-    bool operator==(const RemoteUpdateSessionConfiguration&) const = default;
-};
+// How the HTTPS transfers of a fetcher are made: the shared transport's configuration (a CA file
+// to trust instead of the system store, a proxy).
+using RemoteUpdateSessionConfiguration = HttpsSessionConfiguration;
 
 struct RemoteUpdateFetcher {
     // More hops than this end the fetch.

@@ -1,0 +1,244 @@
+#include "CorvaneCore/Platform/HttpsTransport.hpp"
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+
+namespace corvane {
+
+namespace {
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct CurlStringDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+CurlUrl parseWithCurl(const std::string& text) {
+    CurlUrl url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
+    return url;
+}
+
+std::optional<std::string> curlPart(CURLU* url, CURLUPart part) {
+    char* raw = nullptr;
+    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    CurlString owned(raw);
+    return std::string(owned.get());
+}
+
+std::string unbracketedLowercased(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return asciiLowercased(host);
+}
+
+bool holdsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// An HTTP method is a token: letters, digits and a few marks, never blank.
+bool isMethodToken(std::string_view method) {
+    if (method.empty()) return false;
+    for (const char c : method) {
+        const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// The state one exchange shares with libcurl's callbacks (all on the calling thread).
+struct Exchange {
+    CURL* handle = nullptr;
+    std::int64_t maximumBytes = 0;
+    HttpsBodyReading bodyReading = HttpsBodyReading::successOnly;
+    std::optional<std::string> location; // of the current block of headers
+    long statusCode = 0;                 // of the final block, once its headers are complete
+    std::string data;
+    std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
+};
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Called once per header line; the empty line closes a block. Only the final answer's block
+// decides: interim 1xx answers are skipped.
+std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    const std::string_view line(buffer, length);
+    if (asciiStartsWithIgnoringCase(line, "http/")) {
+        exchange.location.reset(); // a new block of headers begins
+        return length;
+    }
+    if (asciiStartsWithIgnoringCase(line, "location:")) {
+        exchange.location = std::string(trimmed(line.substr(9)));
+        return length;
+    }
+    if (line != "\r\n" && line != "\n") return length;
+    long code = 0;
+    curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &code);
+    if (code < 200) return length;
+    exchange.statusCode = code;
+    if (exchange.bodyReading == HttpsBodyReading::successOnly && code > 299) {
+        exchange.stopped = HttpsResponse{code, exchange.location, {}};
+        return 0;
+    }
+    curl_off_t announced = -1;
+    curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > exchange.maximumBytes) {
+        exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
+        return 0;
+    }
+    return length;
+}
+
+// The body as it streams: a chunk that would pass the cap is not kept and ends the exchange.
+std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    if (exchange.stopped) return 0;
+    if (static_cast<std::uint64_t>(exchange.data.size()) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
+        exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
+        return 0;
+    }
+    exchange.data.append(buffer, length);
+    return length;
+}
+
+HttpsFailure refused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
+
+HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) {
+    if (request.maximumResponseBytes < 1) return refused("the response limit is not positive.");
+    if (request.timeoutMilliseconds <= 0) return HttpsFailure{HttpsFailure::Kind::timedOut, {}};
+    if (!isMethodToken(request.method)) return refused("the request method is not valid.");
+    for (const auto& line : request.headerLines) {
+        if (holdsLineBreakOrNul(line)) return refused("a request header holds a line break.");
+    }
+    if (holdsLineBreakOrNul(request.userAgent)) return refused("a request header holds a line break.");
+
+    // Connect only where the caller's policy looked: libcurl must read the same host and https.
+    initialiseCurlOnce();
+    CurlUrl url = parseWithCurl(request.url);
+    const auto scheme = url ? curlPart(url.get(), CURLUPART_SCHEME) : std::nullopt;
+    const auto host = url ? curlPart(url.get(), CURLUPART_HOST) : std::nullopt;
+    if (!url || !host || host->empty() || unbracketedLowercased(*host) != unbracketedLowercased(request.expectedHost)) {
+        return refused("the address could not be read unambiguously.");
+    }
+    if (!scheme || !asciiEqualsIgnoringCase(*scheme, "https")) return refused("only HTTPS addresses are contacted.");
+
+    std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
+    if (!handle) return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
+    CURL* curl = handle.get();
+
+    std::unique_ptr<curl_slist, CurlListDeleter> headers;
+    // Appending to a list returns its unchanged head, or nothing (the list untouched) on failure.
+    const auto append = [&headers](const char* line) {
+        curl_slist* head = curl_slist_append(headers.get(), line);
+        if (head && !headers) headers.reset(head);
+        return head != nullptr;
+    };
+    bool namesExpect = false;
+    for (const auto& line : request.headerLines) {
+        namesExpect = namesExpect || asciiStartsWithIgnoringCase(line, "expect:");
+        if (!append(line.c_str())) return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
+    }
+    // A body is sent at once rather than after a "100 Continue" round trip.
+    if (!namesExpect && request.body && !append("Expect:")) {
+        return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
+    }
+
+    Exchange exchange;
+    exchange.handle = curl;
+    exchange.maximumBytes = request.maximumResponseBytes;
+    exchange.bodyReading = request.bodyReading;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string caFile;
+    if (configuration.certificateAuthorityFile) {
+        caFile = configuration.certificateAuthorityFile->string();
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    }
+    if (configuration.proxy) curl_easy_setopt(curl, CURLOPT_PROXY, configuration.proxy->c_str());
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    if (request.body || request.method == "POST") {
+        const std::string& body = request.body ? *request.body : std::string();
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (exchange.stopped) return std::move(*exchange.stopped);
+    if (code == CURLE_OPERATION_TIMEDOUT) return HttpsFailure{HttpsFailure::Kind::timedOut, {}};
+    if (code != CURLE_OK) {
+        return HttpsFailure{HttpsFailure::Kind::failed, errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code)};
+    }
+    if (exchange.statusCode < 200) return HttpsFailure{HttpsFailure::Kind::failed, "the server sent no final answer."};
+    return HttpsResponse{exchange.statusCode, std::move(exchange.location), std::move(exchange.data)};
+}
+
+} // namespace
+
+HttpsOutcome performHttpsExchange(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) noexcept {
+    try {
+        return exchangeOnce(request, configuration);
+    } catch (const std::exception& error) {
+        return HttpsFailure{HttpsFailure::Kind::failed, error.what()};
+    }
+}
+
+std::optional<std::string> resolveWebReference(const std::string& base, const std::string& reference) {
+    initialiseCurlOnce();
+    CurlUrl target = parseWithCurl(base);
+    if (!target || curl_url_set(target.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    return curlPart(target.get(), CURLUPART_URL);
+}
+
+} // namespace corvane
