@@ -1,0 +1,58 @@
+#pragma once
+
+// The local half of the account: sign-in, the account-data deletion request and sign-out as fixed
+// sequences over the backend client, the token store and the sign-in record file
+// (account-session.json in the support folder). Nothing is kept in memory between calls: every
+// operation reads the file again, so operations may come from different service values.
+//
+// The record file is a store (Foundation/StoreFile): read under a 512 KiB cap (a missing,
+// oversized or undecodable file reads as signed out), written atomically as pretty JSON with
+// sorted keys. A present file that cannot be decoded is moved aside before it is replaced.
+//
+// Signed in means the record holds an identifier and an e-mail and the store holds that e-mail's
+// token. A sign-in whose record cannot be written deletes the token it just saved, so a failed
+// sign-in leaves nothing behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvaneCore/Backend/AccountBackendClient.hpp"
+#include "CorvaneCore/Backend/AccountRecord.hpp"
+#include "CorvaneCore/Backend/BackendRequest.hpp"
+#include "CorvaneCore/Foundation/SecureTokenStore.hpp"
+
+namespace corvane {
+
+class CorvanePaths;
+
+struct AccountSessionService {
+    static constexpr std::int64_t maximumRecordBytes = 524'288;
+
+    std::filesystem::path recordURL;
+    std::optional<AccountBackendClient> backend;     // needed by signIn and requestAccountDataDeletion
+    std::shared_ptr<SecureTokenStoring> tokenStore;  // used by signOut; absent: tokens are left alone
+
+    // account-session.json in the support folder.
+    static std::filesystem::path defaultRecordURL(const CorvanePaths& paths);
+
+    // Signs in through the backend (which saves the token), writes and returns the record.
+    // Without a backend client: backendNotConfigured, nothing sent.
+    AccountRecord signIn(const std::string& email, const std::string& authorizationCode) const;
+    // Sends the deletion request for the stored record, then writes the signed-out record.
+    // Without a backend client: backendNotConfigured, nothing sent.
+    BackendRequest requestAccountDataDeletion() const;
+    // Deletes the record's token (when a store is given), writes the signed-out record and
+    // returns the record as read back. Sends nothing.
+    AccountRecord signOut() const;
+
+    // The stored record; signed out for a missing, oversized or undecodable file. Never throws.
+    AccountRecord loadRecord() const;
+
+private:
+    void writeRecord(const AccountRecord& record) const;
+};
+
+} // namespace corvane
