@@ -37,6 +37,8 @@ namespace corvane::testing {
 
 // How the server answers a scripted path.
 struct ScriptedAnswer {
+    ScriptedAnswer(int status = 200, std::string body = {}) : status(status), body(std::move(body)) {}
+
     int status = 200;
     std::string body;
     std::map<std::string, std::string> headers;

@@ -198,9 +198,10 @@ HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfigu
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (request.body || request.method == "POST") {
-        const std::string& body = request.body ? *request.body : std::string();
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        // libcurl reads the body from the request itself during the transfer; it is not copied.
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body ? request.body->c_str() : "");
         if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
