@@ -56,7 +56,8 @@ private:
     pid_t pid_ = -1;
 };
 
-ScanCandidate swapPressure(std::int64_t pid, const std::string& name = "Ollama") {
+// A confirmed swap-pressure finding for the process `pid` that was started at `startTimeTicks`.
+ScanCandidate swapPressureStartedAt(std::int64_t pid, std::uint64_t startTimeTicks, const std::string& name = "Ollama") {
     ScanCandidate candidate;
     candidate.module = CorvaneModule::siliconHealth;
     candidate.kind = CandidateKind::memoryPressure;
@@ -68,7 +69,16 @@ ScanCandidate swapPressure(std::int64_t pid, const std::string& name = "Ollama")
                           {"localAIWorkload", "true"},
                           {"terminationSignal", "TERM"},
                           {"pid", std::to_string(pid)},
-                          {"processCommand", "/usr/local/bin/ollama serve"}};
+                          {"processCommand", "/usr/local/bin/ollama serve"},
+                          {"processStartTimeTicks", std::to_string(startTimeTicks)}};
+    return candidate;
+}
+
+// The same for the live process `pid` as the scan saw it (its start time read from /proc now).
+ScanCandidate swapPressure(std::int64_t pid, const std::string& name = "Ollama") {
+    const auto live = ProcRunningProcesses().process(static_cast<int>(pid));
+    auto candidate = swapPressureStartedAt(pid, live ? live->startTimeTicks : 0, name);
+    if (!live) candidate.metadata.erase("processStartTimeTicks");
     return candidate;
 }
 
@@ -125,12 +135,48 @@ TEST(ProcessTerminationPolicy, APidNowHeldByAnUnrelatedProcessGetsNoPlan) {
         std::vector<RunningProcess>{{4242, "/usr/bin/vim", "vim", {"vim", "notes.txt"}, 99},
                                     {4243, "/usr/bin/ollama", "ollama", {"/usr/bin/ollama", "serve"}, 100}});
     const MemoryPressureProcessTerminationPolicy policy{listing};
-    EXPECT_FALSE(policy.plan(swapPressure(4242)));
-    const auto plan = policy.plan(swapPressure(4243));
+    EXPECT_FALSE(policy.plan(swapPressureStartedAt(4242, 99)));
+    const auto plan = policy.plan(swapPressureStartedAt(4243, 100));
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->startTimeTicks, 100u);
     EXPECT_TRUE(MemoryPressureProcessTerminationPolicy::isAllowedLocalAIProcessCommand("/Applications/LM STUDIO.app"));
     EXPECT_FALSE(MemoryPressureProcessTerminationPolicy::isAllowedLocalAIProcessCommand("/usr/bin/python3 app.py"));
+}
+
+// The pid of a finding may be taken by another process before the user confirms: the start
+// time recorded at scan time must still be the live process's, or there is no plan.
+TEST(ProcessTerminationPolicy, APidWhoseStartTimeChangedSinceTheScanGetsNoPlan) {
+    const auto listing = std::make_shared<InMemoryRunningProcesses>(
+        std::vector<RunningProcess>{{4243, "/usr/bin/ollama", "ollama", {"/usr/bin/ollama", "serve"}, 100}});
+    const MemoryPressureProcessTerminationPolicy policy{listing};
+    ASSERT_TRUE(policy.plan(swapPressureStartedAt(4243, 100)));
+
+    const struct {
+        const char* label;
+        std::optional<std::string> recorded;
+    } cases[] = {
+        {"started later (reused pid)", "101"}, {"started earlier", "99"}, {"not recorded", std::nullopt},
+        {"empty", ""},                          {"signed", "+100"},        {"not a number", "100 ticks"},
+    };
+    for (const auto& c : cases) {
+        auto candidate = swapPressureStartedAt(4243, 100);
+        if (c.recorded) {
+            candidate.metadata["processStartTimeTicks"] = *c.recorded;
+        } else {
+            candidate.metadata.erase("processStartTimeTicks");
+        }
+        EXPECT_FALSE(policy.plan(candidate)) << c.label;
+    }
+
+    // A real process: the plan is refused once the recorded time is not the live one.
+    SleepingChild child("ollama");
+    ASSERT_GT(child.pid(), 0);
+    const MemoryPressureProcessTerminationPolicy livePolicy;
+    auto candidate = swapPressure(child.pid());
+    ASSERT_TRUE(livePolicy.plan(candidate));
+    candidate.metadata["processStartTimeTicks"] =
+        std::to_string(ProcRunningProcesses().process(child.pid())->startTimeTicks + 1);
+    EXPECT_FALSE(livePolicy.plan(candidate));
 }
 
 TEST(ProcessSignaller, SignalsThePlannedProcessAndRefusesAnEndedOrReplacedOne) {

@@ -1,8 +1,11 @@
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,42 @@ TEST(ProcRunningProcesses, ReadsEveryNumericEntryOfAProcTreeInPidOrder) {
     EXPECT_FALSE(listing.process(4000));
     EXPECT_FALSE(listing.process(-1));
     EXPECT_EQ(listing.process(300), processes[2]);
+}
+
+TEST(ProcStatmParsing, ResidentPagesTimesThePageSizeSaturating) {
+    const struct {
+        const char* text;
+        std::int64_t pageSize;
+        std::optional<std::int64_t> bytes;
+    } cases[] = {
+        {"52837 4096 1020 200 0 3000 0\n", 4096, 4096LL * 4096},
+        {"1 3 0 0 0 0 0", 16384, 3LL * 16384},
+        {"1 99999999999999999999 0", 4096, std::numeric_limits<std::int64_t>::max()},
+        {"1 4503599627370496 0", 4096, std::numeric_limits<std::int64_t>::max()},  // 2^52 pages of 4 KiB
+        {"1", 4096, std::nullopt},
+        {"1 x 0", 4096, std::nullopt},
+        {"1 -3 0", 4096, std::nullopt},
+        {"1 3 0", 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseProcStatmResidentBytes(c.text, c.pageSize), c.bytes) << c.text;
+}
+
+TEST(ProcRunningProcesses, ReadsResidentMemoryFromStatmWhenTheKernelShowsIt) {
+    TempDir proc;
+    writeEntry(proc, {"7", statLine("7", "ollama", "10"), "ollama\n", "/usr/bin/ollama\0serve\0"s, std::nullopt});
+    writeEntry(proc, {"8", statLine("8", "quiet", "11"), "quiet\n", "/usr/bin/quiet\0"s, std::nullopt});
+    proc.write("7/statm", "5000 256 10 1 0 100 0\n");
+    const auto pageSize = ::sysconf(_SC_PAGESIZE);
+
+    ProcRunningProcesses listing(proc.path());
+    EXPECT_EQ(listing.process(7)->residentBytes, 256 * pageSize);
+    EXPECT_FALSE(listing.process(8)->residentBytes);
+
+    // A live process always has a resident size.
+    const auto own = ProcRunningProcesses().process(::getpid());
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(own->residentBytes);
+    EXPECT_GT(*own->residentBytes, 0);
 }
 
 TEST(ProcRunningProcesses, AMissingProcTreeGivesNoProcesses) {

@@ -28,6 +28,15 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+// Digits only.
+std::optional<std::uint64_t> parseStartTimeTicks(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 const std::vector<std::string>& MemoryPressureProcessTerminationPolicy::localAIProcessMarkers() {
@@ -83,8 +92,14 @@ std::optional<ProcessTerminationExecutionPlan> MemoryPressureProcessTerminationP
     const std::string recorded = recordedCommand ? *recordedCommand : candidate.path.value_or(candidate.displayName);
     if (!isAllowedLocalAIProcessCommand(recorded)) return std::nullopt;
 
+    const std::string* startText = metadataValue(candidate, "processStartTimeTicks");
+    const auto recordedStart = startText ? parseStartTimeTicks(*startText) : std::nullopt;
+    if (!recordedStart) return std::nullopt;
+
     const auto live = liveProcess(*pid);
-    if (!live || !isAllowedLocalAIProcessCommand(*commandLine(*live))) return std::nullopt;
+    if (!live || live->startTimeTicks != *recordedStart || !isAllowedLocalAIProcessCommand(*commandLine(*live))) {
+        return std::nullopt;
+    }
     return ProcessTerminationExecutionPlan{*pid, "TERM", candidate.displayName, live->startTimeTicks};
 }
 

@@ -3,9 +3,12 @@
 // Which running process a swap-pressure finding may stop, and how: the terminate signal, to a
 // local AI process only. The finding's metadata must carry the confirmed termination policy, the
 // pid must be at least 2 and not this program's own, and both the recorded command line and the
-// live one (read again from /proc at planning time) must name a local AI tool. The plan keeps
-// the live process's start time, so the signal step can tell a reused pid from the process that
-// was planned for (ProcessSignalling).
+// live one (read again from /proc at planning time) must name a local AI tool. A pid may be
+// reused between the scan and the user's confirmation, so the finding records the start time of
+// the process it saw ("processStartTimeTicks") and the live process must have that same start
+// time: a finding without it, or a pid now held by a process started at another time, gets no
+// plan. The plan keeps the start time, so the signal step can tell a pid reused after planning
+// from the process that was planned for (ProcessSignalling).
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +40,8 @@ struct MemoryPressureProcessTerminationPolicy {
     // whose metadata says "terminationEligible" "true", "terminationPolicy"
     // "local-ai-swap-pressure-confirmed", "localAIWorkload" "true", "terminationSignal" "TERM"
     // and "pid" a decimal >= 2 other than ours, whose recorded command line ("processCommand",
-    // else the path, else the display name) and live command line both hold a local AI marker.
+    // else the path, else the display name) and live command line both hold a local AI marker,
+    // and whose "processStartTimeTicks" (decimal) equals the live process's start time.
     std::optional<ProcessTerminationExecutionPlan> plan(const ScanCandidate& candidate) const;
 
     // The live process behind a pid, when it runs and has a command line.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
 #include <unistd.h>
+
+#include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
 
 namespace corvane {
 
@@ -98,6 +101,25 @@ std::optional<ProcStatFields> parseProcStat(const std::string& text) {
     return fields;
 }
 
+std::optional<std::int64_t> parseProcStatmResidentBytes(const std::string& text, std::int64_t pageSize) {
+    // Fields: total size, resident, shared, text, library, data, dirty (all in pages).
+    std::istringstream fields(text);
+    std::string size;
+    std::string resident;
+    if (!(fields >> size >> resident) || pageSize <= 0) return std::nullopt;
+    std::uint64_t pages = 0;
+    auto [end, error] = std::from_chars(resident.data(), resident.data() + resident.size(), pages);
+    if (end != resident.data() + resident.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::int64_t>::max();
+    if (error != std::errc()) return std::nullopt;
+    std::int64_t bytes = 0;
+    if (pages > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(pages), pageSize, &bytes)) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return bytes;
+}
+
 ProcRunningProcesses::ProcRunningProcesses(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
 
 std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
@@ -119,6 +141,9 @@ std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
     process.executablePath = readLink(folder / "exe");
     if (auto commandLine = readSmallFile(folder / "cmdline", 128 * 1024)) {
         process.arguments = splitCommandLine(*commandLine);
+    }
+    if (auto statm = readSmallFile(folder / "statm", 512)) {
+        process.residentBytes = parseProcStatmResidentBytes(*statm, LinuxSystemReadings::pageSize());
     }
     return process;
 }

@@ -3,8 +3,8 @@
 // The processes running right now, read from /proc (no external tool, so names are never cut the
 // way a 15-character command name is). Each process carries the full path of its executable when
 // the kernel tells us (/proc/<pid>/exe), its short command name (/proc/<pid>/comm), its command
-// line and its start time, so that a caller about to signal a process can check that the pid
-// still names the same process it saw.
+// line, its start time (so that a caller about to signal a process can check that the pid
+// still names the same process it saw) and its resident memory (/proc/<pid>/statm).
 //
 // RunningProcessListing is the capability; ProcRunningProcesses reads a /proc tree (the real one
 // by default) and InMemoryRunningProcesses holds a fixed list for tests.
@@ -28,6 +28,9 @@ struct RunningProcess {
     std::vector<std::string> arguments;
     // Start time in clock ticks after boot (field 22 of /proc/<pid>/stat).
     std::uint64_t startTimeTicks = 0;
+    // Resident memory in bytes (resident pages times the page size, saturating); absent when the
+    // kernel does not tell us.
+    std::optional<std::int64_t> residentBytes = std::nullopt;
 
     bool operator==(const RunningProcess&) const = default;
 
@@ -76,5 +79,9 @@ struct ProcStatFields {
     std::uint64_t startTimeTicks = 0;
 };
 std::optional<ProcStatFields> parseProcStat(const std::string& text);
+
+// Resident bytes from the text of /proc/<pid>/statm (its second field, in pages of `pageSize`
+// bytes); beyond 64 bits it saturates. Absent when malformed.
+std::optional<std::int64_t> parseProcStatmResidentBytes(const std::string& text, std::int64_t pageSize);
 
 } // namespace corvane
