@@ -1,0 +1,57 @@
+#include "CorvaneCore/Backend/Readiness/ReadinessEvidence.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/TextTrimming.hpp"
+
+namespace corvane::Readiness {
+
+bool hasReviewMetadata(std::string_view reviewer, std::string_view reviewedAt) {
+    return !trimmedWhitespaceAndNewlines(reviewer).empty() && !trimmedWhitespaceAndNewlines(reviewedAt).empty();
+}
+
+AuditArtifactLoad loadAuditArtifactDocument(const std::optional<std::string>& path,
+                                            const std::function<void(const Json&)>& decode) {
+    if (!path) return {};
+    const std::string trimmed = trimmedWhitespaceAndNewlines(*path);
+    if (trimmed.empty()) return {};
+
+    // Links are followed, as the reader follows them: a dangling link is "not found".
+    std::error_code error;
+    if (std::filesystem::status(trimmed, error).type() == std::filesystem::file_type::not_found) {
+        return {trimmed, std::string(artifactNotFound)};
+    }
+    try {
+        const std::string bytes = BoundedDataReader::read(trimmed, auditArtifactMaximumBytes);
+        Json document;
+        try {
+            document = Json::parse(bytes);
+        } catch (const Json::parse_error&) {
+            return {trimmed, std::string(artifactNotJson)};
+        }
+        decode(document);
+        return {trimmed, std::nullopt};
+    } catch (const std::exception& failure) {
+        return {trimmed, std::string(failure.what())};
+    }
+}
+
+std::string auditEvidenceFailureText(const std::optional<std::string>& path, const std::optional<std::string>& loadError,
+                                     bool artifactHasReviewMetadata, const FamilyWording& wording,
+                                     std::string_view existingDetail, std::string_view fieldDisplayName) {
+    std::string text(existingDetail);
+    if (!path) return text + std::string(wording.closingSentence);
+    text += " The claimed ";
+    text += wording.familyWord;
+    text += " audit artifact at ";
+    text += *path;
+    if (loadError) return text + " could not be used: " + *loadError;
+    if (!artifactHasReviewMetadata) return text + " is missing reviewer or reviewedAt metadata.";
+    return text + " does not verify " + std::string(fieldDisplayName) + ".";
+}
+
+} // namespace corvane::Readiness
