@@ -55,6 +55,7 @@ TEST(ProviderCommandPolicy, ModelReferencesAreLettersNumbersAndFiveMarksOfAtMost
         {"llama3;rm", false},
         {"a|b", false}, {"a&b", false}, {"$x", false}, {"a+b", false}, {"~x", false}, {"a*b", false},
         {"a\\b", false}, {"a\"b", false}, {"a\nb", false}, {"\xF0\x9F\x98\x80", false}, {"\xC3", false},
+        {"-h", false}, {"-rf:latest", false}, {"--help", false}, {"llama3:8b-q4", true}, {"owner/-x:1", true},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(LocalAIProviderCommandPolicy::isSafeOllamaModelReference(test.reference), test.safe) << test.reference;

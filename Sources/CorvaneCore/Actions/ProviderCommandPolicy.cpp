@@ -34,6 +34,8 @@ std::vector<std::string> LocalAIProviderCommandPolicy::defaultOllamaExecutablePa
 bool LocalAIProviderCommandPolicy::isSafeOllamaModelReference(std::string_view reference) {
     // No character takes more than a few hundred bytes; the cap only keeps sizes within ICU's range.
     if (reference.empty() || reference.size() > kMostModelReferenceBytes || !isValidUtf8(reference)) return false;
+    // The reference is the argument after "rm": one beginning with "-" would be read as an option.
+    if (reference.front() == '-') return false;
     const icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(reference.data(), static_cast<int32_t>(reference.size())));
 

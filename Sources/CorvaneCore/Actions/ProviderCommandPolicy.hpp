@@ -40,7 +40,7 @@ struct LocalAIProviderCommandPolicy {
     std::optional<std::string> ollamaExecutablePath(const std::optional<std::string>& override) const;
 
     // 1 to 256 user-perceived characters, each a letter, a number (any script) or one of
-    // ". - _ / :"; invalid UTF-8 is refused.
+    // ". - _ / :", not beginning with "-" (it would be read as an option); invalid UTF-8 is refused.
     static bool isSafeOllamaModelReference(std::string_view reference);
     // Exists, is not a folder (links followed) and this user may execute it.
     static bool isExecutableFile(const std::string& path);
