@@ -1,0 +1,274 @@
+#include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/LocalAI/LocalAIGuidanceTexts.hpp"
+#include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kModelWeightExtensions[] = {"safetensors", "bin", "gguf", "ggml", "onnx",
+                                                        "pt",          "pth", "ckpt", "mlx"};
+constexpr std::string_view kVectorIndexExtensions[] = {"faiss", "hnsw", "sqlite", "sqlite3", "parquet", "arrow", "lance"};
+constexpr auto kListingReportInterval = std::chrono::milliseconds(550);
+
+std::string scannerExtension(const fs::path& url) {
+    std::string extension = url.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    return asciiLowercased(extension);
+}
+
+template <std::size_t N>
+bool scannerExtensionIn(const std::string& extension, const std::string_view (&list)[N]) {
+    return std::find(std::begin(list), std::end(list), extension) != std::end(list);
+}
+
+// A whole decimal 64-bit signed integer with an optional sign; absent for anything else.
+std::optional<std::int64_t> scannerDecimalInt64(std::string_view text) {
+    if (text.starts_with("+")) text.remove_prefix(1);
+    if (text.empty() || text.starts_with("+")) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+const char* artifactCategory(CandidateKind kind) {
+    switch (kind) {
+    case CandidateKind::aiModelWeight: return "model-weights";
+    case CandidateKind::aiCache: return "generated-cache";
+    case CandidateKind::aiPromptHistory: return "prompt-history";
+    case CandidateKind::vectorDatabase: return "vector-database";
+    default: return "local-ai";
+    }
+}
+
+const char* selectionPolicy(SafetyClassification safety) {
+    switch (safety) {
+    case SafetyClassification::safeDefault: return "auto-selectable";
+    case SafetyClassification::safeWithAppClosed: return "selectable-after-apps-close";
+    case SafetyClassification::reviewRecommended: return "manual-review";
+    case SafetyClassification::highRisk: return "explicit-privacy-review";
+    case SafetyClassification::blocked: return "blocked";
+    }
+    return "manual-review";
+}
+
+const char* cleanupRisk(CandidateKind kind) {
+    switch (kind) {
+    case CandidateKind::aiPromptHistory:
+    case CandidateKind::vectorDatabase: return "privacy-or-data-loss";
+    case CandidateKind::aiCache: return "regeneration-cost";
+    case CandidateKind::aiModelWeight: return "large-redownload-or-offline-loss";
+    default: return "review";
+    }
+}
+
+double measuringFraction(double position, std::int64_t total) {
+    const auto totalRows = static_cast<double>(total);
+    return std::min(0.95, std::clamp(position, 0.0, totalRows) / totalRows * 0.9 + 0.03);
+}
+
+LocalAIScanProgress scannerReport(LocalAIScanStage stage, std::int64_t scanned, std::int64_t total, std::int64_t files,
+                                  std::optional<std::string> name, std::optional<std::string> path,
+                                  std::int64_t candidates, std::int64_t bytes, double fraction, std::string description) {
+    return LocalAIScanProgress{stage,     scanned, total, files, std::move(name), std::move(path), candidates,
+                               bytes, LocalAIScanProgress::clampedFraction(fraction), std::move(description)};
+}
+
+} // namespace
+
+std::int64_t LocalAIScanner::fileBudget(int depth) const {
+    if (depth <= 4) return std::min<std::int64_t>(maximumFilesPerArtifact, 5'000);
+    if (depth <= 8) return std::min<std::int64_t>(maximumFilesPerArtifact, 20'000);
+    return maximumFilesPerArtifact;
+}
+
+LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& location, int maximumDepth,
+                                                         std::int64_t maximumFileCount,
+                                                         const ScanCancellationToken* cancellationToken,
+                                                         const LocalAITraversalProgressHandler& progressHandler) {
+    const std::int64_t budget = std::max<std::int64_t>(maximumFileCount, 0);
+    FileSystemUtilities::ProgressHandler listingHandler;
+    Clock::time_point lastReport = Clock::time_point::min();
+    if (progressHandler) {
+        listingHandler = [&](const FileEnumerationProgress& progress) {
+            const auto now = Clock::now();
+            const bool due = progress.filesSeen <= 10 || progress.filesSeen % 50 == 0 ||
+                             lastReport == Clock::time_point::min() || now - lastReport >= kListingReportInterval;
+            if (!due) return;
+            lastReport = now;
+            progressHandler(LocalAITraversalProgress{progress.filesSeen, progress.currentPath, 0});
+        };
+    }
+    auto files = FileSystemUtilities::recursivelyEnumerateFiles(location, maximumDepth, cancellationToken, budget + 1,
+                                                                FileSystemUtilities::highVolumeSkippedDirectoryNames(),
+                                                                listingHandler);
+
+    LocalAITraversalSummary summary;
+    summary.fileLimitReached = static_cast<std::int64_t>(files.size()) > budget;
+    if (summary.fileLimitReached) files.resize(static_cast<std::size_t>(budget));
+    summary.fileCount = static_cast<std::int64_t>(files.size());
+    const FileMetadata* largest = nullptr;
+    for (const auto& file : files) {
+        summary.sizeBytes = saturatingAdd(summary.sizeBytes, file.allocatedSize);
+        if (largest == nullptr || file.allocatedSize > largest->allocatedSize) largest = &file;
+        if (!summary.containsModelWeights || !summary.containsVectorIndex) {
+            const std::string extension = scannerExtension(file.url);
+            summary.containsModelWeights = summary.containsModelWeights || scannerExtensionIn(extension, kModelWeightExtensions);
+            summary.containsVectorIndex = summary.containsVectorIndex || scannerExtensionIn(extension, kVectorIndexExtensions);
+        }
+    }
+    if (largest != nullptr) summary.largestFile = *largest;
+
+    if (files.empty() || summary.sizeBytes == 0) {
+        // Only a location that is itself a file has a size of its own; a folder's blocks are not content.
+        summary.sizeBytes = 0;
+        const auto own = FileSystemUtilities::metadata(location);
+        if (own && !own->isDirectory) {
+            summary.sizeBytes = own->allocatedSize;
+            summary.largestFile = *own;
+            const std::string extension = scannerExtension(location);
+            summary.containsModelWeights = scannerExtensionIn(extension, kModelWeightExtensions);
+            summary.containsVectorIndex = scannerExtensionIn(extension, kVectorIndexExtensions);
+        }
+    }
+    return summary;
+}
+
+std::optional<ScanCandidate> LocalAIScanner::candidate(const LocalAIInventoryItem& item, const ScanContext& context,
+                                                       const LocalAITraversalProgressHandler& progressHandler) const {
+    if (!FileSystemUtilities::metadata(item.url)) return std::nullopt;
+    const int depth = context.maximumTraversalDepth;
+    const std::int64_t budget = fileBudget(depth);
+    const auto summary = traversalSummary(item.url, std::min(depth, maximumArtifactDepth), budget,
+                                          context.cancellationToken.get(), progressHandler);
+
+    std::int64_t size = summary.sizeBytes;
+    if (const auto override = item.metadata.find("sizeOverrideBytes"); override != item.metadata.end()) {
+        if (const auto value = scannerDecimalInt64(override->second)) size = *value;
+    }
+    if (size <= 0) return std::nullopt;
+
+    const std::string rootPath = FileSystemUtilities::pathRelativeToHome(item.url, context.homeDirectory);
+    Metadata metadata = {
+        {"provider", item.provider},
+        {"family", item.family},
+        {"rootPath", rootPath},
+        {"fileCount", std::to_string(summary.fileCount)},
+        {"scanLimitReached", metadataFlag(summary.fileLimitReached)},
+        {"scanFileBudget", std::to_string(budget)},
+        {"containsModelWeights", metadataFlag(summary.containsModelWeights)},
+        {"containsVectorIndex",
+         metadataFlag(item.kind == CandidateKind::vectorDatabase || summary.containsVectorIndex)},
+        {"containsPromptHistory", metadataFlag(item.kind == CandidateKind::aiPromptHistory)},
+        {"safePurgePolicy",
+         item.safety == SafetyClassification::safeWithAppClosed ? "close-local-ai-apps-first" : "review-first"},
+        {"privacyRisk",
+         item.kind == CandidateKind::aiPromptHistory || item.kind == CandidateKind::vectorDatabase ? "high" : "medium"},
+        {"recreateHint", LocalAIInventory::recreateHint(item)},
+        {"artifactCategory", artifactCategory(item.kind)},
+        {"managementAction", LocalAIInventory::managementAction(item)},
+        {"selectionPolicy", selectionPolicy(item.safety)},
+        {"cleanupRisk", cleanupRisk(item.kind)},
+    };
+    for (const auto& [key, value] : item.metadata) metadata[key] = value;
+    if (!metadata.contains("largestFile") && summary.largestFile) {
+        metadata["largestFile"] = FileSystemUtilities::pathRelativeToHome(summary.largestFile->url, context.homeDirectory);
+        metadata["largestFileBytes"] = std::to_string(summary.largestFile->allocatedSize);
+    }
+
+    ScanCandidate found;
+    found.module = CorvaneModule::localAI;
+    found.kind = item.kind;
+    found.displayName = item.provider + " " + item.family;
+    found.path = rootPath;
+    found.sizeBytes = size;
+    found.safety = item.safety;
+    found.behavior = item.behavior;
+    found.reason = item.reason;
+    found.metadata = std::move(metadata);
+    found.detectedAt = std::chrono::system_clock::now();
+    return found;
+}
+
+LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler) const {
+    using Stage = LocalAIScanStage;
+    const auto items = LocalAIInventory::inventoryItems(context.homeDirectory, freedesktopCacheHome);
+    const auto rows = static_cast<std::int64_t>(items.size());
+    const std::int64_t total = std::max<std::int64_t>(rows, 1);
+    if (progressHandler) {
+        progressHandler(scannerReport(Stage::inventory, 0, total, 0, std::nullopt, std::nullopt, 0, 0, 0.02,
+                                      "Inventorying Local AI locations"));
+    }
+
+    LocalAIScanResult result;
+    std::int64_t mappedBytes = 0;
+    for (std::int64_t index = 0; index < rows; ++index) {
+        if (!context.waitIfPaused()) break;
+        const auto& item = items[static_cast<std::size_t>(index)];
+        const std::string name = item.provider + " " + item.family;
+        const std::string path = item.url.string();
+        const auto count = [&] { return static_cast<std::int64_t>(result.candidates.size()); };
+        if (progressHandler) {
+            progressHandler(scannerReport(Stage::measuring, index, total, 0, name, path, count(), mappedBytes,
+                                          measuringFraction(static_cast<double>(index) + 0.08, total), "Mapping " + name));
+        }
+
+        LocalAITraversalProgressHandler forward;
+        if (progressHandler) {
+            forward = [&](const LocalAITraversalProgress& listing) {
+                const double files = static_cast<double>(std::max<std::int64_t>(listing.scannedFiles, 1));
+                const double within = std::min(0.88, 0.18 + 0.25 * std::log10(files + 1));
+                const std::string unit = listing.scannedFiles == 1 ? " file" : " files";
+                progressHandler(scannerReport(Stage::measuring, index, total, listing.scannedFiles, name,
+                                              listing.currentPath, count(), saturatingAdd(mappedBytes, listing.mappedBytes),
+                                              measuringFraction(static_cast<double>(index) + within, total),
+                                              "Mapping " + name + " \u00B7 " + std::to_string(listing.scannedFiles) + unit));
+            };
+        }
+
+        if (auto found = candidate(item, context, forward)) {
+            mappedBytes = saturatingAdd(mappedBytes, found->sizeBytes);
+            if (hasMetadataValue(*found, "scanLimitReached", "true")) {
+                const std::string* budget = metadataValue(*found, "scanFileBudget");
+                ScanIssue issue;
+                issue.module = CorvaneModule::localAI;
+                issue.message = "Local AI scan reached the per-artifact file budget while mapping " + found->displayName + ".";
+                issue.recovery = "Results include the first " + (budget ? *budget : std::to_string(maximumFilesPerArtifact)) +
+                                 " files for this artifact. Run Deep Scan or review a narrower tool cache before cleanup.";
+                result.issues.push_back(std::move(issue));
+            }
+            result.candidates.push_back(std::move(*found));
+        }
+
+        if (progressHandler) {
+            progressHandler(scannerReport(Stage::measuring, index + 1, total, 0, name, path, count(), mappedBytes,
+                                          measuringFraction(static_cast<double>(std::min(index + 1, total)), total),
+                                          "Mapped " + name));
+        }
+    }
+
+    if (progressHandler) {
+        progressHandler(scannerReport(Stage::finishing, rows, total, 0, std::nullopt, std::nullopt,
+                                      static_cast<std::int64_t>(result.candidates.size()), mappedBytes, 0.96,
+                                      "Finalizing Local AI map"));
+    }
+    std::stable_sort(result.candidates.begin(), result.candidates.end(),
+                     [](const ScanCandidate& a, const ScanCandidate& b) { return a.sizeBytes > b.sizeBytes; });
+    return result;
+}
+
+} // namespace corvane

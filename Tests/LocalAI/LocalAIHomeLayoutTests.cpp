@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/LocalAI/LocalAIHomeLayout.hpp"
+#include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
+#include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+#include "LocalAITestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LocalAIHome;
+
+TEST(LocalAIHomeLayout, UserCachesMoveToTheCacheHomeAndTwinsAreMeasuredOnce) {
+    const fs::path home = "/home/user";
+    const auto macOS = LocalAIInventory::inventoryItems(home);
+    const auto freedesktop = LocalAIInventory::inventoryItems(home, fs::path("/home/user/.cache"));
+
+    std::size_t macCaches = 0;
+    for (const auto& item : macOS) macCaches += FileSystemUtilities::isContained(item.url, home / "Library/Caches");
+    EXPECT_EQ(macCaches, 7u);
+    // uv's and pip's ~/Library/Caches rows fall on their XDG rows and are left out.
+    EXPECT_EQ(freedesktop.size(), macOS.size() - 2);
+    for (const auto& item : freedesktop) EXPECT_FALSE(FileSystemUtilities::isContained(item.url, home / "Library/Caches"));
+
+    const struct {
+        std::string provider, family, location;
+    } cases[] = {
+        {"uv", "Package cache", "/home/user/.cache/uv"},
+        {"pip", "XDG package cache", "/home/user/.cache/pip"},
+        {"Yarn", "Package cache", "/home/user/.cache/Yarn"},
+        {"JetBrains", "IDE caches", "/home/user/.cache/JetBrains"},
+        {"Google Antigravity", "macOS app cache", "/home/user/.cache/com.google.antigravity"},
+    };
+    for (const auto& test : cases) {
+        const auto* row = testing::rowAt(freedesktop, test.location);
+        ASSERT_NE(row, nullptr) << test.location;
+        EXPECT_EQ(row->provider, test.provider);
+        EXPECT_EQ(row->family, test.family);
+    }
+    for (std::size_t i = 0; i < freedesktop.size(); ++i) {
+        for (std::size_t j = 0; j < freedesktop.size(); ++j) {
+            if (i != j) {
+                EXPECT_FALSE(FileSystemUtilities::isContained(freedesktop[i].url, freedesktop[j].url)) << freedesktop[i].url;
+            }
+        }
+    }
+}
+
+TEST(LocalAIHomeLayout, AScanUnderTheFreedesktopLayoutCountsASharedCacheOnce) {
+    LocalAIHome fixture;
+    fixture.file(".cache/pip/wheels/a.whl", 5000);
+    fixture.file("Library/Caches/pip/old.whl", 5000); // not a cache folder here: not looked at
+    LocalAIScanner scanner;
+    scanner.freedesktopCacheHome = fixture.home / ".cache";
+    const auto result = scanner.scan(fixture.context());
+    ASSERT_EQ(result.candidates.size(), 1u);
+    EXPECT_EQ(result.candidates[0].path, "~/.cache/pip");
+    EXPECT_EQ(result.candidates[0].displayName, "pip XDG package cache");
+
+    const auto macOS = LocalAIScanner{}.scan(fixture.context());
+    EXPECT_EQ(macOS.candidates.size(), 2u);
+}
+
+} // namespace
+} // namespace corvane
