@@ -39,6 +39,29 @@ VellScanLiveProgress FilesModuleScanner::liveProgress(const FileScanProgress& pr
     return live;
 }
 
+VellScanModuleResult LocalAIModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                                const VellScanLiveProgressHandler& liveProgress) const {
+    LocalAIScanProgressHandler forward;
+    if (liveProgress) {
+        forward = [&](const LocalAIScanProgress& progress) { liveProgress(LocalAIModuleScanner::liveProgress(progress)); };
+    }
+    auto result = scanner_.scan(context, forward);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
+VellScanLiveProgress LocalAIModuleScanner::liveProgress(const LocalAIScanProgress& progress) {
+    VellScanLiveProgress live;
+    live.currentPath = progress.currentPath;
+    live.scannedItemCount = progress.scannedArtifacts;
+    live.estimatedItemCount = progress.totalArtifacts;
+    live.currentWorkDescription =
+        localAIProgressDescription(toString(progress.stage), progress.scannedFilesInArtifact,
+                                   progress.currentWorkDescription, progress.currentArtifactName);
+    live.candidateCount = progress.candidateCount;
+    live.fractionComplete = progress.fractionComplete;
+    return live;
+}
+
 std::string_view fileScanStageDescription(FileScanProgress::Stage stage) {
     switch (stage) {
     case FileScanProgress::Stage::indexing: return "Indexing files";
@@ -66,6 +89,7 @@ VellScanEngine makeVellScanEngine() {
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
     engine.tuneScanner = std::make_shared<TuneModuleScanner>();
     engine.fileScanner = std::make_shared<FilesModuleScanner>();
+    engine.localAIScanner = std::make_shared<LocalAIModuleScanner>();
     return engine;
 }
 

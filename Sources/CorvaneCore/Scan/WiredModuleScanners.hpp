@@ -6,7 +6,9 @@
 //  - files: FileScanner::scan over the scope and budgets of the settings' one-pass depth (quick
 //    and balanced: their table folders; deep: the whole home folder as one root named "Home"),
 //    with its progress turned into live values whose work text names the stage.
-// makeVellScanEngine() builds an engine with these three and the other six modules unwired.
+//  - localAI: LocalAIScanner::scan(context), its progress turned into live values whose work
+//    text is localAIProgressDescription.
+// makeVellScanEngine() builds an engine with these four and the other five modules unwired.
 
 #include <memory>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
 
@@ -52,11 +55,24 @@ private:
     FileScanner scanner_;
 };
 
+class LocalAIModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit LocalAIModuleScanner(LocalAIScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+    // The local AI scanner's progress as a live value: rows for items, its fraction as reported.
+    static VellScanLiveProgress liveProgress(const LocalAIScanProgress& progress);
+
+private:
+    LocalAIScanner scanner_;
+};
+
 // "Indexing files", "Checking large and old files", "Hashing duplicate candidates",
 // "Comparing similar images", "Reviewing downloads", "Finalizing Files results".
 std::string_view fileScanStageDescription(FileScanProgress::Stage stage);
 
-// An engine with the clean, tune and files scanners built on their defaults (live process list,
+// An engine with the clean, tune, files and local AI scanners built on their defaults (live process list,
 // the platform's Trash and code-signature layers, the real file system).
 VellScanEngine makeVellScanEngine();
 
