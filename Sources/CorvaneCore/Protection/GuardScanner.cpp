@@ -1,0 +1,460 @@
+#include "CorvaneCore/Protection/GuardScanner.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Protection/MalwareFinding.hpp"
+#include "CorvaneCore/Protection/MarkerMatcher.hpp"
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 25> kGuardScriptExtensions{
+    "bash", "command", "conf", "ini", "js",  "json", "jsx", "lua", "mobileconfig", "php", "plist", "ps1", "py",
+    "rb",   "scpt",    "sh",   "swift", "ts", "tsx",  "txt", "webloc", "xml",        "yml", "yaml",  "zsh"};
+constexpr std::array<std::string_view, 7> kGuardBundleExtensions{"app",    "appex",  "bundle", "dylib",
+                                                                 "framework", "plugin", "xpc"};
+
+struct GuardMailClient {
+    std::string_view name;
+    std::string_view attachmentFolder;
+};
+
+constexpr std::array<GuardMailClient, 3> kGuardMailClients{{
+    {"Apple Mail", "Library/Containers/com.apple.mail/Data/Library/Mail Downloads"},
+    {"Microsoft Outlook", "Library/Containers/com.microsoft.Outlook/Data/Library/Caches/Outlook"},
+    {"Spark", "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"},
+}};
+
+constexpr auto kGuardProgressInterval = std::chrono::milliseconds(350);
+
+bool guardContains(const auto& table, std::string_view value) {
+    return std::find(table.begin(), table.end(), value) != table.end();
+}
+
+std::vector<std::string> guardMarkers(const std::vector<MalwareSignature>& signatures) {
+    std::vector<std::string> markers;
+    markers.reserve(signatures.size());
+    for (const auto& signature : signatures) markers.push_back(signature.marker);
+    return markers;
+}
+
+// A file opened for inspection: never through a link, never blocking on a pipe or device, and
+// with its facts from the same descriptor (one fstat, no second look-up by path). The access time
+// is left alone where the system allows it, so reading does not make old files look recently used.
+struct GuardOpenedFile {
+    UniqueFileDescriptor fd;
+    FileMetadata metadata;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+std::optional<GuardOpenedFile> guardOpenRegularFile(const fs::path& path) {
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    if (fd < 0) return std::nullopt;
+    GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    constexpr auto largestBlocks = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max() / 512);
+    file.metadata.url = path;
+    file.metadata.allocatedSize =
+        static_cast<std::int64_t>(std::min(static_cast<unsigned long long>(std::max<blkcnt_t>(info.st_blocks, 0)), largestBlocks)) * 512;
+    file.metadata.logicalSize = std::max<off_t>(info.st_size, 0);
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    return file;
+}
+
+// Up to `limit` bytes from the start of the file into `buffer`; absent when reading fails.
+std::optional<std::string_view> guardReadPrefix(int fd, char* buffer, std::size_t limit) {
+    std::size_t filled = 0;
+    while (filled < limit) {
+        const ssize_t count = ::pread(fd, buffer + filled, limit - filled, static_cast<off_t>(filled));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return std::string_view(buffer, filled);
+}
+
+// One read buffer per worker thread, made once: no per-file allocation.
+char* guardReadBuffer() {
+    thread_local std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(GuardScanner::inspectedPrefixBytes));
+    return buffer.get();
+}
+
+// One file chosen by the walk.
+struct GuardInspectionTask {
+    std::string path;
+    bool isArchive = false;
+    bool isDiskImage = false;
+};
+
+// What inspecting it gave.
+struct GuardInspectionOutcome {
+    bool finished = false;   // false: the scan was cancelled before this file
+    bool identified = false; // device and inode are known
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::vector<ScanCandidate> candidates;
+    std::vector<ScanIssue> issues;
+};
+
+class GuardProgressReporter {
+public:
+    GuardProgressReporter(const GuardScanProgressHandler& handler) : handler_(handler) {}
+
+    bool active() const { return static_cast<bool>(handler_); }
+    // True when a throttled report is due now (and restarts the interval).
+    bool due(bool force) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && lastReport_ && now - *lastReport_ < kGuardProgressInterval) return false;
+        lastReport_ = now;
+        return true;
+    }
+    void restartThrottle() { lastReport_.reset(); }
+    void send(const GuardScanProgress& progress) const {
+        if (handler_) handler_(progress);
+    }
+
+private:
+    const GuardScanProgressHandler& handler_;
+    std::optional<std::chrono::steady_clock::time_point> lastReport_;
+};
+
+GuardScanProgress guardReport(GuardScanStage stage, std::int64_t candidates, std::int64_t issues,
+                              std::string description, double fraction) {
+    GuardScanProgress progress;
+    progress.stage = stage;
+    progress.candidateCount = candidates;
+    progress.issueCount = issues;
+    progress.currentWorkDescription = std::move(description);
+    progress.fractionComplete = fraction;
+    return progress;
+}
+
+bool guardIsCancelled(const ScanContext& context) {
+    return context.cancellationToken && context.cancellationToken->isCancelled();
+}
+
+} // namespace
+
+GuardScanner::GuardScanner(MalwareDatabasePayload database, ArchiveMalwareScanner archiveScanner,
+                           bool malwareScanningEnabled)
+    : database_(std::move(database)),
+      archiveScanner_(std::move(archiveScanner)),
+      malwareScanningEnabled_(malwareScanningEnabled),
+      matcher_(std::make_shared<const MarkerMatcher>(guardMarkers(database_.signatures))) {}
+
+GuardScanResult GuardScanner::scan(const ScanContext& context, const CorvaneSettings& settings,
+                                   const GuardScanProgressHandler& progressHandler) const {
+    return scan(context, MalwareScanOptions::fromSettings(settings), progressHandler);
+}
+
+GuardScanResult GuardScanner::scan(const ScanContext& context, MalwareScanDepth depth,
+                                   const GuardScanProgressHandler& progressHandler) const {
+    return scan(context, MalwareScanOptions::atDepth(depth), progressHandler);
+}
+
+GuardScanResult GuardScanner::scan(const ScanContext& context, const MalwareScanOptions& options,
+                                   const GuardScanProgressHandler& progressHandler) const {
+    GuardScanResult result;
+    const auto report = [&](GuardScanStage stage, std::string description, double fraction) {
+        if (!progressHandler) return;
+        progressHandler(guardReport(stage, static_cast<std::int64_t>(result.candidates.size()),
+                                    static_cast<std::int64_t>(result.issues.size()), std::move(description), fraction));
+    };
+    const auto append = [&](std::vector<ScanCandidate> candidates) {
+        std::move(candidates.begin(), candidates.end(), std::back_inserter(result.candidates));
+    };
+
+    report(GuardScanStage::preparing,
+           malwareScanningEnabled_ ? "Preparing malware, privacy, and permission checks"
+                                   : "Preparing privacy and permission checks",
+           0.02);
+    if (malwareScanningEnabled_) result = malwareCandidates(context, options, progressHandler);
+    if (!context.waitIfPaused()) return result;
+
+    report(GuardScanStage::privacyStores, "Checking browser and privacy stores", 0.74);
+    if (malwareScanningEnabled_) {
+        auto issues = conflictingSecurityToolIssues(context);
+        std::move(issues.begin(), issues.end(), std::back_inserter(result.issues));
+    }
+    if (!context.waitIfPaused()) return result;
+    append(privacyCandidates(context));
+    if (!context.waitIfPaused()) return result;
+
+    report(GuardScanStage::recentItems, "Checking recent item traces", 0.82);
+    append(recentItemCandidates(context));
+    if (!context.waitIfPaused()) return result;
+
+    report(GuardScanStage::permissions, "Reviewing app permission declarations", 0.88);
+    append(applicationPermissionCandidates(context));
+
+    report(GuardScanStage::finishing,
+           malwareScanningEnabled_ ? "Finalizing protection results" : "Finalizing privacy results", 0.98);
+    return result;
+}
+
+GuardScanner::DepthPolicy GuardScanner::depthPolicy(MalwareScanDepth depth, int maximumTraversalDepth) {
+    switch (depth) {
+    case MalwareScanDepth::quick: return {25'000, std::min(maximumTraversalDepth, 4), true, false};
+    case MalwareScanDepth::standard: return {60'000, std::min(maximumTraversalDepth, 4), true, true};
+    case MalwareScanDepth::deep: return {250'000, maximumTraversalDepth, false, true};
+    }
+    return {25'000, std::min(maximumTraversalDepth, 4), true, false};
+}
+
+std::vector<fs::path> GuardScanner::malwareRoots(const ScanContext& context, MalwareScanDepth depth) {
+    const fs::path& home = context.homeDirectory;
+    std::vector<fs::path> roots;
+    const auto addSystemRoots = [&] {
+        if (!context.includeSystemPaths) return;
+        for (const char* relative : {"Applications", "Library/LaunchAgents", "Library/LaunchDaemons"}) {
+            roots.push_back(context.systemRoot / relative);
+        }
+    };
+    if (depth == MalwareScanDepth::deep) {
+        roots.push_back(home);
+        addSystemRoots();
+        return roots;
+    }
+    roots.push_back(home / "Downloads");
+    roots.push_back(home / "Library/LaunchAgents");
+    roots.push_back(home / "Library/Preferences/com.apple.loginitems.plist");
+    for (auto& extensionRoot : browserExtensionRoots(context)) roots.push_back(std::move(extensionRoot));
+    if (depth == MalwareScanDepth::standard) {
+        for (const char* relative : {"Desktop", "Documents", "Library/Application Support", "Applications"}) {
+            roots.push_back(home / relative);
+        }
+        addSystemRoots();
+    }
+    return roots;
+}
+
+std::vector<fs::path> GuardScanner::mailAttachmentRoots(const ScanContext& context,
+                                                        const std::set<std::string>& enabledMailClients) {
+    std::vector<fs::path> roots;
+    for (const auto& client : kGuardMailClients) {
+        if (enabledMailClients.count(std::string(client.name)) > 0) {
+            roots.push_back(context.homeDirectory / client.attachmentFolder);
+        }
+    }
+    return roots;
+}
+
+std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
+    const CorvanePaths paths(context.homeDirectory);
+    return {FileSystemUtilities::standardizedPath(paths.applicationSupportDirectory()),
+            FileSystemUtilities::standardizedPath(paths.quarantineDirectory())};
+}
+
+bool GuardScanner::shouldInspectMalwareFile(const fs::path& file, MalwareScanDepth depth) {
+    const std::string extension = lowercasedPathExtension(file);
+    if (extension.empty() || isScannableArchiveExtension(extension)) return true;
+    if (guardContains(kGuardScriptExtensions, extension)) return true;
+    return depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, extension);
+}
+
+std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& file, const ScanContext& context,
+                                                          MalwareScanDepth depth) const {
+    if (file.allocatedSize > maximumInspectedFileBytes) return {};
+    auto opened = guardOpenRegularFile(file.url);
+    if (!opened) return {};
+    const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes);
+    if (!content) return {};
+    return markerFindings(*content, file, context, depth);
+}
+
+std::vector<ScanCandidate> GuardScanner::markerFindings(std::string_view content, const FileMetadata& file,
+                                                        const ScanContext& context, MalwareScanDepth depth) const {
+    std::vector<ScanCandidate> findings;
+    const auto matches = matcher_->matchContent(content);
+    if (matches.empty()) return findings;
+    const std::string path = FileSystemUtilities::pathRelativeToHome(file.url, context.homeDirectory);
+    for (const std::size_t index : matches) {
+        findings.push_back(malwareFinding(database_.signatures[index], path, file.allocatedSize, database_.version, depth));
+    }
+    return findings;
+}
+
+GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, const MalwareScanOptions& options,
+                                                const GuardScanProgressHandler& progressHandler) const {
+    GuardScanResult result;
+    GuardProgressReporter reporter(progressHandler);
+    const MalwareScanDepth depth = options.depth;
+    const DepthPolicy policy = depthPolicy(depth, context.maximumTraversalDepth);
+
+    // Roots that exist, standardized so that the own-folder test compares like with like.
+    std::vector<fs::path> candidateRoots = malwareRoots(context, depth);
+    if (options.mailAttachmentScanningEnabled) {
+        for (auto& root : mailAttachmentRoots(context, options.enabledMailClients)) candidateRoots.push_back(std::move(root));
+    }
+    const std::vector<fs::path> own = ownFolders(context);
+    std::vector<fs::path> roots;
+    for (const auto& root : candidateRoots) {
+        std::error_code error;
+        if (!fs::exists(root, error)) continue;
+        roots.push_back(FileSystemUtilities::standardizedPath(root));
+    }
+    const auto rootCount = static_cast<std::int64_t>(roots.size());
+    const FileSystemUtilities::NameSet* extraSkipped =
+        policy.skipsHighVolumeFolders ? &FileSystemUtilities::highVolumeSkippedDirectoryNames() : nullptr;
+    const auto& alwaysSkipped = FileSystemUtilities::skippedDirectoryNames();
+    const auto isSkippedName = [&](std::string_view name) {
+        return alwaysSkipped.find(name) != alwaysSkipped.end() ||
+               (extraSkipped != nullptr && extraSkipped->find(name) != extraSkipped->end());
+    };
+    const auto isOwnFolder = [&](std::string_view path) {
+        return std::any_of(own.begin(), own.end(), [&](const fs::path& folder) { return folder.native() == path; });
+    };
+    const auto taskFor = [&](std::string path) {
+        const std::string extension = lowercasedPathExtension(path);
+        GuardInspectionTask task{std::move(path), isScannableArchiveExtension(extension), extension == "dmg"};
+        return task;
+    };
+
+    // ---- the walk: names only, in listing order
+    std::vector<GuardInspectionTask> tasks;
+    std::int64_t kept = 0;
+    for (std::int64_t rootIndex = 0; rootIndex < rootCount; ++rootIndex) {
+        if (!context.waitIfPaused()) return result;
+        const fs::path& root = roots[static_cast<std::size_t>(rootIndex)];
+        if (std::any_of(own.begin(), own.end(), [&](const fs::path& folder) {
+                return FileSystemUtilities::isContained(root, folder);
+            })) {
+            continue;
+        }
+        std::int64_t seen = 0;
+        const std::size_t firstTask = tasks.size();
+        const auto listFile = [&](std::string_view path) {
+            ++seen;
+            if (reporter.active() && reporter.due(seen == 1)) {
+                GuardScanProgress progress = guardReport(GuardScanStage::enumeratingFiles, 0, 0, "Indexing malware scan roots",
+                                                         guardEnumerationFraction(rootIndex, rootCount, seen));
+                progress.scannedFiles = kept + seen;
+                progress.currentPath = std::string(path);
+                reporter.send(progress);
+            }
+            if (shouldInspectMalwareFile(fs::path(path), depth)) tasks.push_back(taskFor(std::string(path)));
+        };
+
+        const auto rootItem = FileSystemUtilities::metadata(root);
+        if (!rootItem) continue; // a link or gone: lists nothing
+        if (!rootItem->isDirectory) {
+            if (policy.folderDepth >= 0 && policy.fileBudgetPerRoot > 0) listFile(root.native());
+        } else {
+            FileSystemUtilities::walkEntries(
+                root, policy.folderDepth, context.cancellationToken.get(),
+                [&](const FileSystemUtilities::WalkEntry& entry) {
+                    if (isSkippedName(entry.name)) return FileSystemUtilities::WalkStep::next;
+                    switch (entry.kind) {
+                    case FileSystemUtilities::EntryKind::symbolicLink: return FileSystemUtilities::WalkStep::next;
+                    case FileSystemUtilities::EntryKind::folder:
+                        return isOwnFolder(entry.path) ? FileSystemUtilities::WalkStep::next
+                                                       : FileSystemUtilities::WalkStep::descend;
+                    default: break;
+                    }
+                    listFile(entry.path);
+                    return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
+                                                            : FileSystemUtilities::WalkStep::next;
+                });
+        }
+        kept += static_cast<std::int64_t>(tasks.size() - firstTask);
+    }
+
+    const auto total = static_cast<std::int64_t>(tasks.size());
+    if (reporter.active()) {
+        GuardScanProgress progress = guardReport(GuardScanStage::scanningFiles, 0, 0,
+                                                 total == 0 ? "No malware scan files found" : "Checking malware scan files", 0.28);
+        progress.estimatedTotalFiles = total;
+        reporter.send(progress);
+    }
+
+    // ---- inspection on the bounded pool; progress and merging on this thread
+    std::vector<GuardInspectionOutcome> outcomes(tasks.size());
+    reporter.restartThrottle();
+    std::int64_t candidatesSoFar = 0;
+    std::int64_t issuesSoFar = 0;
+    runInParallel(
+        tasks.size(),
+        [&](std::size_t index) {
+            if (!context.waitIfPaused()) return;
+            const GuardInspectionTask& task = tasks[index];
+            GuardInspectionOutcome& outcome = outcomes[index];
+            outcome.finished = true;
+            if (task.isArchive && (!options.archiveScanningEnabled || (task.isDiskImage && !options.diskImageScanningEnabled))) {
+                return;
+            }
+            auto opened = guardOpenRegularFile(task.path);
+            if (!opened) return;
+            outcome.identified = true;
+            outcome.device = opened->device;
+            outcome.inode = opened->inode;
+            if (task.isArchive) {
+                opened->fd.reset();
+                auto archived = archiveScanner_.scanArchive(opened->metadata, database_.signatures, *matcher_,
+                                                            database_.version, depth, context.homeDirectory,
+                                                            context.cancellationToken.get());
+                outcome.candidates = std::move(archived.candidates);
+                outcome.issues = std::move(archived.issues);
+                return;
+            }
+            if (opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
+            const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes);
+            if (content) outcome.candidates = markerFindings(*content, opened->metadata, context, depth);
+        },
+        [&](std::size_t index, std::size_t completed) {
+            const auto position = static_cast<std::int64_t>(completed);
+            if (reporter.active() && !guardIsCancelled(context) &&
+                reporter.due(position == 1 || position == total)) {
+                const GuardInspectionTask& task = tasks[index];
+                GuardScanProgress progress = guardReport(
+                    task.isArchive ? GuardScanStage::scanningArchives : GuardScanStage::scanningFiles, candidatesSoFar,
+                    issuesSoFar, task.isArchive ? "Inspecting archives and disk images" : "Checking malware scan files",
+                    guardInspectionFraction(position, total));
+                progress.scannedFiles = position;
+                progress.estimatedTotalFiles = total;
+                progress.currentPath = task.path;
+                reporter.send(progress);
+            }
+            candidatesSoFar += static_cast<std::int64_t>(outcomes[index].candidates.size());
+            issuesSoFar += static_cast<std::int64_t>(outcomes[index].issues.size());
+        },
+        maximumReadThreads);
+
+    // ---- merge in walk order; each (device, inode) once; stop at the first file a cancel skipped
+    std::set<std::pair<std::uint64_t, std::uint64_t>> inspected;
+    for (auto& outcome : outcomes) {
+        if (!outcome.finished) break;
+        if (outcome.identified && !inspected.emplace(outcome.device, outcome.inode).second) continue;
+        std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
+        std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
+    }
+    return result;
+}
+
+} // namespace corvane

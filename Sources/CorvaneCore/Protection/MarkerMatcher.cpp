@@ -1,0 +1,137 @@
+#include "CorvaneCore/Protection/MarkerMatcher.hpp"
+
+#include <algorithm>
+#include <queue>
+
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
+#include "CorvaneCore/Safety/UnicodeComposition.hpp"
+
+namespace corvane {
+
+namespace {
+
+bool markerTextIsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers) : markerCount_(markers.size()) {
+    std::vector<std::string> composed;
+    composed.reserve(markers.size());
+    for (const auto& marker : markers) composed.push_back(markerTextIsAscii(marker) ? marker : composedUnicode(marker));
+
+    // Byte classes: every byte used by some marker gets its own column; all others share column 0.
+    for (const auto& marker : composed) {
+        for (char c : marker) {
+            auto& cls = byteClass_[static_cast<unsigned char>(c)];
+            if (cls == 0) cls = static_cast<std::uint8_t>(classCount_++);
+        }
+    }
+
+    // The trie, with -1 for "no child yet".
+    std::vector<std::int32_t> children(classCount_, -1);
+    std::vector<std::vector<std::int32_t>> ends(1);
+    for (std::size_t index = 0; index < composed.size(); ++index) {
+        const auto& marker = composed[index];
+        if (marker.empty()) continue; // an empty marker never matches
+        std::int32_t state = 0;
+        for (char c : marker) {
+            const std::size_t slot = static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)];
+            if (children[slot] < 0) {
+                children[slot] = static_cast<std::int32_t>(ends.size());
+                ends.emplace_back();
+                children.resize(children.size() + classCount_, -1);
+            }
+            state = children[slot];
+        }
+        ends[static_cast<std::size_t>(state)].push_back(static_cast<std::int32_t>(index));
+    }
+
+    const std::size_t stateCount = ends.size();
+    transitions_.assign(stateCount * classCount_, 0);
+    outputLink_.assign(stateCount, -1);
+    std::vector<std::int32_t> failure(stateCount, 0);
+
+    // Breadth first: a state's failure target is always settled before the state itself.
+    std::queue<std::int32_t> pending;
+    for (std::size_t cls = 0; cls < classCount_; ++cls) {
+        const std::int32_t child = children[cls];
+        if (child > 0) {
+            transitions_[cls] = child;
+            failure[static_cast<std::size_t>(child)] = 0;
+            pending.push(child);
+        }
+    }
+    while (!pending.empty()) {
+        const auto state = static_cast<std::size_t>(pending.front());
+        pending.pop();
+        const auto fail = static_cast<std::size_t>(failure[state]);
+        outputLink_[state] = !ends[state].empty() ? static_cast<std::int32_t>(state) : outputLink_[fail];
+        for (std::size_t cls = 0; cls < classCount_; ++cls) {
+            const std::int32_t child = children[state * classCount_ + cls];
+            if (child > 0) {
+                failure[static_cast<std::size_t>(child)] = transitions_[fail * classCount_ + cls];
+                transitions_[state * classCount_ + cls] = child;
+                pending.push(child);
+            } else {
+                transitions_[state * classCount_ + cls] = transitions_[fail * classCount_ + cls];
+            }
+        }
+    }
+
+    // Marker lists of the ending states, and for each of them the next ending state behind it.
+    outputBegin_.assign(stateCount, 0);
+    outputEnd_.assign(stateCount, 0);
+    terminalIndex_.assign(stateCount, -1);
+    for (std::size_t state = 0; state < stateCount; ++state) {
+        if (ends[state].empty()) continue;
+        terminalIndex_[state] = static_cast<std::int32_t>(terminalCount_++);
+        outputBegin_[state] = static_cast<std::int32_t>(outputMarkers_.size());
+        outputMarkers_.insert(outputMarkers_.end(), ends[state].begin(), ends[state].end());
+        outputEnd_[state] = static_cast<std::int32_t>(outputMarkers_.size());
+    }
+    // outputLink_ of an ending state points at itself; the chain goes on through its failure.
+    failureOutput_.assign(stateCount, -1);
+    for (std::size_t state = 0; state < stateCount; ++state) {
+        if (!ends[state].empty()) failureOutput_[state] = outputLink_[static_cast<std::size_t>(failure[state])];
+    }
+}
+
+std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
+    if (terminalCount_ == 0 || !isValidUtf8(bytes)) return {};
+    if (markerTextIsAscii(bytes)) return matchComposedText(bytes);
+    return matchComposedText(composedUnicode(bytes));
+}
+
+std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text) const {
+    std::vector<std::size_t> found;
+    if (terminalCount_ == 0) return found;
+    std::vector<bool> markerFound(markerCount_, false);
+    std::vector<bool> terminalVisited(terminalCount_, false);
+    std::size_t visited = 0;
+    std::int32_t state = 0;
+    const std::int32_t* table = transitions_.data();
+    for (char c : text) {
+        state = table[static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)]];
+        // Report every marker ending here: the ending states along the failure chain. A chain
+        // met before was reported in full then, so the walk stops at the first visited state.
+        for (std::int32_t out = outputLink_[static_cast<std::size_t>(state)]; out >= 0;
+             out = failureOutput_[static_cast<std::size_t>(out)]) {
+            const auto terminal = static_cast<std::size_t>(terminalIndex_[static_cast<std::size_t>(out)]);
+            if (terminalVisited[terminal]) break;
+            terminalVisited[terminal] = true;
+            ++visited;
+            for (std::int32_t i = outputBegin_[static_cast<std::size_t>(out)]; i < outputEnd_[static_cast<std::size_t>(out)]; ++i) {
+                markerFound[static_cast<std::size_t>(outputMarkers_[static_cast<std::size_t>(i)])] = true;
+            }
+        }
+        if (visited == terminalCount_) break; // every marker already found
+    }
+    for (std::size_t index = 0; index < markerCount_; ++index) {
+        if (markerFound[index]) found.push_back(index);
+    }
+    return found;
+}
+
+} // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+
+// The marker rule of the protection scan, shared by the folder walk, ZIP members and the
+// real-time watch: a file matches a signature when its content, read strictly as UTF-8, contains
+// the signature's marker; the test is case-sensitive, canonically equivalent text counts as
+// equal (both sides are compared in the composed form, NFC), and an empty marker matches nothing.
+//
+// All markers are matched in one pass over the text with one Aho-Corasick automaton, built once
+// per database: each byte costs one table look-up whatever the number of signatures. Bytes that
+// occur in no marker share one column of the table, so the table stays small.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class MarkerMatcher {
+public:
+    MarkerMatcher() = default;
+    // `markers` in database order; their positions are the indices matches() returns.
+    explicit MarkerMatcher(const std::vector<std::string>& markers);
+
+    // The indices of the markers the content contains, ascending, each at most once. Content
+    // that is not valid UTF-8 (a character cut at the end included) matches nothing.
+    std::vector<std::size_t> matchContent(std::string_view bytes) const;
+
+    // The same on text already known to be valid and composed.
+    std::vector<std::size_t> matchComposedText(std::string_view text) const;
+
+    std::size_t markerCount() const { return markerCount_; }
+
+private:
+    std::size_t markerCount_ = 0;
+    std::size_t classCount_ = 1;
+    std::uint8_t byteClass_[256] = {};
+    // transitions_[state * classCount_ + class]: the next state, failures already resolved.
+    std::vector<std::int32_t> transitions_;
+    // The nearest state at or behind each state (along failure links) that ends a marker; -1: none.
+    std::vector<std::int32_t> outputLink_;
+    // For each state that ends markers: the next such state along its failure chain; -1: none.
+    std::vector<std::int32_t> failureOutput_;
+    // For each state that ends markers: where its marker indices start in outputMarkers_.
+    std::vector<std::int32_t> outputBegin_;
+    std::vector<std::int32_t> outputEnd_;
+    std::vector<std::int32_t> outputMarkers_;
+    // Dense numbering of the states that end markers (-1 for the others), for per-text marks.
+    std::vector<std::int32_t> terminalIndex_;
+    std::size_t terminalCount_ = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,212 @@
+#include "CorvaneCore/Protection/GuardScanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "Protection/GuardScannerFixture.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+class GuardScannerWalk : public testing::GuardScannerFixture {};
+
+TEST_F(GuardScannerWalk, BothMarkersInOneFileGiveTwoFindingsInDatabaseOrder) {
+    const auto file = write("Downloads/payload.sh", "#!/bin/sh\n" + launcherMarker() + "\n" + eicarMarker() + "\n");
+    const auto result = scanner.scan(context(), MalwareScanDepth::quick);
+    ASSERT_EQ(result.candidates.size(), 2u);
+    const auto allocated = fs::file_size(file) > 0 ? FileSystemUtilities::metadata(file)->allocatedSize : 0;
+    for (std::size_t index = 0; index < 2; ++index) {
+        const auto& candidate = result.candidates[index];
+        const auto& signature = database.signatures[index];
+        EXPECT_EQ(candidate.module, CorvaneModule::guardModule);
+        EXPECT_EQ(candidate.kind, CandidateKind::malwareThreat);
+        EXPECT_EQ(candidate.displayName, signature.displayName);
+        EXPECT_EQ(candidate.path, "~/Downloads/payload.sh");
+        EXPECT_EQ(candidate.sizeBytes, allocated);
+        EXPECT_EQ(candidate.safety, SafetyClassification::safeDefault);
+        EXPECT_EQ(candidate.behavior, RemovalBehavior::quarantine);
+        EXPECT_EQ(candidate.reason,
+                  "This file matches a malware signature marker. Corvane quarantines threats before permanent deletion.");
+        EXPECT_EQ(candidate.metadata, (Metadata{{"signatureID", signature.identifier},
+                                                {"threatClass", signature.threatClass},
+                                                {"confidence", "confirmed"},
+                                                {"databaseVersion", "local-malware-db-1"},
+                                                {"scanDepth", "quick"}}));
+        EXPECT_EQ(candidate.groupKey(), "malware:" + signature.identifier);
+    }
+}
+
+TEST_F(GuardScannerWalk, ReadsAtMost25MiBFilesAndOnlyTheirFirstMiBAsWholeCharacters) {
+    constexpr std::size_t kMiB = 1'048'576;
+    const std::string marker = launcherMarker();
+    // Exactly 25 MiB of written data occupies exactly 26,214,400 bytes; one byte more takes a block more.
+    std::string body = marker + std::string(25 * kMiB - marker.size(), 'a');
+    write("Downloads/at-limit.txt", body);
+    write("Downloads/over-limit.txt", body + "a");
+    // A marker wholly past the first MiB is never seen.
+    write("Downloads/late.txt", std::string(kMiB, 'a') + marker);
+    // The first MiB ends inside a two-byte character: the read is not valid UTF-8, so nothing matches.
+    write("Downloads/cut.txt", marker + std::string(kMiB - marker.size() - 1, 'a') + "\xC3\xA9 tail");
+    // The same with the character whole inside the first MiB is found.
+    write("Downloads/whole.txt", marker + std::string(kMiB - marker.size() - 2, 'a') + "\xC3\xA9 tail");
+
+    const auto result = scanner.scan(context(), MalwareScanDepth::quick);
+    const std::string id = database.signatures[1].identifier;
+    EXPECT_EQ(malwareFindings(result.candidates), (Rows{"~/Downloads/at-limit.txt|" + id, "~/Downloads/whole.txt|" + id}));
+    EXPECT_EQ(FileSystemUtilities::metadata(home / "Downloads/at-limit.txt")->allocatedSize, 26'214'400);
+}
+
+TEST_F(GuardScannerWalk, DepthDecidesRootsAndInspectedExtensions) {
+    const std::string marker = launcherMarker();
+    for (const char* relative : {"Downloads/no-extension", "Downloads/library.dylib", "Downloads/notes.md",
+                                 "Downloads/SCRIPT.PY", "Documents/report.txt", "Desktop/a.sh", "Projects/deep.txt",
+                                 "Library/LaunchAgents/agent.plist", "Downloads/node_modules/pkg/index.js",
+                                 "Downloads/.hidden/a.sh", "Downloads/.b.sh"}) {
+        write(relative, marker);
+    }
+    write("Library/Preferences/com.apple.loginitems.plist", marker);
+
+    struct Row {
+        MalwareScanDepth depth;
+        Rows expected;
+    };
+    const std::string id = "|" + database.signatures[1].identifier;
+    const Row rows[] = {
+        {MalwareScanDepth::quick,
+         {"~/Downloads/SCRIPT.PY" + id, "~/Downloads/no-extension" + id, "~/Library/LaunchAgents/agent.plist" + id,
+          "~/Library/Preferences/com.apple.loginitems.plist" + id}},
+        {MalwareScanDepth::standard,
+         {"~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/SCRIPT.PY" + id,
+          "~/Downloads/library.dylib" + id, "~/Downloads/no-extension" + id, "~/Library/LaunchAgents/agent.plist" + id,
+          "~/Library/Preferences/com.apple.loginitems.plist" + id}},
+        // Deep walks the whole home folder and enters build and dependency folders too.
+        {MalwareScanDepth::deep,
+         {"~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/SCRIPT.PY" + id,
+          "~/Downloads/library.dylib" + id, "~/Downloads/no-extension" + id, "~/Downloads/node_modules/pkg/index.js" + id,
+          "~/Library/LaunchAgents/agent.plist" + id, "~/Library/Preferences/com.apple.loginitems.plist" + id,
+          "~/Projects/deep.txt" + id}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(malwareFindings(scanner.scan(context(), row.depth).candidates), row.expected) << toString(row.depth);
+    }
+}
+
+TEST_F(GuardScannerWalk, FolderDepthAndSystemRootsFollowTheContext) {
+    const std::string marker = launcherMarker();
+    write("Downloads/1/2/3/4/at-four.txt", marker);
+    write("Downloads/1/2/3/4/5/at-five.txt", marker);
+    temp.write("root/Library/LaunchDaemons/daemon.plist", marker);
+    const std::string id = "|" + database.signatures[1].identifier;
+    auto withSystem = context();
+    withSystem.includeSystemPaths = true;
+    EXPECT_EQ(malwareFindings(scanner.scan(withSystem, MalwareScanDepth::standard).candidates),
+              (Rows{(systemRoot / "Library/LaunchDaemons/daemon.plist").string() + id, "~/Downloads/1/2/3/4/at-four.txt" + id}));
+    auto shallow = context();
+    shallow.maximumTraversalDepth = 2;
+    EXPECT_EQ(malwareFindings(scanner.scan(shallow, MalwareScanDepth::deep).candidates), Rows{});
+    shallow.maximumTraversalDepth = 5; // Downloads/1/2/3/4 is five folders below the home folder
+    EXPECT_EQ(malwareFindings(scanner.scan(shallow, MalwareScanDepth::deep).candidates),
+              (Rows{"~/Downloads/1/2/3/4/at-four.txt" + id}));
+}
+
+TEST_F(GuardScannerWalk, OwnSupportAndQuarantineFoldersAreNeverWalked) {
+    const CorvanePaths paths(home);
+    const std::string marker = launcherMarker();
+    temp.write(fs::relative(paths.quarantineDirectory() / "item-1/payload.sh", temp.path()).string(), marker);
+    temp.write(fs::relative(paths.applicationSupportDirectory() / "cache.json", temp.path()).string(), marker);
+    write("Library/Application Support/Other/found.json", marker);
+    const std::string id = "|" + database.signatures[1].identifier;
+    for (const auto depth : {MalwareScanDepth::standard, MalwareScanDepth::deep}) {
+        EXPECT_EQ(malwareFindings(scanner.scan(context(), depth).candidates),
+                  (Rows{"~/Library/Application Support/Other/found.json" + id}))
+            << toString(depth);
+    }
+}
+
+TEST_F(GuardScannerWalk, AFileReachableTwiceIsInspectedOnce) {
+    const std::string marker = launcherMarker();
+    // A mail attachment folder lies inside the home folder the deep scan walks anyway.
+    write("Library/Containers/com.apple.mail/Data/Library/Mail Downloads/invoice.txt", marker);
+    // A hard link: one file under two names in two roots.
+    const auto original = write("Downloads/twice.sh", marker);
+    fs::create_directories(home / "Desktop");
+    fs::create_hard_link(original, home / "Desktop/twice.sh");
+
+    const auto deep = scanner.scan(context(), MalwareScanDepth::deep);
+    EXPECT_EQ(malwareFindings(deep.candidates).size(), 2u);
+    const auto standard = scanner.scan(context(), MalwareScanDepth::standard);
+    const auto rows = malwareFindings(standard.candidates);
+    ASSERT_EQ(rows.size(), 2u); // one of the two names, and the mail attachment
+    EXPECT_TRUE(rows[0].starts_with("~/Desktop/twice.sh|") || rows[0].starts_with("~/Downloads/twice.sh|")) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with("~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads/invoice.txt|"));
+}
+
+TEST_F(GuardScannerWalk, MailFoldersAreAddedOnlyForExactlyNamedClients) {
+    write("Library/Containers/com.apple.mail/Data/Library/Mail Downloads/a.txt", launcherMarker());
+    write("Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches/b.txt", launcherMarker());
+    struct Row {
+        bool enabled;
+        std::set<std::string> clients;
+        std::size_t findings;
+    };
+    const Row rows[] = {{true, {"Apple Mail", "Spark"}, 2}, {true, {"apple mail"}, 0}, {true, {"Spark"}, 1},
+                        {false, {"Apple Mail", "Spark"}, 0}};
+    for (const auto& row : rows) {
+        const MalwareScanOptions options{MalwareScanDepth::quick, true, true, row.enabled, row.clients};
+        EXPECT_EQ(scanner.scan(context(), options).candidates.size(), row.findings);
+    }
+}
+
+TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {
+    write("Downloads/image.dmg", launcherMarker());
+    write("Downloads/installer.pkg", launcherMarker());
+    write("Downloads/bundle.zip", launcherMarker()); // not a ZIP at all: a failed archive read when handled
+
+    struct Row {
+        bool archives;
+        bool diskImages;
+        Rows messages;
+    };
+    const Row rows[] = {
+        {true, true,
+         {"DMG archive scan requires isolated mount support for image.dmg.",
+          "PKG archive scan requires isolated extraction support for installer.pkg.",
+          "ZIP archive scan failed for bundle.zip."}},
+        {true, false,
+         {"PKG archive scan requires isolated extraction support for installer.pkg.", "ZIP archive scan failed for bundle.zip."}},
+        {false, true, {}},
+    };
+    for (const auto& row : rows) {
+        const MalwareScanOptions options{MalwareScanDepth::quick, row.archives, row.diskImages, false, {}};
+        const auto result = scanner.scan(context(), options);
+        Rows messages;
+        for (const auto& issue : result.issues) messages.push_back(issue.message);
+        std::sort(messages.begin(), messages.end());
+        EXPECT_EQ(messages, row.messages);
+        EXPECT_TRUE(result.candidates.empty()); // an archive is never read as text
+    }
+}
+
+TEST_F(GuardScannerWalk, PipesAndLinksAreNeverOpened) {
+    fs::create_directories(home / "Downloads");
+    ASSERT_EQ(::mkfifo((home / "Downloads/pipe").c_str(), 0600), 0);
+    const auto target = temp.write("outside/secret.sh", launcherMarker());
+    fs::create_symlink(target, home / "Downloads/link.sh");
+    fs::create_directory_symlink(temp / "outside", home / "Downloads/linked-folder");
+    EXPECT_TRUE(scanner.scan(context(), MalwareScanDepth::deep).candidates.empty());
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,73 @@
+#include "CorvaneCore/Protection/MarkerMatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using Indices = std::vector<std::size_t>;
+
+TEST(MarkerMatcher, FindsEveryContainedMarkerOnceInMarkerOrder) {
+    const MarkerMatcher matcher({"she", "he", "hers", "", "his", "he"});
+    struct Row {
+        const char* text;
+        Indices expected;
+    };
+    const Row rows[] = {
+        {"ushers", {0, 1, 2, 5}},   // overlapping markers, one a suffix of another, a repeated marker
+        {"hishe", {0, 1, 4, 5}},
+        {"hehehe", {1, 5}},         // many occurrences still give one match each
+        {"HE SHE", {}},             // case-sensitive
+        {"", {}},
+        {"h", {}},                  // a marker cut at the end of the text
+    };
+    for (const auto& row : rows) EXPECT_EQ(matcher.matchContent(row.text), row.expected) << row.text;
+}
+
+TEST(MarkerMatcher, ComparesComposedAndDecomposedTextAsEqual) {
+    const std::string composed = "caf\xC3\xA9-marker";     // U+00E9
+    const std::string decomposed = "cafe\xCC\x81-marker";  // e + U+0301
+    const MarkerMatcher composedMarker({composed});
+    const MarkerMatcher decomposedMarker({decomposed});
+    EXPECT_EQ(composedMarker.matchContent("x " + decomposed + " y"), Indices{0});
+    EXPECT_EQ(decomposedMarker.matchContent("x " + composed + " y"), Indices{0});
+    EXPECT_EQ(composedMarker.matchContent("cafe-marker"), Indices{});
+}
+
+TEST(MarkerMatcher, ContentThatIsNotUtf8MatchesNothing) {
+    const MarkerMatcher matcher({"MARKER"});
+    EXPECT_EQ(matcher.matchContent("MARKER \xC3"), Indices{});         // a character cut at the end
+    EXPECT_EQ(matcher.matchContent("\xFF\xFE MARKER"), Indices{});     // binary
+    EXPECT_EQ(matcher.matchContent(std::string("MARKER\0x", 8)), Indices{0}); // NUL is valid UTF-8
+    EXPECT_EQ(MarkerMatcher({""}).matchContent("anything"), Indices{});
+    EXPECT_EQ(MarkerMatcher().matchContent("anything"), Indices{});
+}
+
+// The automaton agrees with a plain substring search on many markers that share prefixes and
+// suffixes (a small alphabet makes overlaps and failure chains common).
+TEST(MarkerMatcher, AgreesWithPlainSearchOnRandomMarkersAndTexts) {
+    std::mt19937 random(20261217);
+    const auto randomText = [&](std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + random() % 3));
+        return text;
+    };
+    std::vector<std::string> markers;
+    for (int i = 0; i < 200; ++i) markers.push_back(randomText(1 + random() % 7));
+    const MarkerMatcher matcher(markers);
+    for (int round = 0; round < 200; ++round) {
+        const std::string text = randomText(random() % 40);
+        Indices expected;
+        for (std::size_t index = 0; index < markers.size(); ++index) {
+            if (text.find(markers[index]) != std::string::npos) expected.push_back(index);
+        }
+        ASSERT_EQ(matcher.matchContent(text), expected) << text;
+    }
+}
+
+} // namespace
+} // namespace corvane
