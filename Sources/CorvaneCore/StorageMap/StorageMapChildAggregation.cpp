@@ -1,0 +1,101 @@
+#include "CorvaneCore/StorageMap/StorageMapChildAggregation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Safety/UnicodeComposition.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kFnvSwappedBasis = 0x84222325cbf29ce4ULL;
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+} // namespace
+
+void sortStorageNodesBySizeThenPath(std::vector<const StorageNode*>& nodes) {
+    // Composed once per node, not once per comparison.
+    std::unordered_map<const StorageNode*, std::string> keys;
+    keys.reserve(nodes.size());
+    for (const StorageNode* node : nodes) keys.emplace(node, composedUnicode(node->path));
+    std::stable_sort(nodes.begin(), nodes.end(), [&keys](const StorageNode* a, const StorageNode* b) {
+        if (a->sizeBytes != b->sizeBytes) return a->sizeBytes > b->sizeBytes;
+        return keys.at(a) < keys.at(b);
+    });
+}
+
+namespace StorageMapChildAggregation {
+
+StorageMapVisibleChildren visibleChildren(const StorageNode& node, double minimumFraction, int maximumTiles) {
+    std::vector<const StorageNode*> sorted;
+    for (const auto& child : node.children) {
+        if (child.sizeBytes > 0) sorted.push_back(&child);
+    }
+    sortStorageNodesBySizeThenPath(sorted);
+    std::int64_t total = 0;
+    for (const StorageNode* child : sorted) total = saturatingAdd(total, child->sizeBytes);
+
+    StorageMapVisibleChildren result;
+    if (sorted.empty() || total <= 0) return result;
+    std::size_t shown = 0;
+    for (const StorageNode* child : sorted) {
+        if (shown > 0) {
+            const double share = static_cast<double>(child->sizeBytes) / static_cast<double>(total);
+            // A share that is not a number fails the test too.
+            if (static_cast<std::int64_t>(shown) >= maximumTiles || !(share >= minimumFraction)) break;
+        }
+        result.visible.push_back(*child);
+        ++shown;
+    }
+    result.totalBytes = total;
+    if (shown == sorted.size()) return result;
+
+    for (std::size_t i = shown; i < sorted.size(); ++i) result.hiddenBytes = saturatingAdd(result.hiddenBytes, sorted[i]->sizeBytes);
+    result.hiddenCount = static_cast<std::int64_t>(sorted.size() - shown);
+    StorageNode other;
+    other.id = deterministicID(node.path + "#corvane-storage-other");
+    other.name = "Other";
+    other.path = otherNodePath(node.path);
+    other.sizeBytes = result.hiddenBytes;
+    other.isDirectory = true;
+    other.selectable = false;
+    result.other = std::move(other);
+    return result;
+}
+
+std::string deterministicID(std::string_view seed) {
+    const std::uint64_t first = fnv1a(seed, kFnvOffsetBasis);
+    const std::uint64_t second = fnv1a("|treemap", fnv1a(seed, kFnvSwappedBasis));
+    std::array<unsigned char, 16> bytes{};
+    for (int i = 0; i < 8; ++i) {
+        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(first >> (56 - 8 * i));
+        bytes[static_cast<std::size_t>(8 + i)] = static_cast<unsigned char>(second >> (56 - 8 * i));
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+std::string otherNodePath(std::string_view folderPath) { return std::string(folderPath) + "/\u2026Other"; }
+
+} // namespace StorageMapChildAggregation
+} // namespace corvane

@@ -1,0 +1,312 @@
+#include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "CorvaneCore/Files/FileReviewActions.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+
+namespace corvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fsu = FileSystemUtilities;
+
+constexpr std::string_view kStorageFolderReason =
+    "Storage Map preview node. Open the map, inspect children, and confirm a final selection before removal.";
+constexpr std::string_view kStorageFileReason = "Storage Map preview file. Reveal and confirm from the map before removal.";
+constexpr std::string_view kStorageRecovery = "Grant Full Disk Access or choose a folder you can read.";
+
+// An entry's path below its folder's ("/" gets no second slash).
+std::string storageChildPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// The root's path as its nodes show it: absolute, without trailing slashes ("/" stays).
+std::string storageRootPath(const fs::path& root) {
+    std::string text = root.is_absolute() ? root.string() : fs::absolute(root).string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string storageNodeName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? path : name;
+}
+
+// Every name of an item with several hard links but the one whose path sorts first counts 0, so
+// the item is counted once wherever its names lie. Returns how many names were zeroed.
+std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string& rootPath) {
+    struct LinkName {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::string path;
+        fsu::TreeFile* file;
+    };
+    std::vector<LinkName> names;
+    const auto collect = [&names](const auto& self, fsu::TreeFolder& folder, const std::string& path) -> void {
+        for (auto& file : folder.files) {
+            if (file.linkCount > 1) names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file});
+        }
+        for (auto& child : folder.folders) self(self, child, storageChildPath(path, child.name));
+    };
+    collect(collect, root, rootPath);
+    std::sort(names.begin(), names.end(), [](const LinkName& a, const LinkName& b) {
+        return std::tie(a.device, a.inode, a.path) < std::tie(b.device, b.inode, b.path);
+    });
+    std::int64_t zeroed = 0;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i].device != names[i - 1].device || names[i].inode != names[i - 1].inode) continue;
+        names[i].file->allocatedSize = 0;
+        names[i].file->logicalSize = 0;
+        ++zeroed;
+    }
+    return zeroed;
+}
+
+// A walked folder with its full size: the larger of its own blocks and everything inside it.
+struct MeasuredStorageFolder {
+    const fsu::TreeFolder* folder = nullptr;
+    std::int64_t sizeBytes = 0;
+    std::vector<MeasuredStorageFolder> folders; // in the walked folder's order
+};
+
+MeasuredStorageFolder measureStorageFolder(const fsu::TreeFolder& folder, StorageTreeTotals& totals) {
+    MeasuredStorageFolder measured;
+    measured.folder = &folder;
+    ++totals.folderCount;
+    totals.allocatedBytes = saturatingAdd(totals.allocatedBytes, folder.allocatedSize);
+    totals.apparentBytes = saturatingAdd(totals.apparentBytes, folder.logicalSize);
+    std::int64_t inside = 0;
+    for (const auto& file : folder.files) {
+        inside = saturatingAdd(inside, file.allocatedSize);
+        totals.allocatedBytes = saturatingAdd(totals.allocatedBytes, file.allocatedSize);
+        totals.apparentBytes = saturatingAdd(totals.apparentBytes, file.logicalSize);
+    }
+    totals.fileCount += static_cast<std::int64_t>(folder.files.size()) + folder.foldedFileCount;
+    inside = saturatingAdd(inside, folder.foldedAllocatedSize);
+    totals.allocatedBytes = saturatingAdd(totals.allocatedBytes, folder.foldedAllocatedSize);
+    totals.apparentBytes = saturatingAdd(totals.apparentBytes, folder.foldedLogicalSize);
+    measured.folders.reserve(folder.folders.size());
+    for (const auto& child : folder.folders) {
+        measured.folders.push_back(measureStorageFolder(child, totals));
+        inside = saturatingAdd(inside, measured.folders.back().sizeBytes);
+    }
+    measured.sizeBytes = std::max(folder.allocatedSize, inside);
+    return measured;
+}
+
+// Spends the node budget depth first, largest entries first.
+class StorageTreeBuilder {
+public:
+    explicit StorageTreeBuilder(const ScanContext& context) : context_(context) {}
+
+    StorageNode folderNode(const MeasuredStorageFolder& measured, std::string path, int depth) {
+        StorageNode node = makeNode(std::move(path), measured.sizeBytes, true);
+        const fsu::TreeFolder& folder = *measured.folder;
+        if (depth <= 0 || !folder.listed) return node;
+
+        struct Entry {
+            const std::string* name;
+            std::int64_t sizeBytes;
+            const MeasuredStorageFolder* folder; // null for a file
+        };
+        std::vector<Entry> entries;
+        entries.reserve(folder.files.size() + folder.folders.size());
+        for (const auto& file : folder.files) entries.push_back(Entry{&file.name, file.allocatedSize, nullptr});
+        for (const auto& child : measured.folders) entries.push_back(Entry{&child.folder->name, child.sizeBytes, &child});
+        // Names are unique within a folder, so this order is total and the same on every run.
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.sizeBytes != b.sizeBytes) return a.sizeBytes > b.sizeBytes;
+            return *a.name < *b.name;
+        });
+        const auto listed = static_cast<std::size_t>(std::min(budget_, StorageMapScanner::listedEntriesPerFolder));
+        if (entries.size() > listed) entries.resize(listed);
+
+        node.children.reserve(entries.size());
+        for (const Entry& entry : entries) {
+            if (!context_.waitIfPaused() || budget_ < 1) break;
+            std::string childPath = storageChildPath(node.path, *entry.name);
+            if (entry.folder != nullptr) {
+                node.children.push_back(folderNode(*entry.folder, std::move(childPath), depth - 1));
+            } else {
+                node.children.push_back(makeNode(std::move(childPath), entry.sizeBytes, false));
+            }
+        }
+        // Built largest first already; only the cut is left.
+        if (node.children.size() > static_cast<std::size_t>(StorageMapScanner::keptChildrenPerFolder)) {
+            node.children.resize(StorageMapScanner::keptChildrenPerFolder);
+        }
+        return node;
+    }
+
+    StorageNode makeNode(std::string path, std::int64_t sizeBytes, bool isDirectory) {
+        --budget_;
+        StorageNode node;
+        node.name = storageNodeName(path);
+        node.sizeBytes = sizeBytes;
+        node.isDirectory = isDirectory;
+        node.selectable = !fsu::isInSystemCriticalPath(path);
+        node.path = std::move(path);
+        return node;
+    }
+
+private:
+    const ScanContext& context_;
+    int budget_ = StorageMapScanner::nodeBudget;
+};
+
+void appendStorageNodes(const StorageNode& node, std::vector<const StorageNode*>& all) {
+    all.push_back(&node);
+    for (const auto& child : node.children) appendStorageNodes(child, all);
+}
+
+std::vector<const StorageNode*> storagePreviewNodes(const StorageNode& root, int limit) {
+    if (limit < 1) return {};
+    std::vector<const StorageNode*> all;
+    appendStorageNodes(root, all);
+    std::stable_sort(all.begin(), all.end(), [](const StorageNode* a, const StorageNode* b) {
+        if (a->sizeBytes != b->sizeBytes) return a->sizeBytes > b->sizeBytes;
+        return a->path < b->path;
+    });
+    std::vector<const StorageNode*> preview;
+    const auto wanted = static_cast<std::size_t>(limit);
+    const auto rootEntry = std::find_if(all.begin(), all.end(), [&](const StorageNode* node) { return node->path == root.path; });
+    if (rootEntry != all.end()) {
+        preview.push_back(*rootEntry);
+        all.erase(rootEntry);
+    }
+    for (const StorageNode* node : all) {
+        if (preview.size() >= wanted) break;
+        preview.push_back(node);
+    }
+    return preview;
+}
+
+std::string storageReviewActionsText() {
+    std::string text;
+    for (const auto action : allFileReviewActions()) {
+        if (!text.empty()) text += ',';
+        text += toString(action);
+    }
+    return text;
+}
+
+} // namespace
+
+StorageTreeMeasurement StorageMapScanner::measureTree(const fs::path& root, const ScanContext& context,
+                                                      int maximumDepth) const {
+    StorageTreeMeasurement measurement;
+    if (!context.waitIfPaused()) return measurement;
+    const auto item = fsu::metadata(root);
+    if (!item) return measurement;
+    const std::string rootPath = storageRootPath(root);
+    StorageTreeBuilder builder(context);
+    if (!item->isDirectory) {
+        measurement.totals = StorageTreeTotals{item->allocatedSize, item->logicalSize, 1, 0};
+        measurement.root = builder.makeNode(rootPath, item->allocatedSize, false);
+        return measurement;
+    }
+
+    fsu::TreeWalkOptions options;
+    options.cancellationToken = context.cancellationToken.get();
+    options.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    options.stayOnFileSystem = true;
+    // Files become nodes only inside folders above the deepest kept level.
+    options.keepFilesToDepth = maximumDepth - 1;
+    auto tree = fsu::walkFolderTree(root, options, maximumThreads_);
+    if (!tree) {
+        // A folder that cannot be listed is a node of its own size.
+        tree = fsu::TreeFolder{};
+        tree->allocatedSize = item->allocatedSize;
+        tree->logicalSize = item->logicalSize;
+    }
+    const std::int64_t zeroed = storageCountHardLinksOnce(*tree, rootPath);
+    const MeasuredStorageFolder measured = measureStorageFolder(*tree, measurement.totals);
+    measurement.totals.fileCount -= zeroed;
+    measurement.root = builder.folderNode(measured, rootPath, maximumDepth);
+    return measurement;
+}
+
+std::optional<StorageNode> StorageMapScanner::buildTree(const fs::path& root, const ScanContext& context,
+                                                        int maximumDepth) const {
+    return measureTree(root, context, maximumDepth).root;
+}
+
+StorageMapScanResult StorageMapScanner::scan(const ScanContext& context, const std::optional<fs::path>& root) const {
+    const fs::path start = root.value_or(context.homeDirectory);
+    StorageMapScanResult result;
+    const auto tree = buildTree(start, context, mapDepth);
+    if (!tree) {
+        ScanIssue issue;
+        issue.module = CorvaneModule::storageMap;
+        issue.message = "Storage Map could not read " + storageRootPath(start) + ".";
+        issue.recovery = std::string(kStorageRecovery);
+        result.issues.push_back(std::move(issue));
+        return result;
+    }
+    result.candidates = previewCandidates(*tree, context.homeDirectory);
+    return result;
+}
+
+StorageMapScanResult StorageMapScanner::scan(const ScanContext& context, const StorageMapScanScope& scope) const {
+    StorageMapScanResult result;
+    std::set<std::string> keys;
+    for (const auto& root : scope.allRoots()) {
+        auto one = scan(context, root);
+        for (auto& candidate : one.candidates) {
+            if (keys.insert(candidate.stableKey()).second) result.candidates.push_back(std::move(candidate));
+        }
+        for (auto& issue : one.issues) result.issues.push_back(std::move(issue));
+    }
+    return result;
+}
+
+std::vector<StorageNode> StorageMapScanner::largestPreviewNodes(const StorageNode& root, int limit) {
+    std::vector<StorageNode> preview;
+    for (const StorageNode* node : storagePreviewNodes(root, limit)) preview.push_back(*node);
+    return preview;
+}
+
+std::vector<ScanCandidate> StorageMapScanner::previewCandidates(const StorageNode& root, const fs::path& home) {
+    static const std::string reviewActions = storageReviewActionsText();
+    const std::string homePath = home.string();
+    std::vector<ScanCandidate> candidates;
+    for (const StorageNode* entry : storagePreviewNodes(root, previewLimit)) {
+        const StorageNode& node = *entry;
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::storageMap;
+        candidate.kind = CandidateKind::storageNode;
+        candidate.displayName = node.name;
+        candidate.path = node.path.starts_with(homePath) ? fsu::pathRelativeToHome(node.path, home) : node.path;
+        candidate.sizeBytes = node.sizeBytes;
+        candidate.safety = node.selectable ? SafetyClassification::reviewRecommended : SafetyClassification::blocked;
+        candidate.behavior = node.selectable ? RemovalBehavior::revealOnly : RemovalBehavior::unsupported;
+        candidate.reason = std::string(node.isDirectory ? kStorageFolderReason : kStorageFileReason);
+        candidate.metadata = {
+            {"isDirectory", node.isDirectory ? "true" : "false"},
+            {"childCount", std::to_string(node.children.size())},
+            {"selectable", node.selectable ? "true" : "false"},
+            {"visualMapEligible", "true"},
+            {"listModeEligible", "true"},
+            {"storageMapPreview", "true"},
+            {"selectionRequired", "true"},
+            {"directCleanupCandidate", "false"},
+            {"requiresFinalReview", "true"},
+            {"reviewActions", reviewActions},
+        };
+        candidate.detectedAt = std::chrono::system_clock::now();
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+} // namespace corvane

@@ -1,0 +1,31 @@
+#include "CorvaneCore/StorageMap/StorageNode.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+
+void to_json(nlohmann::json& json, const StorageNode& node) {
+    json = nlohmann::json{
+        {"id", node.id},
+        {"name", node.name},
+        {"path", node.path},
+        {"sizeBytes", node.sizeBytes},
+        {"isDirectory", node.isDirectory},
+        {"children", node.children},
+        {"selectable", node.selectable},
+    };
+}
+
+void from_json(const nlohmann::json& json, StorageNode& node) {
+    StorageNode decoded;
+    decoded.id = requireUUID(json, "id");
+    decoded.name = requireMember<std::string>(json, "name");
+    decoded.path = requireMember<std::string>(json, "path");
+    decoded.sizeBytes = requireMember<std::int64_t>(json, "sizeBytes");
+    decoded.isDirectory = requireMember<bool>(json, "isDirectory");
+    decoded.children = requireMember<std::vector<StorageNode>>(json, "children");
+    decoded.selectable = requireMember<bool>(json, "selectable");
+    node = std::move(decoded);
+}
+
+} // namespace corvane

@@ -1,0 +1,36 @@
+#pragma once
+
+// One file or folder of the storage map's size tree. A folder's children come largest first;
+// the tree is bounded where it is built (StorageMapScanner), and every layout and view reads it
+// as a plain value.
+//
+// JSON: "id", "name", "path", "sizeBytes", "isDirectory", "children", "selectable", all required.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+
+namespace corvane {
+
+struct StorageNode {
+    std::string id = makeUUID(); // new for every node built; two builds never share one
+    std::string name;            // last path component; the whole path when that is empty
+    std::string path;            // absolute, never "~"
+    // Bytes on disk: a file's own blocks; a folder's the larger of its own blocks and everything
+    // below it at any depth, whether or not the tree keeps those nodes.
+    std::int64_t sizeBytes = 0;
+    bool isDirectory = false;
+    std::vector<StorageNode> children; // largest first; empty for files and folders not expanded
+    bool selectable = true;            // false at or inside a system-critical location
+
+    bool operator==(const StorageNode&) const = default;
+};
+
+void to_json(nlohmann::json& json, const StorageNode& node);
+void from_json(const nlohmann::json& json, StorageNode& node);
+
+} // namespace corvane

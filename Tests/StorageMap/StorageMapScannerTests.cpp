@@ -1,0 +1,289 @@
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
+#include "StorageMapTestSupport.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace storagemaptest;
+
+class StorageMapScannerTest : public ::testing::Test {
+protected:
+    ScanContext context() const {
+        ScanContext scan;
+        scan.homeDirectory = temp.path();
+        scan.systemRoot = temp.path() / "system";
+        return scan;
+    }
+
+    testing::TempDir temp;
+};
+
+TEST_F(StorageMapScannerTest, AFileAsRootGivesOneCandidateWithTheFileReason) {
+    allocateFile(temp / "movie.mov", 1 << 20);
+    const auto result = StorageMapScanner(2).scan(context(), temp / "movie.mov");
+    EXPECT_TRUE(result.issues.empty());
+    ASSERT_EQ(result.candidates.size(), 1U);
+    const ScanCandidate& candidate = result.candidates.front();
+    EXPECT_EQ(candidate.module, CorvaneModule::storageMap);
+    EXPECT_EQ(candidate.kind, CandidateKind::storageNode);
+    EXPECT_EQ(candidate.displayName, "movie.mov");
+    EXPECT_EQ(candidate.path, "~/movie.mov");
+    EXPECT_EQ(candidate.sizeBytes, allocatedOf(temp / "movie.mov"));
+    EXPECT_EQ(candidate.safety, SafetyClassification::reviewRecommended);
+    EXPECT_EQ(candidate.behavior, RemovalBehavior::revealOnly);
+    EXPECT_EQ(candidate.reason, "Storage Map preview file. Reveal and confirm from the map before removal.");
+    const Metadata expected = {
+        {"isDirectory", "false"},       {"childCount", "0"},           {"selectable", "true"},
+        {"visualMapEligible", "true"},  {"listModeEligible", "true"},  {"storageMapPreview", "true"},
+        {"selectionRequired", "true"},  {"directCleanupCandidate", "false"}, {"requiresFinalReview", "true"},
+        {"reviewActions", "revealInFinder,getInfo,quickLook"},
+    };
+    EXPECT_EQ(candidate.metadata, expected);
+}
+
+TEST_F(StorageMapScannerTest, RootsThatGiveNoTreeBecomeOneIssue) {
+    fs::create_directory(temp / "real");
+    fs::create_directory_symlink(temp / "real", temp / "link");
+    auto cancelled = context();
+    cancelled.cancellationToken = std::make_shared<ScanCancellationToken>();
+    cancelled.cancellationToken->cancel();
+    struct Case {
+        const char* name;
+        fs::path root;
+        ScanContext context;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "/x-storage-map-missing/x", context()},
+        {"symbolic link", temp / "link", context()},
+        {"cancelled before the root was read", temp / "real", cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(StorageMapScanner(2).buildTree(c.root, c.context, 4));
+        const auto result = StorageMapScanner(2).scan(c.context, c.root);
+        EXPECT_TRUE(result.candidates.empty());
+        ASSERT_EQ(result.issues.size(), 1U);
+        EXPECT_EQ(result.issues[0].module, CorvaneModule::storageMap);
+        EXPECT_EQ(result.issues[0].message, "Storage Map could not read " + c.root.string() + ".");
+        EXPECT_EQ(result.issues[0].recovery, "Grant Full Disk Access or choose a folder you can read.");
+    }
+}
+
+// Six folders of 200 files of one to three blocks and a smaller seventh: each folder built lists
+// 150 entries and keeps the 100 largest; the budget of 900 runs out in the sixth folder (143
+// entries listed) and the seventh is never built, yet every size counts all the files.
+TEST_F(StorageMapScannerTest, BudgetBoundsTheTreeButNeverTheSizes) {
+    const fs::path root = temp / "root";
+    std::map<std::string, std::int64_t> folderContents;
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5", "f6"}) {
+        for (int i = 0; i < 200; ++i) {
+            const fs::path path = root / name / ("item" + std::to_string(1000 + i));
+            // Three sizes, so the kept hundred are the largest and ties go by name.
+            allocateFile(path, 4096 * (1 + i % 3));
+            folderContents[name] += allocatedOf(path);
+        }
+    }
+    allocateFile(root / "f7/only.bin", 4096);
+    folderContents["f7"] = allocatedOf(root / "f7/only.bin");
+    const auto tree = StorageMapScanner(4).buildTree(root, context(), 4);
+    ASSERT_TRUE(tree);
+    EXPECT_LE(nodeCount(*tree), 900U);
+    EXPECT_EQ(nodeCount(*tree), 1U + 6U + 600U);
+    // Each folder measures its files; a folder's own blocks count only where they exceed that.
+    std::int64_t everything = 0;
+    for (const auto& [name, contents] : folderContents) everything += contents;
+    EXPECT_EQ(tree->sizeBytes, everything);
+    ASSERT_EQ(tree->children.size(), 6U);
+    EXPECT_EQ(childNamed(*tree, "f7"), nullptr); // no budget left
+    for (const auto& folderNode : tree->children) {
+        SCOPED_TRACE(folderNode.name);
+        EXPECT_EQ(folderNode.sizeBytes, folderContents[folderNode.name]);
+        ASSERT_EQ(folderNode.children.size(), 100U); // f6 built 143 of its entries, still 100 kept
+        for (std::size_t i = 1; i < folderNode.children.size(); ++i) {
+            const auto& before = folderNode.children[i - 1];
+            const auto& after = folderNode.children[i];
+            EXPECT_TRUE(before.sizeBytes > after.sizeBytes ||
+                        (before.sizeBytes == after.sizeBytes && before.name < after.name));
+        }
+        // Every 3-block file (66 of them) is kept, then the 2-block ones by name.
+        EXPECT_EQ(folderNode.children[65].sizeBytes, 3 * 4096);
+        EXPECT_EQ(folderNode.children[66].sizeBytes, 2 * 4096);
+        EXPECT_EQ(folderNode.children[66].name, "item1001");
+    }
+}
+
+TEST_F(StorageMapScannerTest, DeepContentCountsInEveryAncestorAndDeeperLevelsAreNotKept) {
+    const fs::path root = temp / "root";
+    const fs::path deep = root / "a/b/c/d/e/f/video.bin";
+    allocateFile(deep, 50'000'000);
+    allocateFile(root / "small.txt", 4096);
+    const auto tree = StorageMapScanner(3).buildTree(root, context(), 4);
+    ASSERT_TRUE(tree);
+    const std::int64_t video = allocatedOf(deep);
+    ASSERT_GE(video, 50'000'000);
+    const StorageNode* node = &*tree;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        EXPECT_GE(node->sizeBytes, video) << node->path;
+        node = childNamed(*node, name);
+        ASSERT_NE(node, nullptr) << name;
+    }
+    // "d" is four levels down: a leaf that still carries everything below it.
+    EXPECT_TRUE(node->isDirectory);
+    EXPECT_TRUE(node->children.empty());
+    EXPECT_EQ(node->sizeBytes, video);
+    EXPECT_EQ(tree->sizeBytes, video + allocatedOf(root / "small.txt"));
+    EXPECT_EQ(node->path, (root / "a/b/c/d").string());
+}
+
+TEST_F(StorageMapScannerTest, AFileWithSeveralNamesCountsOnceAtTheNameThatSortsFirst) {
+    const fs::path root = temp / "root";
+    allocateFile(root / "b/original.bin", 4 << 20);
+    fs::create_directories(root / "a");
+    fs::create_hard_link(root / "b/original.bin", root / "a/second.bin");
+    fs::create_hard_link(root / "b/original.bin", root / "b/third.bin");
+    const std::int64_t once = allocatedOf(root / "b/original.bin");
+
+    const auto measured = StorageMapScanner(2).measureTree(root, context(), 4);
+    ASSERT_TRUE(measured.root);
+    const StorageNode& tree = *measured.root;
+    const StorageNode* a = childNamed(tree, "a");
+    const StorageNode* b = childNamed(tree, "b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->sizeBytes, once);
+    EXPECT_EQ(b->sizeBytes, allocatedOf(root / "b"));
+    EXPECT_EQ(childNamed(*b, "original.bin")->sizeBytes, 0);
+    EXPECT_EQ(childNamed(*b, "third.bin")->sizeBytes, 0);
+    EXPECT_EQ(tree.sizeBytes, std::max(allocatedOf(root), once + allocatedOf(root / "b")));
+    EXPECT_EQ(measured.totals.fileCount, 1);
+    EXPECT_EQ(measured.totals.folderCount, 3);
+    EXPECT_EQ(measured.totals.allocatedBytes, once + allocatedOf(root) + allocatedOf(root / "a") + allocatedOf(root / "b"));
+}
+
+TEST_F(StorageMapScannerTest, HiddenAndHighVolumeNamesAppearNowhereAndAddNothing) {
+    const fs::path root = temp / "root";
+    allocateFile(root / "kept.bin", 8192);
+    allocateFile(root / ".cache/big.bin", 1 << 20);
+    allocateFile(root / "project/node_modules/dep.bin", 1 << 20);
+    allocateFile(root / "project/DerivedData", 1 << 20); // by name alone, files too
+    allocateFile(root / "project/src.c", 4096);
+    const auto tree = StorageMapScanner(2).buildTree(root, context(), 4);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(childNamed(*tree, ".cache"), nullptr);
+    const StorageNode* project = childNamed(*tree, "project");
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->children.size(), 1U);
+    EXPECT_EQ(project->children[0].name, "src.c");
+    EXPECT_EQ(project->sizeBytes, std::max(allocatedOf(root / "project"), allocatedOf(root / "project/src.c")));
+    EXPECT_EQ(tree->sizeBytes, std::max(allocatedOf(root), allocatedOf(root / "kept.bin") + project->sizeBytes));
+}
+
+TEST_F(StorageMapScannerTest, TheTreeIsTheSameWhateverTheThreadCount) {
+    const fs::path root = temp / "root";
+    for (int top = 0; top < 6; ++top) {
+        for (int middle = 0; middle < 5; ++middle) {
+            for (int leaf = 0; leaf < 7; ++leaf) {
+                const auto path = root / ("t" + std::to_string(top)) / ("m" + std::to_string(middle)) /
+                                  ("l" + std::to_string(leaf)) / "x.bin";
+                allocateFile(path, 4096 * ((top * 7 + middle * 3 + leaf) % 5 + 1));
+            }
+        }
+        allocateFile(root / ("file" + std::to_string(top)), 4096 * (top % 2 + 1)); // ties between files and folders
+    }
+    const auto one = StorageMapScanner(1).buildTree(root, context(), 4);
+    const auto eight = StorageMapScanner(8).buildTree(root, context(), 4);
+    ASSERT_TRUE(one && eight);
+    EXPECT_NE(one->id, eight->id);
+    EXPECT_EQ(withoutIDs(*one), withoutIDs(*eight));
+}
+
+TEST_F(StorageMapScannerTest, FoldersThatCannotBeListedKeepTheirOwnSize) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const fs::path root = temp / "root";
+    allocateFile(root / "locked/inside.bin", 1 << 20);
+    fs::permissions(root / "locked", fs::perms::none);
+    const auto tree = StorageMapScanner(2).buildTree(root, context(), 4);
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    ASSERT_TRUE(tree);
+    const StorageNode* locked = childNamed(*tree, "locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_TRUE(locked->children.empty());
+    EXPECT_EQ(locked->sizeBytes, allocatedOf(root / "locked"));
+}
+
+TEST(StorageMapPreview, RootFirstThenTheLargestByPathWithBlockedSystemNodes) {
+    StorageNode tree = folder("/Users/ana", 900,
+                                    {folder("/Users/ana/b", 300, {file("/Users/ana/b/x", 300)}),
+                                     folder("/Users/ana/a", 300, {file("/Users/ana/a/y", 100)}),
+                                     file("/Users/ana2/elsewhere", 50),
+                                     folder("/System/Library", 200)});
+    // Hand-built, so the flag is set here as the scanner sets it for system locations.
+    tree.children.back().selectable = false;
+    const auto nodes = StorageMapScanner::largestPreviewNodes(tree, 4);
+    std::vector<std::string> paths;
+    for (const auto& node : nodes) paths.push_back(node.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/Users/ana", "/Users/ana/a", "/Users/ana/b", "/Users/ana/b/x"}));
+    EXPECT_TRUE(StorageMapScanner::largestPreviewNodes(tree, 0).empty());
+
+    const auto candidates = StorageMapScanner::previewCandidates(tree, "/Users/ana");
+    ASSERT_EQ(candidates.size(), 7U);
+    std::map<std::string, const ScanCandidate*> byName;
+    for (const auto& candidate : candidates) byName[candidate.displayName] = &candidate;
+    EXPECT_EQ(candidates[0].path, "~");
+    EXPECT_EQ(candidates[0].metadata.at("childCount"), "4");
+    EXPECT_EQ(candidates[0].reason,
+              "Storage Map preview node. Open the map, inspect children, and confirm a final selection before removal.");
+    EXPECT_EQ(byName.at("x")->path, "~/b/x");
+    // The plain prefix test lets the sibling "ana2" through; its path stays absolute.
+    EXPECT_EQ(byName.at("elsewhere")->path, "/Users/ana2/elsewhere");
+    const ScanCandidate& system = *byName.at("Library");
+    EXPECT_EQ(system.path, "/System/Library");
+    EXPECT_EQ(system.safety, SafetyClassification::blocked);
+    EXPECT_EQ(system.behavior, RemovalBehavior::unsupported);
+    EXPECT_EQ(system.metadata.at("selectable"), "false");
+}
+
+TEST_F(StorageMapScannerTest, BuiltNodesInsideSystemLocationsAreNotSelectable) {
+    // Built from the file system, a node's flag comes from its path.
+    const auto tree = StorageMapScanner(1).buildTree("/usr/bin", context(), 1);
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->selectable);
+    for (const auto& child : tree->children) EXPECT_FALSE(child.selectable) << child.path;
+}
+
+TEST_F(StorageMapScannerTest, ScopesScanEachRootOnceAndKeepEveryIssue) {
+    allocateFile(temp / "one/a.bin", 8192);
+    allocateFile(temp / "system/Volumes/Backup/x", 10);
+    fs::create_directories(temp / "system/Volumes/.hidden");
+    StorageMapScanScope scope;
+    scope.internalDrives = {temp / "one"};
+    scope.externalDrives = {temp / "one/../one/", "/x-storage-map-missing"};
+    scope.userSelectedFolders = {temp / "one/a.bin"};
+    EXPECT_EQ(scope.allRoots(),
+              (std::vector<fs::path>{temp / "one", "/x-storage-map-missing", temp / "one/a.bin"}));
+
+    const auto result = StorageMapScanner(2).scan(context(), scope);
+    ASSERT_EQ(result.issues.size(), 1U);
+    EXPECT_EQ(result.issues[0].message, "Storage Map could not read /x-storage-map-missing.");
+    std::vector<std::string> paths;
+    for (const auto& candidate : result.candidates) paths.push_back(candidate.path.value_or(""));
+    EXPECT_EQ(paths, (std::vector<std::string>{"~/one", "~/one/a.bin"}));
+
+    EXPECT_EQ(StorageMapScanScope::externalDriveRoots(context()), (std::vector<fs::path>{temp / "system/Volumes/Backup"}));
+    auto bare = context();
+    bare.systemRoot = temp / "nowhere";
+    EXPECT_TRUE(StorageMapScanScope::externalDriveRoots(bare).empty());
+}
+
+} // namespace
+} // namespace corvane
