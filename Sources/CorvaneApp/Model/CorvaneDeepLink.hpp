@@ -1,0 +1,24 @@
+#pragma once
+
+// Links of the app's own scheme, "corvane://module/<raw value>", through which the menu-bar agent
+// and the widget ask the app to show a module. Scheme and host compare in any letter case; the
+// path is percent-decoded and split at "/", empty pieces dropped, and its first piece must be a
+// module's raw value letter for letter; later pieces, the query and the fragment are ignored. A
+// module the running edition hides is refused too. Every refusal is silent: no module.
+
+#include <optional>
+
+#include "CorvaneCore/Foundation/CorvaneModule.hpp"
+
+class QString;
+class QUrl;
+
+namespace corvane::app {
+
+struct CorvaneDeepLink {
+    static std::optional<CorvaneModule> module(const QUrl& url);
+    // The same for link text, which must parse as a URL.
+    static std::optional<CorvaneModule> module(const QString& text);
+};
+
+} // namespace corvane::app

@@ -1,0 +1,153 @@
+#include "CorvaneApp/Model/LinkChannel.hpp"
+
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
+namespace corvane::app {
+
+namespace {
+
+// The peer of an accepted connection runs as our own user.
+bool linkPeerIsOurUser(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return length == sizeof credentials && credentials.uid == ::getuid();
+}
+
+// A connected socket to the path, or an invalid descriptor when nobody answers there.
+UniqueFileDescriptor linkConnect(const std::filesystem::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path) return {};
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    UniqueFileDescriptor descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!descriptor.valid()) return {};
+    if (::connect(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+    return descriptor;
+}
+
+} // namespace
+
+LinkChannel::LinkChannel(QObject* parent) : QObject(parent) {}
+
+LinkChannel::~LinkChannel() {
+    if (server_) server_->close();
+}
+
+std::filesystem::path LinkChannel::socketFolder(const std::map<std::string, std::string>& environment) {
+    if (const auto found = environment.find("XDG_RUNTIME_DIR");
+        found != environment.end() && found->second.starts_with('/')) {
+        return std::filesystem::path(found->second) / "corvane";
+    }
+    std::filesystem::path temporary = "/tmp";
+    if (const auto found = environment.find("TMPDIR"); found != environment.end() && found->second.starts_with('/')) {
+        temporary = found->second;
+    }
+    return temporary / ("corvane-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path LinkChannel::socketPath(const std::map<std::string, std::string>& environment) {
+    return socketFolder(environment) / "app.sock";
+}
+
+std::optional<std::string> LinkChannel::prepareFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return "Could not create the link folder " + folder.string() + ": " + std::strerror(errno) + ".";
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return "Could not inspect the link folder " + folder.string() + ": " + std::strerror(errno) + ".";
+    }
+    if (S_ISLNK(info.st_mode)) return "The link folder " + folder.string() + " is a symbolic link.";
+    if (!S_ISDIR(info.st_mode)) return "The link folder " + folder.string() + " is not a folder.";
+    if (info.st_uid != ::getuid()) return "The link folder " + folder.string() + " belongs to another user.";
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return "The link folder " + folder.string() + " is open to other users.";
+    }
+    return std::nullopt;
+}
+
+bool LinkChannel::sendToRunningInstance(const std::filesystem::path& socket, const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (bytes.size() > maximumLineBytes || line.contains(QLatin1Char('\n'))) return false;
+    if (prepareFolder(socket.parent_path())) return false;
+    const UniqueFileDescriptor descriptor = linkConnect(socket);
+    if (!descriptor.valid()) return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const auto result = ::send(descriptor.get(), bytes.constData() + written,
+                                   static_cast<std::size_t>(bytes.size() - written), MSG_NOSIGNAL);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) return false;
+        written += result;
+    }
+    return true;
+}
+
+bool LinkChannel::listen(const std::filesystem::path& socket) {
+    lastError_.reset();
+    if (auto problem = prepareFolder(socket.parent_path())) {
+        lastError_ = std::move(problem);
+        return false;
+    }
+    // One instance answers at a time: a socket someone answers on is theirs; one nobody answers
+    // on was left by an instance that died, and is replaced. The folder is ours alone (checked
+    // above), so nobody else can have put anything there.
+    if (linkConnect(socket).valid()) {
+        lastError_ = "Another instance is already listening.";
+        return false;
+    }
+    const QString name = QString::fromStdString(socket.string());
+    QLocalServer::removeServer(name);
+    if (server_) server_->close();
+    delete server_;
+    server_ = new QLocalServer(this);
+    if (!server_->listen(name)) {
+        lastError_ = "Could not listen for links: " + server_->errorString().toStdString() + ".";
+        return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, &LinkChannel::acceptPending);
+    return true;
+}
+
+void LinkChannel::acceptPending() {
+    while (server_ && server_->hasPendingConnections()) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        if (!linkPeerIsOurUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(maximumLineBytes + 1);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readFrom(socket);
+    }
+}
+
+void LinkChannel::readFrom(QLocalSocket* socket) {
+    const QByteArray buffered = socket->peek(maximumLineBytes + 1);
+    const auto end = buffered.indexOf('\n');
+    if (end < 0) {
+        if (buffered.size() > maximumLineBytes) socket->abort();  // no line end within the limit
+        return;
+    }
+    const QByteArray line = socket->read(end + 1).chopped(1);
+    socket->disconnectFromServer();
+    emit lineReceived(QString::fromUtf8(line));
+}
+
+} // namespace corvane::app

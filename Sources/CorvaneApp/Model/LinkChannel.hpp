@@ -1,0 +1,65 @@
+#pragma once
+
+// How a later launch of the app reaches the running one: the first instance listens on a local
+// socket of its own ("app.sock" in "$XDG_RUNTIME_DIR/corvane", or, without that variable, in a
+// folder "corvane-<uid>" of the temporary folder); a later launch hands it the link it was opened
+// with (an empty line: just show the window) and exits.
+//
+// The socket is outside input and is treated so: the folder must be a real folder (not a link),
+// owned by us and open to no one else (nothing wider than 0700), else nothing listens or sends;
+// a connection is accepted only from a process of our own user (SO_PEERCRED); it carries one line
+// of at most 4 KiB, and anything longer is dropped unread.
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace corvane::app {
+
+class LinkChannel final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maximumLineBytes = 4096;
+
+    explicit LinkChannel(QObject* parent = nullptr);
+    ~LinkChannel() override;
+
+    // The socket's folder for an environment (XDG_RUNTIME_DIR when absolute, else the temporary
+    // folder, TMPDIR or /tmp).
+    static std::filesystem::path socketFolder(const std::map<std::string, std::string>& environment);
+    static std::filesystem::path socketPath(const std::map<std::string, std::string>& environment);
+
+    // Makes the folder (0700) when missing; a sentence when it is a link, not a folder, not ours,
+    // or open to group or others; nothing when it is fit for use.
+    static std::optional<std::string> prepareFolder(const std::filesystem::path& folder);
+
+    // Sends one line to the instance listening at the path. False when nobody listens there, the
+    // folder is not fit, or the line is longer than allowed. Needs no event loop.
+    static bool sendToRunningInstance(const std::filesystem::path& socket, const QString& line);
+
+    // Listens at the path, replacing a stale socket nobody answers on. False when the folder is
+    // not fit or another instance answers there.
+    bool listen(const std::filesystem::path& socket);
+    std::optional<std::string> lastError() const { return lastError_; }
+
+signals:
+    // One accepted line, without its line end: a link, or empty to show the window.
+    void lineReceived(const QString& line);
+
+private:
+    void acceptPending();
+    void readFrom(QLocalSocket* socket);
+
+    QLocalServer* server_ = nullptr;
+    std::optional<std::string> lastError_;
+};
+
+} // namespace corvane::app

@@ -1,0 +1,82 @@
+#include "CorvaneApp/Model/NeutralViewModelServices.hpp"
+
+#include <memory>
+
+namespace corvane::app {
+namespace {
+
+class NeutralActivitySummary final : public ActivitySummaryBuilding {
+public:
+    ActivitySummary build(const std::vector<ActivityEvent>&, const CorvaneSettings& settings, Date now) const override {
+        ActivitySummary summary;
+        summary.generatedAt = now;
+        summary.communicationsOptIn = settings.communicationsOptIn;
+        return summary;
+    }
+};
+
+class NeutralPermissions final : public PermissionReadinessEvaluating {
+public:
+    PermissionReadinessReport evaluate(const CorvaneSettings&, const ScanContext& context) const override {
+        PermissionReadinessReport report;
+        report.generatedAt = context.now;
+        return report;
+    }
+};
+
+class NeutralRecommendations final : public RecommendationProviding {
+public:
+    std::vector<CorvaneRecommendation> recommendations(const std::optional<ScanReport>&, const HealthSummary&,
+                                                       const PermissionReadinessReport&, const CorvaneSettings&,
+                                                       const SystemSnapshot&) const override {
+        return {};
+    }
+};
+
+class NeutralSystemMonitor final : public SystemMonitoring {
+public:
+    SystemSnapshot snapshot(const CorvaneSettings&, const std::optional<ScanReport>&) const override {
+        SystemSnapshot snapshot;
+        snapshot.generatedAt = std::chrono::system_clock::now();
+        return snapshot;
+    }
+};
+
+class NeutralRealtimeProtection final : public RealtimeProtectionControlling {
+public:
+    void startIfNeeded(const CorvaneSettings&) override {}
+    std::string statusMessage() const override { return realtimeProtectionNotAvailableMessage; }
+};
+
+class NeutralLoginItem final : public MenuLoginItemManaging {
+public:
+    std::string statusMessage() const override { return loginItemNotAvailableMessage; }
+};
+
+class NeutralWidgetSnapshot final : public WidgetSnapshotWriting {
+public:
+    void refresh(const std::optional<ScanReport>&, const HealthSummary&) override {}
+};
+
+class NeutralSchedules final : public MaintenanceScheduleRunning {
+public:
+    void start() override {}
+};
+
+} // namespace
+
+ViewModelServices withNeutralDefaults(ViewModelServices services) {
+    if (!services.activitySummary) services.activitySummary = std::make_shared<NeutralActivitySummary>();
+    if (!services.permissions) services.permissions = std::make_shared<NeutralPermissions>();
+    if (!services.recommendations) services.recommendations = std::make_shared<NeutralRecommendations>();
+    if (!services.systemMonitor) services.systemMonitor = std::make_shared<NeutralSystemMonitor>();
+    if (!services.realtimeProtection) services.realtimeProtection = std::make_shared<NeutralRealtimeProtection>();
+    if (!services.loginItem) services.loginItem = std::make_shared<NeutralLoginItem>();
+    if (!services.widgetSnapshot) services.widgetSnapshot = std::make_shared<NeutralWidgetSnapshot>();
+    if (!services.schedules) services.schedules = std::make_shared<NeutralSchedules>();
+    return services;
+}
+
+ViewModelServices neutralViewModelServices() { return withNeutralDefaults({}); }
+
+} // namespace corvane::app

@@ -1,0 +1,97 @@
+#pragma once
+
+// The view model's collaborators that belong to other subsystems: the activity summary, the
+// permission checklist, recommendations, the system monitor, real-time protection, the menu-bar
+// agent's login item, the widget snapshot and the maintenance schedules. Each is one small
+// interface here, so the view model is built and tested without them; until a subsystem lands,
+// its neutral stand-in (NeutralViewModelServices.hpp) answers with no items and no readings and
+// says plainly what is not available. The one-pass scan engine and the stores are not services:
+// the view model owns them.
+//
+// Every call comes from the main thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Foundation/ActivityEvent.hpp"
+#include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+#include "CorvaneCore/Scan/ActivitySummary.hpp"
+#include "CorvaneCore/Scan/PermissionReadiness.hpp"
+
+namespace corvane::app {
+
+class ActivitySummaryBuilding {
+public:
+    virtual ~ActivitySummaryBuilding() = default;
+    virtual ActivitySummary build(const std::vector<ActivityEvent>& events, const CorvaneSettings& settings,
+                                  Date now) const = 0;
+};
+
+class PermissionReadinessEvaluating {
+public:
+    virtual ~PermissionReadinessEvaluating() = default;
+    virtual PermissionReadinessReport evaluate(const CorvaneSettings& settings, const ScanContext& context) const = 0;
+};
+
+class RecommendationProviding {
+public:
+    virtual ~RecommendationProviding() = default;
+    virtual std::vector<CorvaneRecommendation> recommendations(const std::optional<ScanReport>& report,
+                                                               const HealthSummary& health,
+                                                               const PermissionReadinessReport& permissions,
+                                                               const CorvaneSettings& settings,
+                                                               const SystemSnapshot& snapshot) const = 0;
+};
+
+class SystemMonitoring {
+public:
+    virtual ~SystemMonitoring() = default;
+    virtual SystemSnapshot snapshot(const CorvaneSettings& settings, const std::optional<ScanReport>& lastReport) const = 0;
+};
+
+class RealtimeProtectionControlling {
+public:
+    virtual ~RealtimeProtectionControlling() = default;
+    // Starts watching when the settings and the edition allow it; does nothing otherwise.
+    virtual void startIfNeeded(const CorvaneSettings& settings) = 0;
+    // One sentence for the protection status line.
+    virtual std::string statusMessage() const = 0;
+};
+
+class MenuLoginItemManaging {
+public:
+    virtual ~MenuLoginItemManaging() = default;
+    // One sentence: whether the menu-bar agent starts at login.
+    virtual std::string statusMessage() const = 0;
+};
+
+class WidgetSnapshotWriting {
+public:
+    virtual ~WidgetSnapshotWriting() = default;
+    // Writes the widget's snapshot of the current state once; never throws.
+    virtual void refresh(const std::optional<ScanReport>& report, const HealthSummary& health) = 0;
+};
+
+class MaintenanceScheduleRunning {
+public:
+    virtual ~MaintenanceScheduleRunning() = default;
+    virtual void start() = 0;
+};
+
+struct ViewModelServices {
+    std::shared_ptr<const ActivitySummaryBuilding> activitySummary;
+    std::shared_ptr<const PermissionReadinessEvaluating> permissions;
+    std::shared_ptr<const RecommendationProviding> recommendations;
+    std::shared_ptr<const SystemMonitoring> systemMonitor;
+    std::shared_ptr<RealtimeProtectionControlling> realtimeProtection;
+    std::shared_ptr<const MenuLoginItemManaging> loginItem;
+    std::shared_ptr<WidgetSnapshotWriting> widgetSnapshot;
+    std::shared_ptr<MaintenanceScheduleRunning> schedules;
+};
+
+} // namespace corvane::app

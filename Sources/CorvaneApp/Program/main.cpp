@@ -1,0 +1,129 @@
+// The app's entry: hands a link to a running instance when there is one; otherwise creates the
+// application, the view model over the real user's home (the only place that reads it), the
+// window, and listens for later launches. With CORVANE_SNAPSHOT_DIR set it renders the first
+// window to a PNG file in that folder, prints where, and quits.
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickWindow>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "AppIcon.hpp"
+#include "CorvaneApp/Model/AppPreferences.hpp"
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/LinkChannel.hpp"
+#include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneUI/Qt/Fonts.hpp"
+
+Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+extern char** environ;
+
+namespace {
+
+std::map<std::string, std::string> processEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return environment;
+}
+
+std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment, const char* name) {
+    const auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+}
+
+// Renders the window's first frame to <folder>/main-window-<appearance>.png and quits.
+void renderFirstFrameAndQuit(QQuickWindow* window, const QString& folder, const QString& appearance) {
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [window, folder, appearance] {
+            static bool done = false;
+            if (done) return;
+            done = true;
+            QTimer::singleShot(0, window, [window, folder, appearance] {
+                QDir().mkpath(folder);
+                const QString file = QDir(folder).filePath(QStringLiteral("main-window-%1.png").arg(appearance));
+                const bool saved = window->grabWindow().save(file);
+                std::printf("%s %s\n", saved ? "Rendered the main window to" : "Could not write", qPrintable(file));
+                std::fflush(stdout);
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace corvane;
+    using namespace corvane::app;
+
+    const auto environment = processEnvironment();
+    const auto snapshotFolder = environmentValue(environment, "CORVANE_SNAPSHOT_DIR");
+    const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto socket = LinkChannel::socketPath(environment);
+
+    // A later launch: the running instance takes the link (none: it shows its window).
+    if (!snapshotFolder && LinkChannel::sendToRunningInstance(socket, link)) return 0;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
+    ui::registerInterfaceFonts();
+    installAppIcon(programFolder);
+
+    ViewModelContext context;
+    context.paths = CorvanePaths::currentUser();
+    context.environment = environment;
+    CorvaneViewModel model(context);
+    AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
+                               environmentValue(environment, "CORVANE_FORCE_APPEARANCE"));
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    qmlRegisterSingletonInstance("Corvane.App", 1, 0, "ViewModel", &model);
+    qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Preferences", &preferences);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/App/Main.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) return 1;
+
+    LinkChannel links;
+    if (!snapshotFolder) {
+        if (!links.listen(socket) && links.lastError()) {
+            std::fprintf(stderr, "Links from later launches are not received: %s\n", links.lastError()->c_str());
+        }
+        QObject::connect(&links, &LinkChannel::lineReceived, window, [&model, window](const QString& line) {
+            if (!line.isEmpty()) model.openLink(line);
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
+    }
+
+    // The window's start-up task, once its content is up.
+    QTimer::singleShot(0, &model, [&model, &link, snapshotFolder] {
+        model.runStartupTask();
+        if (!link.isEmpty() && !snapshotFolder) model.openLink(link);
+    });
+
+    if (snapshotFolder) {
+        renderFirstFrameAndQuit(window, QString::fromStdString(*snapshotFolder), preferences.effectiveAppearance());
+    }
+    return QApplication::exec();
+}

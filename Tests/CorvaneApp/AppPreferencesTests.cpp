@@ -1,0 +1,57 @@
+#include "CorvaneApp/Model/AppPreferences.hpp"
+
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::app {
+namespace {
+
+struct AppPreferencesTest : ::testing::Test {
+    testing::TempDir home;
+    UserDefaultsStore store{UserDefaultsStore::defaultURL(CorvanePaths(home.path()))};
+};
+
+TEST_F(AppPreferencesTest, ForcedAppearanceWinsOverTheStoredChoiceAndAWrongCaseIsIgnored) {
+    store.setString(UserDefaultsStore::appearanceKey, "light");
+    AppPreferences forced(store, std::string("dark"));
+    EXPECT_EQ(forced.effectiveAppearance(), "dark");
+    EXPECT_EQ(forced.appearance(), "light");
+    AppPreferences wrongCase(store, std::string("Dark"));
+    EXPECT_EQ(wrongCase.effectiveAppearance(), "light");
+}
+
+TEST_F(AppPreferencesTest, DamagedStoredTextReadsSystemAndChecksNoEntry) {
+    store.setString(UserDefaultsStore::appearanceKey, "weird");
+    AppPreferences preferences(store, std::nullopt);
+    EXPECT_EQ(preferences.effectiveAppearance(), "system");
+    EXPECT_EQ(preferences.appearance(), "weird");
+    for (const auto& choice : preferences.appearanceChoices()) {
+        EXPECT_NE(choice.toMap().value("value").toString(), preferences.appearance());
+    }
+}
+
+TEST_F(AppPreferencesTest, PickerStoresOnlyTheThreeValuesAndSignalsEachChange) {
+    AppPreferences preferences(store, std::nullopt);
+    QSignalSpy changes(&preferences, &AppPreferences::appearanceChanged);
+    preferences.setAppearance("Dark");
+    preferences.setAppearance("<b>dark</b>");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(store.appearance(), "system");
+
+    preferences.setAppearance("dark");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(store.appearance(), "dark");
+    EXPECT_EQ(preferences.effectiveAppearance(), "dark");
+
+    QSignalSpy onboarding(&preferences, &AppPreferences::onboardingChanged);
+    preferences.setHasCompletedOnboarding(true);
+    EXPECT_EQ(onboarding.count(), 1);
+    EXPECT_TRUE(AppPreferences(store, std::nullopt).hasCompletedOnboarding());
+}
+
+} // namespace
+} // namespace corvane::app

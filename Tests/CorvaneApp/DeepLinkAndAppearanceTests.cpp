@@ -1,0 +1,84 @@
+#include "CorvaneApp/Model/AppearanceChoice.hpp"
+#include "CorvaneApp/Model/CorvaneDeepLink.hpp"
+
+#include <QtCore/QString>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+
+namespace corvane::app {
+namespace {
+
+TEST(CorvaneDeepLinkParsing, AcceptsOnlyTheModuleLinkGrammar) {
+    const struct {
+        const char* link;
+        std::optional<CorvaneModule> module;
+    } cases[] = {
+        {"corvane://module/clean", CorvaneModule::clean},
+        {"CORVANE://MODULE/clean", CorvaneModule::clean},
+        {"corvane://module//clean/x?y#z", CorvaneModule::clean},
+        {"corvane://module/clean/", CorvaneModule::clean},
+        {"corvane://module/cl%65an", CorvaneModule::clean},
+        {"corvane://module/dashboard", CorvaneModule::dashboard},
+        {"corvane://module/safety", CorvaneModule::safety},
+        {"corvane://module/Clean", std::nullopt},
+        {"corvane://module/CLEAN", std::nullopt},
+        {"corvane://module/", std::nullopt},
+        {"corvane://module", std::nullopt},
+        {"corvane:///clean", std::nullopt},
+        {"corvane://modules/clean", std::nullopt},
+        {"https://module/clean", std::nullopt},
+        {"corvane://module/nothing", std::nullopt},
+        {"", std::nullopt},
+        {"not a link at all", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(CorvaneDeepLink::module(QString::fromUtf8(c.link)), c.module);
+    }
+}
+
+TEST(CorvaneDeepLinkParsing, TheStoreEditionRefusesModulesItHides) {
+    ScopedDistributionChannel store(std::string(CorvaneDistributionPolicy::appStoreFreeChannel));
+    const struct {
+        const char* link;
+        std::optional<CorvaneModule> module;
+    } cases[] = {
+        {"corvane://module/clean", std::nullopt},
+        {"corvane://module/guardModule", std::nullopt},
+        {"corvane://module/apps", std::nullopt},
+        {"corvane://module/siliconHealth", CorvaneModule::siliconHealth},
+        {"corvane://module/monitor", CorvaneModule::monitor},
+        {"corvane://module/dashboard", CorvaneModule::dashboard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(CorvaneDeepLink::module(QString::fromUtf8(c.link)), c.module);
+    }
+}
+
+TEST(AppearanceChoiceResolution, ForcedValidValueWinsAndUnknownTextReadsSystem) {
+    using ui::CorvaneAppearance;
+    const struct {
+        std::optional<std::string_view> forced;
+        std::string_view stored;
+        CorvaneAppearance expected;
+    } cases[] = {
+        {"dark", "light", CorvaneAppearance::dark},
+        {"system", "dark", CorvaneAppearance::system},
+        {"Dark", "light", CorvaneAppearance::light},
+        {"", "dark", CorvaneAppearance::dark},
+        {std::nullopt, "weird", CorvaneAppearance::system},
+        {std::nullopt, "Light", CorvaneAppearance::system},
+        {std::nullopt, "", CorvaneAppearance::system},
+        {std::nullopt, "light", CorvaneAppearance::light},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.forced.value_or("(none)")) + " / " + std::string(c.stored));
+        EXPECT_EQ(resolveAppearance(c.forced, c.stored), c.expected);
+    }
+}
+
+} // namespace
+} // namespace corvane::app

@@ -1,0 +1,160 @@
+#include "CorvaneApp/Model/LinkChannel.hpp"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LinkChannelTest : ::testing::Test {
+    testing::TempDir runtime;
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    fs::path socket = LinkChannel::socketPath(environment);
+
+    // Lets the channel read what arrived (a generous guard, no timing).
+    static void waitForLine(QSignalSpy& spy) {
+        if (spy.count() == 0) spy.wait(10'000);
+    }
+};
+
+TEST_F(LinkChannelTest, SocketLivesInAPrivateFolderOfTheRuntimeDirectoryOrOfTheTemporaryFolder) {
+    EXPECT_EQ(socket, runtime.path() / "corvane" / "app.sock");
+    EXPECT_EQ(LinkChannel::socketFolder({{"TMPDIR", "/var/tmp"}}), fs::path("/var/tmp") / ("corvane-" + std::to_string(::getuid())));
+    EXPECT_EQ(LinkChannel::socketFolder({{"XDG_RUNTIME_DIR", "relative"}}),
+              fs::path("/tmp") / ("corvane-" + std::to_string(::getuid())));
+
+    EXPECT_EQ(LinkChannel::prepareFolder(socket.parent_path()), std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::lstat(socket.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(LinkChannelTest, RefusesAFolderThatIsALinkNotAFolderOrOpenToOthers) {
+    const fs::path target = runtime.path() / "elsewhere";
+    fs::create_directory(target);
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
+    const struct {
+        const char* name;
+        std::function<fs::path()> make;
+    } cases[] = {
+        {"a link to a private folder", [&] {
+             fs::create_directory_symlink(target, runtime.path() / "link");
+             return runtime.path() / "link";
+         }},
+        {"a file", [&] {
+             std::ofstream(runtime.path() / "file") << "x";
+             return runtime.path() / "file";
+         }},
+        {"open to the group", [&] {
+             fs::create_directory(runtime.path() / "group");
+             fs::permissions(runtime.path() / "group", fs::perms::owner_all | fs::perms::group_exec,
+                             fs::perm_options::replace);
+             return runtime.path() / "group";
+         }},
+        {"open to everyone", [&] {
+             fs::create_directory(runtime.path() / "world");
+             fs::permissions(runtime.path() / "world", fs::perms::all, fs::perm_options::replace);
+             return runtime.path() / "world";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = c.make();
+        EXPECT_TRUE(LinkChannel::prepareFolder(folder));
+        LinkChannel channel;
+        EXPECT_FALSE(channel.listen(folder / "app.sock"));
+        EXPECT_FALSE(LinkChannel::sendToRunningInstance(folder / "app.sock", "corvane://module/clean"));
+    }
+}
+
+TEST_F(LinkChannelTest, ALaterLaunchHandsItsLinkToTheRunningAppWhichSelectsTheModule) {
+    LinkChannel channel;
+    ASSERT_TRUE(channel.listen(socket)) << channel.lastError().value_or("");
+    testing::TempDir home;
+    ViewModelContext context;
+    context.paths = CorvanePaths(home.path());
+    context.engine = std::make_shared<VellScanEngine>();
+    CorvaneViewModel model(std::move(context));
+    model.runStartupTask();
+    QObject::connect(&channel, &LinkChannel::lineReceived, &model, &CorvaneViewModel::openLink);
+
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+    ASSERT_TRUE(LinkChannel::sendToRunningInstance(socket, "corvane://module/clean"));
+    waitForLine(lines);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), "corvane://module/clean");
+    EXPECT_EQ(model.selectedModule(), CorvaneModule::clean);
+
+    // No link: an empty line, which asks the app to show its window.
+    ASSERT_TRUE(LinkChannel::sendToRunningInstance(socket, ""));
+    waitForLine(lines);
+    lines.wait(200);
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(1).at(0).toString(), "");
+
+    // A second listener at the same place refuses: one instance answers.
+    LinkChannel second;
+    EXPECT_FALSE(second.listen(socket));
+}
+
+TEST_F(LinkChannelTest, ALineLongerThanTheLimitIsDroppedUnread) {
+    LinkChannel channel;
+    ASSERT_TRUE(channel.listen(socket));
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+    const QString tooLong = "corvane://module/clean?" + QString(LinkChannel::maximumLineBytes, QLatin1Char('x'));
+    EXPECT_FALSE(LinkChannel::sendToRunningInstance(socket, tooLong));
+
+    // A client that ignores the limit: its bytes are dropped and nothing is received.
+    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string flood = std::string(3 * LinkChannel::maximumLineBytes, 'x') + "\n";
+    (void)::send(raw, flood.data(), flood.size(), MSG_NOSIGNAL);
+    ::close(raw);
+    lines.wait(500);
+    EXPECT_EQ(lines.count(), 0);
+
+    // The channel still serves well-formed lines afterwards.
+    ASSERT_TRUE(LinkChannel::sendToRunningInstance(socket, "corvane://module/tools"));
+    waitForLine(lines);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), "corvane://module/tools");
+}
+
+TEST_F(LinkChannelTest, AStaleSocketLeftByADeadInstanceIsReplaced) {
+    fs::create_directories(socket.parent_path());
+    fs::permissions(socket.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    {
+        const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(raw);  // bound, never listening: what a crashed instance leaves
+    }
+    EXPECT_FALSE(LinkChannel::sendToRunningInstance(socket, ""));
+    LinkChannel channel;
+    EXPECT_TRUE(channel.listen(socket)) << channel.lastError().value_or("");
+}
+
+} // namespace
+} // namespace corvane::app

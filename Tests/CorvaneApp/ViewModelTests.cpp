@@ -1,0 +1,289 @@
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "CorvaneApp/Model/NeutralViewModelServices.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::app {
+namespace {
+
+// A point a scripted scanner stops at until the test lets it go.
+struct ViewModelGate {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool reached = false;
+    bool released = false;
+
+    void arriveAndWait() {
+        std::unique_lock lock(mutex);
+        reached = true;
+        condition.notify_all();
+        condition.wait(lock, [&] { return released; });
+    }
+    void waitUntilReached() {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [&] { return reached; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        condition.notify_all();
+    }
+};
+
+// Finds one cache entry of its module; counts its runs; may stop at a gate.
+class ScriptedModuleScanner final : public VellScanModuleScanning {
+public:
+    ScriptedModuleScanner(CorvaneModule module, std::shared_ptr<ViewModelGate> gate = {})
+        : module_(module), gate_(std::move(gate)) {}
+
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&,
+                              const VellScanLiveProgressHandler& liveProgress) const override {
+        ++runs;
+        if (gate_) gate_->arriveAndWait();
+        if (liveProgress) liveProgress(VellScanLiveProgress{});
+        ScanCandidate candidate;
+        candidate.module = module_;
+        candidate.kind = CandidateKind::userCache;
+        candidate.displayName = std::string(toString(module_)) + " cache";
+        candidate.path = "~/Library/Caches/" + std::string(toString(module_));
+        candidate.sizeBytes = 1000;
+        candidate.safety = SafetyClassification::safeDefault;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        ScanIssue issue;
+        issue.module = module_;
+        issue.message = "Could not read one folder.";
+        return {{candidate}, {issue}};
+    }
+
+    mutable std::atomic<int> runs{0};
+
+private:
+    CorvaneModule module_;
+    std::shared_ptr<ViewModelGate> gate_;
+};
+
+struct ViewModelTest : ::testing::Test {
+    testing::TempDir home;
+    std::map<std::string, std::string> environment;
+    std::vector<std::shared_ptr<ScriptedModuleScanner>> scanners;
+    std::shared_ptr<ViewModelGate> gate = std::make_shared<ViewModelGate>();
+
+    // An engine of five scripted modules; the second stops at the gate when asked.
+    std::shared_ptr<const VellScanEngine> scriptedEngine(bool gated) {
+        const CorvaneModule modules[] = {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
+                                         CorvaneModule::apps, CorvaneModule::files};
+        scanners.clear();
+        for (const auto module : modules) {
+            scanners.push_back(std::make_shared<ScriptedModuleScanner>(
+                module, gated && module == CorvaneModule::guardModule ? gate : nullptr));
+        }
+        auto engine = std::make_shared<VellScanEngine>();
+        engine->cleanScanner = scanners[0];
+        engine->guardScanner = scanners[1];
+        engine->tuneScanner = scanners[2];
+        engine->appScanner = scanners[3];
+        engine->fileScanner = scanners[4];
+        return engine;
+    }
+
+    std::unique_ptr<CorvaneViewModel> makeModel(std::shared_ptr<const VellScanEngine> engine = {}) {
+        ViewModelContext context;
+        context.paths = CorvanePaths(home.path());
+        context.environment = environment;
+        context.engine = engine ? std::move(engine) : scriptedEngine(false);
+        return std::make_unique<CorvaneViewModel>(std::move(context));
+    }
+
+    // Runs the event loop until the scan's completion is published (a generous guard, no timing).
+    static bool waitForScanEnd(CorvaneViewModel& model) {
+        if (!model.isScanning()) return true;
+        QEventLoop loop;
+        QObject::connect(&model, &CorvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !model.isScanning();
+    }
+};
+
+TEST_F(ViewModelTest, FreshHomeStartsWithThePlaceholderHealthAndWritesNothing) {
+    auto model = makeModel();
+    EXPECT_EQ(model->settings(), CorvaneSettings{});
+    EXPECT_TRUE(model->activityEvents().empty());
+    EXPECT_EQ(model->health().score, 100);
+    EXPECT_EQ(model->health().reasons, std::vector<std::string>{"Run VellScan to evaluate this computer."});
+    EXPECT_FALSE(model->report());
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);
+    EXPECT_EQ(model->scanStageText(), "Idle");
+    EXPECT_EQ(model->scanRemainingText(), "Not started");
+    EXPECT_EQ(model->scanProgressDetailText(), "No scan started");
+    EXPECT_EQ(model->scanProgressPercentText(), "0%");
+    EXPECT_EQ(model->protectionStatusMessage(), "Real-time protection is not available in this build.");
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST_F(ViewModelTest, InitialModuleComesFromTheEnvironmentOnlyWhenExactAndExposed) {
+    const struct {
+        std::optional<std::string> channel;
+        const char* value;
+        CorvaneModule selected;
+    } cases[] = {
+        {std::nullopt, "clean", CorvaneModule::clean},
+        {std::nullopt, "Clean", CorvaneModule::dashboard},
+        {std::nullopt, "settings", CorvaneModule::settings},
+        {std::string(CorvaneDistributionPolicy::appStoreFreeChannel), "clean", CorvaneModule::dashboard},
+        {std::string(CorvaneDistributionPolicy::appStoreFreeChannel), "monitor", CorvaneModule::monitor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScopedDistributionChannel channel(c.channel);
+        environment["CORVANE_INITIAL_MODULE"] = c.value;
+        EXPECT_EQ(makeModel()->selectedModule(), c.selected);
+    }
+}
+
+TEST_F(ViewModelTest, LinksSelectOnlyAfterTheStartupTask) {
+    auto model = makeModel();
+    model->openLink("corvane://module/clean");
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);  // dropped, not queued
+    model->runStartupTask();
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);
+    model->openLink("corvane://module/Clean");
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);
+    model->openLink("corvane://module/clean");
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::clean);
+}
+
+TEST_F(ViewModelTest, QuickScanCompletesOnceEvenWhenAskedTwice) {
+    auto model = makeModel();
+    model->runVellScan();
+    model->runVellScan();  // ignored while the first runs
+    EXPECT_TRUE(model->isScanning());
+    EXPECT_EQ(model->scanStatusMessage(), "Quick Scan is running.");
+    EXPECT_EQ(model->scanStageText(), "Preparing scan");
+    EXPECT_EQ(model->scanProgressPercentText(), "1%");
+    ASSERT_TRUE(waitForScanEnd(*model));
+
+    for (const auto& scanner : scanners) EXPECT_EQ(scanner->runs, 1);
+    EXPECT_EQ(model->scanStatusMessage(), "Quick Scan completed.");
+    ASSERT_TRUE(model->report());
+    EXPECT_EQ(model->report()->candidates.size(), 5u);
+    ASSERT_TRUE(model->scanProgress());
+    EXPECT_EQ(model->scanProgress()->phase, VellScanProgress::Phase::finished);
+    EXPECT_EQ(model->scanProgress()->completedModules, 5);
+    EXPECT_EQ(model->scanProgress()->totalModules, 5);
+    EXPECT_EQ(model->scanProgress()->foundCandidates, 5);
+    EXPECT_EQ(model->scanProgress()->foundIssues, 5);
+    EXPECT_EQ(model->scanProgressDetailText(), "5 of 5 modules \u00B7 5 finding(s) \u00B7 5 issue(s)");
+    EXPECT_EQ(model->scanStageText(), "Scan complete");
+    EXPECT_EQ(model->scanRemainingText(), "Complete");
+    EXPECT_EQ(model->scanProgressPercentText(), "100%");
+    EXPECT_EQ(model->activeScanModules().size(), 5u);
+    EXPECT_EQ(model->selectionPlan().selectedCount() + model->selectionPlan().reviewCount() +
+                  model->selectionPlan().manualWorkflowCount() + model->selectionPlan().blockedCount(),
+              5u);
+    ASSERT_FALSE(model->activityEvents().empty());
+    EXPECT_EQ(model->activityEvents().front().message,
+              "VellScan completed with health score " + std::to_string(model->health().score) + ".");
+
+    // A second full scan of the same machine publishes the same findings and score.
+    const auto firstKeys = [&] {
+        std::vector<std::string> keys;
+        for (const auto& candidate : model->report()->candidates) keys.push_back(candidate.stableKey());
+        return keys;
+    }();
+    const int firstScore = model->health().score;
+    model->runVellScan();
+    ASSERT_TRUE(waitForScanEnd(*model));
+    std::vector<std::string> secondKeys;
+    for (const auto& candidate : model->report()->candidates) secondKeys.push_back(candidate.stableKey());
+    EXPECT_EQ(secondKeys, firstKeys);
+    EXPECT_EQ(model->health().score, firstScore);
+}
+
+TEST_F(ViewModelTest, StopAfterTwoOfFiveKeepsTheScoreAndSaysWhy) {
+    auto model = makeModel(scriptedEngine(true));
+    model->runVellScan();
+    gate->waitUntilReached();  // the second module is running
+    model->pauseVellScan();
+    EXPECT_EQ(model->scanStatusMessage(), "VellScan is paused.");
+    model->cancelVellScan();
+    EXPECT_EQ(model->scanStatusMessage(), "VellScan cancellation requested.");
+    gate->release();
+    ASSERT_TRUE(waitForScanEnd(*model));
+
+    EXPECT_EQ(scanners[2]->runs, 0);  // nothing after the stop
+    EXPECT_EQ(model->health().score, 100);
+    EXPECT_EQ(model->health().reasons,
+              std::vector<std::string>{
+                  "VellScan was cancelled after 2 of 5 module(s). Run a full scan for a current health score."});
+    EXPECT_EQ(model->scanStatusMessage(),
+              "Quick Scan cancelled. Completed module results are still available for review.");
+    ASSERT_TRUE(model->report());
+    EXPECT_EQ(model->report()->candidates.size(), 2u);
+    ASSERT_TRUE(model->scanProgress());
+    EXPECT_EQ(model->scanProgress()->phase, VellScanProgress::Phase::cancelled);
+    EXPECT_EQ(model->scanProgress()->completedModules, 2);
+    EXPECT_TRUE(model->scanWasCancelled());
+    EXPECT_EQ(model->scanRemainingText(), "Cancelled");
+    EXPECT_FALSE(model->canCancel());
+    ASSERT_FALSE(model->activityEvents().empty());
+    EXPECT_EQ(model->activityEvents().front().message, "VellScan cancelled after 2 of 5 module(s).");
+}
+
+TEST_F(ViewModelTest, ModuleScanNarrowsToItsModuleAndTheStoreEditionRefusesHiddenOnes) {
+    auto model = makeModel();
+    model->runModuleScan(CorvaneModule::tune);
+    ASSERT_TRUE(waitForScanEnd(*model));
+    EXPECT_EQ(model->activeScanModules(), std::vector<CorvaneModule>{CorvaneModule::tune});
+    EXPECT_EQ(model->scanStatusMessage(), "Tune scan completed.");
+    EXPECT_EQ(scanners[0]->runs, 0);
+
+    ScopedDistributionChannel store(std::string(CorvaneDistributionPolicy::appStoreFreeChannel));
+    model->runModuleScan(CorvaneModule::clean);
+    EXPECT_FALSE(model->isScanning());
+    EXPECT_EQ(model->scanStatusMessage(), "Clean is not available in the App Store edition.");
+}
+
+TEST_F(ViewModelTest, DepthChoiceIsSavedOnlyWhenItChangesAndNamesTheNextRun) {
+    auto model = makeModel();
+    model->setVellScanDepth(VellScanDepth::quick);
+    EXPECT_FALSE(std::filesystem::exists(CorvanePaths(home.path()).defaultSettingsURL()));
+    model->setVellScanDepth(VellScanDepth::deep);
+    EXPECT_EQ(SettingsStore(CorvanePaths(home.path()).defaultSettingsURL()).load().vellScanDepth, VellScanDepth::deep);
+    model->runVellScan();
+    EXPECT_EQ(model->scanStatusMessage(), "Deep Scan is running.");
+    ASSERT_TRUE(waitForScanEnd(*model));
+    EXPECT_EQ(model->scanStatusMessage(), "Deep Scan completed.");
+}
+
+TEST_F(ViewModelTest, ArchiveScansGetAPrivateFolderOfTheirOwn) {
+    auto first = makeModel();
+    auto second = makeModel();
+    ASSERT_TRUE(first->archiveScanFolder());
+    ASSERT_TRUE(second->archiveScanFolder());
+    EXPECT_NE(*first->archiveScanFolder(), *second->archiveScanFolder());
+    struct stat info {};
+    ASSERT_EQ(::lstat(first->archiveScanFolder()->c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+    const auto folder = *first->archiveScanFolder();
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+} // namespace
+} // namespace corvane::app
