@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Backend/BackendErrorCapture.hpp"
 #include "CorvaneCore/Backend/BackendClientError.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "Support/LoopbackHttpsServer.hpp"
@@ -23,15 +24,6 @@ std::string sessionFileText(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::optional<BackendClientError> sessionErrorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const BackendClientError& error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 // A token store whose every call fails, standing for a locked or absent secret service.
@@ -92,8 +84,8 @@ TEST_F(AccountSessionServiceTest, AFailedSignInLeavesNothingStored) {
     };
     for (const auto& c : cases) {
         auto subject = service({{BackendEndpoint::accountSignIn, c.answer}});
-        const auto error = sessionErrorOf([&] { (void)subject.signIn("a@x.test", "code"); });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        const auto error = backendErrorOf([&] { (void)subject.signIn("a@x.test", "code"); });
+        EXPECT_EQ(error, c.error) << c.name;
         EXPECT_FALSE(std::filesystem::exists(recordURL())) << c.name;
         EXPECT_EQ(storedToken("a@x.test"), std::nullopt) << c.name;
         ASSERT_EQ(transport_->bearerTokens().size(), 1u) << c.name;
@@ -123,7 +115,7 @@ TEST_F(AccountSessionServiceTest, DeletionSendsTheStoredTokenAndEndsSignedOut) {
     EXPECT_EQ(sessionFileText(recordURL()), "{}\n");
     EXPECT_EQ(storedToken("a@x.test"), std::nullopt);
 
-    const auto again = sessionErrorOf([&] { (void)subject.requestAccountDataDeletion(); });
+    const auto again = backendErrorOf([&] { (void)subject.requestAccountDataDeletion(); });
     EXPECT_EQ(again, BackendClientError::missingField("accountID"));
     EXPECT_EQ(transport_->requests().size(), 1u) << "nothing sent the second time";
 }
@@ -145,8 +137,8 @@ TEST_F(AccountSessionServiceTest, DeletionNeedsTheWholeRecordAndItsTokenBeforeSe
         std::filesystem::remove(recordURL());
         if (!c.recordFile.empty()) home_.write(std::filesystem::relative(recordURL(), home_.path()).string(), c.recordFile);
         auto subject = service();
-        const auto error = sessionErrorOf([&] { (void)subject.requestAccountDataDeletion(); });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        const auto error = backendErrorOf([&] { (void)subject.requestAccountDataDeletion(); });
+        EXPECT_EQ(error, c.error) << c.name;
         EXPECT_TRUE(transport_->requests().empty()) << c.name;
         EXPECT_EQ(storedToken("a@x.test"), "tok-7") << c.name;
     }
@@ -156,7 +148,7 @@ TEST_F(AccountSessionServiceTest, ARejectedDeletionKeepsTokenAndRecord) {
     (void)service().signIn("a@x.test", "code");
     const std::string before = sessionFileText(recordURL());
     auto subject = service({{BackendEndpoint::deleteAccountData, {403, {}}}});
-    EXPECT_EQ(sessionErrorOf([&] { (void)subject.requestAccountDataDeletion(); }), BackendClientError::transportRejected(403));
+    EXPECT_EQ(backendErrorOf([&] { (void)subject.requestAccountDataDeletion(); }), BackendClientError::transportRejected(403));
     EXPECT_EQ(sessionFileText(recordURL()), before);
     EXPECT_EQ(storedToken("a@x.test"), "tok-7");
 }
@@ -220,8 +212,8 @@ TEST_F(AccountSessionServiceTest, UnusableRecordFilesReadAsSignedOutAndAreMovedA
 
 TEST_F(AccountSessionServiceTest, WithoutABackendClientNothingIsSent) {
     const AccountSessionService subject{recordURL(), std::nullopt, tokens_};
-    EXPECT_EQ(sessionErrorOf([&] { (void)subject.signIn("a@x.test", "c"); }), BackendClientError::backendNotConfigured());
-    EXPECT_EQ(sessionErrorOf([&] { (void)subject.requestAccountDataDeletion(); }), BackendClientError::backendNotConfigured());
+    EXPECT_EQ(backendErrorOf([&] { (void)subject.signIn("a@x.test", "c"); }), BackendClientError::backendNotConfigured());
+    EXPECT_EQ(backendErrorOf([&] { (void)subject.requestAccountDataDeletion(); }), BackendClientError::backendNotConfigured());
     EXPECT_FALSE(std::filesystem::exists(recordURL()));
 }
 
@@ -252,7 +244,7 @@ TEST(AccountSessionOverLoopback, SignInAndDeletionThroughTheAppsClient) {
     EXPECT_EQ(tokens->load({SecureTokenKind::account, "a@x.test", "auth"}), std::nullopt);
 
     // A typed address whose host is not configured is refused before anything is built.
-    EXPECT_EQ(sessionErrorOf([&] { (void)makeAccountBackendClient(server.url("/"), {}, tokens); }),
+    EXPECT_EQ(backendErrorOf([&] { (void)makeAccountBackendClient(server.url("/"), {}, tokens); }),
               BackendClientError::disallowedBackendHost("127.0.0.1"));
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Backend/BackendBuiltInAddresses.hpp"
+#include "Backend/BackendErrorCapture.hpp"
 #include "CorvaneCore/Backend/BackendClientError.hpp"
 
 namespace corvane {
@@ -16,16 +17,6 @@ WebAddress environmentAddress(const std::string& text) {
     auto parsed = WebAddress::parse(text);
     if (!parsed) throw std::runtime_error("not an address: " + text);
     return *parsed;
-}
-
-// Runs `make` and returns the error it threw, or nothing when it succeeded.
-std::optional<BackendClientError> environmentErrorOf(const std::function<void()>& make) {
-    try {
-        make();
-    } catch (const BackendClientError& error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 TEST(BackendEnvironment, ValidatingInitialiserChecksSchemeHostAndAllowedSet) {
@@ -49,12 +40,12 @@ TEST(BackendEnvironment, ValidatingInitialiserChecksSchemeHostAndAllowedSet) {
          BackendClientError::disallowedBackendHost("cdn.api.corvane.test")},
     };
     for (const auto& c : cases) {
-        const auto error = environmentErrorOf([&] {
+        const auto error = backendErrorOf([&] {
             const auto environment = BackendEnvironment::make(environmentAddress(c.baseURL), c.allowedHosts);
             EXPECT_EQ(environment.baseURL.text(), c.baseURL) << c.name;
             EXPECT_EQ(environment.allowedHosts, c.allowedHosts) << c.name;
         });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        EXPECT_EQ(error, c.error) << c.name;
     }
 }
 
@@ -87,11 +78,11 @@ TEST(BackendEnvironment, FromEnvironmentReadsTheTwoVariables) {
          BackendClientError::insecureBackendURL(), {}},
     };
     for (const auto& c : cases) {
-        const auto error = environmentErrorOf([&] {
+        const auto error = backendErrorOf([&] {
             const auto environment = BackendEnvironment::fromEnvironment(c.variables);
             EXPECT_EQ(environment.allowedHosts, c.allowedHosts) << c.name;
         });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        EXPECT_EQ(error, c.error) << c.name;
     }
 }
 
@@ -114,11 +105,11 @@ TEST(BackendEnvironment, ATypedAddressIsUsedOnlyWhenItsHostIsConfigured) {
         {"plain http", "http://api.corvane.test", configured, BackendClientError::insecureBackendURL()},
     };
     for (const auto& c : cases) {
-        const auto error = environmentErrorOf([&] {
+        const auto error = backendErrorOf([&] {
             const auto environment = BackendEnvironment::fromBackendField(c.field, c.variables);
             EXPECT_EQ(environment.allowedHosts, std::set<std::string>{"api.corvane.test"}) << c.name;
         });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        EXPECT_EQ(error, c.error) << c.name;
     }
 }
 

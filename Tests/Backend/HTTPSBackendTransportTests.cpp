@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Backend/BackendErrorCapture.hpp"
 #include "CorvaneCore/Backend/BackendClientError.hpp"
 #include "Support/LoopbackHttpsServer.hpp"
 
@@ -42,15 +43,6 @@ protected:
 private:
     static inline std::unique_ptr<LoopbackHttpsServer> server_;
 };
-
-std::optional<BackendClientError> transportErrorOf(const std::function<void()>& send) {
-    try {
-        send();
-    } catch (const BackendClientError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 TEST_F(HTTPSBackendTransportTest, SendsFixedHeadersTheBearerTokenAndACompactJsonBodyToTheHostRoot) {
     server().script("/v1/telemetry", {201, R"({"ok":"yes"})"});
@@ -140,7 +132,7 @@ TEST_F(HTTPSBackendTransportTest, HoldsTheResponseCapWithAndWithoutAnnouncedLeng
         answer.sendsLength = c.announced;
         server().script("/v1/sized", answer);
         std::optional<BackendTransportResponse> response;
-        const auto error = transportErrorOf([&] { response = transport(cap).send(post("/v1/sized"), std::nullopt); });
+        const auto error = backendErrorOf([&] { response = transport(cap).send(post("/v1/sized"), std::nullopt); });
         if (c.accepted) {
             EXPECT_EQ(error, std::nullopt) << c.name;
             ASSERT_TRUE(response) << c.name;
@@ -169,8 +161,8 @@ TEST_F(HTTPSBackendTransportTest, RefusesBeforeAnyConnection) {
         {"a reference that forms no address", 1024, "https://[::1/x", BackendClientError::disallowedBackendHost("unknown")},
     };
     for (const auto& c : cases) {
-        const auto error = transportErrorOf([&] { (void)transport(c.cap).send(post(c.path, {{"a", "b"}}), std::string("t")); });
-        EXPECT_EQ(error, c.error) << c.name << ": " << (error ? error->what() : "no error");
+        const auto error = backendErrorOf([&] { (void)transport(c.cap).send(post(c.path, {{"a", "b"}}), std::string("t")); });
+        EXPECT_EQ(error, c.error) << c.name;
     }
     EXPECT_TRUE(server().requests().empty());
 }
@@ -192,7 +184,7 @@ TEST_F(HTTPSBackendTransportTest, AStalledServerEndsInInvalidHTTPResponseAtTheTi
     ScriptedAnswer stalled{200, R"({"late":"yes"})"};
     stalled.delaySeconds = 30.0;
     server().script("/v1/stalled", stalled);
-    const auto error = transportErrorOf([&] { (void)transport(1024, 0.5).send(post("/v1/stalled"), std::nullopt); });
+    const auto error = backendErrorOf([&] { (void)transport(1024, 0.5).send(post("/v1/stalled"), std::nullopt); });
     EXPECT_EQ(error, BackendClientError::invalidHTTPResponse());
 }
 
