@@ -16,6 +16,12 @@ VellScanModuleResult TuneModuleScanner::scan(const ScanContext& context, const C
     return {std::move(result.candidates), std::move(result.issues)};
 }
 
+VellScanModuleResult AppsModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                             const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
 VellScanModuleResult FilesModuleScanner::scan(const ScanContext& context, const CorvaneSettings& settings,
                                               const VellScanLiveProgressHandler& liveProgress) const {
     FileScanProgressHandler forward;
@@ -88,6 +94,7 @@ VellScanEngine makeVellScanEngine() {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
     engine.tuneScanner = std::make_shared<TuneModuleScanner>();
+    engine.appScanner = std::make_shared<AppsModuleScanner>();
     engine.fileScanner = std::make_shared<FilesModuleScanner>();
     engine.localAIScanner = std::make_shared<LocalAIModuleScanner>();
     return engine;

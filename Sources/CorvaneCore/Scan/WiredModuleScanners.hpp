@@ -3,6 +3,8 @@
 // The module scanners wired into the one-pass scan so far, each behind the common interface:
 //  - clean: CleanScanner::scan(context, settings), no live progress;
 //  - tune:  TuneScanner::scan(context), no live progress;
+//  - apps:  AppScanner::scan(context): the quick inventory's leftovers, installer files and update
+//    checks, no live progress;
 //  - files: FileScanner::scan over the scope and budgets of the settings' one-pass depth (quick
 //    and balanced: their table folders; deep: the whole home folder as one root named "Home"),
 //    with its progress turned into live values whose work text names the stage.
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
@@ -40,6 +43,16 @@ public:
 
 private:
     TuneScanner scanner_;
+};
+
+class AppsModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit AppsModuleScanner(AppScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    AppScanner scanner_;
 };
 
 class FilesModuleScanner final : public VellScanModuleScanning {

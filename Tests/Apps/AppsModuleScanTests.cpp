@@ -1,0 +1,51 @@
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "AppsTestFixtures.hpp"
+#include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
+#include "CorvaneCore/Scan/WiredModuleScanners.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::plistString;
+
+TEST(AppsModuleScanTest, TheOnePassScanShowsLeftoversInstallersAndUpdateChecks) {
+    testing::AppsFixtureTree tree;
+    testing::writeAllocatedFile(tree.home / "Library/Application Support/com.example.tool/data", 2 * 1024 * 1024);
+    testing::writeFixtureFile(tree.home / "Downloads/setup.zip", "z");
+    testing::writeFixtureFile(tree.home / "Downloads/photos.zip", "z");
+    testing::writeAppBundle(tree.root / "opt/homebrew/Caskroom/example-app/2.0/Example.app",
+                            {{"CFBundleName", plistString("Example")}, {"CFBundleIdentifier", plistString("com.example.app")}});
+    // An installed application hides its own support folder.
+    testing::writeAppBundle(tree.root / "Applications/Kept.app", {{"CFBundleIdentifier", plistString("com.example.kept")}});
+    testing::writeAllocatedFile(tree.home / "Library/Caches/com.example.kept/blob", 2 * 1024 * 1024);
+
+    VellScanEngine engine;
+    engine.appScanner = std::make_shared<AppsModuleScanner>();
+    CorvaneSettings settings;
+    settings.enabledModules = {CorvaneModule::apps};
+    SafetyRulePayload rules;
+    rules.version = "apps-test";
+    const SafetyRuleEvaluator evaluator(rules, tree.home);
+
+    const auto report = engine.scan(tree.context(12), settings, evaluator);
+    std::vector<std::string> names;
+    for (const auto& candidate : report.candidates) {
+        EXPECT_EQ(candidate.module, CorvaneModule::apps);
+        names.push_back(candidate.displayName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Example update check", "com.example.tool", "setup.zip"}));
+    const auto update = std::find_if(report.candidates.begin(), report.candidates.end(),
+                                     [](const ScanCandidate& c) { return c.behavior == RemovalBehavior::update; });
+    ASSERT_NE(update, report.candidates.end());
+    EXPECT_EQ(update->metadata.at("caskToken"), "example-app");
+    EXPECT_EQ(update->metadata.at("updateSource"), "homebrew-cask");
+    EXPECT_TRUE(report.issues.empty());
+}
+
+} // namespace
+} // namespace corvane
