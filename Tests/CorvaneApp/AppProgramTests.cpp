@@ -1,0 +1,91 @@
+// The built program, started the way a user or the desktop starts it, on temporary folders.
+
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/LinkChannel.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::app {
+namespace {
+
+#ifdef CORVANE_APP_EXECUTABLE
+
+struct AppProgramTest : ::testing::Test {
+    testing::TempDir home;
+    testing::TempDir runtime;
+    testing::TempDir snapshots;
+
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.path().string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((home.path() / ".cache").string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        environment.remove("CORVANE_SNAPSHOT_DIR");
+        return environment;
+    }
+
+    // Runs the program to its end (a generous guard, no timing) and gives its exit code.
+    static int runToEnd(QProcess& process) {
+        if (!process.waitForFinished(120'000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+TEST_F(AppProgramTest, ALaterLaunchWithALinkMakesTheRunningAppSelectItsModule) {
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    LinkChannel channel;  // this process plays the running app
+    ASSERT_TRUE(channel.listen(LinkChannel::socketPath(environment)));
+    ViewModelContext context;
+    context.paths = CorvanePaths(home.path());
+    context.engine = std::make_shared<VellScanEngine>();
+    CorvaneViewModel model(std::move(context));
+    model.runStartupTask();
+    QObject::connect(&channel, &LinkChannel::lineReceived, &model, &CorvaneViewModel::openLink);
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+
+    QProcess later;
+    later.setProcessEnvironment(programEnvironment());
+    later.start(CORVANE_APP_EXECUTABLE, {"corvane://module/clean"});
+    EXPECT_EQ(runToEnd(later), 0) << later.readAllStandardError().toStdString();
+    if (lines.count() == 0) lines.wait(10'000);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(model.selectedModule(), CorvaneModule::clean);
+}
+
+TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(snapshots.path().string()));
+    environment.insert("CORVANE_FORCE_APPEARANCE", "dark");
+    program.setProcessEnvironment(environment);
+    program.start(CORVANE_APP_EXECUTABLE, {});
+    ASSERT_EQ(runToEnd(program), 0);
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    const auto png = snapshots.path() / "main-window-dark.png";
+    EXPECT_TRUE(output.contains(QString::fromStdString(png.string()))) << output.toStdString();
+    const QImage image(QString::fromStdString(png.string()));
+    EXPECT_GE(image.width(), 1200);
+    EXPECT_GE(image.height(), 800);
+    // Any message the QML engine or Qt prints is a fault of the window (fonts are looked up quietly).
+    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString();
+    // The run wrote nothing into the user's stores.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Library"));
+}
+
+#endif
+
+} // namespace
+} // namespace corvane::app
