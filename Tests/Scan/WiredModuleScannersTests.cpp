@@ -48,13 +48,13 @@ TEST(WiredModuleScannersTest, LocalAIWorkTextsByStage) {
     EXPECT_EQ(localAIProgressDescription("measuring", 0, own, std::nullopt), "Mapping Local AI artifacts");
 }
 
-TEST(WiredModuleScannersTest, DefaultEngineWiresCleanTuneFilesAndLocalAI) {
+TEST(WiredModuleScannersTest, DefaultEngineWiresCleanGuardTuneFilesAndLocalAI) {
     const auto engine = makeVellScanEngine();
     const CorvaneSettings settings;
     EXPECT_THAT(engine.enabledScanModules(settings),
-                ::testing::ElementsAre(CorvaneModule::clean, CorvaneModule::tune, CorvaneModule::files,
-                                       CorvaneModule::localAI));
-    EXPECT_EQ(engine.unavailableScanModules(settings).size(), 5u);
+                ::testing::ElementsAre(CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
+                                       CorvaneModule::files, CorvaneModule::localAI));
+    EXPECT_EQ(engine.unavailableScanModules(settings).size(), 4u);
 }
 
 // One whole scan with the real scanners over a small home folder made for the test.
@@ -91,7 +91,7 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     EXPECT_EQ(report.candidates, VellScanEngine::sortedCandidates(report.candidates));
     ASSERT_FALSE(published.empty());
     EXPECT_EQ(published.back().phase, VellScanProgress::Phase::finished);
-    EXPECT_EQ(published.back().completedModules, 4);
+    EXPECT_EQ(published.back().completedModules, 5);
     EXPECT_EQ(published.back().foundCandidates, static_cast<std::int64_t>(report.candidates.size()));
 
     const auto plan = VellScanSelectionPlanner(ActionExecutor(home.path() / "q", home.path())).plan(report);

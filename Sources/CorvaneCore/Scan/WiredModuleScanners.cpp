@@ -1,6 +1,8 @@
 #include "CorvaneCore/Scan/WiredModuleScanners.hpp"
 
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
 namespace corvane {
 
@@ -90,6 +92,27 @@ std::string localAIProgressDescription(std::string_view stage, std::int64_t scan
     return "Mapping Local AI artifacts";
 }
 
+VellScanModuleResult GuardModuleScanner::scan(const ScanContext& context, const CorvaneSettings& settings,
+                                              const VellScanLiveProgressHandler& liveProgress) const {
+    GuardScanProgressHandler forward;
+    if (liveProgress) {
+        forward = [&](const GuardScanProgress& progress) { liveProgress(GuardModuleScanner::liveProgress(progress)); };
+    }
+    auto result = scanner_.scan(context, settings, forward);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
+VellScanLiveProgress GuardModuleScanner::liveProgress(const GuardScanProgress& progress) {
+    VellScanLiveProgress live;
+    live.currentPath = progress.currentPath;
+    live.scannedItemCount = progress.scannedFiles;
+    live.estimatedItemCount = progress.estimatedTotalFiles;
+    live.currentWorkDescription = progress.currentWorkDescription;
+    live.candidateCount = progress.candidateCount;
+    live.fractionComplete = progress.fractionComplete;
+    return live;
+}
+
 VellScanEngine makeVellScanEngine() {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
@@ -97,6 +120,9 @@ VellScanEngine makeVellScanEngine() {
     engine.appScanner = std::make_shared<AppsModuleScanner>();
     engine.fileScanner = std::make_shared<FilesModuleScanner>();
     engine.localAIScanner = std::make_shared<LocalAIModuleScanner>();
+    engine.guardScanner = std::make_shared<GuardModuleScanner>(
+        GuardScanner(MalwareDatabaseStore::atDefaultLocation(CorvanePaths::currentUser()).load(), ArchiveMalwareScanner(),
+                     CorvaneDistributionPolicy::current().enablesMalwareScanner()));
     return engine;
 }
 

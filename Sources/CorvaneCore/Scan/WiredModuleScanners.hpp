@@ -10,7 +10,8 @@
 //    with its progress turned into live values whose work text names the stage.
 //  - localAI: LocalAIScanner::scan(context), its progress turned into live values whose work
 //    text is localAIProgressDescription.
-// makeVellScanEngine() builds an engine with these four and the other five modules unwired.
+//  - guard: GuardScanner::scan(context, settings) with the scanner's own stage texts and fractions.
+// makeVellScanEngine() builds an engine with these five and the other four modules unwired.
 
 #include <memory>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+#include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
 
@@ -81,12 +83,26 @@ private:
     LocalAIScanner scanner_;
 };
 
+class GuardModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit GuardModuleScanner(GuardScanner scanner) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+    // The protection scanner's progress as a live value: files for items, its own text and fraction.
+    static VellScanLiveProgress liveProgress(const GuardScanProgress& progress);
+
+private:
+    GuardScanner scanner_;
+};
+
 // "Indexing files", "Checking large and old files", "Hashing duplicate candidates",
 // "Comparing similar images", "Reviewing downloads", "Finalizing Files results".
 std::string_view fileScanStageDescription(FileScanProgress::Stage stage);
 
-// An engine with the clean, tune, files and local AI scanners built on their defaults (live process list,
-// the platform's Trash and code-signature layers, the real file system).
+// An engine with the clean, tune, files, local AI and guard scanners built on their defaults (live process list,
+// the platform's Trash and code-signature layers, the real file system; the guard scanner over the
+// verified database file, else the built-in one, and off in the edition without a malware scanner).
 VellScanEngine makeVellScanEngine();
 
 } // namespace corvane
