@@ -1,14 +1,16 @@
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
 
 namespace corvane {
@@ -24,14 +26,22 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// At most `limit` bytes of a /proc file, read in small chunks: most are a few hundred bytes, and
+// sizing a buffer for the largest command line would cost far more than the read itself.
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const UniqueFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
     std::string text;
-    text.resize(limit);
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    char chunk[4096];
+    while (text.size() < limit) {
+        const ssize_t count = ::read(file.get(), chunk, std::min(sizeof chunk, limit - text.size()));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        text.append(chunk, static_cast<std::size_t>(count));
+    }
     return text;
 }
 
