@@ -4,7 +4,7 @@
 Usage: https_server.py CERT KEY FIXTURE_FOLDER [STATE_FOLDER]
 Binds port 0, prints the port on the first line of standard output, then serves until killed.
 
-With a STATE_FOLDER, every request (any method) is first appended to STATE_FOLDER/requests.jsonl
+With a STATE_FOLDER, every request (GET, POST, PUT, PATCH, DELETE) is first appended to STATE_FOLDER/requests.jsonl
 as one JSON line {"method", "path", "headers": [[name, value], ...], "body"} before it is answered,
 and a path (without its query) that STATE_FOLDER/scripts.json names is answered as scripted there:
   {"<path>": {"status": 201, "headers": {"Name": "value"}, "body": "text",
@@ -94,6 +94,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer_as_scripted(script)
         else:
             self.send_body(b"", status=404)
+
+    do_PUT = do_POST
+    do_PATCH = do_POST
+    do_DELETE = do_POST
 
     def do_GET(self):
         script = self.log_request_and_find_script()
