@@ -3,6 +3,7 @@
 // people with U+FFFD, never as raw bytes or a library's error text.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ActionExecutorFixture.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"

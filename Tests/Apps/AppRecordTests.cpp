@@ -1,6 +1,7 @@
 #include "CorvaneCore/Apps/AppRecord.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 

@@ -1,5 +1,6 @@
 // Broken preference files and launch items whose program is gone, over fixture home folders.
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>

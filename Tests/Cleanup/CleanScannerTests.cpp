@@ -1,6 +1,7 @@
 // The cleanup scanner's entry over one fixture home holding something for every finder.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>

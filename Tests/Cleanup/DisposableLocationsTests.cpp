@@ -1,6 +1,7 @@
 #include "CorvaneCore/Cleanup/DisposableLocations.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "Support/FixtureProcess.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Cleanup/MailCleanup.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 #include "CorvaneCore/Cleanup/StartupItemRisk.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Cleanup/TuneFixtures.hpp"
 

@@ -2,6 +2,7 @@
 // guards, over a fixture home folder with its own Trash.
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>

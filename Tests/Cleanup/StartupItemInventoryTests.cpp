@@ -1,6 +1,7 @@
 #include "CorvaneCore/Cleanup/StartupItemInventory.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"

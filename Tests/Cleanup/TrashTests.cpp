@@ -1,6 +1,7 @@
 // Trash bins: finding and measuring them, and emptying them behind the guards.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>

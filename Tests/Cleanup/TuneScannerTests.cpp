@@ -1,6 +1,7 @@
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"

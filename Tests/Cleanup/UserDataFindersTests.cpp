@@ -1,6 +1,7 @@
 // Device backups, deleted-user remnants and document versions: user data that always needs review.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>

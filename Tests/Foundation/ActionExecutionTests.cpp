@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <thread>

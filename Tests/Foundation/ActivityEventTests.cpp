@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "StoreTestSupport.hpp"

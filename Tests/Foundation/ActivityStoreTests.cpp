@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 

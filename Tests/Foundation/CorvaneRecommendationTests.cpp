@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {

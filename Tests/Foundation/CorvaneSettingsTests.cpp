@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneStrings.hpp"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"

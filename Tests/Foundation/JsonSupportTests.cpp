@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace corvane;
 

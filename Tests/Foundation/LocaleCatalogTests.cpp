@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {

@@ -6,6 +6,7 @@
 #include "CorvaneCore/Foundation/SafetyClassification.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {

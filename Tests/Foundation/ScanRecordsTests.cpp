@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include <gtest/gtest.h>

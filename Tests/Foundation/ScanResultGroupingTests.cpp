@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/ScanResultGrouping.hpp"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>

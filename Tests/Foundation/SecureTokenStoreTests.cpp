@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/SecureTokenStore.hpp"
 
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <set>

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>

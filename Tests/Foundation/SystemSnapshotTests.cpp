@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

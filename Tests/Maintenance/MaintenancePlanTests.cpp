@@ -1,5 +1,6 @@
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include <gtest/gtest.h>

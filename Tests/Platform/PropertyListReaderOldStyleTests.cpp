@@ -1,6 +1,7 @@
 // The old text form of property lists, and how the reader tells the three forms apart and says
 // why bytes are not a property list.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

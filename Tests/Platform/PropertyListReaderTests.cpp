@@ -1,5 +1,6 @@
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include <gtest/gtest.h>

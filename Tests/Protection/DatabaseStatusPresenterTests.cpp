@@ -1,6 +1,7 @@
 #include "CorvaneCore/Protection/DatabaseStatusPresenter.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include "Support/DatabaseUpdatePrinters.hpp"

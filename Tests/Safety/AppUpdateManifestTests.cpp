@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/AppUpdateManifest.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

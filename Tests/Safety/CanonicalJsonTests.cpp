@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/CanonicalJson.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "Support/DatabaseUpdatePrinters.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/DatabaseUpdateResults.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <limits>

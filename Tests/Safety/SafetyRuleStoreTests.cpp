@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRuleStore.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRuleUpdateService.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/SignedContent.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <string>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"

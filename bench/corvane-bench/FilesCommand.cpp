@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Actions/ActionAuditEvent.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 

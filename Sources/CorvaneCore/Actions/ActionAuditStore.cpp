@@ -1,6 +1,7 @@
 #include "CorvaneCore/Actions/ActionAuditStore.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 

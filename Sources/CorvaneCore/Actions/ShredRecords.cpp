@@ -1,6 +1,7 @@
 #include "CorvaneCore/Actions/ShredRecords.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"

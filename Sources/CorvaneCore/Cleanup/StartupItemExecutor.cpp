@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"

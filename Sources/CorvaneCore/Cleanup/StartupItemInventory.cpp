@@ -1,6 +1,7 @@
 #include "CorvaneCore/Cleanup/StartupItemInventory.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include <unicode/locid.h>

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Cloud/CloudProviderMetadata.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"

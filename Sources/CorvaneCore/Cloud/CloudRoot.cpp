@@ -1,5 +1,7 @@
 #include "CorvaneCore/Cloud/CloudRoot.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane {
 
 void to_json(Json& json, const CloudRoot& root) {

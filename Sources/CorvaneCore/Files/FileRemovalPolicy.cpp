@@ -1,5 +1,7 @@
 #include "CorvaneCore/Files/FileRemovalPolicy.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 

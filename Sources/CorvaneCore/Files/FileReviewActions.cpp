@@ -1,5 +1,6 @@
 #include "CorvaneCore/Files/FileReviewActions.hpp"
 
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Files/FileScanScope.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 

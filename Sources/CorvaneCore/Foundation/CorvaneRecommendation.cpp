@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 
 namespace corvane {

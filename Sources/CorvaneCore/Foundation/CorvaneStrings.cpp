@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneStrings.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"

@@ -47,13 +47,19 @@ struct EnumTable {
 
 } // namespace corvane
 
+// Templates over the JSON type (always nlohmann::json), so that a header declaring an enumeration
+// needs only <nlohmann/json_fwd.hpp>; they are more specialised than nlohmann's own enum-as-number
+// conversions, which they therefore replace.
 #define CORVANE_JSON_ENUM(EnumType, table)                                                          \
-    inline void to_json(::nlohmann::json& j, const EnumType& value) { j = std::string(table.name(value)); } \
-    inline void from_json(const ::nlohmann::json& j, EnumType& value) {                            \
+    template <typename BasicJsonType>                                                               \
+    void to_json(BasicJsonType& j, const EnumType& value) { j = std::string(table.name(value)); }  \
+    template <typename BasicJsonType>                                                               \
+    void from_json(const BasicJsonType& j, EnumType& value) {                                       \
         if (!j.is_string()) throw ::corvane::CorvaneError("Expected text for " #EnumType ".");     \
-        auto parsed = table.parse(j.get<std::string>());                                           \
+        const auto& text = j.template get_ref<const std::string&>();                               \
+        auto parsed = table.parse(text);                                                           \
         if (!parsed) {                                                                              \
-            throw ::corvane::CorvaneError("Unknown " #EnumType " value \"" + j.get<std::string>() + "\"."); \
+            throw ::corvane::CorvaneError("Unknown " #EnumType " value \"" + text + "\".");         \
         }                                                                                           \
         value = *parsed;                                                                            \
     }

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"

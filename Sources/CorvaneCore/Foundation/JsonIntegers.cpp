@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace corvane {

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
+#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
 #include <array>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace corvane {
 
@@ -49,15 +49,18 @@ bool isUUID(std::string_view text);
 std::string encodePrettyJson(const Json& value);
 
 // Reads a required member; throws CorvaneError naming the key when it is missing or of the wrong type.
-template <typename T>
-T requireMember(const Json& object, const char* key);
+// The object's type is a template parameter (always Json) only so that this header needs no more
+// than <nlohmann/json_fwd.hpp>: the body is compiled where it is used, in a source that includes
+// the full library.
+template <typename T, typename JsonObject = Json>
+T requireMember(const JsonObject& object, const char* key);
 
 // True when the object holds the member with a value other than null (false for a non-object).
 bool hasMember(const Json& object, const char* key);
 // An optional member: a missing member and a JSON null both mean absent; a present member of the
 // wrong type throws as requireMember does.
-template <typename T>
-std::optional<T> optionalMember(const Json& object, const char* key);
+template <typename T, typename JsonObject = Json>
+std::optional<T> optionalMember(const JsonObject& object, const char* key);
 
 // Date members in the store form; throws CorvaneError on a missing or malformed value (a date
 // outside the years 0000-9999 included). dateJson throws as formatISO8601 does.

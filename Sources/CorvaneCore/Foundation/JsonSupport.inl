@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-template <typename T>
-T requireMember(const Json& object, const char* key) {
+template <typename T, typename JsonObject>
+T requireMember(const JsonObject& object, const char* key) {
     if (!object.is_object()) {
         throw CorvaneError(std::string("Expected a JSON object holding \"") + key + "\".");
     }
@@ -15,15 +15,15 @@ T requireMember(const Json& object, const char* key) {
     }
     try {
         return it->template get<T>();
-    } catch (const nlohmann::json::exception&) {
+    } catch (const typename JsonObject::exception&) {
         throw CorvaneError(std::string("Key \"") + key + "\" has the wrong type.");
     }
 }
 
-template <typename T>
-std::optional<T> optionalMember(const Json& object, const char* key) {
+template <typename T, typename JsonObject>
+std::optional<T> optionalMember(const JsonObject& object, const char* key) {
     if (!hasMember(object, key)) return std::nullopt;
-    return requireMember<T>(object, key);
+    return requireMember<T, JsonObject>(object, key);
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
 

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/Requirement.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane {
 
 std::string_view toString(RequirementPriority priority) { return kRequirementPriorityNames.name(priority); }

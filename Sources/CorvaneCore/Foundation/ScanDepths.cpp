@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/ScanResultGrouping.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include <unicode/locid.h>

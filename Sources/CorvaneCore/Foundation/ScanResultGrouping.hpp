@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"

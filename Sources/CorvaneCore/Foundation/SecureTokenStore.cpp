@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/SecureTokenStore.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "CorvaneCore/Foundation/LocaleCatalog.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>

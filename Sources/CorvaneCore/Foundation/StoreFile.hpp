@@ -79,14 +79,16 @@ Bytes readBytes(const std::filesystem::path& file, std::int64_t maximumBytes) no
 
 // Reads, parses the JSON and hands it to decode (a callable taking const Json& and returning T).
 // Any exception from parsing or decoding makes the file unusable. Never throws.
-template <typename T, typename Decode>
+// (JsonValue is always Json; as a template parameter it lets this header need only json_fwd, the
+// body being compiled where a source that includes the whole library calls it.)
+template <typename T, typename Decode, typename JsonValue = Json>
 Document<T> load(const std::filesystem::path& file, std::int64_t maximumBytes, Decode&& decode) noexcept {
     Document<T> document;
     Bytes raw = readBytes(file, maximumBytes);
     document.state = raw.state;
     if (raw.state != State::decoded) return document;
     try {
-        document.value.emplace(decode(Json::parse(raw.bytes)));
+        document.value.emplace(decode(JsonValue::parse(raw.bytes)));
     } catch (...) {
         document.state = State::unusable;
         document.value.reset();
@@ -132,13 +134,13 @@ std::string encodeDocument(const Json& document);
 // gives T{}), lets change(T&) edit it, encodes it with to_json and writes it atomically, moving
 // an unusable file aside first. Throws what the lock, the encoding, the move or the write throws;
 // the file is then as it was.
-template <typename T, typename Decode, typename Change>
+template <typename T, typename Decode, typename Change, typename JsonValue = Json>
 void update(const std::filesystem::path& file, std::int64_t maximumBytes, Decode&& decode, Change&& change) {
     StoreFileLock lock(file);
     auto document = load<T>(file, maximumBytes, std::forward<Decode>(decode));
     T value = document.value ? std::move(*document.value) : T{};
     change(value);
-    const std::string bytes = encodeDocument(Json(value));
+    const std::string bytes = encodeDocument(JsonValue(value));
     if (document.state == State::unusable) moveAside(file);
     writeAtomically(file, bytes);
 }

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Maintenance/MaintenanceTaskPlan.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"

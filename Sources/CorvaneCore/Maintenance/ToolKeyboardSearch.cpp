@@ -1,6 +1,7 @@
 #include "CorvaneCore/Maintenance/ToolKeyboardSearch.hpp"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 

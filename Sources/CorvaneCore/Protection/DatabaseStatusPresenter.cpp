@@ -1,5 +1,7 @@
 #include "CorvaneCore/Protection/DatabaseStatusPresenter.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane {
 
 std::vector<DatabaseStatusCard> DatabaseStatusPresenter::cards(const SafetyRulePayload& safetyRules,

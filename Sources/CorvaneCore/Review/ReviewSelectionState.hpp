@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
@@ -106,15 +106,18 @@ struct ReviewSelectionState {
     }
 
     // The three keys, each an array of strings; all required when decoding, extra keys ignored.
-    friend void to_json(nlohmann::json& json, const ReviewSelectionState& state) {
-        json = nlohmann::json{
+    // Templates over the JSON type (always nlohmann::json) so this header needs only json_fwd.
+    template <typename JsonValue>
+    friend void to_json(JsonValue& json, const ReviewSelectionState& state) {
+        json = JsonValue{
             {"selectedCandidateKeys", state.selectedCandidateKeys},
             {"ignoredCandidateKeys", state.ignoredCandidateKeys},
             {"ignoredGroupKeys", state.ignoredGroupKeys},
         };
     }
 
-    friend void from_json(const nlohmann::json& json, ReviewSelectionState& state) {
+    template <typename JsonValue>
+    friend void from_json(const JsonValue& json, ReviewSelectionState& state) {
         const auto keys = [&json](const char* key) {
             const auto values = requireMember<std::vector<std::string>>(json, key);
             return std::set<std::string>(values.begin(), values.end());

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Safety/AppUpdateManifest.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"

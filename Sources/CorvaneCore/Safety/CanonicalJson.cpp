@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/DatabaseUpdateResults.hpp"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Safety/RemoteUpdateEndpoint.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRuleStore.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Safety/SignedFileStore.hpp"
 
 namespace corvane {

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRuleUpdateService.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane {
 
 SafetyRuleUpdateService SafetyRuleUpdateService::atDefaultLocations(const CorvanePaths& paths,

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"

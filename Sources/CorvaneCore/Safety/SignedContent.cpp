@@ -1,6 +1,7 @@
 #include "CorvaneCore/Safety/SignedContent.hpp"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"

@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 
+// The envelope templates encode and decode their payloads here, so they need the whole library.
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/CanonicalJson.hpp"
 #include "CorvaneCore/Safety/P256Keys.hpp"

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Safety/SignedDatabaseUpdates.hpp"
 
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "CorvaneCore/Safety/LocalizedStandardCompare.hpp"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 

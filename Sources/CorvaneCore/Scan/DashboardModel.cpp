@@ -1,6 +1,7 @@
 #include "CorvaneCore/Scan/DashboardModel.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"

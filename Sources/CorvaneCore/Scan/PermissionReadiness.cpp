@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"

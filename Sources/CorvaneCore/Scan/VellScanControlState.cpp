@@ -1,5 +1,7 @@
 #include "CorvaneCore/Scan/VellScanControlState.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace corvane {
 
 void to_json(Json& json, const VellScanControlState& state) {

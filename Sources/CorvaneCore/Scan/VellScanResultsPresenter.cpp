@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"

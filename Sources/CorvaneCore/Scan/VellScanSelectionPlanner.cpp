@@ -1,6 +1,7 @@
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
