@@ -42,6 +42,7 @@ TEST(CorvanePaths, EveryStoreFileLiesInTheSupportFolderOfTheGivenHome) {
         {paths.maintenanceScheduleRunsURL(), "maintenance-schedule-runs.json"},
         {paths.activityExportURL(), "Corvane-activity-export.json"},
         {paths.widgetSnapshotFallbackURL(), "widget-snapshot.json"},
+        {paths.accountSessionURL(), "account-session.json"},
     };
     std::set<fs::path> distinct;
     for (const auto& f : files) {

@@ -15,7 +15,7 @@ AccountRecord decodeAccountRecord(const Json& json) { return json.get<AccountRec
 } // namespace
 
 std::filesystem::path AccountSessionService::defaultRecordURL(const CorvanePaths& paths) {
-    return paths.applicationSupportDirectory() / "account-session.json";
+    return paths.accountSessionURL();
 }
 
 AccountRecord AccountSessionService::loadRecord() const {

@@ -74,6 +74,7 @@ std::filesystem::path CorvanePaths::maintenanceScheduleRunsURL() const {
 }
 std::filesystem::path CorvanePaths::activityExportURL() const { return supportFile("Corvane-activity-export.json"); }
 std::filesystem::path CorvanePaths::widgetSnapshotFallbackURL() const { return supportFile("widget-snapshot.json"); }
+std::filesystem::path CorvanePaths::accountSessionURL() const { return supportFile("account-session.json"); }
 
 std::filesystem::path CorvanePaths::defaultMenuLaunchAgentURL() const {
     return home_ / "Library" / "LaunchAgents" / "com.corvane.menu.plist";

@@ -54,6 +54,7 @@ public:
     std::filesystem::path maintenanceScheduleRunsURL() const;     // maintenance-schedule-runs.json
     std::filesystem::path activityExportURL() const;              // Corvane-activity-export.json
     std::filesystem::path widgetSnapshotFallbackURL() const;      // widget-snapshot.json (when no shared container)
+    std::filesystem::path accountSessionURL() const;              // account-session.json (the backend sign-in record)
 
     // The menu-bar agent's per-user launch agent: ~/Library/LaunchAgents/com.corvane.menu.plist
     std::filesystem::path defaultMenuLaunchAgentURL() const;
