@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
