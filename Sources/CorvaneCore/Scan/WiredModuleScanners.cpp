@@ -113,6 +113,12 @@ VellScanLiveProgress GuardModuleScanner::liveProgress(const GuardScanProgress& p
     return live;
 }
 
+VellScanModuleResult SiliconHealthModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                                      const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
 VellScanEngine makeVellScanEngine() {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
@@ -123,6 +129,7 @@ VellScanEngine makeVellScanEngine() {
     engine.guardScanner = std::make_shared<GuardModuleScanner>(
         GuardScanner(MalwareDatabaseStore::atDefaultLocation(CorvanePaths::currentUser()).load(), ArchiveMalwareScanner(),
                      CorvaneDistributionPolicy::current().enablesMalwareScanner()));
+    engine.appleSiliconHealthScanner = std::make_shared<SiliconHealthModuleScanner>();
     return engine;
 }
 

@@ -11,7 +11,8 @@
 //  - localAI: LocalAIScanner::scan(context), its progress turned into live values whose work
 //    text is localAIProgressDescription.
 //  - guard: GuardScanner::scan(context, settings) with the scanner's own stage texts and fractions.
-// makeVellScanEngine() builds an engine with these five and the other four modules unwired.
+//  - siliconHealth: AppleSiliconHealthScanner::scan(context), no live progress.
+// makeVellScanEngine() builds an engine with these seven and the other two modules unwired.
 
 #include <memory>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+#include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
@@ -94,6 +96,16 @@ public:
 
 private:
     GuardScanner scanner_;
+};
+
+class SiliconHealthModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit SiliconHealthModuleScanner(AppleSiliconHealthScanner scanner = {}) : scanner_(std::move(scanner)) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    AppleSiliconHealthScanner scanner_;
 };
 
 // "Indexing files", "Checking large and old files", "Hashing duplicate candidates",
