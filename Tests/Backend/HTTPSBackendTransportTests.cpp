@@ -167,6 +167,20 @@ TEST_F(HTTPSBackendTransportTest, RefusesBeforeAnyConnection) {
     EXPECT_TRUE(server().requests().empty());
 }
 
+TEST_F(HTTPSBackendTransportTest, ARequestHeaderCannotAddHeadersOfItsOwn) {
+    auto request = post("/v1/telemetry");
+    request.headers = {{"X-Note", "a\r\nAuthorization: Bearer stolen"}};
+    try {
+        (void)transport().send(request, std::nullopt);
+        ADD_FAILURE() << "a header with a line break was sent";
+    } catch (const BackendClientError& error) {
+        ADD_FAILURE() << error.what();
+    } catch (const CorvaneError& error) {
+        EXPECT_EQ(std::string(error.what()), "The backend request cannot be sent: a request header holds a line break.");
+    }
+    EXPECT_TRUE(server().requests().empty());
+}
+
 TEST_F(HTTPSBackendTransportTest, NeverFollowsARedirect) {
     ScriptedAnswer moved{302, R"({"moved":"yes"})"};
     moved.headers = {{"Location", "https://localhost:" + std::to_string(server().port()) + "/v1/elsewhere"}};

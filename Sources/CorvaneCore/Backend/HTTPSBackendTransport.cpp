@@ -100,7 +100,7 @@ BackendTransportResponse HTTPSBackendTransport::send(const BackendRequest& reque
         switch (failure->kind) {
         case HttpsFailure::Kind::responseTooLarge: throw BackendClientError::responseTooLarge();
         case HttpsFailure::Kind::timedOut: throw BackendClientError::invalidHTTPResponse();
-        case HttpsFailure::Kind::refused:
+        case HttpsFailure::Kind::refused: throw CorvaneError("The backend request cannot be sent: " + failure->text);
         case HttpsFailure::Kind::failed: throw BackendConnectionError(failure->text);
         }
     }

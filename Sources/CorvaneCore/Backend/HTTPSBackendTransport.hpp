@@ -14,7 +14,9 @@
 //     values become their JSON text; a body that is not a JSON object becomes the empty map);
 //   * send() blocks for at most timeoutSeconds; no answer by then is invalidHTTPResponse.
 // Errors: BackendClientError for the cases above, BackendConnectionError with libcurl's text for
-// network and TLS failures. Each send uses a fresh handle: nothing is cached or kept.
+// network and TLS failures, CorvaneError for a request the exchange refuses to send (a header
+// holding a line break, a method that is not a token). Each send uses a fresh handle: nothing is
+// cached or kept.
 
 #include <cstdint>
 #include <optional>
