@@ -172,6 +172,12 @@ TEST(PrivilegedHelperInstallPlanner, IdentifiersAreTrimmedOrFallBackToTheDefault
     EXPECT_EQ(padded.codeSigningRequirement,
               "anchor apple generic and certificate leaf[subject.OU] = \"TEAM123\" and identifier \"com.example.helper\"");
 
+    // An identifier is appended as text: one that looks absolute stays inside the folders.
+    const auto absolute = planner.plan(helper, std::nullopt, std::string("/etc/evil"), std::nullopt, false, false,
+                                       std::nullopt);
+    EXPECT_EQ(absolute.installedToolPath, "/Library/PrivilegedHelperTools//etc/evil");
+    EXPECT_EQ(absolute.launchDaemonPlistPath, "/Library/LaunchDaemons//etc/evil.plist");
+
     // Blank defaults leave nothing to fall back to.
     const Planner blank("", " ", "/tools", "/daemons");
     const auto empty = blank.plan(helper, std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt);

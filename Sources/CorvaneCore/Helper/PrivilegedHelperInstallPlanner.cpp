@@ -77,6 +77,15 @@ PrivilegedHelperInstallRequirement reviewRow(RequirementID id, std::string title
                     : unclaimedDetail};
 }
 
+// The folder with the text appended as its last component. Unlike std::filesystem's "/", a text
+// that starts with "/" does not replace the folder, so an identifier can never place the installed
+// tool or its job description outside their folders.
+std::string appendingComponent(const std::filesystem::path& folder, const std::string& component) {
+    std::string path = folder.string();
+    if (!path.ends_with('/')) path += '/';
+    return path + component;
+}
+
 bool isExecutableFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
@@ -122,8 +131,8 @@ PrivilegedHelperInstallPlan PrivilegedHelperInstallPlanner::plan(
     plan.label = resolvedIdentifier(helperBundleIdentifier, defaultHelperBundleIdentifier_);
     plan.helperBundleIdentifier = plan.label;
     plan.authorizationRightName = plan.label + ".install";
-    plan.installedToolPath = (defaultInstalledToolDirectory_ / plan.label).string();
-    plan.launchDaemonPlistPath = (defaultLaunchDaemonDirectory_ / (plan.label + ".plist")).string();
+    plan.installedToolPath = appendingComponent(defaultInstalledToolDirectory_, plan.label);
+    plan.launchDaemonPlistPath = appendingComponent(defaultLaunchDaemonDirectory_, plan.label + ".plist");
     if (helperExecutableURL) {
         plan.sourceExecutablePath = FileSystemUtilities::standardizedPath(*helperExecutableURL).string();
         plan.launchDaemonPlistXML = launchDaemonPlistXML(plan.label, plan.installedToolPath, plan.label);
