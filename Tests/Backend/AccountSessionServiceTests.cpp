@@ -248,5 +248,22 @@ TEST(AccountSessionOverLoopback, SignInAndDeletionThroughTheAppsClient) {
               BackendClientError::disallowedBackendHost("127.0.0.1"));
 }
 
+TEST(AccountSessionOverLoopback, ASignInRedirectedElsewhereIsRejectedAndNotFollowed) {
+    testing::LoopbackHttpsServer server;
+    testing::TempDir home;
+    testing::ScriptedAnswer moved{302, R"({"accountID":"acct_9","accessToken":"tok"})"};
+    moved.headers = {{"Location", "https://localhost:" + std::to_string(server.port()) + "/v1/account/sign-in"}};
+    server.script("/v1/account/sign-in", moved);
+    auto tokens = std::make_shared<InMemoryTokenStore>();
+    const auto client = makeAccountBackendClient(server.url("/"), {{"CORVANE_BACKEND_ALLOWED_HOSTS", "127.0.0.1,localhost"}},
+                                                 tokens, {server.certificateFile(), ""});
+    const AccountSessionService subject{CorvanePaths(home.path()).accountSessionURL(), client, tokens};
+
+    EXPECT_EQ(backendErrorOf([&] { (void)subject.signIn("a@x.test", "code"); }), BackendClientError::transportRejected(302));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(tokens->load({SecureTokenKind::account, "a@x.test", "auth"}), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(subject.recordURL));
+}
+
 } // namespace
 } // namespace corvane
