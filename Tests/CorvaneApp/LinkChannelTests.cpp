@@ -83,6 +83,17 @@ TEST_F(LinkChannelTest, RefusesAFolderThatIsALinkNotAFolderOrOpenToOthers) {
     }
 }
 
+TEST_F(LinkChannelTest, RefusesAPrivateFolderOfAnotherUser) {
+    if (::getuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const fs::path folder = runtime.path() / "theirs";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(LinkChannel::prepareFolder(folder), "The link folder " + folder.string() + " belongs to another user.");
+    LinkChannel channel;
+    EXPECT_FALSE(channel.listen(folder / "app.sock"));
+}
+
 TEST_F(LinkChannelTest, ALaterLaunchHandsItsLinkToTheRunningAppWhichSelectsTheModule) {
     LinkChannel channel;
     ASSERT_TRUE(channel.listen(socket)) << channel.lastError().value_or("");

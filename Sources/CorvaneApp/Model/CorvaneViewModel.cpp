@@ -51,6 +51,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       engine_(context.engine ? std::move(context.engine) : std::make_shared<const VellScanEngine>(makeVellScanEngine())),
       services_(withNeutralDefaults(std::move(context.services))),
       progressClock_(std::move(context.progressClock)),
+      systemRoot_(std::move(context.systemRoot)),
+      scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
       settingsStore_(paths_.defaultSettingsURL()),
       activityStore_(paths_.defaultActivityURL()) {
     // Published values start at their initial values; the first system reading uses the default
@@ -182,8 +184,8 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     activeScanToken_ = std::make_shared<ScanCancellationToken>();
 
     ScanContext context;
-    context.homeDirectory = paths_.homeDirectory();
-    context.systemRoot = "/";
+    context.homeDirectory = scanHomeDirectory_;
+    context.systemRoot = systemRoot_;
     context.includeSystemPaths = false;
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;

@@ -58,6 +58,10 @@ struct ViewModelContext {
     ViewModelServices services;
     // The coalescer's clock; empty: the steady clock.
     ScanProgressDispatchCoalescer::Clock progressClock;
+    // What scans inspect: the system root, and the home folder when it is not the paths' own (a
+    // bench scans a generated home while the stores live elsewhere).
+    std::filesystem::path systemRoot = "/";
+    std::optional<std::filesystem::path> scanHomeDirectory;
 };
 
 class CorvaneViewModel final : public QObject {
@@ -208,6 +212,8 @@ private:
     std::shared_ptr<const VellScanEngine> engine_;
     ViewModelServices services_;
     ScanProgressDispatchCoalescer::Clock progressClock_;
+    std::filesystem::path systemRoot_;
+    std::filesystem::path scanHomeDirectory_;
     std::unique_ptr<VellScanSelectionPlanner> selectionPlanner_;
     SettingsStore settingsStore_;
     ActivityStore activityStore_;

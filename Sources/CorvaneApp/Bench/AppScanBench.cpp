@@ -1,0 +1,114 @@
+// corvane-app-scan-bench: one deep full scan through the app's view model, the way the window runs
+// it, on a given home folder, while the main thread's event loop is watched for stalls. Every
+// published scan change is read the way the window's bindings read it (all the console texts).
+// The view model's own stores (settings, activity) live in a temporary folder, so the scanned home
+// is left as it was.
+//
+//   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
+//
+// Prints one JSON object: seconds, longestStallMilliseconds, publishedChanges, findings, notices,
+// healthScore, modulesRun.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Foundation/ScanDepths.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+
+int main(int argc, char** argv) {
+    using namespace corvane;
+    using namespace corvane::app;
+    QCoreApplication application(argc, argv);
+
+    std::optional<std::filesystem::path> home;
+    std::filesystem::path systemRoot = "/";
+    VellScanDepth depth = VellScanDepth::deep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const std::string value = argv[i + 1];
+        if (option == "--home") {
+            home = value;
+        } else if (option == "--system-root") {
+            systemRoot = value;
+        } else if (option == "--depth" && parseVellScanDepth(value)) {
+            depth = *parseVellScanDepth(value);
+        } else {
+            std::fprintf(stderr, "Unknown option or value: %s %s\n", option.c_str(), value.c_str());
+            return 2;
+        }
+    }
+    if (!home) {
+        std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]\n");
+        return 2;
+    }
+
+    PrivateTemporaryFolder stores("corvane-app-scan-bench");
+    CorvaneSettings settings;
+    settings.vellScanDepth = depth;
+    SettingsStore(CorvanePaths(stores.path()).defaultSettingsURL()).save(settings);
+
+    ViewModelContext context;
+    context.paths = CorvanePaths(stores.path());
+    context.scanHomeDirectory = *home;
+    context.systemRoot = systemRoot;
+    CorvaneViewModel model(std::move(context));
+
+    // What the window's bindings read on every change.
+    long long publishedChanges = 0;
+    std::size_t textBytes = 0;
+    QObject::connect(&model, &CorvaneViewModel::scanStateChanged, &model, [&] {
+        ++publishedChanges;
+        for (const QString& text :
+             {model.scanStatusMessageText(), model.scanProgressPercentText(), model.scanStageText(),
+              model.scanRemainingText(), model.scanElapsedText(), model.scanCurrentModuleElapsedText(),
+              model.scanLastUpdateText(), model.scanProgressDetailText(), model.scanWorkDetailText()}) {
+            textBytes += static_cast<std::size_t>(text.size());
+        }
+        textBytes += static_cast<std::size_t>(model.scanDisplayModuleTitles().size());
+    });
+
+    // The longest time the main thread did not come back to its event loop.
+    QElapsedTimer sinceLastTick;
+    qint64 longestGapNanoseconds = 0;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &model, [&] {
+        longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
+        sinceLastTick.restart();
+    });
+
+    QElapsedTimer total;
+    QObject::connect(&model, &CorvaneViewModel::scanFinished, &application, [&] {
+        longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, &model, [&] {
+        total.start();
+        sinceLastTick.start();
+        watch.start();
+        model.runVellScan();
+    });
+    QCoreApplication::exec();
+    const double seconds = static_cast<double>(total.nsecsElapsed()) / 1e9;
+
+    std::string modules;
+    for (const auto module : model.activeScanModules()) {
+        modules += (modules.empty() ? "\"" : ", \"") + std::string(toString(module)) + "\"";
+    }
+    const auto& report = model.report();
+    std::printf("{\"seconds\": %.3f, \"longestStallMilliseconds\": %.1f, \"publishedChanges\": %lld, "
+                "\"findings\": %zu, \"notices\": %zu, \"healthScore\": %d, \"modulesRun\": [%s]}\n",
+                seconds, std::max(0.0, static_cast<double>(longestGapNanoseconds) / 1e6 - 1.0), publishedChanges,
+                report ? report->candidates.size() : 0, report ? report->issues.size() : 0, model.health().score,
+                modules.c_str());
+    return textBytes > 0 ? 0 : 1;
+}
