@@ -53,9 +53,9 @@ TEST(WiredModuleScannersTest, DefaultEngineWiresCleanGuardTuneFilesAndLocalAI) {
     const CorvaneSettings settings;
     EXPECT_THAT(engine.enabledScanModules(settings),
                 ::testing::ElementsAre(CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
-                                       CorvaneModule::apps, CorvaneModule::files, CorvaneModule::localAI,
-                                       CorvaneModule::siliconHealth));
-    EXPECT_EQ(engine.unavailableScanModules(settings).size(), 2u);
+                                       CorvaneModule::apps, CorvaneModule::files, CorvaneModule::storageMap,
+                                       CorvaneModule::localAI, CorvaneModule::siliconHealth));
+    EXPECT_EQ(engine.unavailableScanModules(settings).size(), 1u);
 }
 
 // One whole scan with the real scanners over a small home folder made for the test.
@@ -86,6 +86,7 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     };
     EXPECT_TRUE(has(CorvaneModule::clean, CandidateKind::userCache));
     EXPECT_TRUE(has(CorvaneModule::files, CandidateKind::largeFile));
+    EXPECT_TRUE(has(CorvaneModule::storageMap, CandidateKind::storageNode));
     EXPECT_TRUE(has(CorvaneModule::siliconHealth, CandidateKind::ssdSwapWriteRisk));  // the swap finding or the baseline card
     for (const auto& candidate : report.candidates) {
         EXPECT_EQ(candidate.metadata.at("safetyRulesVersion"), "test-rules-7");
@@ -93,7 +94,7 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     EXPECT_EQ(report.candidates, VellScanEngine::sortedCandidates(report.candidates));
     ASSERT_FALSE(published.empty());
     EXPECT_EQ(published.back().phase, VellScanProgress::Phase::finished);
-    EXPECT_EQ(published.back().completedModules, 7);
+    EXPECT_EQ(published.back().completedModules, 8);
     EXPECT_EQ(published.back().foundCandidates, static_cast<std::int64_t>(report.candidates.size()));
 
     const auto plan = VellScanSelectionPlanner(ActionExecutor(home.path() / "q", home.path())).plan(report);

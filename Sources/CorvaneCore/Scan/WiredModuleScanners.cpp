@@ -119,6 +119,12 @@ VellScanModuleResult SiliconHealthModuleScanner::scan(const ScanContext& context
     return {std::move(result.candidates), std::move(result.issues)};
 }
 
+VellScanModuleResult StorageMapModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                                   const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
 VellScanEngine makeVellScanEngine() {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
@@ -130,6 +136,7 @@ VellScanEngine makeVellScanEngine() {
         GuardScanner(MalwareDatabaseStore::atDefaultLocation(CorvanePaths::currentUser()).load(), ArchiveMalwareScanner(),
                      CorvaneDistributionPolicy::current().enablesMalwareScanner()));
     engine.appleSiliconHealthScanner = std::make_shared<SiliconHealthModuleScanner>();
+    engine.storageMapScanner = std::make_shared<StorageMapModuleScanner>();
     return engine;
 }
 

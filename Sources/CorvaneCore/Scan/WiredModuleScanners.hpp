@@ -12,7 +12,9 @@
 //    text is localAIProgressDescription.
 //  - guard: GuardScanner::scan(context, settings) with the scanner's own stage texts and fractions.
 //  - siliconHealth: AppleSiliconHealthScanner::scan(context), no live progress.
-// makeVellScanEngine() builds an engine with these seven and the other two modules unwired.
+//  - storageMap: StorageMapScanner::scan(context): the size tree of the home folder and its
+//    largest items as review-only findings, no live progress.
+// makeVellScanEngine() builds an engine with these eight and the cloud module unwired.
 
 #include <memory>
 #include <string_view>
@@ -26,6 +28,7 @@
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
+#include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 
 namespace corvane {
 
@@ -96,6 +99,16 @@ public:
 
 private:
     GuardScanner scanner_;
+};
+
+class StorageMapModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit StorageMapModuleScanner(StorageMapScanner scanner = StorageMapScanner()) : scanner_(scanner) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    StorageMapScanner scanner_;
 };
 
 class SiliconHealthModuleScanner final : public VellScanModuleScanning {
