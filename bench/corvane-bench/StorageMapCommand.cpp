@@ -1,0 +1,78 @@
+// corvane-bench storage-map DIR [--threads N] : the storage map's size tree of DIR (depth 4,
+// 900 nodes) with its 32 preview findings, and the walk's totals counted as du -x counts them
+// (every folder's own blocks added), for side-by-side runs with disk-usage tools.
+//
+// JSON on stdout; the time on stderr.
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
+
+namespace corvane::bench {
+namespace {
+
+std::size_t storageMapNodeCount(const StorageNode& node) {
+    std::size_t count = 1;
+    for (const auto& child : node.children) count += storageMapNodeCount(child);
+    return count;
+}
+
+int runStorageMap(const std::vector<std::string>& arguments) {
+    const auto positional = positionalArguments(arguments);
+    if (positional.size() != 1) {
+        std::cerr << "usage: corvane-bench storage-map DIR [--threads N]\n";
+        return 2;
+    }
+    unsigned threads = 0;
+    if (const auto text = optionValue(arguments, "--threads"); !text.empty()) threads = static_cast<unsigned>(std::stoul(text));
+    const std::string folder = positional.front();
+
+    ScanContext context;
+    context.homeDirectory = folder;
+    const StorageMapScanner scanner(threads);
+    const auto start = std::chrono::steady_clock::now();
+    const auto measured = scanner.measureTree(folder, context, StorageMapScanner::mapDepth);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!measured.root) {
+        std::cerr << "storage-map: could not read " << folder << "\n";
+        return 1;
+    }
+
+    nlohmann::json preview = nlohmann::json::array();
+    for (const auto& candidate : StorageMapScanner::previewCandidates(*measured.root, folder)) {
+        preview.push_back({{"path", candidate.path.value_or("")},
+                           {"sizeBytes", candidate.sizeBytes},
+                           {"isDirectory", candidate.metadata.at("isDirectory") == "true"},
+                           {"childCount", std::stoll(candidate.metadata.at("childCount"))}});
+    }
+    const nlohmann::json result = {
+        {"folder", folder},
+        {"threads", threads},
+        {"rootSizeBytes", measured.root->sizeBytes},
+        {"nodeCount", storageMapNodeCount(*measured.root)},
+        {"preview", preview},
+        {"totals",
+         {{"allocatedBytes", measured.totals.allocatedBytes},
+          {"apparentBytes", measured.totals.apparentBytes},
+          {"files", measured.totals.fileCount},
+          {"folders", measured.totals.folderCount}}},
+        {"seconds", seconds},
+    };
+    std::cout << result.dump(2) << "\n";
+    std::fprintf(stderr, "storage-map: %lld files, %lld folders, %lld bytes in %.3f s\n",
+                 static_cast<long long>(measured.totals.fileCount), static_cast<long long>(measured.totals.folderCount),
+                 static_cast<long long>(measured.root->sizeBytes), seconds);
+    return 0;
+}
+
+const bool storageMapRegistered = registerCommand("storage-map", "DIR [--threads N]", runStorageMap);
+
+} // namespace
+} // namespace corvane::bench
