@@ -1,9 +1,9 @@
-// corvane-bench apps --system-root DIR --home DIR [--deep]
+// corvane-bench apps --system-root DIR --home DIR [--deep] [--threads N]
 // Lists the installed applications found under DIR (as the system root) and the home folder and
 // prints their records as a JSON array, sorted by name. Without --deep the quick inventory (the
 // Info.plist of each bundle and two marker files); with --deep each record is completed (bundle
-// size, signature, publisher, the executable's architectures, icon, last opened). The elapsed
-// time goes to stderr.
+// size, signature, publisher, the executable's architectures, icon, last opened). Records are
+// built on up to N threads (default: one per hardware thread). The elapsed time goes to stderr.
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,7 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* appsUsage = "--system-root DIR --home DIR [--deep]";
+constexpr const char* appsUsage = "--system-root DIR --home DIR [--deep] [--threads N]";
 
 int appsCommandFail(const std::string& message) {
     std::cerr << "corvane-bench apps: " << message << "\nusage: corvane-bench apps " << appsUsage << "\n";
@@ -37,6 +37,13 @@ int runAppsCommand(const std::vector<std::string>& arguments) {
         if (!std::filesystem::is_directory(folder)) return appsCommandFail("no folder at " + folder.string());
     }
     const bool deep = std::find(arguments.begin(), arguments.end(), "--deep") != arguments.end();
+    AppScanner scanner;
+    if (const auto threads = optionValue(arguments, "--threads"); !threads.empty()) {
+        if (threads.find_first_not_of("0123456789") != std::string::npos || threads.size() > 4) {
+            return appsCommandFail("--threads takes a count");
+        }
+        scanner.maximumThreads = static_cast<unsigned>(std::stoul(threads));
+    }
 
     ScanContext context;
     context.systemRoot = root;
@@ -45,7 +52,7 @@ int runAppsCommand(const std::vector<std::string>& arguments) {
     context.now = std::chrono::system_clock::now();
 
     const auto started = std::chrono::steady_clock::now();
-    const auto records = AppScanner().appInventory(context, deep);
+    const auto records = scanner.appInventory(context, deep);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // Names come from other programs' files: text that is not UTF-8 is shown with U+FFFD.

@@ -4,7 +4,8 @@
 # generated application bundles (half with XML, half with binary Info.plists, each with a Mach-O
 # executable header, thin or universal) under a generated system root and home folder, made once
 # under $CORVANE_BENCH_WORK and reused. Checks that both read the same names, identifiers and
-# versions, and prints the best of the runs of each and their ratio (above 1: Corvane is faster),
+# versions, and prints the best of the runs of each and their ratio (above 1: Corvane is faster; also
+# with corvane-bench on one thread, as the peer runs),
 # then the time of one deep inventory (sizes, signatures, architectures from the headers).
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
@@ -161,17 +162,21 @@ best_of() {
 find "$root" "$home" -type f -name Info.plist -print0 | xargs -0 cat >/dev/null
 
 corvane=$(best_of corvane "$CORVANE_BENCH" apps --system-root "$root" --home "$home")
+single=$(best_of corvane-single "$CORVANE_BENCH" apps --system-root "$root" --home "$home" --threads 1)
 peer=$(best_of plistlib python3 "$out/plistlib-reader.py" "$root" "$home")
 t0=$(now)
 "$CORVANE_BENCH" apps --system-root "$root" --home "$home" --deep >"$out/deep.json" 2>"$out/deep.err"
 t1=$(now)
 
-python3 - "$out/corvane.json" "$out/plistlib.json" "$corvane" "$peer" "$t0" "$t1" <<'PY'
+python3 - "$out/corvane.json" "$out/plistlib.json" "$corvane" "$peer" "$t0" "$t1" "$single" "$out/corvane-single.json" <<'PY'
 import json, sys
 ours = json.load(open(sys.argv[1]))
 theirs = json.load(open(sys.argv[2]))
 key = lambda r: (r["path"], r["name"], r.get("bundleIdentifier"), r.get("version"))
 a, b = sorted(map(key, ours)), sorted(map(key, theirs))
+if json.load(open(sys.argv[8])) != ours:
+    print("MISMATCH: one thread and many threads listed different records")
+    sys.exit(1)
 if a != b:
     only_ours = [r for r in a if r not in set(b)][:5]
     only_theirs = [r for r in b if r not in set(a)][:5]
@@ -180,6 +185,8 @@ if a != b:
 corvane, peer = float(sys.argv[3]), float(sys.argv[4])
 deep = float(sys.argv[6]) - float(sys.argv[5])
 print(f"applications: {len(a)}; names, identifiers and versions identical")
+single = float(sys.argv[7])
 print(f"quick inventory, best of runs: corvane-bench {corvane:.3f} s, python3 plistlib {peer:.3f} s, ratio {peer / corvane:.2f}x")
+print(f"on one thread: corvane-bench {single:.3f} s, ratio {peer / single:.2f}x")
 print(f"deep inventory (sizes, signatures, architectures): corvane-bench {deep:.3f} s")
 PY
