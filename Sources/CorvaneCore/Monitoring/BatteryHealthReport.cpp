@@ -42,9 +42,13 @@ BatteryCondition parseBatteryCondition(const std::optional<std::string>& text) {
     return BatteryCondition::unknown;
 }
 
-FixtureBatteryInfoSource::FixtureBatteryInfoSource(std::optional<Json> info) : info(std::move(info)) {}
+FixtureBatteryInfoSource::FixtureBatteryInfoSource(std::optional<Json> info)
+    : info_(info ? std::make_shared<const Json>(std::move(*info)) : nullptr) {}
 
-std::optional<Json> FixtureBatteryInfoSource::batteryInfo() const { return info; }
+std::optional<Json> FixtureBatteryInfoSource::batteryInfo() const {
+    if (!info_) return std::nullopt;
+    return *info_;
+}
 
 const std::set<std::string, std::less<>>& BatteryHealthReport::knownKeys() {
     static const std::set<std::string, std::less<>> keys = {

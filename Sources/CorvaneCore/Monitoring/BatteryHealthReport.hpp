@@ -12,6 +12,7 @@
 // returns a fixed object.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,10 +57,12 @@ public:
 
 class FixtureBatteryInfoSource final : public BatteryInfoSource {
 public:
+    // Returns `info` unchanged (absent: no battery).
     explicit FixtureBatteryInfoSource(std::optional<Json> info);
     std::optional<Json> batteryInfo() const override;
 
-    std::optional<Json> info;
+private:
+    std::shared_ptr<const Json> info_;  // null for no battery
 };
 
 struct BatteryHealthReport {
