@@ -6,7 +6,7 @@ namespace corvane {
 
 namespace {
 
-std::string_view caseName(BackendClientError::Case errorCase) {
+std::string_view backendErrorCaseName(BackendClientError::Case errorCase) {
     using enum BackendClientError::Case;
     switch (errorCase) {
     case transportRejected: return "transportRejected";
@@ -25,7 +25,7 @@ std::string_view caseName(BackendClientError::Case errorCase) {
     return "unknown";
 }
 
-std::string quoted(const std::string& text) {
+std::string backendErrorQuoted(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -34,18 +34,18 @@ std::string quoted(const std::string& text) {
     return out + '"';
 }
 
-std::string describe(BackendClientError::Case errorCase, const std::optional<int>& statusCode,
+std::string backendErrorDescription(BackendClientError::Case errorCase, const std::optional<int>& statusCode,
                      const std::optional<std::string>& text) {
-    std::string out(caseName(errorCase));
+    std::string out(backendErrorCaseName(errorCase));
     if (statusCode) out += "(" + std::to_string(*statusCode) + ")";
-    if (text) out += "(" + quoted(*text) + ")";
+    if (text) out += "(" + backendErrorQuoted(*text) + ")";
     return out;
 }
 
 } // namespace
 
 BackendClientError::BackendClientError(Case errorCase, std::optional<int> statusCode, std::optional<std::string> text)
-    : CorvaneError(describe(errorCase, statusCode, text)), case_(errorCase), statusCode_(statusCode),
+    : CorvaneError(backendErrorDescription(errorCase, statusCode, text)), case_(errorCase), statusCode_(statusCode),
       text_(std::move(text)) {}
 
 BackendClientError BackendClientError::transportRejected(int statusCode) {

@@ -32,7 +32,7 @@ void from_json(const nlohmann::json& json, BackendRequest& request) {
 
 namespace {
 
-BackendRequest post(BackendEndpoint endpoint, const std::string& apiVersion, std::string_view suffix,
+BackendRequest backendPost(BackendEndpoint endpoint, const std::string& apiVersion, std::string_view suffix,
                     std::map<std::string, std::string> body) {
     return {endpoint, "POST", "/" + apiVersion + std::string(suffix), {}, std::move(body)};
 }
@@ -40,22 +40,22 @@ BackendRequest post(BackendEndpoint endpoint, const std::string& apiVersion, std
 } // namespace
 
 BackendRequest BackendRequestFactory::accountSignIn(const std::string& email, const std::string& authorizationCode) const {
-    return post(BackendEndpoint::accountSignIn, apiVersion, "/account/sign-in",
+    return backendPost(BackendEndpoint::accountSignIn, apiVersion, "/account/sign-in",
                 {{"email", email}, {"authorizationCode", authorizationCode}});
 }
 
 BackendRequest BackendRequestFactory::deleteAccountData(const std::string& accountID) const {
-    return post(BackendEndpoint::deleteAccountData, apiVersion, "/privacy/delete-account-data", {{"accountID", accountID}});
+    return backendPost(BackendEndpoint::deleteAccountData, apiVersion, "/privacy/delete-account-data", {{"accountID", accountID}});
 }
 
 BackendRequest BackendRequestFactory::telemetry(const PrivacyPreservingTelemetryEvent& event) const {
-    return post(BackendEndpoint::telemetry, apiVersion, "/telemetry", event.payload);
+    return backendPost(BackendEndpoint::telemetry, apiVersion, "/telemetry", event.payload);
 }
 
 BackendRequest BackendRequestFactory::diagnosticsUpload(const std::string& supportBundleID,
                                                         const std::string& redactedArchiveSHA256,
                                                         const std::string& consentToken) const {
-    return post(BackendEndpoint::diagnosticsUpload, apiVersion, "/support/diagnostics",
+    return backendPost(BackendEndpoint::diagnosticsUpload, apiVersion, "/support/diagnostics",
                 {{"supportBundleID", supportBundleID},
                  {"redactedArchiveSHA256", redactedArchiveSHA256},
                  {"consentToken", consentToken}});
@@ -67,7 +67,7 @@ BackendRequest BackendRequestFactory::malwareSampleSubmission(const std::string&
     std::map<std::string, std::string> body{
         {"sampleID", sampleID}, {"archiveSHA256", archiveSHA256}, {"consentToken", consentToken}};
     if (signatureID) body["signatureID"] = *signatureID;
-    return post(BackendEndpoint::malwareSampleSubmission, apiVersion, "/guard/malware-samples", std::move(body));
+    return backendPost(BackendEndpoint::malwareSampleSubmission, apiVersion, "/guard/malware-samples", std::move(body));
 }
 
 std::vector<BackendRequest> BackendRequestFactory::productionSurfaceRequests() const {

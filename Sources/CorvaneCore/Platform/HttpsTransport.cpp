@@ -12,53 +12,53 @@ namespace corvane {
 
 namespace {
 
-void initialiseCurlOnce() {
+void httpsInitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct CurlUrlDeleter {
+struct HttpsCurlUrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+using HttpsCurlUrl = std::unique_ptr<CURLU, HttpsCurlUrlDeleter>;
 
-struct CurlEasyDeleter {
+struct HttpsCurlEasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-struct CurlListDeleter {
+struct HttpsCurlListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-struct CurlStringDeleter {
+struct HttpsCurlStringDeleter {
     void operator()(char* text) const { curl_free(text); }
 };
-using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+using HttpsCurlString = std::unique_ptr<char, HttpsCurlStringDeleter>;
 
-CurlUrl parseWithCurl(const std::string& text) {
-    CurlUrl url(curl_url());
+HttpsCurlUrl httpsParseWithCurl(const std::string& text) {
+    HttpsCurlUrl url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
     return url;
 }
 
-std::optional<std::string> curlPart(CURLU* url, CURLUPart part) {
+std::optional<std::string> httpsCurlPart(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
     if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
-    CurlString owned(raw);
+    HttpsCurlString owned(raw);
     return std::string(owned.get());
 }
 
-std::string unbracketedLowercased(std::string_view host) {
+std::string httpsUnbracketedLowercased(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return asciiLowercased(host);
 }
 
-bool holdsLineBreakOrNul(std::string_view text) {
+bool httpsHoldsLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 // An HTTP method is a token: letters, digits and a few marks, never blank.
-bool isMethodToken(std::string_view method) {
+bool httpsIsMethodToken(std::string_view method) {
     if (method.empty()) return false;
     for (const char c : method) {
         const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -68,7 +68,7 @@ bool isMethodToken(std::string_view method) {
 }
 
 // The state one exchange shares with libcurl's callbacks (all on the calling thread).
-struct Exchange {
+struct HttpsExchangeState {
     CURL* handle = nullptr;
     std::int64_t maximumBytes = 0;
     HttpsBodyReading bodyReading = HttpsBodyReading::successOnly;
@@ -78,7 +78,7 @@ struct Exchange {
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
 };
 
-std::string_view trimmed(std::string_view text) {
+std::string_view httpsTrimmedHeaderValue(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
         text.remove_suffix(1);
@@ -88,8 +88,8 @@ std::string_view trimmed(std::string_view text) {
 
 // Called once per header line; the empty line closes a block. Only the final answer's block
 // decides: interim 1xx answers are skipped.
-std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
-    auto& exchange = *static_cast<Exchange*>(context);
+std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
     const std::string_view line(buffer, length);
     if (asciiStartsWithIgnoringCase(line, "http/")) {
@@ -97,7 +97,7 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* co
         return length;
     }
     if (asciiStartsWithIgnoringCase(line, "location:")) {
-        exchange.location = std::string(trimmed(line.substr(9)));
+        exchange.location = std::string(httpsTrimmedHeaderValue(line.substr(9)));
         return length;
     }
     if (line != "\r\n" && line != "\n") return length;
@@ -119,8 +119,8 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* co
 }
 
 // The body as it streams: a chunk that would pass the cap is not kept and ends the exchange.
-std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* context) {
-    auto& exchange = *static_cast<Exchange*>(context);
+std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void* context) {
+    auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
     if (exchange.stopped) return 0;
     if (static_cast<std::uint64_t>(exchange.data.size()) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
@@ -131,32 +131,32 @@ std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* cont
     return length;
 }
 
-HttpsFailure refused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
+HttpsFailure httpsRefused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
 
-HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) {
-    if (request.maximumResponseBytes < 1) return refused("the response limit is not positive.");
+HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) {
+    if (request.maximumResponseBytes < 1) return httpsRefused("the response limit is not positive.");
     if (request.timeoutMilliseconds <= 0) return HttpsFailure{HttpsFailure::Kind::timedOut, {}};
-    if (!isMethodToken(request.method)) return refused("the request method is not valid.");
+    if (!httpsIsMethodToken(request.method)) return httpsRefused("the request method is not valid.");
     for (const auto& line : request.headerLines) {
-        if (holdsLineBreakOrNul(line)) return refused("a request header holds a line break.");
+        if (httpsHoldsLineBreakOrNul(line)) return httpsRefused("a request header holds a line break.");
     }
-    if (holdsLineBreakOrNul(request.userAgent)) return refused("a request header holds a line break.");
+    if (httpsHoldsLineBreakOrNul(request.userAgent)) return httpsRefused("a request header holds a line break.");
 
     // Connect only where the caller's policy looked: libcurl must read the same host and https.
-    initialiseCurlOnce();
-    CurlUrl url = parseWithCurl(request.url);
-    const auto scheme = url ? curlPart(url.get(), CURLUPART_SCHEME) : std::nullopt;
-    const auto host = url ? curlPart(url.get(), CURLUPART_HOST) : std::nullopt;
-    if (!url || !host || host->empty() || unbracketedLowercased(*host) != unbracketedLowercased(request.expectedHost)) {
-        return refused("the address could not be read unambiguously.");
+    httpsInitialiseCurlOnce();
+    HttpsCurlUrl url = httpsParseWithCurl(request.url);
+    const auto scheme = url ? httpsCurlPart(url.get(), CURLUPART_SCHEME) : std::nullopt;
+    const auto host = url ? httpsCurlPart(url.get(), CURLUPART_HOST) : std::nullopt;
+    if (!url || !host || host->empty() || httpsUnbracketedLowercased(*host) != httpsUnbracketedLowercased(request.expectedHost)) {
+        return httpsRefused("the address could not be read unambiguously.");
     }
-    if (!scheme || !asciiEqualsIgnoringCase(*scheme, "https")) return refused("only HTTPS addresses are contacted.");
+    if (!scheme || !asciiEqualsIgnoringCase(*scheme, "https")) return httpsRefused("only HTTPS addresses are contacted.");
 
-    std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
+    std::unique_ptr<CURL, HttpsCurlEasyDeleter> handle(curl_easy_init());
     if (!handle) return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
     CURL* curl = handle.get();
 
-    std::unique_ptr<curl_slist, CurlListDeleter> headers;
+    std::unique_ptr<curl_slist, HttpsCurlListDeleter> headers;
     // Appending to a list returns its unchanged head, or nothing (the list untouched) on failure.
     const auto append = [&headers](const char* line) {
         curl_slist* head = curl_slist_append(headers.get(), line);
@@ -173,7 +173,7 @@ HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfigu
         return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
     }
 
-    Exchange exchange;
+    HttpsExchangeState exchange;
     exchange.handle = curl;
     exchange.maximumBytes = request.maximumResponseBytes;
     exchange.bodyReading = request.bodyReading;
@@ -209,9 +209,9 @@ HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfigu
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpsOnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpsOnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
@@ -229,17 +229,17 @@ HttpsOutcome exchangeOnce(const HttpsRequest& request, const HttpsSessionConfigu
 
 HttpsOutcome performHttpsExchange(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) noexcept {
     try {
-        return exchangeOnce(request, configuration);
+        return httpsExchangeOnce(request, configuration);
     } catch (const std::exception& error) {
         return HttpsFailure{HttpsFailure::Kind::failed, error.what()};
     }
 }
 
 std::optional<std::string> resolveWebReference(const std::string& base, const std::string& reference) {
-    initialiseCurlOnce();
-    CurlUrl target = parseWithCurl(base);
+    httpsInitialiseCurlOnce();
+    HttpsCurlUrl target = httpsParseWithCurl(base);
     if (!target || curl_url_set(target.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    return curlPart(target.get(), CURLUPART_URL);
+    return httpsCurlPart(target.get(), CURLUPART_URL);
 }
 
 } // namespace corvane
