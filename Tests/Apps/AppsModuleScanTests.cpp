@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppsTestFixtures.hpp"
+#include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Scan/WiredModuleScanners.hpp"
 
@@ -45,6 +46,21 @@ TEST(AppsModuleScanTest, TheOnePassScanShowsLeftoversInstallersAndUpdateChecks) 
     EXPECT_EQ(update->metadata.at("caskToken"), "example-app");
     EXPECT_EQ(update->metadata.at("updateSource"), "homebrew-cask");
     EXPECT_TRUE(report.issues.empty());
+}
+
+TEST(AppsModuleScanTest, ACancelledScanReturnsWhatItHasWithoutFailing) {
+    testing::AppsFixtureTree tree;
+    testing::writeAllocatedFile(tree.home / "Library/Caches/com.example.tool/blob", 2 * 1024 * 1024);
+    testing::writeFixtureFile(tree.home / "Downloads/Tool.dmg", "d");
+    testing::writeAppBundle(tree.root / "Applications/Store.app", {});
+    testing::writeFixtureFile(tree.root / "Applications/Store.app/Contents/_MASReceipt/receipt", "r");
+    auto context = tree.context(12);
+    context.cancellationToken = std::make_shared<ScanCancellationToken>();
+    context.cancellationToken->cancel();
+    // Every walk and measurement stops at once: nothing is found and nothing is claimed.
+    const auto result = AppScanner().scan(context);
+    EXPECT_TRUE(result.candidates.empty());
+    EXPECT_TRUE(result.issues.empty());
 }
 
 } // namespace
