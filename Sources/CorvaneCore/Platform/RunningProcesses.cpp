@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
 
@@ -160,9 +161,12 @@ std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
 
 std::vector<RunningProcess> ProcRunningProcesses::runningProcesses() const {
     std::vector<int> pids;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(procRoot_, error), end; !error && it != end; it.increment(error)) {
-        if (auto pid = parsePid(it->path().filename().string())) pids.push_back(*pid);
+    FileSystemUtilities::FolderListingOptions options;
+    options.typeEveryEntry = false;  // only the names are needed
+    if (const auto entries = FileSystemUtilities::folderEntries(procRoot_, options)) {
+        for (const auto& entry : *entries) {
+            if (auto pid = parsePid(entry.name)) pids.push_back(*pid);
+        }
     }
     std::sort(pids.begin(), pids.end());
     std::vector<RunningProcess> processes;
