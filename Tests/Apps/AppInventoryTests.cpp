@@ -71,6 +71,18 @@ TEST_F(AppInventoryTest, ABundleReachedTwiceUnderOnePathIsListedOnce) {
     EXPECT_EQ(inventoryNames(scanner.appInventory(tree.context(), false)), std::vector<std::string>{"Once"});
 }
 
+TEST_F(AppInventoryTest, ABundleSeenAgainThroughAMountedVolumeIsThatVolumesCopy) {
+    writeAppBundle(tree.root / "Applications/Twice.app", {{"CFBundleName", plistString("Twice")}});
+    std::filesystem::create_directories(tree.root / "Volumes");
+    std::filesystem::create_directory_symlink(tree.root, tree.root / "Volumes/Macintosh HD");
+    const auto records = AppScanner().appInventory(tree.context(), false);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].installSource, "Direct");
+    EXPECT_EQ(records[1].path, (tree.root / "Volumes/Macintosh HD/Applications/Twice.app").string());
+    EXPECT_EQ(records[1].installSource, "Mounted Volume");
+    EXPECT_EQ(records[1].metadata.at("mountedVolumeApp"), "true");
+}
+
 TEST_F(AppInventoryTest, RecordsSortByNameIgnoringCaseAndKeepTheFoundOrderOnTies) {
     for (const auto* name : {"zoom", "Zebra", "apple", "Banana"}) {
         writeAppBundle(tree.root / "Applications" / (std::string(name) + ".app"), {});
