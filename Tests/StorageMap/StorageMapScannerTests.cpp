@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -205,6 +206,29 @@ TEST_F(StorageMapScannerTest, TheTreeIsTheSameWhateverTheThreadCount) {
     ASSERT_TRUE(one && eight);
     EXPECT_NE(one->id, eight->id);
     EXPECT_EQ(withoutIDs(*one), withoutIDs(*eight));
+}
+
+// A paused build waits at its first check; resumed it builds the whole tree, cancelled while it
+// waits it gives none.
+TEST_F(StorageMapScannerTest, APausedBuildWaitsForResumeOrCancel) {
+    allocateFile(temp / "root/a/x.bin", 8192);
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resumed" : "cancelled");
+        auto paused = context();
+        paused.cancellationToken = std::make_shared<ScanCancellationToken>();
+        paused.cancellationToken->pause();
+        auto build = std::async(std::launch::async, [&] { return StorageMapScanner(2).buildTree(temp / "root", paused, 4); });
+        if (resume) {
+            paused.cancellationToken->resume();
+        } else {
+            paused.cancellationToken->cancel();
+        }
+        const auto tree = build.get();
+        EXPECT_EQ(tree.has_value(), resume);
+        if (tree) {
+            EXPECT_EQ(nodeCount(*tree), 3U);
+        }
+    }
 }
 
 TEST_F(StorageMapScannerTest, FoldersThatCannotBeListedKeepTheirOwnSize) {
