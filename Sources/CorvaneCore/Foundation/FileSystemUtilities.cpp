@@ -58,13 +58,12 @@ std::int64_t allocatedBytes(unsigned long long blocks) {
     return static_cast<std::int64_t>(std::min(blocks, largestBlocks)) * 512;
 }
 
-// File times far outside the clock's range (corrupt or hand-set) are clamped, not overflowed.
-Date dateFrom(long long seconds, long long nanoseconds) {
+// File times far outside the system clock's 64-bit range (corrupt or hand-set) are clamped to it,
+// so a caller that converts a Date to the clock's own type never overflows.
+inline Date dateFrom(long long seconds, long long nanoseconds) {
     constexpr long long limit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
-    seconds = std::clamp(seconds, -limit, limit);
-    nanoseconds = std::clamp(nanoseconds, 0LL, 999'999'999LL);
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(seconds) +
-                                                           std::chrono::nanoseconds(nanoseconds)));
+    return Date(Date::duration(static_cast<DateTicks>(std::clamp(seconds, -limit, limit)) * 1'000'000'000 +
+                               std::clamp(nanoseconds, 0LL, 999'999'999LL)));
 }
 
 std::atomic<bool> statxMissing{false};
@@ -72,7 +71,7 @@ std::atomic<bool> statxMissing{false};
 std::optional<ItemStat> statAt(int folderFd, const char* name) {
     ItemStat item;
     if (!statxMissing.load(std::memory_order_relaxed)) {
-        struct statx info {};
+        struct statx info; // filled by the call; only fields its mask reports are read
         constexpr unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME |
                                   STATX_INO | STATX_NLINK;
         if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) == 0) {
@@ -104,6 +103,34 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
     return item;
 }
 
+// What the measuring walk needs of an item: its type and allocated bytes, asked for alone so the
+// kernel fills and the walk copies nothing else.
+struct SizeStat {
+    mode_t mode = 0;
+    std::int64_t allocatedSize = 0;
+
+    bool isLink() const { return S_ISLNK(mode); }
+    bool isFolder() const { return S_ISDIR(mode); }
+};
+
+std::optional<SizeStat> sizeStatAt(int folderFd, const char* name) {
+    if (!statxMissing.load(std::memory_order_relaxed)) {
+        struct statx info; // filled by the call; only fields its mask reports are read
+        if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS,
+                    &info) == 0) {
+            const std::int64_t allocated = (info.stx_mask & STATX_BLOCKS) ? allocatedBytes(info.stx_blocks)
+                                           : (info.stx_mask & STATX_SIZE) ? clampedSize(info.stx_size)
+                                                                          : 0;
+            return SizeStat{info.stx_mode, allocated};
+        }
+        if (errno != ENOSYS) return std::nullopt;
+        statxMissing.store(true, std::memory_order_relaxed);
+    }
+    const auto item = statAt(folderFd, name);
+    if (!item) return std::nullopt;
+    return SizeStat{item->mode, item->allocatedSize};
+}
+
 FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
     return FileMetadata{std::move(url), item.isFolder(), item.allocatedSize, item.logicalSize, item.created,
                         item.modified,  item.accessed,   item.device,       item.inode,       item.linkCount};
@@ -129,12 +156,7 @@ public:
     // The next entry other than "." and ".."; null at the end or on a read error.
     const dirent64* next() {
         for (;;) {
-            if (offset_ >= filled_) {
-                const ssize_t count = ::getdents64(fd_.get(), buffer_.get(), kListingBufferBytes);
-                if (count <= 0) return nullptr;
-                filled_ = static_cast<std::size_t>(count);
-                offset_ = 0;
-            }
+            if (offset_ >= filled_ && !refill()) return nullptr;
             const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + offset_);
             offset_ += entry->d_reclen;
             const char* name = entry->d_name;
@@ -144,6 +166,16 @@ public:
     }
 
 private:
+    // Kept out of line: next() is inlined into every walk loop, and a small loop leaves the
+    // compiler room to inline the per-entry string and path work beside it.
+    [[gnu::noinline]] bool refill() {
+        const ssize_t count = ::getdents64(fd_.get(), buffer_.get(), kListingBufferBytes);
+        if (count <= 0) return false;
+        filled_ = static_cast<std::size_t>(count);
+        offset_ = 0;
+        return true;
+    }
+
     static constexpr std::size_t kListingBufferBytes = 32'768;
     UniqueFileDescriptor fd_;
     std::unique_ptr<char[]> buffer_;
@@ -301,7 +333,7 @@ public:
 
     std::int64_t measureStart(const fs::path& start, int depth) {
         if (depth < 0 || !state_.proceed()) return 0;
-        const auto item = statAt(AT_FDCWD, start.c_str());
+        const auto item = sizeStatAt(AT_FDCWD, start.c_str());
         if (!item || item->isLink()) return 0;
         if (!item->isFolder()) {
             state_.countFile();
@@ -347,7 +379,7 @@ private:
     Sum measureFolderEntry(int folderFd, const char* name, int depth) {
         const int fd = ::openat(folderFd, name, kOpenFolderFlags);
         if (fd >= 0) return measureFolder(fd, depth);
-        const auto item = statAt(folderFd, name);
+        const auto item = sizeStatAt(folderFd, name);
         if (!item || item->isLink()) return {};
         if (item->isFolder()) return {item->allocatedSize, true}; // can't be listed
         state_.countFile();
@@ -355,7 +387,7 @@ private:
     }
 
     Sum measureEntry(int folderFd, const char* name, int depth) {
-        const auto item = statAt(folderFd, name);
+        const auto item = sizeStatAt(folderFd, name);
         if (!item || item->isLink()) return {};
         if (item->isFolder()) return measureFolderEntry(folderFd, name, depth);
         state_.countFile();
