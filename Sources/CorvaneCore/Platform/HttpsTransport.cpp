@@ -73,6 +73,7 @@ struct HttpsExchangeState {
     std::int64_t maximumBytes = 0;
     HttpsBodyReading bodyReading = HttpsBodyReading::successOnly;
     std::optional<std::string> location; // of the current block of headers
+    std::vector<std::pair<std::string, std::string>> headers; // of the current block
     long statusCode = 0;                 // of the final block, once its headers are complete
     std::string data;
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
@@ -94,19 +95,26 @@ std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, voi
     const std::string_view line(buffer, length);
     if (asciiStartsWithIgnoringCase(line, "http/")) {
         exchange.location.reset(); // a new block of headers begins
+        exchange.headers.clear();
         return length;
     }
     if (asciiStartsWithIgnoringCase(line, "location:")) {
         exchange.location = std::string(httpsTrimmedHeaderValue(line.substr(9)));
+    }
+    if (line != "\r\n" && line != "\n") {
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0) {
+            exchange.headers.emplace_back(std::string(line.substr(0, colon)),
+                                          std::string(httpsTrimmedHeaderValue(line.substr(colon + 1))));
+        }
         return length;
     }
-    if (line != "\r\n" && line != "\n") return length;
     long code = 0;
     curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &code);
     if (code < 200) return length;
     exchange.statusCode = code;
     if (exchange.bodyReading == HttpsBodyReading::successOnly && code > 299) {
-        exchange.stopped = HttpsResponse{code, exchange.location, {}};
+        exchange.stopped = HttpsResponse{code, exchange.location, {}, exchange.headers};
         return 0;
     }
     curl_off_t announced = -1;
@@ -150,7 +158,13 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     if (!url || !host || host->empty() || httpsUnbracketedLowercased(*host) != httpsUnbracketedLowercased(request.expectedHost)) {
         return httpsRefused("the address could not be read unambiguously.");
     }
-    if (!scheme || !asciiEqualsIgnoringCase(*scheme, "https")) return httpsRefused("only HTTPS addresses are contacted.");
+    const auto unbracketedHost = httpsUnbracketedLowercased(*host);
+    const bool plainHttpAllowed = request.allowsPlainHttpToLoopback &&
+                                  (unbracketedHost == "127.0.0.1" || unbracketedHost == "::1" || unbracketedHost == "localhost");
+    const bool plainHttp = scheme && plainHttpAllowed && asciiEqualsIgnoringCase(*scheme, "http");
+    if (!scheme || (!plainHttp && !asciiEqualsIgnoringCase(*scheme, "https"))) {
+        return httpsRefused("only HTTPS addresses are contacted.");
+    }
 
     std::unique_ptr<CURL, HttpsCurlEasyDeleter> handle(curl_easy_init());
     if (!handle) return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
@@ -180,7 +194,7 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, plainHttp ? "http" : "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -196,6 +210,12 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
+    if (request.connectAndIdleTimeoutMilliseconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectAndIdleTimeoutMilliseconds);
+        // Less than one byte a second for that long counts as silence.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (request.connectAndIdleTimeoutMilliseconds + 999) / 1000);
+    }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (request.body || request.method == "POST") {
         // libcurl reads the body from the request itself during the transfer; it is not copied.
@@ -222,7 +242,8 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
         return HttpsFailure{HttpsFailure::Kind::failed, errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code)};
     }
     if (exchange.statusCode < 200) return HttpsFailure{HttpsFailure::Kind::failed, "the server sent no final answer."};
-    return HttpsResponse{exchange.statusCode, std::move(exchange.location), std::move(exchange.data)};
+    return HttpsResponse{exchange.statusCode, std::move(exchange.location), std::move(exchange.data),
+                         std::move(exchange.headers)};
 }
 
 } // namespace

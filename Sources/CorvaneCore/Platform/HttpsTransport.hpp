@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,12 +56,20 @@ struct HttpsRequest {
     std::int64_t maximumResponseBytes = 0; // at least 1
     long timeoutMilliseconds = 0;          // 0 or less times out at once
     HttpsBodyReading bodyReading = HttpsBodyReading::successOnly;
+    // Above 0: the connection must be made, and the server must send something at least every
+    // this many milliseconds (whole seconds for the silence), besides the whole-exchange time-out.
+    long connectAndIdleTimeoutMilliseconds = 0;
+    // Plain http is allowed too when the host is the loopback address 127.0.0.1, ::1 or
+    // "localhost" (a local test server or a local bridge); every other host stays https only.
+    bool allowsPlainHttpToLoopback = false;
 };
 
 struct HttpsResponse {
     long statusCode = 0;
     std::optional<std::string> location; // the final answer's Location header, as sent
     std::string body;                    // empty when the status's body is not read
+    // The final answer's header fields in the order sent, names as sent, values trimmed.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpsFailure {
