@@ -117,6 +117,17 @@ bool redeemToken(const ActionConfirmationToken& token, const Subject& subject, D
 
 } // namespace
 
+std::string processKeyedDigest(std::string_view message) {
+    const auto& key = processTokenKey();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length)) {
+        throw CorvaneError("The confirmation could not be signed.");
+    }
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 std::string_view toString(ActionExecutionStatus status) { return kActionExecutionStatusNames.name(status); }
 
 std::optional<ActionExecutionStatus> parseActionExecutionStatus(std::string_view rawValue) {

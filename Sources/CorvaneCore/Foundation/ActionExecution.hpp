@@ -82,6 +82,10 @@ MaintenancePlanIdentity maintenancePlanIdentity(const Plan& plan) {
 // "maintenance|<key>|<bytes or empty>|<volume or empty>|<command or internal>|<args joined by U+001F>"
 std::string maintenanceStableKey(const MaintenancePlanIdentity& plan);
 
+// HMAC-SHA256 (32 raw bytes) of `message` under the confirmation tokens' per-process key, for
+// other confirmations this process issues and must alone be able to validate.
+std::string processKeyedDigest(std::string_view message);
+
 // The fixed candidate id of every maintenance token, reserved for them.
 inline constexpr std::string_view maintenanceTokenCandidateID = "00000000-0000-0000-0000-000000000001";
 
