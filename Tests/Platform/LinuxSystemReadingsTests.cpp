@@ -181,3 +181,28 @@ TEST_F(LinuxSystemReadingsTree, FindsTheWholeDiskBehindAMount) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The running kernel's own files read as the fixtures are (the formats the parsers expect).
+TEST(LinuxSystemReadingsLive, ThisMachinesKernelFilesParse) {
+    const LinuxSystemReadings system;
+    const auto memory = system.memoryInformation();
+    ASSERT_TRUE(memory);
+    EXPECT_GT(memory->at("MemTotal"), 0);
+    EXPECT_TRUE(memory->contains("SwapTotal"));
+    EXPECT_TRUE(system.virtualMemoryCounters()->contains("pswpout"));
+    ASSERT_TRUE(system.processorTimes());
+    EXPECT_GT(system.processorTimes()->total(), 0u);
+    EXPECT_GT(system.uptimeSeconds().value_or(0), 0);
+    EXPECT_GT(LinuxSystemReadings::pageSize(), 0);
+    if (const auto disk = system.diskBehindMount("/")) {  // absent for an overlay root
+        EXPECT_FALSE(disk->empty());
+        EXPECT_EQ(disk->find('/'), std::string::npos);
+    }
+    for (const auto& supply : system.powerSupplies()) EXPECT_FALSE(supply.name.empty());
+}
+
+} // namespace
+} // namespace corvane
