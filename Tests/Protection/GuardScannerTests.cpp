@@ -48,6 +48,38 @@ TEST_F(GuardScannerWalk, BothMarkersInOneFileGiveTwoFindingsInDatabaseOrder) {
     }
 }
 
+TEST_F(GuardScannerWalk, RootListsByDepthAndSystemPaths) {
+    write("Library/Application Support/Firefox/Profiles/p1.default/prefs.js", "x");
+    const std::vector<fs::path> quick{home / "Downloads",
+                                      home / "Library/LaunchAgents",
+                                      home / "Library/Preferences/com.apple.loginitems.plist",
+                                      home / "Library/Safari/Extensions",
+                                      home / "Library/Application Support/Google/Chrome/Default/Extensions",
+                                      home / "Library/Application Support/Firefox/Profiles/p1.default/extensions"};
+    std::vector<fs::path> standard = quick;
+    for (const char* relative : {"Desktop", "Documents", "Library/Application Support", "Applications"}) {
+        standard.push_back(home / relative);
+    }
+    const std::vector<fs::path> system{systemRoot / "Applications", systemRoot / "Library/LaunchAgents",
+                                       systemRoot / "Library/LaunchDaemons"};
+    auto withSystem = context();
+    withSystem.includeSystemPaths = true;
+    std::vector<fs::path> standardWithSystem = standard;
+    standardWithSystem.insert(standardWithSystem.end(), system.begin(), system.end());
+    std::vector<fs::path> deepWithSystem{home};
+    deepWithSystem.insert(deepWithSystem.end(), system.begin(), system.end());
+
+    EXPECT_EQ(GuardScanner::malwareRoots(context(), MalwareScanDepth::quick), quick);
+    EXPECT_EQ(GuardScanner::malwareRoots(withSystem, MalwareScanDepth::quick), quick);
+    EXPECT_EQ(GuardScanner::malwareRoots(context(), MalwareScanDepth::standard), standard);
+    EXPECT_EQ(GuardScanner::malwareRoots(withSystem, MalwareScanDepth::standard), standardWithSystem);
+    EXPECT_EQ(GuardScanner::malwareRoots(context(), MalwareScanDepth::deep), std::vector<fs::path>{home});
+    EXPECT_EQ(GuardScanner::malwareRoots(withSystem, MalwareScanDepth::deep), deepWithSystem);
+    EXPECT_EQ(GuardScanner::mailAttachmentRoots(context(), {"Spark", "Apple Mail", "Thunderbird"}),
+              (std::vector<fs::path>{home / "Library/Containers/com.apple.mail/Data/Library/Mail Downloads",
+                                     home / "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"}));
+}
+
 TEST_F(GuardScannerWalk, ReadsAtMost25MiBFilesAndOnlyTheirFirstMiBAsWholeCharacters) {
     constexpr std::size_t kMiB = 1'048'576;
     const std::string marker = launcherMarker();
