@@ -179,16 +179,9 @@ std::optional<ProcessorTimes> LinuxSystemReadings::parseProcessorTimes(std::stri
         if (times) return;
         const auto words = readingsWords(line);
         if (words.size() < 5 || words[0] != "cpu") return;
-        std::uint64_t* fields[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         ProcessorTimes reading;
-        fields[0] = &reading.user;
-        fields[1] = &reading.nice;
-        fields[2] = &reading.system;
-        fields[3] = &reading.idle;
-        fields[4] = &reading.iowait;
-        fields[5] = &reading.irq;
-        fields[6] = &reading.softirq;
-        fields[7] = &reading.steal;
+        std::uint64_t* const fields[] = {&reading.user,   &reading.nice, &reading.system,  &reading.idle,
+                                         &reading.iowait, &reading.irq,  &reading.softirq, &reading.steal};
         for (std::size_t index = 1; index < words.size() && index <= 8; ++index) {
             *fields[index - 1] = readingsUnsigned(words[index]);
         }
