@@ -37,4 +37,31 @@ std::optional<CloudProvider> cloudProviderFromCLI(std::string_view name);
 
 CORVANE_JSON_ENUM(CloudProvider, kCloudProviderNames)
 
+// What a remote deletion does at a provider; encoded as the case name.
+enum class CloudDeletionMode { providerTrash, providerRecycleBin, providerDeleteRecoverableWindow, unsupported };
+
+inline constexpr EnumTable<CloudDeletionMode, 4> kCloudDeletionModeNames{{{
+    {CloudDeletionMode::providerTrash, "providerTrash"},
+    {CloudDeletionMode::providerRecycleBin, "providerRecycleBin"},
+    {CloudDeletionMode::providerDeleteRecoverableWindow, "providerDeleteRecoverableWindow"},
+    {CloudDeletionMode::unsupported, "unsupported"},
+}}};
+
+std::string_view toString(CloudDeletionMode mode);
+std::optional<CloudDeletionMode> parseCloudDeletionMode(std::string_view rawValue);
+
+CORVANE_JSON_ENUM(CloudDeletionMode, kCloudDeletionModeNames)
+
+// The providers with a REST connector, in the order the settings list them and the credentials
+// file is read: Dropbox, Google Drive, OneDrive. iCloud Drive is cleaned locally only.
+const std::array<CloudProvider, 3>& remoteAPIProviders();
+bool supportsRemoteAPI(CloudProvider provider);
+CloudDeletionMode remoteDeletionMode(CloudProvider provider);
+// The sentence shown beside a remote deletion.
+std::string_view remoteDeletionDescription(CloudProvider provider);
+// Symbol name of the provider in the cloud settings and the remote review.
+std::string_view settingsGlyph(CloudProvider provider);
+// Palette colour name used as the provider's accent in the cloud settings.
+std::string_view remoteAccentHint(CloudProvider provider);
+
 } // namespace corvane
