@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Actions/ShredRecords.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -125,8 +126,7 @@ TEST(ShredConfirmationTokenTest, JsonUsesTheFieldNames) {
     EXPECT_EQ(json.at("issuedAt"), formatISO8601(fixedNow()));
     EXPECT_EQ(json.at("expiresAt"), formatISO8601(fixedNow() + seconds(300)));
     auto lowerCase = json;
-    std::string id = token.id;
-    for (auto& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string id = asciiLowercased(token.id);
     lowerCase["id"] = id;
     EXPECT_EQ(lowerCase.get<ShredConfirmationToken>().id, token.id);
     lowerCase["id"] = "not-a-uuid";

@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,8 +45,7 @@ TEST(ActionExecutionResult, JsonRoundTripsAndRefusesBadDocuments) {
     EXPECT_EQ(json.get<ActionExecutionResult>(), result);
 
     Json lowerCase = json;
-    std::string lower = result.id;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = asciiLowercased(result.id);
     lowerCase["id"] = lower;
     lowerCase["unknownKey"] = 1;  // ignored
     EXPECT_EQ(lowerCase.get<ActionExecutionResult>().id, result.id);

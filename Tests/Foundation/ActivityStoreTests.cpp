@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
 #include "Support/TempDir.hpp"
@@ -280,8 +281,7 @@ TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
     };
     for (const auto& c : cases) {
         const auto item = candidate(CandidateKind::userCache, c.behavior, 4096);
-        std::string lowerID = item.id;
-        for (auto& ch : lowerID) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string lowerID = asciiLowercased(item.id);
         const ActionExecutionResult result{makeUUID(), lowerID, item.displayName, c.status, "It went as it went."};
         store.recordAction(item, result);
         const auto event = store.load().front();

@@ -1,3 +1,4 @@
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 
 #include <algorithm>
@@ -53,11 +54,7 @@ TEST(ToolCatalog, SharedCatalogListsTwentyOneToolsInDisplayNameOrder) {
         EXPECT_TRUE(tool.scope.requiresFreshScan);
         EXPECT_TRUE(tool.scope.settingsAnchors.empty());
         for (const auto& keyword : tool.searchKeywords) {
-            EXPECT_EQ(keyword, [&] {
-                std::string lower = keyword;
-                for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                return lower;
-            }());
+            EXPECT_EQ(keyword, asciiLowercased(keyword));
         }
     }
     EXPECT_EQ(ids.size(), 21u);

@@ -1,3 +1,4 @@
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Safety/AppUpdateManifest.hpp"
 
 #include <gtest/gtest.h>
@@ -185,8 +186,7 @@ TEST(AppUpdateManifestValidator, VerifiesThePackageDigestOnDisk) {
     const std::string bigDigest = lowercaseHex(sha256Digest(large));
     const std::string smallDigest = lowercaseHex(sha256Digest("package bytes"));
     const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-    std::string upper = smallDigest;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = asciiUppercased(smallDigest);
 
     struct Case {
         const char* name;
