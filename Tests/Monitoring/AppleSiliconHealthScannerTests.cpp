@@ -256,6 +256,10 @@ TEST_F(SiliconHealthScan, SecretsOnTheCommandLineNeverReachTheFinding) {
     EXPECT_EQ(process->metadata.at("processCommand"), *process->path);
     // Classification saw the whole line.
     EXPECT_EQ(process->behavior, RemovalBehavior::terminateProcess);
+
+    // A secret in the first word never becomes the display name either.
+    const auto named = AppleSiliconHealthScanner::memoryPressureCandidate({9, "HF_TOKEN=hf_secret ollama serve", 1}, 1);
+    EXPECT_EQ(Json(named).dump().find("hf_secret"), std::string::npos) << Json(named).dump();
 }
 
 TEST_F(SiliconHealthScan, AStoreFolderThatCannotBeWrittenStillGivesAResult) {

@@ -150,7 +150,8 @@ ScanCandidate AppleSiliconHealthScanner::memoryPressureCandidate(const MemoryPro
 
     ScanCandidate candidate = scannerSiliconCandidate();
     candidate.kind = CandidateKind::memoryPressure;
-    candidate.displayName = processDisplayName(process.command);
+    // The name comes from the shown line too: a program may put anything in its first argument.
+    candidate.displayName = processDisplayName(shownCommand);
     candidate.path = shownCommand;
     candidate.sizeBytes = process.residentBytes;
     candidate.safety = percent >= 25 ? SafetyClassification::reviewRecommended : SafetyClassification::safeWithAppClosed;
