@@ -148,6 +148,24 @@ TEST(LocalAIScanner, ALocationThatIsOneFileIsItsOwnLargestFile) {
     EXPECT_EQ(summary.largestFile->url, weights);
 }
 
+TEST(LocalAIScanner, MeasuringReachesAtMostEightFolderLevelsBelowTheLocation) {
+    LocalAIHome fixture;
+    std::string folder = ".cache/pip";
+    for (int level = 0; level <= 10; ++level) {
+        fixture.file(folder + "/f" + std::to_string(level), 10);
+        folder += "/d" + std::to_string(level);
+    }
+    const struct {
+        int depth;
+        std::string fileCount;
+    } cases[] = {{0, "1"}, {1, "2"}, {4, "5"}, {8, "9"}, {12, "9"}};
+    for (const auto& test : cases) {
+        const auto result = LocalAIScanner{}.scan(fixture.context(test.depth));
+        ASSERT_EQ(result.candidates.size(), 1u) << test.depth;
+        EXPECT_EQ(result.candidates[0].metadata.at("fileCount"), test.fileCount) << test.depth;
+    }
+}
+
 TEST(LocalAIScanner, EmptyMissingAndLinkedLocationsGiveNothing) {
     LocalAIHome fixture;
     fixture.folder(".chroma/empty/inner");            // folders only: their blocks are not content

@@ -4,7 +4,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -24,15 +29,23 @@ constexpr std::string_view kModelWeightExtensions[] = {"safetensors", "bin", "gg
 constexpr std::string_view kVectorIndexExtensions[] = {"faiss", "hnsw", "sqlite", "sqlite3", "parquet", "arrow", "lance"};
 constexpr auto kListingReportInterval = std::chrono::milliseconds(550);
 
-std::string scannerExtension(const fs::path& url) {
-    std::string extension = url.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    return asciiLowercased(extension);
+// The lower-cased text after the last "." of a file name ("" for none, or for a name that only
+// begins with one).
+std::string scannerExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return asciiLowercased(name.substr(dot + 1));
 }
 
 template <std::size_t N>
 bool scannerExtensionIn(const std::string& extension, const std::string_view (&list)[N]) {
     return std::find(std::begin(list), std::end(list), extension) != std::end(list);
+}
+
+// Blocks on disk, as the folder walker counts them.
+std::int64_t scannerAllocatedBytes(const struct stat& info) {
+    constexpr auto largestBlocks = std::numeric_limits<std::int64_t>::max() / 512;
+    return std::min<std::int64_t>(std::max<blkcnt_t>(info.st_blocks, 0), largestBlocks) * 512;
 }
 
 // A whole decimal 64-bit signed integer with an optional sign; absent for anything else.
@@ -100,50 +113,76 @@ LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& locatio
                                                          std::int64_t maximumFileCount,
                                                          const ScanCancellationToken* cancellationToken,
                                                          const LocalAITraversalProgressHandler& progressHandler) {
+    // One visiting walk that sums as it goes: a location of 50,000 files costs one statx each
+    // and no record per file. Files are taken in listing order, so the first maximumFileCount
+    // are the ones counted and one more marks the budget as reached.
     const std::int64_t budget = std::max<std::int64_t>(maximumFileCount, 0);
-    FileSystemUtilities::ProgressHandler listingHandler;
-    Clock::time_point lastReport = Clock::time_point::min();
-    if (progressHandler) {
-        listingHandler = [&](const FileEnumerationProgress& progress) {
-            const auto now = Clock::now();
-            const bool due = progress.filesSeen <= 10 || progress.filesSeen % 50 == 0 ||
-                             lastReport == Clock::time_point::min() || now - lastReport >= kListingReportInterval;
-            if (!due) return;
-            lastReport = now;
-            progressHandler(LocalAITraversalProgress{progress.filesSeen, progress.currentPath, 0});
-        };
-    }
-    auto files = FileSystemUtilities::recursivelyEnumerateFiles(location, maximumDepth, cancellationToken, budget + 1,
-                                                                FileSystemUtilities::highVolumeSkippedDirectoryNames(),
-                                                                listingHandler);
-
+    const auto& standardSkipped = FileSystemUtilities::skippedDirectoryNames();
+    const auto& highVolume = FileSystemUtilities::highVolumeSkippedDirectoryNames();
     LocalAITraversalSummary summary;
-    summary.fileLimitReached = static_cast<std::int64_t>(files.size()) > budget;
-    if (summary.fileLimitReached) files.resize(static_cast<std::size_t>(budget));
-    summary.fileCount = static_cast<std::int64_t>(files.size());
-    const FileMetadata* largest = nullptr;
-    for (const auto& file : files) {
-        summary.sizeBytes = saturatingAdd(summary.sizeBytes, file.allocatedSize);
-        if (largest == nullptr || file.allocatedSize > largest->allocatedSize) largest = &file;
+    if (FileSystemUtilities::isSymbolicLink(location)) return summary; // never measured through a link
+    FileMetadata largest;
+    Clock::time_point lastReport = Clock::time_point::min();
+    char name[NAME_MAX + 1];
+
+    FileSystemUtilities::walkEntries(location, maximumDepth, cancellationToken, [&](const FileSystemUtilities::WalkEntry& entry) {
+        if (standardSkipped.contains(entry.name) || highVolume.contains(entry.name)) return FileSystemUtilities::WalkStep::next;
+        if (entry.kind == FileSystemUtilities::EntryKind::folder) return FileSystemUtilities::WalkStep::descend;
+        if (entry.kind == FileSystemUtilities::EntryKind::symbolicLink || entry.name.size() > NAME_MAX) {
+            return FileSystemUtilities::WalkStep::next;
+        }
+        entry.name.copy(name, entry.name.size());
+        name[entry.name.size()] = '\0';
+        struct stat info {};
+        if (::fstatat(entry.folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode) ||
+            S_ISDIR(info.st_mode)) {
+            return FileSystemUtilities::WalkStep::next;
+        }
+        if (summary.fileCount == budget) {
+            summary.fileLimitReached = true;
+            return FileSystemUtilities::WalkStep::stop;
+        }
+        const std::int64_t seen = ++summary.fileCount;
+        const std::int64_t allocated = scannerAllocatedBytes(info);
+        summary.sizeBytes = saturatingAdd(summary.sizeBytes, allocated);
+        if (seen == 1 || allocated > largest.allocatedSize) {
+            largest.url = std::string(entry.path);
+            largest.allocatedSize = allocated;
+            largest.logicalSize = std::max<std::int64_t>(info.st_size, 0);
+        }
         if (!summary.containsModelWeights || !summary.containsVectorIndex) {
-            const std::string extension = scannerExtension(file.url);
+            const std::string extension = scannerExtension(entry.name);
             summary.containsModelWeights = summary.containsModelWeights || scannerExtensionIn(extension, kModelWeightExtensions);
             summary.containsVectorIndex = summary.containsVectorIndex || scannerExtensionIn(extension, kVectorIndexExtensions);
         }
-    }
-    if (largest != nullptr) summary.largestFile = *largest;
-
-    if (files.empty() || summary.sizeBytes == 0) {
-        // Only a location that is itself a file has a size of its own; a folder's blocks are not content.
-        summary.sizeBytes = 0;
-        const auto own = FileSystemUtilities::metadata(location);
-        if (own && !own->isDirectory) {
-            summary.sizeBytes = own->allocatedSize;
-            summary.largestFile = *own;
-            const std::string extension = scannerExtension(location);
-            summary.containsModelWeights = scannerExtensionIn(extension, kModelWeightExtensions);
-            summary.containsVectorIndex = scannerExtensionIn(extension, kVectorIndexExtensions);
+        if (progressHandler) {
+            const auto now = Clock::now();
+            if (seen <= 10 || seen % 50 == 0 || lastReport == Clock::time_point::min() ||
+                now - lastReport >= kListingReportInterval) {
+                lastReport = now;
+                // The location's bytes are reported once it is measured, not while it is listed.
+                progressHandler(LocalAITraversalProgress{seen, std::string(entry.path), 0});
+            }
         }
+        return FileSystemUtilities::WalkStep::next;
+    });
+
+    if (summary.fileCount > 0 && summary.sizeBytes > 0) {
+        summary.largestFile = std::move(largest);
+        return summary;
+    }
+    // Nothing measured: only a location that is itself a file has a size of its own (a folder's
+    // blocks are not content).
+    summary.sizeBytes = 0;
+    summary.largestFile.reset();
+    const auto own = FileSystemUtilities::metadata(location);
+    if (own && !own->isDirectory) {
+        summary.fileCount = 1;
+        summary.sizeBytes = own->allocatedSize;
+        summary.largestFile = *own;
+        const std::string extension = scannerExtension(location.filename().string());
+        summary.containsModelWeights = scannerExtensionIn(extension, kModelWeightExtensions);
+        summary.containsVectorIndex = scannerExtensionIn(extension, kVectorIndexExtensions);
     }
     return summary;
 }

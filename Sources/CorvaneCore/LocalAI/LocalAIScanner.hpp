@@ -82,9 +82,10 @@ struct LocalAIScanner {
     // The file budget at a traversal depth.
     std::int64_t fileBudget(int maximumTraversalDepth) const;
 
-    // Lists up to maximumFileCount + 1 files below the location (high-volume build and
-    // dependency folders skipped) and sums the first maximumFileCount. Listing reports are passed
-    // on for the first 10 files, every 50th, and otherwise at most every 0.55 s.
+    // Sums the first maximumFileCount files below the location in listing order (hidden names,
+    // links, and high-volume build and dependency folders left out; one statx per file, no record
+    // kept per file); one file more marks the budget as reached. Listing reports are passed on for
+    // the first 10 files, every 50th, and otherwise at most every 0.55 s.
     static LocalAITraversalSummary traversalSummary(const std::filesystem::path& location, int maximumDepth,
                                                     std::int64_t maximumFileCount,
                                                     const ScanCancellationToken* cancellationToken = nullptr,
