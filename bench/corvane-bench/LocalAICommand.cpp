@@ -1,0 +1,62 @@
+// corvane-bench localai --home DIR [--depth quick|balanced|deep] [--catalogue]
+// Runs the local AI scan at one one-pass depth (deep when not given) over DIR as the home folder
+// and prints {"candidates", "issues"} as JSON. With --catalogue it prints instead the catalogue
+// rows the scan would measure (field names as keys, "url" the absolute path). The elapsed time
+// goes to stderr.
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ScanDepths.hpp"
+#include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
+#include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* localAIUsage = "--home DIR [--depth quick|balanced|deep] [--catalogue]";
+
+int localAIUsageError(const std::string& message) {
+    std::cerr << "corvane-bench localai: " << message << "\nusage: corvane-bench localai " << localAIUsage << "\n";
+    return 2;
+}
+
+int runLocalAICommand(const std::vector<std::string>& arguments) {
+    const std::string homeOption = optionValue(arguments, "--home");
+    if (homeOption.empty()) return localAIUsageError("--home is required");
+    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
+    if (!std::filesystem::is_directory(home)) return localAIUsageError("no folder at " + home.string());
+    const std::string depthText = optionValue(arguments, "--depth");
+    const auto depth = parseVellScanDepth(depthText.empty() ? "deep" : depthText);
+    if (!depth) return localAIUsageError("unknown depth \"" + depthText + "\"");
+    const bool catalogue = std::find(arguments.begin(), arguments.end(), "--catalogue") != arguments.end();
+
+    const auto started = std::chrono::steady_clock::now();
+    if (catalogue) {
+        const auto items = LocalAIInventory::inventoryItems(home);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << Json(items).dump(2) << "\n";
+        std::cerr << "localai catalogue: " << items.size() << " rows in " << elapsed << " s\n";
+        return 0;
+    }
+
+    ScanContext context;
+    context.homeDirectory = home;
+    context.maximumTraversalDepth = maximumSharedTraversalDepth(*depth);
+    context.now = std::chrono::system_clock::now();
+    const auto result = LocalAIScanner{}.scan(context);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::cout << Json{{"candidates", result.candidates}, {"issues", result.issues}}.dump(2) << "\n";
+    std::cerr << "localai (" << toString(*depth) << "): " << result.candidates.size() << " findings, "
+              << result.issues.size() << " notices in " << elapsed << " s\n";
+    return 0;
+}
+
+const bool localAIRegistered = registerCommand("localai", localAIUsage, runLocalAICommand);
+
+} // namespace
+} // namespace corvane::bench
