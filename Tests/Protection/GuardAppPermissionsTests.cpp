@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "Support/PropertyListFixtures.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 
