@@ -114,5 +114,15 @@ TEST(LocalAIInventory, CatalogueOrderIsHubFixedHubRowsOllamaModelStoresThenTools
     }
 }
 
+TEST(LocalAIInventory, RowsWriteTheirFieldNamesAndAbsolutePathAsJson) {
+    LocalAIInventoryItem row{"Ollama", "Model llama3:8b", "/home/u/.ollama/models/manifests/x/latest",
+                             CandidateKind::aiModelWeight, SafetyClassification::reviewRecommended,
+                             RemovalBehavior::providerCommand, "Reason.", {{"providerModelID", "llama3:8b"}}};
+    EXPECT_EQ(nlohmann::json(row), nlohmann::json::parse(R"({
+        "provider": "Ollama", "family": "Model llama3:8b", "url": "/home/u/.ollama/models/manifests/x/latest",
+        "kind": "aiModelWeight", "safety": "reviewRecommended", "behavior": "providerCommand", "reason": "Reason.",
+        "metadata": {"providerModelID": "llama3:8b"}})"));
+}
+
 } // namespace
 } // namespace corvane
