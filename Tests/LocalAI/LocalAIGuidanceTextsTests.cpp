@@ -3,6 +3,7 @@
 #include "CorvaneCore/LocalAI/LocalAIGuidanceTexts.hpp"
 #include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
 #include "CorvaneCore/LocalAI/LocalAIToolCatalogue.hpp"
+#include "Support/TempDir.hpp"
 
 namespace corvane {
 namespace {
@@ -59,7 +60,8 @@ TEST(LocalAIGuidanceTexts, RecreateHintsMatchTheExactProviderName) {
 
 TEST(LocalAIGuidanceTexts, EveryCatalogueProviderHasAHintOfItsOwn) {
     const std::string vectorHint = "rebuild the vector index from source documents";
-    for (const auto& item : LocalAIInventory::inventoryItems("/nowhere")) {
+    const testing::TempDir emptyHome;
+    for (const auto& item : LocalAIInventory::inventoryItems(emptyHome.path())) {
         const std::string hint = LocalAIInventory::recreateHint(item);
         const bool vectorStore = item.kind == CandidateKind::vectorDatabase;
         EXPECT_EQ(hint == vectorHint, vectorStore) << item.provider;

@@ -12,9 +12,10 @@ namespace fs = std::filesystem;
 using testing::LocalAIHome;
 
 TEST(LocalAIHomeLayout, UserCachesMoveToTheCacheHomeAndTwinsAreMeasuredOnce) {
-    const fs::path home = "/home/user";
+    const LocalAIHome fixture;
+    const fs::path& home = fixture.home;
     const auto macOS = LocalAIInventory::inventoryItems(home);
-    const auto freedesktop = LocalAIInventory::inventoryItems(home, fs::path("/home/user/.cache"));
+    const auto freedesktop = LocalAIInventory::inventoryItems(home, home / ".cache");
 
     std::size_t macCaches = 0;
     for (const auto& item : macOS) macCaches += FileSystemUtilities::isContained(item.url, home / "Library/Caches");
@@ -26,14 +27,14 @@ TEST(LocalAIHomeLayout, UserCachesMoveToTheCacheHomeAndTwinsAreMeasuredOnce) {
     const struct {
         std::string provider, family, location;
     } cases[] = {
-        {"uv", "Package cache", "/home/user/.cache/uv"},
-        {"pip", "XDG package cache", "/home/user/.cache/pip"},
-        {"Yarn", "Package cache", "/home/user/.cache/Yarn"},
-        {"JetBrains", "IDE caches", "/home/user/.cache/JetBrains"},
-        {"Google Antigravity", "macOS app cache", "/home/user/.cache/com.google.antigravity"},
+        {"uv", "Package cache", ".cache/uv"},
+        {"pip", "XDG package cache", ".cache/pip"},
+        {"Yarn", "Package cache", ".cache/Yarn"},
+        {"JetBrains", "IDE caches", ".cache/JetBrains"},
+        {"Google Antigravity", "macOS app cache", ".cache/com.google.antigravity"},
     };
     for (const auto& test : cases) {
-        const auto* row = testing::rowAt(freedesktop, test.location);
+        const auto* row = testing::rowAt(freedesktop, home / test.location);
         ASSERT_NE(row, nullptr) << test.location;
         EXPECT_EQ(row->provider, test.provider);
         EXPECT_EQ(row->family, test.family);
