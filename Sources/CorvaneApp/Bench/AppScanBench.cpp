@@ -6,12 +6,17 @@
 //
 //   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
 //
-// Prints one JSON object: seconds, longestStallMilliseconds, publishedChanges, findings, notices,
-// healthScore, modulesRun.
+// Prints one JSON object: seconds, longestStallMilliseconds (wall time between two returns of the
+// main thread to its event loop), longestMainThreadWorkMilliseconds (processor time of the main
+// thread between two returns), completionStallMilliseconds, publishedChanges, findings, notices,
+// healthScore, modulesRun. On a loaded virtual machine both stall figures also hold time the kernel
+// spends around the thread's own waits; a profile of the main thread shows what is really its work.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,25 +80,41 @@ int main(int argc, char** argv) {
         textBytes += static_cast<std::size_t>(model.scanDisplayModuleTitles().size());
     });
 
-    // The longest time the main thread did not come back to its event loop.
+    // The longest time the main thread did not come back to its event loop, and the most processor
+    // time it spent between two returns (the stall that is our own work, not a wait for a processor
+    // on a busy machine).
     QElapsedTimer sinceLastTick;
     qint64 longestGapNanoseconds = 0;
+    const auto threadProcessorNanoseconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    qint64 processorAtLastTick = threadProcessorNanoseconds();
+    qint64 longestWorkNanoseconds = 0;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
     watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, &model, [&] {
+    const auto tick = [&] {
         longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
+        const qint64 processor = threadProcessorNanoseconds();
+        longestWorkNanoseconds = std::max(longestWorkNanoseconds, processor - processorAtLastTick);
+        processorAtLastTick = processor;
         sinceLastTick.restart();
-    });
+    };
+    QObject::connect(&watch, &QTimer::timeout, &model, tick);
 
     QElapsedTimer total;
+    qint64 completionGapNanoseconds = 0;
     QObject::connect(&model, &CorvaneViewModel::scanFinished, &application, [&] {
-        longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
+        completionGapNanoseconds = sinceLastTick.nsecsElapsed();
+        tick();
         QCoreApplication::quit();
     });
     QTimer::singleShot(0, &model, [&] {
         total.start();
         sinceLastTick.start();
+        processorAtLastTick = threadProcessorNanoseconds();
         watch.start();
         model.runVellScan();
     });
@@ -105,9 +126,12 @@ int main(int argc, char** argv) {
         modules += (modules.empty() ? "\"" : ", \"") + std::string(toString(module)) + "\"";
     }
     const auto& report = model.report();
-    std::printf("{\"seconds\": %.3f, \"longestStallMilliseconds\": %.1f, \"publishedChanges\": %lld, "
-                "\"findings\": %zu, \"notices\": %zu, \"healthScore\": %d, \"modulesRun\": [%s]}\n",
-                seconds, std::max(0.0, static_cast<double>(longestGapNanoseconds) / 1e6 - 1.0), publishedChanges,
+    const auto stallMilliseconds = [](qint64 gap) { return std::max(0.0, static_cast<double>(gap) / 1e6 - 1.0); };
+    std::printf("{\"seconds\": %.3f, \"longestStallMilliseconds\": %.1f, \"longestMainThreadWorkMilliseconds\": %.1f, "
+                "\"completionStallMilliseconds\": %.1f, \"publishedChanges\": %lld, \"findings\": %zu, "
+                "\"notices\": %zu, \"healthScore\": %d, \"modulesRun\": [%s]}\n",
+                seconds, stallMilliseconds(longestGapNanoseconds), static_cast<double>(longestWorkNanoseconds) / 1e6,
+                stallMilliseconds(completionGapNanoseconds), publishedChanges,
                 report ? report->candidates.size() : 0, report ? report->issues.size() : 0, model.health().score,
                 modules.c_str());
     return textBytes > 0 ? 0 : 1;

@@ -27,6 +27,14 @@ constexpr const char* viewModelInitialHealthReason = "Run VellScan to evaluate t
 
 QString viewModelText(const std::string& text) { return QString::fromStdString(text); }
 
+// The health published after a stopped scan: the score as it stood, with the reason it is not current.
+HealthSummary cancelledScanHealth(int score, std::int64_t completed, std::int64_t total, Date now) {
+    return HealthSummary(std::clamp(score, 0, 100),
+                         {"VellScan was cancelled after " + std::to_string(completed) + " of " + std::to_string(total) +
+                          " module(s). Run a full scan for a current health score."},
+                         now);
+}
+
 std::string viewModelRaw(const QString& text) { return text.toStdString(); }
 
 } // namespace
@@ -41,6 +49,8 @@ struct CorvaneViewModel::ScanOutcome {
     std::int64_t moduleCount = 0;
     Date startedAt{};
     ScanMessages messages;
+    // The activity log as read back after the scan was recorded.
+    std::vector<ActivityEvent> activityEvents;
 };
 
 CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
@@ -200,10 +210,12 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     auto coalescer = std::make_shared<ScanProgressDispatchCoalescer>(progressClock_);
     auto latest = std::make_shared<LatestScanProgressStore>();
     auto clock = clock_;
+    const ActivityStore* activityStore = &activityStore_;
+    const int scoreAtStart = health_.score;
     QPointer<CorvaneViewModel> weakSelf(this);
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
-    workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, context, scanSettings,
-                    messages = std::move(messages), moduleCount, startedAt]() {
+    workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
+                    context, scanSettings, messages = std::move(messages), moduleCount, startedAt]() {
         const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), context.homeDirectory);
         const std::string runningMessage = messages.running;
         auto handler = [weakSelf, coalescer, latest, runningMessage](const VellScanProgress& progress) {
@@ -230,8 +242,22 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         }
         outcome.startedAt = startedAt;
         outcome.messages = messages;
+        // The activity event carries the health the completion publishes: the new one, or after a
+        // stop the score as it stood (nothing else changes it while a scan runs).
+        try {
+            const HealthSummary recorded =
+                outcome.cancelled ? cancelledScanHealth(scoreAtStart, outcome.completedCount, moduleCount, clock())
+                                  : outcome.health;
+            activityStore->recordScan(outcome.report, recorded, std::nullopt, std::nullopt,
+                                      outcome.cancelled ? "cancelled" : "completed", outcome.completedCount,
+                                      moduleCount);
+        } catch (const std::exception&) {
+            // The scan's results are published all the same.
+        }
+        outcome.activityEvents = activityStore->load();
         QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { completeScan(outcome); }, Qt::QueuedConnection);
+            this, [this, outcome = std::move(outcome)]() mutable { completeScan(std::move(outcome)); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -241,32 +267,20 @@ void CorvaneViewModel::publishProgress(const VellScanProgress& progress, const s
     emit scanStateChanged();
 }
 
-void CorvaneViewModel::completeScan(const ScanOutcome& outcome) {
+void CorvaneViewModel::completeScan(ScanOutcome outcome) {
     stopScanTimer();
-    const Date finishedAt = now();
-    HealthSummary published = outcome.health;
-    if (outcome.cancelled) {
-        // A stopped scan never changes the score; it only says why the score is not current.
-        published = HealthSummary(std::clamp(health_.score, 0, 100),
-                                  {"VellScan was cancelled after " + std::to_string(outcome.completedCount) + " of " +
-                                   std::to_string(outcome.moduleCount) +
-                                   " module(s). Run a full scan for a current health score."},
-                                  finishedAt);
-    }
-    report_ = outcome.report;
-    selectionPlan_ = outcome.plan;
-    health_ = published;
+    // A stopped scan never changes the score; it only says why the score is not current.
+    HealthSummary published =
+        outcome.cancelled ? cancelledScanHealth(health_.score, outcome.completedCount, outcome.moduleCount, now())
+                          : outcome.health;
+    report_ = std::move(outcome.report);
+    selectionPlan_ = std::move(outcome.plan);
+    health_ = std::move(published);
     emit reportChanged();
     emit healthChanged();
 
-    try {
-        activityStore_.recordScan(outcome.report, health_, std::nullopt, std::nullopt,
-                                  outcome.cancelled ? "cancelled" : "completed", outcome.completedCount,
-                                  outcome.moduleCount);
-    } catch (const std::exception&) {
-        // The scan's results are published all the same.
-    }
-    reloadActivity();
+    activityEvents_ = std::move(outcome.activityEvents);
+    refreshActivitySummary();
     refreshReadinessAndRecommendations(report_, health_);
 
     isScanning_ = false;
@@ -277,14 +291,14 @@ void CorvaneViewModel::completeScan(const ScanOutcome& outcome) {
     final.phase = outcome.cancelled ? VellScanProgress::Phase::cancelled : VellScanProgress::Phase::finished;
     final.completedModules = outcome.completedCount;
     final.totalModules = outcome.moduleCount;
-    final.foundCandidates = static_cast<std::int64_t>(outcome.report.candidates.size());
-    final.foundIssues = static_cast<std::int64_t>(outcome.report.issues.size());
-    for (const auto& candidate : outcome.report.candidates) ++final.moduleCandidateCounts[candidate.module];
-    for (const auto& issue : outcome.report.issues) ++final.moduleIssueCounts[issue.module];
-    final.liveCandidates = VellScanEngine::progressPreviewCandidates(outcome.report.candidates);
-    final.liveIssues = VellScanEngine::progressPreviewIssues(outcome.report.issues);
+    final.foundCandidates = static_cast<std::int64_t>(report_->candidates.size());
+    final.foundIssues = static_cast<std::int64_t>(report_->issues.size());
+    for (const auto& candidate : report_->candidates) ++final.moduleCandidateCounts[candidate.module];
+    for (const auto& issue : report_->issues) ++final.moduleIssueCounts[issue.module];
+    final.liveCandidates = VellScanEngine::progressPreviewCandidates(report_->candidates);
+    final.liveIssues = VellScanEngine::progressPreviewIssues(report_->issues);
     final.startedAt = outcome.startedAt;
-    final.updatedAt = outcome.report.completedAt;
+    final.updatedAt = report_->completedAt;
     scanProgress_ = std::move(final);
     scanStatusMessage_ = outcome.cancelled ? outcome.messages.cancelled : outcome.messages.completed;
     emit scanStateChanged();

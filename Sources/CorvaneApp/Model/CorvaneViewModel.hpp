@@ -11,7 +11,9 @@
 // is entered. A scan runs on the view model's own thread pool; its progress comes back through the
 // coalescer as queued calls that hold the view model weakly (QPointer), and its completion is
 // queued after every progress step, so the final value is the last one published. The destructor
-// stops a running scan and waits for its worker, so no worker outlives the view model.
+// stops a running scan and waits for its worker, so no worker outlives the view model. The worker
+// also records the scan in the activity log and reads the log back, so the completion on the main
+// thread only publishes (a write with its flush to disk never holds up the window).
 //
 // QML reads the published values through the properties below (texts are ready to show; module
 // values are raw values such as "clean"); C++ callers and tests read the records directly.
@@ -201,7 +203,7 @@ private:
     ScanConsoleState consoleState() const;
     void runScan(const CorvaneSettings& settings, ScanMessages messages);
     void publishProgress(const VellScanProgress& progress, const std::string& runningMessage);
-    void completeScan(const ScanOutcome& outcome);
+    void completeScan(ScanOutcome outcome);
     void startScanTimer();
     void stopScanTimer();
     void reloadActivity();
