@@ -111,7 +111,9 @@ TEST(LocalAIScanner, RowMetadataWinsAndOverridesTheMeasuredSize) {
     const struct {
         std::string override;
         std::int64_t size;
-    } cases[] = {{"123456", 123456}, {"+77", 77}, {"12x", LocalAIHome::allocated(store / "a.txt")}, {"0", -1}, {"-3", -1}};
+    } cases[] = {{"123456", 123456}, {"+77", 77}, {"12x", LocalAIHome::allocated(store / "a.txt")},
+                   {"+-3", LocalAIHome::allocated(store / "a.txt")}, {"", LocalAIHome::allocated(store / "a.txt")},
+                   {"0", -1}, {"-3", -1}};
     for (const auto& test : cases) {
         row.metadata = {{"sizeOverrideBytes", test.override}, {"selectionPolicy", "mine"}};
         const auto found = LocalAIScanner{}.candidate(row, fixture.context());

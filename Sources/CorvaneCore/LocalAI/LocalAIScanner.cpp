@@ -50,7 +50,10 @@ std::int64_t scannerAllocatedBytes(const struct stat& info) {
 
 // A whole decimal 64-bit signed integer with an optional sign; absent for anything else.
 std::optional<std::int64_t> scannerDecimalInt64(std::string_view text) {
-    if (text.starts_with("+")) text.remove_prefix(1);
+    if (text.starts_with("+")) {
+        text.remove_prefix(1);
+        if (text.starts_with("-")) return std::nullopt;
+    }
     if (text.empty() || text.starts_with("+")) return std::nullopt;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
