@@ -96,6 +96,11 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers) : markerCo
     for (std::size_t state = 0; state < stateCount; ++state) {
         if (!ends[state].empty()) failureOutput_[state] = outputLink_[static_cast<std::size_t>(failure[state])];
     }
+    // Mark every transition into a state with something to report, so the scan loop looks at
+    // nothing but the table for all other bytes.
+    for (auto& next : transitions_) {
+        if (outputLink_[static_cast<std::size_t>(next)] >= 0) next |= kReportsMarkers;
+    }
 }
 
 std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
@@ -113,7 +118,10 @@ std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text)
     std::int32_t state = 0;
     const std::int32_t* table = transitions_.data();
     for (char c : text) {
-        state = table[static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)]];
+        const std::int32_t cell =
+            table[static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)]];
+        state = cell & kStateMask;
+        if ((cell & kReportsMarkers) == 0) continue;
         // Report every marker ending here: the ending states along the failure chain. A chain
         // met before was reported in full then, so the walk stops at the first visited state.
         for (std::int32_t out = outputLink_[static_cast<std::size_t>(state)]; out >= 0;

@@ -36,7 +36,10 @@ private:
     std::size_t markerCount_ = 0;
     std::size_t classCount_ = 1;
     std::uint8_t byteClass_[256] = {};
-    // transitions_[state * classCount_ + class]: the next state, failures already resolved.
+    // transitions_[state * classCount_ + class]: the next state, failures already resolved, with
+    // kReportsMarkers set when that state ends a marker itself or along its failure chain.
+    static constexpr std::int32_t kReportsMarkers = 0x4000'0000;
+    static constexpr std::int32_t kStateMask = kReportsMarkers - 1;
     std::vector<std::int32_t> transitions_;
     // The nearest state at or behind each state (along failure links) that ends a marker; -1: none.
     std::vector<std::int32_t> outputLink_;
