@@ -270,6 +270,7 @@ TEST(StorageMapPreview, RootFirstThenTheLargestByPathWithBlockedSystemNodes) {
     EXPECT_EQ(byName.at("x")->path, "~/b/x");
     // The plain prefix test lets the sibling "ana2" through; its path stays absolute.
     EXPECT_EQ(byName.at("elsewhere")->path, "/Users/ana2/elsewhere");
+    EXPECT_EQ(StorageMapScanner::previewCandidates(tree, "/Users/ana/")[0].path, "~");
     const ScanCandidate& system = *byName.at("Library");
     EXPECT_EQ(system.path, "/System/Library");
     EXPECT_EQ(system.safety, SafetyClassification::blocked);

@@ -278,7 +278,9 @@ std::vector<StorageNode> StorageMapScanner::largestPreviewNodes(const StorageNod
 
 std::vector<ScanCandidate> StorageMapScanner::previewCandidates(const StorageNode& root, const fs::path& home) {
     static const std::string reviewActions = storageReviewActionsText();
-    const std::string homePath = home.string();
+    // The home folder's path as nodes write paths: no trailing slash, so "/home/ana/" still
+    // prefixes "/home/ana" itself.
+    const std::string homePath = storageRootPath(home);
     std::vector<ScanCandidate> candidates;
     for (const StorageNode* entry : storagePreviewNodes(root, previewLimit)) {
         const StorageNode& node = *entry;
