@@ -65,13 +65,13 @@ std::vector<ScanIssue> GuardScanner::conflictingSecurityToolIssues(const ScanCon
 std::vector<ScanIssue> GuardScanner::conflictingSecurityToolIssues(const std::vector<fs::path>& appRoots) {
     std::vector<ScanIssue> issues;
     for (const auto& record : SecurityToolDetector{}.detect(appRoots)) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::guardModule;
-        issue.message = record.displayName + " is installed and may intercept quarantine, removal, or real-time malware workflows.";
-        issue.recovery =
-            "If Corvane cannot quarantine or remove a threat, temporarily pause conflicting protection or use the vendor's "
-            "removal flow.";
-        issues.push_back(std::move(issue));
+        issues.push_back(ScanIssue{
+            .module = CorvaneModule::guardModule,
+            .message = record.displayName +
+                       " is installed and may intercept quarantine, removal, or real-time malware workflows.",
+            .recovery = "If Corvane cannot quarantine or remove a threat, temporarily pause conflicting protection or "
+                        "use the vendor's removal flow.",
+        });
     }
     return issues;
 }
