@@ -5,10 +5,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane::Readiness {
+
+bool environmentFlag(const EnvironmentVariables& variables, std::string_view name) {
+    const auto found = variables.find(std::string(name));
+    if (found == variables.end()) return false;
+    const std::string value = asciiLowercased(trimmedWhitespaceAndNewlines(found->second));
+    return value == "1" || value == "true" || value == "yes" || value == "on";
+}
+
+std::optional<std::string> environmentText(const EnvironmentVariables& variables, std::string_view name) {
+    const auto found = variables.find(std::string(name));
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+}
 
 bool hasReviewMetadata(std::string_view reviewer, std::string_view reviewedAt) {
     return !trimmedWhitespaceAndNewlines(reviewer).empty() && !trimmedWhitespaceAndNewlines(reviewedAt).empty();

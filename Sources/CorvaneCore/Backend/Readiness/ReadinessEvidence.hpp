@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane::Readiness {
+
+// The variables a checklist input is read from (the caller passes the process environment).
+using EnvironmentVariables = std::map<std::string, std::string>;
+
+// A claim flag: the variable, looked up by its exact name, trimmed of white space and line breaks
+// and lower-cased, is one of "1", "true", "yes", "on". Absent or anything else is false.
+bool environmentFlag(const EnvironmentVariables& variables, std::string_view name);
+
+// The variable's value exactly as supplied (an empty value stays empty); absent when unset.
+std::optional<std::string> environmentText(const EnvironmentVariables& variables, std::string_view name);
 
 // Artefacts are small JSON files; a larger one is refused unread.
 inline constexpr std::int64_t auditArtifactMaximumBytes = 524'288;
