@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -214,6 +215,30 @@ ProcessRunner::ProcessRunner() {
 }
 
 ProcessRunner::ProcessRunner(std::filesystem::path temporaryFolder) : temporaryFolder_(std::move(temporaryFolder)) {}
+
+bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments) {
+    UniqueFileDescriptor nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!nowhere.valid()) return false;
+    pid_t pid = 0;
+    {
+        SpawnSetup setup(nowhere.get(), nowhere.get());
+        if (setup.error != 0) return false;
+        std::vector<char*> argv;
+        argv.reserve(arguments.size() + 2);
+        argv.push_back(const_cast<char*>(executablePath.c_str()));
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid, executablePath.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) != 0) {
+            return false;
+        }
+    }
+    try {
+        std::thread([pid] { blockUntilExit(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread for the reaper: the child is left to be reaped when this program ends.
+    }
+    return true;
+}
 
 ProcessOutput ProcessRunner::run(const std::string& executablePath, const std::vector<std::string>& arguments,
                                  std::optional<double> timeoutSeconds) const {

@@ -52,6 +52,11 @@ public:
     ProcessOutput run(const std::string& executablePath, const std::vector<std::string>& arguments,
                       std::optional<double> timeoutSeconds) const override;
 
+    // Starts the executable without waiting for it (a browser, a file manager): no shell, its own
+    // process group, standard input, output and error on /dev/null. A background thread reaps it
+    // when it ends; it is never signalled. False when it could not be started.
+    static bool startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments);
+
     // "Process timed out after 1.0 second(s): /bin/sleep 5", after the tool's own standard
     // error and a line feed when it wrote any.
     static std::string timeoutMessage(const std::string& executablePath, const std::vector<std::string>& arguments,
