@@ -48,14 +48,14 @@ TEST(WiredModuleScannersTest, LocalAIWorkTextsByStage) {
     EXPECT_EQ(localAIProgressDescription("measuring", 0, own, std::nullopt), "Mapping Local AI artifacts");
 }
 
-TEST(WiredModuleScannersTest, DefaultEngineWiresCleanGuardTuneFilesAndLocalAI) {
+TEST(WiredModuleScannersTest, DefaultEngineWiresEveryModule) {
     const auto engine = makeVellScanEngine();
     const CorvaneSettings settings;
     EXPECT_THAT(engine.enabledScanModules(settings),
                 ::testing::ElementsAre(CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
                                        CorvaneModule::apps, CorvaneModule::files, CorvaneModule::storageMap,
-                                       CorvaneModule::localAI, CorvaneModule::siliconHealth));
-    EXPECT_EQ(engine.unavailableScanModules(settings).size(), 1u);
+                                       CorvaneModule::cloud, CorvaneModule::localAI, CorvaneModule::siliconHealth));
+    EXPECT_TRUE(engine.unavailableScanModules(settings).empty());
 }
 
 // One whole scan with the real scanners over a small home folder made for the test.
@@ -66,6 +66,8 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     home.write("Library/Logs/editor.log", std::string(8 * 1024, 'l'));
     home.write("Documents/video.mov", std::string(300 * 1024, 'v'));
     home.write("Documents/notes.txt", "hello");
+    home.write("Library/CloudStorage/Dropbox/film.mov", std::string(300 * 1024, 'f'));
+    home.write("Movies/film.mov", std::string(300 * 1024, 'f'));
 
     CorvaneSettings settings;
     settings.largeFileThresholdBytes = 200 * 1024;
@@ -87,6 +89,12 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     EXPECT_TRUE(has(CorvaneModule::clean, CandidateKind::userCache));
     EXPECT_TRUE(has(CorvaneModule::files, CandidateKind::largeFile));
     EXPECT_TRUE(has(CorvaneModule::storageMap, CandidateKind::storageNode));
+    const auto cloudCopy = std::find_if(report.candidates.begin(), report.candidates.end(), [](const auto& c) {
+        return c.module == CorvaneModule::cloud && c.path == "~/Movies/film.mov";
+    });
+    ASSERT_NE(cloudCopy, report.candidates.end());
+    EXPECT_EQ(cloudCopy->metadata.at("provider"), "Dropbox");
+    EXPECT_TRUE(has(CorvaneModule::cloud, CandidateKind::cloudFile));
     EXPECT_TRUE(has(CorvaneModule::siliconHealth, CandidateKind::ssdSwapWriteRisk));  // the swap finding or the baseline card
     for (const auto& candidate : report.candidates) {
         EXPECT_EQ(candidate.metadata.at("safetyRulesVersion"), "test-rules-7");
@@ -94,7 +102,7 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     EXPECT_EQ(report.candidates, VellScanEngine::sortedCandidates(report.candidates));
     ASSERT_FALSE(published.empty());
     EXPECT_EQ(published.back().phase, VellScanProgress::Phase::finished);
-    EXPECT_EQ(published.back().completedModules, 8);
+    EXPECT_EQ(published.back().completedModules, 9);
     EXPECT_EQ(published.back().foundCandidates, static_cast<std::int64_t>(report.candidates.size()));
 
     const auto plan = VellScanSelectionPlanner(ActionExecutor(home.path() / "q", home.path())).plan(report);

@@ -125,6 +125,12 @@ VellScanModuleResult StorageMapModuleScanner::scan(const ScanContext& context, c
     return {std::move(result.candidates), std::move(result.issues)};
 }
 
+VellScanModuleResult CloudModuleScanner::scan(const ScanContext& context, const CorvaneSettings&,
+                                              const VellScanLiveProgressHandler&) const {
+    auto result = scanner_.scan(context);
+    return {std::move(result.candidates), std::move(result.issues)};
+}
+
 VellScanEngine makeVellScanEngine() {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
@@ -137,6 +143,7 @@ VellScanEngine makeVellScanEngine() {
                      CorvaneDistributionPolicy::current().enablesMalwareScanner()));
     engine.appleSiliconHealthScanner = std::make_shared<SiliconHealthModuleScanner>();
     engine.storageMapScanner = std::make_shared<StorageMapModuleScanner>();
+    engine.cloudScanner = std::make_shared<CloudModuleScanner>();
     return engine;
 }
 

@@ -14,7 +14,9 @@
 //  - siliconHealth: AppleSiliconHealthScanner::scan(context), no live progress.
 //  - storageMap: StorageMapScanner::scan(context): the size tree of the home folder and its
 //    largest items as review-only findings, no live progress.
-// makeVellScanEngine() builds an engine with these eight and the cloud module unwired.
+//  - cloud: CloudScanner::scan(context): large and provider-only files per sync root and local
+//    copies of cloud files, no live progress.
+// makeVellScanEngine() builds an engine with all nine.
 
 #include <memory>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
+#include "CorvaneCore/Cloud/CloudScanner.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
 #include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
@@ -109,6 +112,16 @@ public:
 
 private:
     StorageMapScanner scanner_;
+};
+
+class CloudModuleScanner final : public VellScanModuleScanning {
+public:
+    explicit CloudModuleScanner(CloudScanner scanner = CloudScanner()) : scanner_(scanner) {}
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override;
+
+private:
+    CloudScanner scanner_;
 };
 
 class SiliconHealthModuleScanner final : public VellScanModuleScanning {
