@@ -1,0 +1,81 @@
+// corvane-bench privacy-clean --home DIR [--dry-run] [--browser NAME] PATH...
+//
+// Clears each PATH ("~/...", or absolute) as one privacy trace of the home folder DIR through the
+// privacy cleanup executor, with a confirmation issued for it (none for a dry run), and prints
+// the results as JSON. The candidates carry the metadata the privacy scan writes; with --browser
+// they ask for the browser to be closed first.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Review/PrivacyCleanupExecutor.hpp"
+
+namespace corvane::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
+    fs::path home;
+    bool dryRun = false;
+    std::string browser;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--dry-run") {
+            dryRun = true;
+        } else if (argument == "--home" && i + 1 < arguments.size()) {
+            home = arguments[++i];
+        } else if (argument == "--browser" && i + 1 < arguments.size()) {
+            browser = arguments[++i];
+        } else if (argument.starts_with("--")) {
+            std::cerr << "privacy-clean: unknown option " << argument << "\n";
+            return 2;
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (home.empty() || paths.empty()) {
+        std::cerr << "usage: corvane-bench privacy-clean --home DIR [--dry-run] [--browser NAME] PATH...\n";
+        return 2;
+    }
+    home = FileSystemUtilities::standardizedPath(home);
+    const PrivacyCleanupExecutor executor(home);
+    nlohmann::json results = nlohmann::json::array();
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& path : paths) {
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::guardModule;
+        candidate.kind = CandidateKind::privacyItem;
+        candidate.displayName = fs::path(path).filename().string();
+        candidate.path = path.starts_with("/") ? FileSystemUtilities::pathRelativeToHome(path, home) : path;
+        candidate.safety = SafetyClassification::reviewRecommended;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        candidate.reason = "Privacy trace.";
+        candidate.metadata = {{"privacyType", candidate.displayName},
+                              {"downloadsPreserved", "true"},
+                              {"requiresBrowserClosePrompt", browser.empty() ? "false" : "true"}};
+        if (!browser.empty()) candidate.metadata["browser"] = browser;
+        candidate.detectedAt = std::chrono::system_clock::now();
+        const auto token = ActionConfirmationToken::issue(candidate, 300, std::chrono::system_clock::now());
+        const PrivacyCleanupResult result = executor.clear(candidate, dryRun ? nullptr : &token, dryRun);
+        results.push_back({{"path", path}, {"status", result.status}, {"message", result.message}});
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << results.dump(2) << "\n";
+    std::cerr << "privacy-clean: " << paths.size() << " item(s) in " << seconds << " s\n";
+    return 0;
+}
+
+const bool privacyCleanRegistered = registerCommand(
+    "privacy-clean", "--home DIR [--dry-run] [--browser NAME] PATH...", runPrivacyCleanCommand);
+
+} // namespace
+} // namespace corvane::bench
