@@ -59,6 +59,16 @@ CloudHTTPRequest cloudSessionBearer(const CloudHTTPRequest& request, const std::
     return copy;
 }
 
+// The scopes in list order, joined with single spaces (an empty list gives "").
+std::string cloudSessionJoinedScopes(const std::vector<std::string>& scopes) {
+    std::string joined;
+    for (std::size_t index = 0; index < scopes.size(); ++index) {
+        if (index > 0) joined += ' ';
+        joined += scopes[index];
+    }
+    return joined;
+}
+
 bool cloudSessionCanRefresh(const CloudOAuthTokens& tokens) {
     return tokens.refreshToken && !tokens.refreshToken->empty();
 }
@@ -110,14 +120,9 @@ std::string CloudOAuthSession::formURLEncode(const std::vector<std::pair<std::st
 
 CloudOAuthAuthorizationRequest CloudOAuthSession::authorizationRequest(int redirectPort, const CloudOAuthPKCE& pkce,
                                                                        const std::string& state) const {
-    std::string scope;
-    for (const auto& item : scopes_) {
-        if (!scope.empty() || &item != &scopes_.front()) scope += ' ';
-        scope += item;
-    }
     std::vector<std::pair<std::string, std::string>> items{
         {"response_type", "code"},   {"client_id", credentials_.clientID}, {"redirect_uri", redirectURI(redirectPort)},
-        {"scope", scope},            {"state", state},                     {"code_challenge", pkce.codeChallenge},
+        {"scope", cloudSessionJoinedScopes(scopes_)},            {"state", state},                     {"code_challenge", pkce.codeChallenge},
         {"code_challenge_method", "S256"},
     };
     for (const auto& [name, value] : extraAuthorizeParameters_) items.emplace_back(name, value); // map: sorted by name
@@ -240,9 +245,7 @@ CloudOAuthTokens CloudOAuthSession::refreshWhileLocked(Date now) {
                                                             {"refresh_token", *stored->refreshToken}};
     fields = withClientCredentials(std::move(fields));
     if (provider_ == CloudProvider::googleDrive) {
-        std::string scope;
-        for (std::size_t index = 0; index < scopes_.size(); ++index) scope += (index ? " " : "") + scopes_[index];
-        fields.emplace_back("scope", scope);
+        fields.emplace_back("scope", cloudSessionJoinedScopes(scopes_));
     }
     auto fresh = tokenRequest(fields, now);
     if (!fresh.refreshToken) fresh.refreshToken = stored->refreshToken;
