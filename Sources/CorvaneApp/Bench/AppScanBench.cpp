@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
     qint64 longestWorkNanoseconds = 0;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
-    watch.setInterval(1);
+    // Every 5 ms: fine enough for stalls that matter (tens of milliseconds), and the watch's own
+    // wake-ups stay a small share of the run.
+    constexpr int watchIntervalMilliseconds = 5;
+    watch.setInterval(watchIntervalMilliseconds);
     const auto tick = [&] {
         longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
         const qint64 processor = threadProcessorNanoseconds();
@@ -126,7 +129,9 @@ int main(int argc, char** argv) {
         modules += (modules.empty() ? "\"" : ", \"") + std::string(toString(module)) + "\"";
     }
     const auto& report = model.report();
-    const auto stallMilliseconds = [](qint64 gap) { return std::max(0.0, static_cast<double>(gap) / 1e6 - 1.0); };
+    const auto stallMilliseconds = [&](qint64 gap) {
+        return std::max(0.0, static_cast<double>(gap) / 1e6 - watchIntervalMilliseconds);
+    };
     std::printf("{\"seconds\": %.3f, \"longestStallMilliseconds\": %.1f, \"longestMainThreadWorkMilliseconds\": %.1f, "
                 "\"completionStallMilliseconds\": %.1f, \"publishedChanges\": %lld, \"findings\": %zu, "
                 "\"notices\": %zu, \"healthScore\": %d, \"modulesRun\": [%s]}\n",
