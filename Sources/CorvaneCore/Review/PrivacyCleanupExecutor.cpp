@@ -1,6 +1,7 @@
 #include "CorvaneCore/Review/PrivacyCleanupExecutor.hpp"
 
 #include <chrono>
+#include <system_error>
 #include <utility>
 #include <variant>
 

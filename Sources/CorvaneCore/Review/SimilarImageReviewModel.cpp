@@ -1,5 +1,7 @@
 #include "CorvaneCore/Review/SimilarImageReviewModel.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <vips/vips.h>
