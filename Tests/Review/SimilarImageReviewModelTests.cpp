@@ -67,10 +67,23 @@ class CompareFakeHasher final : public SimilarImagePerceptualHashing {
 public:
     std::map<std::string, std::uint64_t> hashes;  // by file name; others give no hash
     std::optional<std::uint64_t> perceptualHash(const fs::path& file) const override {
+        {
+            std::lock_guard lock(mutex_);
+            ++calls_[file.filename().string()];
+        }
         const auto found = hashes.find(file.filename().string());
         if (found == hashes.end()) return std::nullopt;
         return found->second;
     }
+    std::size_t callsFor(const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        const auto found = calls_.find(name);
+        return found == calls_.end() ? 0 : found->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::size_t> calls_;
 };
 
 FileMetadata compareFile(const std::string& path, std::int64_t size = 1000) {
@@ -355,7 +368,9 @@ TEST(SimilarImageReviewModel, SimilarityLabelUsesTheFirstTwoHashedItemsOfTheWind
     model->selectItem(3);  // img3, img0, img1
     fixture.scheduler->runAll();
     EXPECT_EQ(model->comparisonSimilarityLabel(), std::optional<std::string>("100% similar"));
-    // img0 gave no hash, so it is asked again whenever it is shown.
+    // img0 gave no hash, so it is asked again whenever it is shown; stored hashes are not.
+    EXPECT_EQ(fixture.hasher->callsFor("img0.jpg"), 2u);
+    EXPECT_EQ(fixture.hasher->callsFor("img1.jpg"), 1u);
     EXPECT_EQ(model->similarityPercentage(0, ~0ULL), 0);
 
     const auto withoutHasher = fixture.model(compareGroup(comparePaths(3)), std::nullopt, fixture.configuration(false));
