@@ -100,6 +100,9 @@ TEST_F(CloudFileActionsTest, EvictionChecksInOrder) {
          "Cloud eviction only supports local provider items inside the current home directory."},
         {"linkedOutside", "~/Library/CloudStorage/Away/away.mov", kEvictable, false, true, Status::skipped,
          "Cloud eviction only supports local provider items inside the current home directory."},
+        // A dry run never opens the item: the guards alone must see where the folder leads.
+        {"linkedOutsideDryRun", "~/Library/CloudStorage/Away/away.mov", kEvictable, true, false, Status::skipped,
+         "Cloud eviction only supports local provider items inside the current home directory."},
         {"itemIsLink", "~/Library/CloudStorage/Dropbox/link.mov", kEvictable, false, true, Status::skipped,
          "Cloud eviction does not operate on symbolic links."},
         // The guards pass (it resolves inside the home), the action does not follow the link.
@@ -179,6 +182,10 @@ TEST_F(CloudFileActionsTest, DeletionChecksInOrder) {
         {"relative", "film.mov", synced, false, true, Status::skipped,
          "Cloud deletion only supports local provider items inside the current home directory."},
         {"linkedOutside", "~/Library/CloudStorage/Away/away.mov", synced, false, true, Status::skipped,
+         "Cloud deletion only supports local provider items inside the current home directory."},
+        {"linkedOutsideDryRun", "~/Library/CloudStorage/Away/away.mov", synced, true, false, Status::skipped,
+         "Cloud deletion only supports local provider items inside the current home directory."},
+        {"linkedToEtcDryRun", "~/Library/CloudStorage/Etc/hosts", synced, true, false, Status::skipped,
          "Cloud deletion only supports local provider items inside the current home directory."},
         {"itemIsLink", "~/Library/CloudStorage/Dropbox/link.mov", synced, false, true, Status::skipped,
          "Cloud deletion does not operate on symbolic links."},
