@@ -176,6 +176,14 @@ TEST(ReadinessBackend, InputReadsHostListsAndKeepsTextsAsGiven) {
     EXPECT_EQ(capitals.get<BackendReadinessInput>().updateAllowedHosts, std::set<std::string>{"U.TEST"});
     const auto evaluated = backendEvaluate({{"CORVANE_BACKEND_BASE_URL", "https://a.test"}});
     EXPECT_EQ(Json(evaluated).get<BackendReadinessReport>(), evaluated);
+    // reviewRequired is never given, but read from a report it is still open.
+    Json reviewed = Json(evaluated);
+    for (auto& row : reviewed["requirements"]) row["status"] = "passed";
+    reviewed["requirements"][2]["status"] = "reviewRequired";
+    const auto decoded = reviewed.get<BackendReadinessReport>();
+    EXPECT_FALSE(decoded.isReadyForProductionBackend());
+    ASSERT_EQ(decoded.remainingRequirements().size(), 1u);
+    EXPECT_EQ(decoded.remainingRequirements()[0].id, BackendReadinessRequirementID::backendEndpointSurface);
 }
 
 } // namespace
