@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,40 @@ TEST_F(CloudRedundantCopiesTest, CancelledScanBuildsNoCopies) {
     const auto cloudFile = *FileSystemUtilities::metadata(home / kCopiesGoogle / "Film/cut.mov");
 
     EXPECT_TRUE(CloudRedundantCopies::candidates(context, {CloudIndexedRoot{google, {cloudFile}}}).empty());
+}
+
+// Bytes this process has read so far (all threads), from /proc/self/io.
+std::int64_t copiesBytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+// Four local copies of one cloud film: the film is read once for all of them, not once per copy.
+TEST(CloudRedundantCopiesReadsTest, ReadsEachCloudFileOnceForManyLocalCopies) {
+    TempDir home;
+    constexpr std::size_t length = 4 << 20;
+    std::string film(length, 'm');
+    film[length / 2] = 'x';
+    home.write("Library/CloudStorage/Dropbox/film.mov", film);
+    for (const char* copy : {"Movies/a.mov", "Movies/b.mov", "Downloads/c.mov", "Desktop/d.mov"}) home.write(copy, film);
+    ScanContext context = copiesContext(home);
+    const CloudRoot dropbox{CloudProvider::dropbox, home / kCopiesDropbox, std::nullopt};
+    const auto cloudFile = *FileSystemUtilities::metadata(home / kCopiesDropbox / "film.mov");
+    ASSERT_GE(copiesBytesRead(), 0);
+
+    const auto before = copiesBytesRead();
+    const auto found = CloudRedundantCopies::candidates(context, {CloudIndexedRoot{dropbox, {cloudFile}}});
+    const auto read = copiesBytesRead() - before;
+
+    EXPECT_EQ(found.size(), 4u);
+    // Five files read whole is 5 x length (plus their edges); hashing the film again for every
+    // copy would read 8 x length.
+    EXPECT_LT(read, static_cast<std::int64_t>(6 * length));
 }
 
 } // namespace
