@@ -243,6 +243,18 @@ TEST_F(ViewModelTest, StopAfterTwoOfFiveKeepsTheScoreAndSaysWhy) {
     EXPECT_EQ(model->activityEvents().front().message, "VellScan cancelled after 2 of 5 module(s).");
 }
 
+TEST_F(ViewModelTest, AViewModelGoneMidScanStopsItsWorkerAndDropsWhatWasStillQueued) {
+    auto model = makeModel(scriptedEngine(true));
+    model->runVellScan();
+    gate->waitUntilReached();
+    model->pauseVellScan();  // the engine then holds before the third module
+    gate->release();
+    model.reset();  // cancels the scan and waits for the worker; its queued results go with the object
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scanners[2]->runs, 0);
+    EXPECT_TRUE(std::filesystem::exists(CorvanePaths(home.path()).defaultActivityURL()));
+}
+
 TEST_F(ViewModelTest, ModuleScanNarrowsToItsModuleAndTheStoreEditionRefusesHiddenOnes) {
     auto model = makeModel();
     model->runModuleScan(CorvaneModule::tune);
