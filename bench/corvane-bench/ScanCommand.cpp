@@ -1,16 +1,21 @@
-// corvane-bench scan --home DIR [--system-root DIR] [--depth quick|balanced|deep] [--modules a,b]
-//                    [--now ISO8601]
+// corvane-bench scan --home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep]
+//                    [--modules a,b] [--now ISO8601]
 // Runs the whole one-pass scan over DIR as the home folder, with the settings stored in that
 // home (defaults when there are none), and prints the report, the selection plan and the health
 // summary as JSON. --depth and --modules override the stored depth and enabled modules. The
 // elapsed time, and which enabled modules have no scanner wired in yet, go to stderr.
+// --system-paths also inspects the system-wide locations under the system root. Locations stand
+// where this machine keeps them (~/.cache beside ~/Library/Caches) unless CORVANE_HOME_LAYOUT=macos.
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
@@ -20,7 +25,7 @@ namespace corvane::bench {
 namespace {
 
 constexpr const char* usage =
-    "--home DIR [--system-root DIR] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601]";
+    "--home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601]";
 
 std::optional<std::set<CorvaneModule>> parseModules(const std::string& list) {
     std::set<CorvaneModule> modules;
@@ -67,7 +72,9 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     context.homeDirectory = home;
     const auto systemRoot = optionValue(arguments, "--system-root");
     context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
-    context.includeSystemPaths = false;
+    context.includeSystemPaths = std::find(arguments.begin(), arguments.end(), "--system-paths") != arguments.end();
+    // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
+    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     context.now = std::chrono::system_clock::now();

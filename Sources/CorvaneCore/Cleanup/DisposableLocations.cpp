@@ -1,5 +1,10 @@
 #include "CorvaneCore/Cleanup/DisposableLocations.hpp"
 
+#include <algorithm>
+#include <string_view>
+
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
 namespace corvane {
 
 namespace {
@@ -45,17 +50,45 @@ constexpr Row kSystemRows[] = {
      "Unix system logs are diagnostic records and require review before removal.", "unix-system-log"},
 };
 
-DisposableLocation makeLocation(const std::filesystem::path& base, const Row& row) {
-    return {base / row.relativePath, row.kind, row.safety, row.reason, row.identifier};
+DisposableLocation makeLocation(const std::filesystem::path& location, const Row& row) {
+    return {location, row.kind, row.safety, row.reason, row.identifier};
+}
+
+// The row at its named place and, where the layout has one, at its Linux twin (named place first,
+// a place reached twice only once).
+void appendRow(std::vector<DisposableLocation>& rows, const Row& row, const std::filesystem::path& base,
+               const std::vector<std::filesystem::path>& places) {
+    if (places.empty()) {
+        rows.push_back(makeLocation(base / row.relativePath, row));
+        return;
+    }
+    std::vector<std::filesystem::path> seen;
+    for (const auto& place : places) {
+        const auto normal = FileSystemUtilities::standardizedPath(place);
+        if (std::find(seen.begin(), seen.end(), normal) != seen.end()) continue;
+        seen.push_back(normal);
+        rows.push_back(makeLocation(place, row));
+    }
 }
 
 } // namespace
 
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context) {
+    const auto& layout = context.homeLayout;
     std::vector<DisposableLocation> rows;
-    for (const auto& row : kHomeRows) rows.push_back(makeLocation(context.homeDirectory, row));
+    for (const auto& row : kHomeRows) {
+        const std::string_view id = row.identifier;
+        appendRow(rows, row, context.homeDirectory,
+                  id == "user-cache" ? layout.userCacheFolders(context.homeDirectory) : std::vector<std::filesystem::path>{});
+    }
     if (context.includeSystemPaths) {
-        for (const auto& row : kSystemRows) rows.push_back(makeLocation(context.systemRoot, row));
+        for (const auto& row : kSystemRows) {
+            const std::string_view id = row.identifier;
+            appendRow(rows, row, context.systemRoot,
+                      id == "system-cache"      ? layout.systemCacheFolders(context.systemRoot)
+                      : id == "unix-system-log" ? layout.unixLogFolders(context.systemRoot)
+                                                : std::vector<std::filesystem::path>{});
+        }
     }
     return rows;
 }

@@ -27,7 +27,8 @@ struct DisposableLocation {
 };
 
 // Nine rows under the home folder, then three under the system root when the context includes
-// system paths.
+// system paths. Under the freedesktop layout the user-cache, system-cache and Unix-log rows also
+// stand at their Linux twins (~/.cache, /var/cache, /var/log), right after their named places.
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context);
 
 // How deep and how many files a disposable location is measured, chosen by the context's

@@ -21,6 +21,7 @@
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/RemovalBehavior.hpp"
 #include "CorvaneCore/Foundation/SafetyClassification.hpp"
@@ -110,6 +111,8 @@ struct ScanContext {
     std::filesystem::path systemRoot = "/";
     // When true, scanners that know system-wide locations inspect them too.
     bool includeSystemPaths = false;
+    // Where the named locations stand on this machine (see HomeLayout); as named by default.
+    HomeLayout homeLayout = HomeLayout::macOS();
     // How many folder levels a directory walk may descend.
     int maximumTraversalDepth = 0;
     // The size from which a file counts as large.

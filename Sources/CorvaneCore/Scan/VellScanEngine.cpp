@@ -172,6 +172,7 @@ ScanContext VellScanEngine::derivedContext(const ScanContext& context, const Cor
     derived.homeDirectory = context.homeDirectory;
     derived.systemRoot = context.systemRoot;
     derived.includeSystemPaths = context.includeSystemPaths;
+    derived.homeLayout = context.homeLayout;
     derived.maximumTraversalDepth = boundedTraversalDepth(settings.vellScanDepth, context.maximumTraversalDepth);
     derived.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     derived.now = context.now;

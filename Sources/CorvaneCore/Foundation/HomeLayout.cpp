@@ -1,0 +1,151 @@
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// user-dirs.dirs is a few hundred bytes; anything far larger is not one.
+constexpr std::int64_t kUserDirsMaximumBytes = 65536;
+
+struct UserDirKey {
+    std::string_view key;
+    UserFolder folder;
+    const char* macName;
+};
+
+constexpr UserDirKey kUserDirKeys[] = {
+    {"XDG_DESKTOP_DIR", UserFolder::desktop, "Desktop"},     {"XDG_DOCUMENTS_DIR", UserFolder::documents, "Documents"},
+    {"XDG_DOWNLOAD_DIR", UserFolder::downloads, "Downloads"}, {"XDG_VIDEOS_DIR", UserFolder::movies, "Movies"},
+    {"XDG_MUSIC_DIR", UserFolder::music, "Music"},           {"XDG_PICTURES_DIR", UserFolder::pictures, "Pictures"},
+};
+
+const char* macName(UserFolder folder) {
+    for (const auto& entry : kUserDirKeys) {
+        if (entry.folder == folder) return entry.macName;
+    }
+    return "";
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isAsciiWhitespace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiWhitespace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// An absolute XDG base folder from the environment, else the given default.
+fs::path xdgFolder(const HomeLayout::Environment& environment, std::string_view name, const fs::path& fallback) {
+    const auto it = environment.find(name);
+    if (it == environment.end() || it->second.empty() || it->second.front() != '/') return fallback;
+    return FileSystemUtilities::standardizedPath(it->second);
+}
+
+// The relative part of "$HOME/<relative>" when it names a folder strictly inside the home.
+std::optional<fs::path> insideHome(std::string_view value, const fs::path& home) {
+    constexpr std::string_view prefix = "$HOME/";
+    if (!value.starts_with(prefix)) return std::nullopt;
+    const fs::path relative(std::string(value.substr(prefix.size())));
+    if (relative.empty()) return std::nullopt;
+    for (const auto& part : relative) {
+        if (part == "." || part == "..") return std::nullopt;
+    }
+    fs::path folder = home / relative;
+    while (!folder.empty() && !folder.has_filename()) folder = folder.parent_path(); // "Bilder/" -> "Bilder"
+    // A folder (or a folder above it) that is a link leading out of the home is not the user's.
+    std::error_code error;
+    const fs::path resolvedHome = fs::weakly_canonical(home, error);
+    if (error) return std::nullopt;
+    const fs::path resolved = fs::weakly_canonical(folder, error);
+    if (error || resolved == resolvedHome || !FileSystemUtilities::isContained(resolved, resolvedHome)) return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+std::map<UserFolder, fs::path> parseUserDirs(std::string_view text, const fs::path& home) {
+    std::map<UserFolder, fs::path> folders;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        std::string_view value = trimmed(line.substr(equals + 1));
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.find_first_of("\"\\`") != std::string_view::npos) continue; // no escapes or substitutions
+        for (const auto& entry : kUserDirKeys) {
+            if (entry.key != key) continue;
+            if (auto folder = insideHome(value, home)) folders[entry.folder] = std::move(*folder);
+        }
+    }
+    return folders;
+}
+
+HomeLayout HomeLayout::macOS() { return HomeLayout{}; }
+
+HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& environment) {
+    HomeLayout layout;
+    layout.kind_ = HomeLayoutKind::freedesktop;
+    layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
+    try {
+        const auto text = BoundedDataReader::readPrefix(home / ".config" / "user-dirs.dirs", kUserDirsMaximumBytes);
+        layout.userDirs_ = parseUserDirs(text, home);
+    } catch (const std::exception&) {
+        // No readable user-dirs.dirs: the plain names.
+    }
+    return layout;
+}
+
+HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& environment) {
+    const auto it = environment.find("CORVANE_HOME_LAYOUT");
+    if (it != environment.end() && asciiEqualsIgnoringCase(it->second, "macos")) return macOS();
+    return freedesktop(home, environment);
+}
+
+HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
+    Environment environment;
+    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME"}) {
+        if (const char* value = std::getenv(name)) environment.emplace(name, value);
+    }
+    return fromEnvironment(home, environment);
+}
+
+std::vector<fs::path> HomeLayout::userCacheFolders(const fs::path& home) const {
+    std::vector<fs::path> folders{home / "Library/Caches"};
+    if (kind_ == HomeLayoutKind::freedesktop) folders.push_back(cacheHome_);
+    return folders;
+}
+
+std::vector<fs::path> HomeLayout::systemCacheFolders(const fs::path& systemRoot) const {
+    std::vector<fs::path> folders{systemRoot / "Library/Caches"};
+    if (kind_ == HomeLayoutKind::freedesktop) folders.push_back(systemRoot / "var/cache");
+    return folders;
+}
+
+std::vector<fs::path> HomeLayout::unixLogFolders(const fs::path& systemRoot) const {
+    std::vector<fs::path> folders{systemRoot / "private/var/log"};
+    if (kind_ == HomeLayoutKind::freedesktop) folders.push_back(systemRoot / "var/log");
+    return folders;
+}
+
+fs::path HomeLayout::userFolder(const fs::path& home, UserFolder folder) const {
+    if (kind_ == HomeLayoutKind::freedesktop) {
+        if (const auto it = userDirs_.find(folder); it != userDirs_.end()) return it->second;
+        if (folder == UserFolder::movies) return home / "Videos";
+    }
+    return home / macName(folder);
+}
+
+} // namespace corvane

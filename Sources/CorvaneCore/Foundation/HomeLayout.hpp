@@ -1,0 +1,68 @@
+#pragma once
+
+// Where a location the product names under a Mac home ("~/Library/Caches") or a Mac system root
+// ("Library/Caches") stands on this machine. Chosen once, where the scan context is made:
+//
+//  - macOS: every location exactly as named (the layout tests of fixed paths and texts use);
+//  - freedesktop (the default here): locations with a Linux twin of the same meaning ALSO look at
+//    that twin: user caches at $XDG_CACHE_HOME (~/.cache), system caches at /var/cache, Unix logs
+//    at /var/log, and the user folders (Downloads, Pictures, ...) where ~/.config/user-dirs.dirs
+//    puts them. The Mac place comes first, so a home synced from a Mac is scanned whole, each
+//    place once. Kinds, reasons and identifiers never change with the layout; only places do.
+//
+// XDG_CACHE_HOME counts only when it holds an absolute path, and user-dirs.dirs is read
+// from the given home, never the process's own. Its values are outside input: a folder that
+// would leave the home ("/", "..", or a link out of it) is ignored and the plain name used.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+enum class HomeLayoutKind { macOS, freedesktop };
+
+// The user folders whose place the desktop may rename ("Bilder" for Pictures).
+enum class UserFolder { desktop, documents, downloads, movies, music, pictures };
+
+class HomeLayout {
+public:
+    using Environment = std::map<std::string, std::string, std::less<>>;
+
+    // Every location as named.
+    static HomeLayout macOS();
+    // The Linux twins of `home`, from XDG_CACHE_HOME in `environment` and the home's own
+    // ~/.config/user-dirs.dirs.
+    static HomeLayout freedesktop(const std::filesystem::path& home, const Environment& environment);
+    // CORVANE_HOME_LAYOUT=macos selects macOS; anything else (unset included) freedesktop.
+    static HomeLayout fromEnvironment(const std::filesystem::path& home, const Environment& environment);
+    // fromEnvironment over this process's environment.
+    static HomeLayout fromProcessEnvironment(const std::filesystem::path& home);
+
+    HomeLayoutKind kind() const { return kind_; }
+
+    // "~/Library/Caches", then (freedesktop) the XDG cache folder.
+    std::vector<std::filesystem::path> userCacheFolders(const std::filesystem::path& home) const;
+    // "<root>/Library/Caches", then (freedesktop) "<root>/var/cache".
+    std::vector<std::filesystem::path> systemCacheFolders(const std::filesystem::path& systemRoot) const;
+    // "<root>/private/var/log", then (freedesktop) "<root>/var/log".
+    std::vector<std::filesystem::path> unixLogFolders(const std::filesystem::path& systemRoot) const;
+    // The folder's place: "~/Downloads" as named, or (freedesktop) where user-dirs.dirs puts it.
+    std::filesystem::path userFolder(const std::filesystem::path& home, UserFolder folder) const;
+
+    bool operator==(const HomeLayout&) const = default;
+
+private:
+    HomeLayoutKind kind_ = HomeLayoutKind::macOS;
+    std::filesystem::path cacheHome_;                      // freedesktop only
+    std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
+};
+
+// The entries of a user-dirs.dirs text that name a folder inside `home`: only
+// XDG_<NAME>_DIR="$HOME/<relative>" lines, with <relative> free of "." and ".." parts; a folder
+// that exists must stay inside the home once links are resolved. Other lines are ignored.
+std::map<UserFolder, std::filesystem::path> parseUserDirs(std::string_view text, const std::filesystem::path& home);
+
+} // namespace corvane
