@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
 namespace corvane::app {
