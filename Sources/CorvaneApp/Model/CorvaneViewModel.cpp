@@ -11,6 +11,7 @@
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
@@ -197,6 +198,8 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     context.homeDirectory = scanHomeDirectory_;
     context.systemRoot = systemRoot_;
     context.includeSystemPaths = false;
+    // Caches and logs where this machine keeps them (CORVANE_HOME_LAYOUT=macos: as named).
+    context.homeLayout = HomeLayout::fromEnvironment(scanHomeDirectory_, environment_);
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     context.now = startedAt;

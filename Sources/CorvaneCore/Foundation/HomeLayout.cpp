@@ -44,7 +44,7 @@ std::string_view trimmed(std::string_view text) {
 
 // An absolute XDG base folder from the environment, else the given default.
 fs::path xdgFolder(const HomeLayout::Environment& environment, std::string_view name, const fs::path& fallback) {
-    const auto it = environment.find(name);
+    const auto it = environment.find(std::string(name));
     if (it == environment.end() || it->second.empty() || it->second.front() != '/') return fallback;
     return FileSystemUtilities::standardizedPath(it->second);
 }

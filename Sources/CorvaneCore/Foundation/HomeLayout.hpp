@@ -29,7 +29,7 @@ enum class UserFolder { desktop, documents, downloads, movies, music, pictures }
 
 class HomeLayout {
 public:
-    using Environment = std::map<std::string, std::string, std::less<>>;
+    using Environment = std::map<std::string, std::string>;
 
     // Every location as named.
     static HomeLayout macOS();
