@@ -7,12 +7,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace corvane {
 
 using Json = nlohmann::json;
+
+// Json, spelled so that it depends on T. A template whose body builds or reads JSON uses it, so
+// that its header needs only <nlohmann/json_fwd.hpp>: the body compiles where a source that
+// includes the whole library instantiates it.
+template <typename T>
+using DependentJson = std::conditional_t<sizeof(T*) != 0, Json, void>;
 
 // An instant on the system clock, in nanoseconds counted in 128 bits. The clock's own 64-bit
 // count ends in 1677 and 2262, while stored dates reach from year 0000 to 9999 (a signed bundle

@@ -17,9 +17,6 @@
 #include <string>
 #include <string_view>
 
-// The envelope templates encode and decode their payloads here, so they need the whole library.
-#include <nlohmann/json.hpp>
-
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Safety/CanonicalJson.hpp"
 #include "CorvaneCore/Safety/P256Keys.hpp"
@@ -82,7 +79,7 @@ struct SignedEnvelope {
 
     // The bytes the signature covers. Throws CorvaneError when the payload cannot be encoded.
     static std::string canonicalPayloadData(const Payload& payload) {
-        Json json = payload;
+        DependentJson<Payload> json = payload;
         return encodeCanonicalJson(json);
     }
 
@@ -113,15 +110,15 @@ struct SignedEnvelope {
 
 // {"algorithm", "payload", "signatureBase64"}, all three required when reading.
 template <typename Payload>
-void to_json(Json& json, const SignedEnvelope<Payload>& envelope) {
-    json = Json::object();
+void to_json(DependentJson<Payload>& json, const SignedEnvelope<Payload>& envelope) {
+    json = DependentJson<Payload>::object();
     json["algorithm"] = envelope.algorithm;
     json["payload"] = envelope.payload;
     json["signatureBase64"] = envelope.signatureBase64;
 }
 
 template <typename Payload>
-void from_json(const Json& json, SignedEnvelope<Payload>& envelope) {
+void from_json(const DependentJson<Payload>& json, SignedEnvelope<Payload>& envelope) {
     envelope.algorithm = requireMember<std::string>(json, "algorithm");
     envelope.payload = requireMember<Payload>(json, "payload");
     envelope.signatureBase64 = requireMember<std::string>(json, "signatureBase64");

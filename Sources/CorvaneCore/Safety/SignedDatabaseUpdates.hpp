@@ -55,14 +55,14 @@ struct DatabaseUpdateHistoryEntry {
 };
 
 template <ExpiringPayload Payload>
-void to_json(Json& json, const DatabaseUpdateHistoryEntry<Payload>& entry) {
-    json = Json::object();
+void to_json(DependentJson<Payload>& json, const DatabaseUpdateHistoryEntry<Payload>& entry) {
+    json = DependentJson<Payload>::object();
     json["acceptedAt"] = dateJson(entry.acceptedAt);
     json["bundle"] = entry.bundle;
 }
 
 template <ExpiringPayload Payload>
-void from_json(const Json& json, DatabaseUpdateHistoryEntry<Payload>& entry) {
+void from_json(const DependentJson<Payload>& json, DatabaseUpdateHistoryEntry<Payload>& entry) {
     entry.acceptedAt = requireDate(json, "acceptedAt");
     entry.bundle = requireMember<SignedEnvelope<Payload>>(json, "bundle");
 }
@@ -105,7 +105,7 @@ template <ExpiringPayload Payload>
 std::optional<std::string> encodeHistory(std::vector<DatabaseUpdateHistoryEntry<Payload>>& entries) {
     if (entries.size() > maximumHistoryEntries) entries.resize(maximumHistoryEntries);
     while (!entries.empty()) {
-        std::string text = StoreFile::encodeDocument(Json(entries));
+        std::string text = StoreFile::encodeDocument(DependentJson<Payload>(entries));
         if (static_cast<std::int64_t>(text.size()) <= maximumHistoryBytes) return text;
         entries.pop_back();
     }
@@ -128,7 +128,7 @@ StoredHistory<Payload> readStoredHistory(const std::filesystem::path& historyURL
     history.state = raw.state;
     if (raw.state != StoreFile::State::decoded) return history;
     try {
-        history.entries = Json::parse(raw.bytes).get<std::vector<DatabaseUpdateHistoryEntry<Payload>>>();
+        history.entries = DependentJson<Payload>::parse(raw.bytes).template get<std::vector<DatabaseUpdateHistoryEntry<Payload>>>();
         history.bytes = std::move(raw.bytes);
     } catch (...) {
         history.state = StoreFile::State::unusable;
@@ -160,7 +160,7 @@ DatabaseUpdateResult apply(const Store& store, const std::filesystem::path& hist
                                     std::string(profile.decodePrefix) + error.what()};
     };
     try {
-        const Bundle bundle = Json::parse(data).template get<Bundle>();
+        const Bundle bundle = DependentJson<Payload>::parse(data).template get<Bundle>();
         const auto refused = [&](const char* text) {
             return DatabaseUpdateResult{DatabaseUpdateStatus::rejected, bundle.payload.version, text};
         };

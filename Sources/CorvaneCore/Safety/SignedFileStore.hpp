@@ -32,7 +32,7 @@ template <ExpiringPayload Payload>
 std::optional<SignedEnvelope<Payload>> readEnvelope(const std::filesystem::path& file,
                                                     std::int64_t maximumBytes = maximumFileBytes) noexcept {
     auto document = StoreFile::load<SignedEnvelope<Payload>>(
-        file, maximumBytes, [](const Json& json) { return json.get<SignedEnvelope<Payload>>(); });
+        file, maximumBytes, [](const DependentJson<Payload>& json) { return json.template get<SignedEnvelope<Payload>>(); });
     return std::move(document.value);
 }
 
@@ -55,8 +55,8 @@ std::optional<Payload> loadVerifiedPayload(const std::filesystem::path& file,
 template <typename Payload>
 std::string encodeSignedFile(const SignedEnvelope<Payload>& envelope) {
     try {
-        return encodePrettyJson(Json(envelope));
-    } catch (const nlohmann::json::exception& error) {
+        return encodePrettyJson(DependentJson<Payload>(envelope));
+    } catch (const typename DependentJson<Payload>::exception& error) {
         throw CorvaneError(std::string("The signed file could not be encoded: ") + error.what());
     }
 }
@@ -67,8 +67,8 @@ template <ExpiringPayload Payload>
 void saveSigned(const std::filesystem::path& file, const SignedEnvelope<Payload>& envelope,
                 std::int64_t maximumBytes = maximumFileBytes) {
     const std::string bytes = encodeSignedFile(envelope);
-    StoreFile::moveAsideIfUnusable(file, maximumBytes, [](const Json& json) {
-        (void)json.get<SignedEnvelope<Payload>>();
+    StoreFile::moveAsideIfUnusable(file, maximumBytes, [](const DependentJson<Payload>& json) {
+        (void)json.template get<SignedEnvelope<Payload>>();
         return true;
     });
     StoreFile::writeAtomically(file, bytes);
