@@ -5,6 +5,7 @@
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 

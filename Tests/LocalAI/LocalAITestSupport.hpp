@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
@@ -55,13 +55,8 @@ inline std::string sha256Digest(char fill) { return "sha256:" + std::string(64, 
 inline std::string sha256Blob(char fill) { return "sha256-" + std::string(64, fill); }
 
 // A manifest with the given layers ({digest, size}) and an optional config digest.
-inline std::string ollamaManifestText(const std::vector<std::pair<std::string, nlohmann::json>>& layers,
-                                      const std::string& configDigest = {}, std::int64_t configSize = 0) {
-    nlohmann::json manifest = {{"schemaVersion", 2}, {"layers", nlohmann::json::array()}};
-    for (const auto& [digest, size] : layers) manifest["layers"].push_back({{"digest", digest}, {"size", size}});
-    if (!configDigest.empty()) manifest["config"] = {{"digest", configDigest}, {"size", configSize}};
-    return manifest.dump();
-}
+std::string ollamaManifestText(const std::vector<std::pair<std::string, nlohmann::json>>& layers,
+                               const std::string& configDigest = {}, std::int64_t configSize = 0);
 
 inline const LocalAIInventoryItem* rowAt(const std::vector<LocalAIInventoryItem>& items, const std::filesystem::path& url) {
     for (const auto& item : items) {
