@@ -1,5 +1,7 @@
 // Audit log entries of file actions.
 #include "CorvaneCore/Actions/ActionAuditEvent.hpp"
+
+#include <nlohmann/json.hpp>
 #include "JsonRecordFuzzing.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

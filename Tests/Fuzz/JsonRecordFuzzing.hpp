@@ -12,7 +12,9 @@
 #include <exception>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane::fuzzing {
 
@@ -23,10 +25,13 @@ namespace corvane::fuzzing {
 }
 
 // Decode is a callable (const nlohmann::json&) -> Record that throws when it refuses.
+// (The JSON type depends on Decode so that this header needs only json_fwd; each target's source
+// includes the whole library.)
 template <typename Decode>
 void fuzzJsonRecord(const std::uint8_t* data, std::size_t size, Decode decode) {
+    using JsonValue = DependentJson<Decode>;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    auto json = JsonValue::parse(text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return;
     using Record = decltype(decode(json));
     Record record;
@@ -35,7 +40,7 @@ void fuzzJsonRecord(const std::uint8_t* data, std::size_t size, Decode decode) {
     } catch (const std::exception&) {
         return;
     }
-    nlohmann::json written;
+    JsonValue written;
     try {
         written = record;
     } catch (const std::exception&) {
@@ -43,7 +48,7 @@ void fuzzJsonRecord(const std::uint8_t* data, std::size_t size, Decode decode) {
     }
     Record again;
     try {
-        again = decode(nlohmann::json::parse(written.dump()));
+        again = decode(JsonValue::parse(written.dump()));
     } catch (const std::exception&) {
         fail("an encoded record cannot be decoded again");
     }

@@ -1,5 +1,7 @@
 // Scan reports are stored and read back by the app and the menu-bar agent.
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
+
+#include <nlohmann/json.hpp>
 #include "JsonRecordFuzzing.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

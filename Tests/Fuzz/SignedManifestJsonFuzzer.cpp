@@ -1,5 +1,7 @@
 // Signed app-update manifests arrive from the network and are decoded before the signature check.
 #include "CorvaneCore/Safety/AppUpdateManifest.hpp"
+
+#include <nlohmann/json.hpp>
 #include "CorvaneCore/Safety/SignedContent.hpp"
 #include "JsonRecordFuzzing.hpp"
 

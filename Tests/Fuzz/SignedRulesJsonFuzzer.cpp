@@ -1,6 +1,8 @@
 // Signed safety-rule bundles arrive from the network; they are decoded before the signature is
 // checked, so the decoder sees whatever a server sends.
 #include "CorvaneCore/Safety/SafetyRules.hpp"
+
+#include <nlohmann/json.hpp>
 #include "CorvaneCore/Safety/SignedContent.hpp"
 #include "JsonRecordFuzzing.hpp"
 
