@@ -18,6 +18,7 @@
 
 #include "AppIcon.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
+#include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     ViewModelContext context;
     context.paths = CorvanePaths::currentUser();
     context.environment = environment;
+    context.services = appViewModelServices(context.paths, environment);
     CorvaneViewModel model(context);
     AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
                                environmentValue(environment, "CORVANE_FORCE_APPEARANCE"));
