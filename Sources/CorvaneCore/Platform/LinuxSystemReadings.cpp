@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
@@ -329,6 +330,179 @@ std::optional<std::string> LinuxSystemReadings::diskBehindMount(const std::strin
         if (!device.empty()) return wholeDisk(sysRoot_ / "class" / "block" / device, 0);
     }
     return std::nullopt;
+}
+
+std::vector<ThermalTripPoint> LinuxSystemReadings::thermalTripPoints(const std::string& zoneName) const {
+    std::vector<ThermalTripPoint> trips;
+    const auto folder = sysRoot_ / "class" / "thermal" / zoneName;
+    for (int index = 0; index < 64; ++index) {
+        const std::string prefix = "trip_point_" + std::to_string(index) + "_";
+        const auto type = readKernelText(folder / (prefix + "type"), 256);
+        const auto temperature = readKernelText(folder / (prefix + "temp"), 256);
+        if (!type || !temperature) break;
+        const auto milli = parseSaturatingInteger(readingsTrimmed(*temperature));
+        if (!milli) continue;
+        trips.push_back({std::string(readingsTrimmed(*type)), static_cast<double>(*milli) / 1000.0});
+    }
+    return trips;
+}
+
+std::vector<NetworkDeviceCounters> LinuxSystemReadings::parseNetworkDeviceCounters(std::string_view text) {
+    std::vector<NetworkDeviceCounters> devices;
+    readingsForEachLine(text, [&](std::string_view line) {
+        // "  eth0: 6789012 12345 0 0 0 0 0 0 345678 2345 0 0 0 0 0 0"; the two heading lines hold "|".
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) return;
+        const auto name = readingsTrimmed(line.substr(0, colon));
+        const auto fields = readingsWords(line.substr(colon + 1));
+        if (name.empty() || fields.size() < 9) return;
+        const auto received = parseSaturatingInteger(fields[0]);
+        const auto sent = parseSaturatingInteger(fields[8]);
+        if (!received || !sent || *received < 0 || *sent < 0) return;
+        devices.push_back({std::string(name), static_cast<std::uint64_t>(*received), static_cast<std::uint64_t>(*sent)});
+    });
+    return devices;
+}
+
+std::vector<NetworkDeviceCounters> LinuxSystemReadings::networkDeviceCounters() const {
+    const auto text = readKernelText(procRoot_ / "net" / "dev", 1 << 20);
+    return text ? parseNetworkDeviceCounters(*text) : std::vector<NetworkDeviceCounters>{};
+}
+
+std::optional<std::string> LinuxSystemReadings::networkOperationalState(const std::string& name) const {
+    const auto text = readKernelText(sysRoot_ / "class" / "net" / name / "operstate", 256);
+    if (!text) return std::nullopt;
+    return std::string(readingsTrimmed(*text));
+}
+
+std::optional<std::uint64_t> LinuxSystemReadings::networkInterfaceFlags(const std::string& name) const {
+    const auto text = readKernelText(sysRoot_ / "class" / "net" / name / "flags", 256);
+    if (!text) return std::nullopt;
+    auto digits = readingsTrimmed(*text);
+    if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+    std::uint64_t flags = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), flags, 16);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return flags;
+}
+
+std::vector<MountedFileSystem> LinuxSystemReadings::parseMountList(std::string_view text) {
+    std::vector<MountedFileSystem> mounts;
+    readingsForEachLine(text, [&](std::string_view line) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const auto words = readingsWords(line);
+        if (words.size() < 7) return;
+        const auto separator = std::find(words.begin() + 6, words.end(), std::string_view("-"));
+        if (words.end() - separator < 3) return;
+        mounts.push_back({std::string(words[2]), readingsDecodedMountPath(words[4]), std::string(*(separator + 1)),
+                          readingsDecodedMountPath(*(separator + 2))});
+    });
+    return mounts;
+}
+
+std::vector<MountedFileSystem> LinuxSystemReadings::mountedFileSystems() const {
+    const auto text = readKernelText(procRoot_ / "self" / "mountinfo", 4 << 20);
+    return text ? parseMountList(*text) : std::vector<MountedFileSystem>{};
+}
+
+bool LinuxSystemReadings::isRemovableOrUsbBlockDevice(const std::string& deviceNumber) const {
+    if (deviceNumber.empty() || deviceNumber.find('/') != std::string::npos) return false;
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(sysRoot_ / "dev" / "block" / deviceNumber, error);
+    if (error) return false;
+    for (const auto& part : resolved) {
+        if (part.string().starts_with("usb")) return true;
+    }
+    const auto disk = readingsExists(resolved / "partition") ? resolved.parent_path() : resolved;
+    const auto removable = readKernelText(disk / "removable", 16);
+    return removable && readingsTrimmed(*removable) == "1";
+}
+
+std::optional<int> LinuxSystemReadings::parseProcessorList(std::string_view text) {
+    text = readingsTrimmed(text);
+    if (text.empty()) return std::nullopt;
+    long long count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        const auto range = text.substr(start, end - start);
+        const auto dash = range.find('-');
+        const auto first = parseSaturatingInteger(range.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : parseSaturatingInteger(range.substr(dash + 1));
+        if (!first || !last || *first < 0 || *last < *first || *last > 1'000'000) return std::nullopt;
+        count += *last - *first + 1;
+        if (count > 1'000'000) return std::nullopt;
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return static_cast<int>(count);
+}
+
+std::optional<int> LinuxSystemReadings::onlineProcessorCount() const {
+    const auto text = readKernelText(sysRoot_ / "devices" / "system" / "cpu" / "online", 4096);
+    return text ? parseProcessorList(*text) : std::nullopt;
+}
+
+std::optional<MemoryUsage> LinuxSystemReadings::memoryUsageFrom(const std::map<std::string, std::int64_t>& memoryInformation) {
+    const auto value = [&](const char* key) -> std::optional<std::int64_t> {
+        const auto found = memoryInformation.find(key);
+        return found == memoryInformation.end() ? std::nullopt : std::optional(found->second);
+    };
+    const auto total = value("MemTotal");
+    const auto available = value("MemAvailable");
+    if (!total || !available) return std::nullopt;
+    MemoryUsage usage;
+    usage.totalBytes = *total;
+    usage.usedBytes = std::max<std::int64_t>(0, *total - *available);
+    const auto swapTotal = value("SwapTotal").value_or(0);
+    usage.swapTotalBytes = swapTotal;
+    usage.swapUsedBytes = std::max<std::int64_t>(0, swapTotal - value("SwapFree").value_or(swapTotal));
+    return usage;
+}
+
+std::optional<MemoryUsage> LinuxSystemReadings::memoryUsage() const {
+    const auto information = memoryInformation();
+    return information ? memoryUsageFrom(*information) : std::nullopt;
+}
+
+std::vector<BusDevice> LinuxSystemReadings::busDevices(const std::string& bus, const std::vector<std::string>& attributeNames) const {
+    std::vector<BusDevice> devices;
+    if (bus.empty() || bus.find('/') != std::string::npos) return devices;
+    const auto folder = sysRoot_ / "bus" / bus / "devices";
+    for (const auto& name : readingsSortedNames(folder)) {
+        BusDevice device;
+        device.name = name;
+        for (const auto& attribute : attributeNames) {
+            if (const auto text = readKernelText(folder / name / attribute, 4096)) {
+                std::string value = *text;
+                while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+                device.attributes[attribute] = std::move(value);
+            }
+        }
+        devices.push_back(std::move(device));
+    }
+    return devices;
+}
+
+std::optional<std::string> LinuxSystemReadings::powerSupplyFile(const std::string& supplyName,
+                                                                const std::string& relativePath) const {
+    if (supplyName.empty() || supplyName.find('/') != std::string::npos) return std::nullopt;
+    return readKernelText(sysRoot_ / "class" / "power_supply" / supplyName / relativePath, 65536);
+}
+
+std::optional<VolumeCapacity> LinuxSystemReadings::volumeCapacity(const std::filesystem::path& folder) {
+    struct statvfs volume {};
+    if (::statvfs(folder.c_str(), &volume) != 0) return std::nullopt;
+    const auto bytes = [&](unsigned long long blocks) -> std::int64_t {
+        unsigned long long product = 0;
+        if (__builtin_mul_overflow(blocks, static_cast<unsigned long long>(volume.f_frsize), &product) ||
+            product > static_cast<unsigned long long>(kInt64Max)) {
+            return kInt64Max;
+        }
+        return static_cast<std::int64_t>(product);
+    };
+    return VolumeCapacity{bytes(volume.f_blocks), bytes(volume.f_bavail)};
 }
 
 std::int64_t LinuxSystemReadings::pageSize() {

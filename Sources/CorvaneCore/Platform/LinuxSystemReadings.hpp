@@ -60,6 +60,56 @@ struct PowerSupply {
     std::optional<std::int64_t> integerAttribute(const std::string& key) const;
 };
 
+// One trip point of a thermal zone: "trip_point_N_type" ("critical", "hot", "passive", "active")
+// and "trip_point_N_temp" in degrees.
+struct ThermalTripPoint {
+    std::string type;
+    double temperatureCelsius = 0;
+    bool operator==(const ThermalTripPoint&) const = default;
+};
+
+// Cumulative byte counters of one interface, as /proc/net/dev lists them.
+struct NetworkDeviceCounters {
+    std::string name;
+    std::uint64_t receivedBytes = 0;
+    std::uint64_t sentBytes = 0;
+    bool operator==(const NetworkDeviceCounters&) const = default;
+};
+
+// One line of a mountinfo text.
+struct MountedFileSystem {
+    std::string deviceNumber;  // "8:17"
+    std::string mountPoint;    // octal escapes decoded
+    std::string fileSystemType;
+    std::string source;        // "/dev/sdb1"
+    bool operator==(const MountedFileSystem&) const = default;
+};
+
+// statvfs of a folder: total = blocks × fragment size, available = blocks available to an
+// unprivileged user × fragment size (saturating).
+struct VolumeCapacity {
+    std::int64_t totalBytes = 0;
+    std::int64_t availableBytes = 0;
+    bool operator==(const VolumeCapacity&) const = default;
+};
+
+// Used memory (MemTotal − MemAvailable) and swap (SwapTotal − SwapFree), never below 0.
+struct MemoryUsage {
+    std::int64_t totalBytes = 0;
+    std::int64_t usedBytes = 0;
+    std::int64_t swapTotalBytes = 0;
+    std::int64_t swapUsedBytes = 0;
+    bool operator==(const MemoryUsage&) const = default;
+};
+
+// A device folder of /sys/bus/<bus>/devices with the attributes that were readable (trailing
+// line break removed).
+struct BusDevice {
+    std::string name;  // "1-2", "0-1"
+    std::map<std::string, std::string> attributes;
+    bool operator==(const BusDevice&) const = default;
+};
+
 class LinuxSystemReadings {
 public:
     explicit LinuxSystemReadings(std::filesystem::path procRoot = "/proc", std::filesystem::path sysRoot = "/sys");
@@ -89,6 +139,30 @@ public:
     // for a whole disk. Absent when the mount or its device cannot be found.
     std::optional<std::string> diskBehindMount(const std::string& mountPoint) const;
 
+    // Trip points of one zone (thermal_zoneN), in trip order; empty without any.
+    std::vector<ThermalTripPoint> thermalTripPoints(const std::string& zoneName) const;
+    // <procRoot>/net/dev, in its order.
+    std::vector<NetworkDeviceCounters> networkDeviceCounters() const;
+    // <sysRoot>/class/net/<name>/operstate ("up", "down", "unknown", ...) and flags (the
+    // IFF_* bits, written "0x1003").
+    std::optional<std::string> networkOperationalState(const std::string& name) const;
+    std::optional<std::uint64_t> networkInterfaceFlags(const std::string& name) const;
+    // <procRoot>/self/mountinfo, in its order.
+    std::vector<MountedFileSystem> mountedFileSystems() const;
+    // Whether the block device with this "major:minor" sits on a removable disk or below a USB
+    // controller (its /sys/dev/block entry resolves through a "usb" folder).
+    bool isRemovableOrUsbBlockDevice(const std::string& deviceNumber) const;
+    // Processors online from <sysRoot>/devices/system/cpu/online ("0-7,9"); absent when unreadable.
+    std::optional<int> onlineProcessorCount() const;
+    std::optional<MemoryUsage> memoryUsage() const;
+    // /sys/bus/<bus>/devices/*, in name order, with the given attributes.
+    std::vector<BusDevice> busDevices(const std::string& bus, const std::vector<std::string>& attributeNames) const;
+    // The text of a file below a power supply's folder ("device/uevent"), absent when unreadable.
+    std::optional<std::string> powerSupplyFile(const std::string& supplyName, const std::string& relativePath) const;
+
+    // statvfs of any folder (not below the roots: volumes are the running system's).
+    static std::optional<VolumeCapacity> volumeCapacity(const std::filesystem::path& folder);
+
     // The attributes powerSupplies() reads for each supply.
     static const std::vector<std::string>& powerSupplyAttributeNames();
     // The system's memory page size in bytes.
@@ -113,6 +187,12 @@ public:
         bool operator==(const MountEntry&) const = default;
     };
     static std::optional<MountEntry> parseMountInformation(std::string_view text, std::string_view mountPoint);
+
+    static std::vector<NetworkDeviceCounters> parseNetworkDeviceCounters(std::string_view text);
+    static std::vector<MountedFileSystem> parseMountList(std::string_view text);
+    // "0-3,6,8-9" → 7; absent for text that is not such a list.
+    static std::optional<int> parseProcessorList(std::string_view text);
+    static std::optional<MemoryUsage> memoryUsageFrom(const std::map<std::string, std::int64_t>& memoryInformation);
 
 private:
     std::optional<std::string> wholeDisk(const std::filesystem::path& blockDevice, int depth) const;

@@ -1,0 +1,170 @@
+#include "CorvaneCore/Monitoring/CPULoadSampler.hpp"
+#include "CorvaneCore/Monitoring/MonitorHistoryStore.hpp"
+
+#include <deque>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane {
+namespace {
+
+using corvane::testing::TempDir;
+
+Date liveAt(long long seconds) { return dateFromUnixSeconds(1'800'000'000 + seconds); }
+
+// Hands out the scripted counters one per call; nothing (a failed read) for an empty entry.
+CPULoadSampler::TickProvider liveScript(std::deque<std::optional<CPULoadTicks>> script) {
+    auto shared = std::make_shared<std::deque<std::optional<CPULoadTicks>>>(std::move(script));
+    return [shared]() -> std::optional<CPULoadTicks> {
+        if (shared->empty()) return std::nullopt;
+        auto next = shared->front();
+        shared->pop_front();
+        return next;
+    };
+}
+
+TEST(LiveMetricsCpu, PrimesThenMeasuresAndSurvivesFailuresAndResets) {
+    const CPULoadTicks a{100, 50, 800, 50};
+    const CPULoadTicks b{300, 100, 1000, 100};  // 300 busy of 500 elapsed
+    CPULoadSampler sampler(liveScript({a, std::nullopt, b, b, a, b}));
+    EXPECT_FALSE(sampler.sample(liveAt(0)));  // primes
+    EXPECT_FALSE(sampler.sample(liveAt(2)));  // the read fails: A stays the base
+    EXPECT_EQ(sampler.sample(liveAt(4)), (CPULoadReading{0.6, liveAt(4)}));
+    EXPECT_FALSE(sampler.sample(liveAt(6)));  // no tick elapsed; B stays the base
+    sampler.reset();
+    EXPECT_FALSE(sampler.sample(liveAt(8)));  // primes again with A
+    EXPECT_EQ(sampler.sample(liveAt(10))->utilization, 0.6);
+}
+
+TEST(LiveMetricsCpu, WrappedCountersAndTheBounds) {
+    EXPECT_EQ(CPULoadSampler::tickDelta(4'294'967'290u, 5u), 11u);
+    // 11 user ticks across the wrap, 11 idle ticks: half busy.
+    EXPECT_EQ(CPULoadSampler::utilization({4'294'967'290u, 0, 0, 0}, {5, 0, 11, 0}), 0.5);
+    EXPECT_EQ(CPULoadSampler::utilization({1, 1, 1, 1}, {1, 1, 9, 1}), 0.0);
+    EXPECT_EQ(CPULoadSampler::utilization({1, 1, 1, 1}, {2, 3, 1, 4}), 1.0);
+    EXPECT_FALSE(CPULoadSampler::utilization({1, 2, 3, 4}, {1, 2, 3, 4}));
+    // Every counter wrapped by almost a whole turn: sums are 64-bit, the fraction stays in bounds.
+    const auto wide = CPULoadSampler::utilization({1, 1, 1, 1}, {0, 0, 0, 0});
+    ASSERT_TRUE(wide);
+    EXPECT_GE(*wide, 0.0);
+    EXPECT_LE(*wide, 1.0);
+}
+
+TEST(LiveMetricsCpu, HostTicksFoldTheKernelFieldsModulo32Bits) {
+    TempDir proc;
+    // user nice system idle iowait irq softirq steal
+    proc.write("stat", "cpu  4294967301 7 100 1000 24 3 2 1\ncpu0 1 2 3 4 5 6 7 8\n");
+    const auto ticks = CPULoadSampler::readHostTicksFrom(LinuxSystemReadings(proc.path(), proc.path()));
+    EXPECT_EQ(ticks, (CPULoadTicks{5, 106, 1024, 7}));
+    EXPECT_FALSE(CPULoadSampler::readHostTicksFrom(LinuxSystemReadings(proc / "missing", proc / "missing")));
+}
+
+TEST(LiveMetricsCpu, ConcurrentSamplesNeverUseOneReadingTwice) {
+    // Every read adds one busy and one idle tick; whatever the interleaving, each reading covers
+    // the span since the reading stored just before it, so every fraction is exactly one half.
+    auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
+    CPULoadSampler sampler([counter]() -> std::optional<CPULoadTicks> {
+        const auto n = counter->fetch_add(1) + 1;
+        return CPULoadTicks{n, 0, n, 0};
+    });
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (const auto reading = sampler.sample(liveAt(i)); reading && reading->utilization != 0.5) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+MonitorSample liveSample(long long seconds, double value) { return {liveAt(seconds), value}; }
+
+TEST(LiveMetricsHistory, CapacitiesAndSlidingRings) {
+    const struct {
+        int requested;
+        int effective;
+    } capacities[] = {{0, 1}, {-5, 1}, {1, 1}, {2, 2}, {240, 240}};
+    for (const auto& row : capacities) EXPECT_EQ(MonitorHistoryStore(row.requested).capacity(), row.effective) << row.requested;
+    EXPECT_EQ(MonitorHistoryStore().capacity(), 240);
+
+    MonitorHistoryStore store(3);
+    const auto cpu = MonitorMetricKind::cpuLoadPercent;
+    EXPECT_FALSE(store.latest(cpu));
+    EXPECT_TRUE(store.exportSeries().empty());
+    // a..e with decreasing timestamps: append order is kept, never re-sorted.
+    for (int i = 0; i < 5; ++i) store.append(liveSample(100 - i, 'a' + i), cpu);
+    EXPECT_EQ(store.series(cpu), (std::vector<MonitorSample>{liveSample(98, 'c'), liveSample(97, 'd'), liveSample(96, 'e')}));
+    EXPECT_EQ(store.latest(cpu), liveSample(96, 'e'));
+    EXPECT_EQ(store.count(cpu), 3);
+    EXPECT_EQ(store.count(MonitorMetricKind::batteryPercent), 0);
+    const auto exported = store.exportSeries();
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported.begin()->first, cpu);
+
+    store.clear();
+    for (const auto kind : allMonitorMetricKinds()) EXPECT_EQ(store.count(kind), 0);
+    EXPECT_TRUE(store.exportSeries().empty());
+
+    MonitorHistoryStore single(1);
+    single.append(liveSample(1, 1), MonitorMetricKind::swapUsedBytes);
+    single.append(liveSample(2, 2), MonitorMetricKind::swapUsedBytes);
+    EXPECT_EQ(single.series(MonitorMetricKind::swapUsedBytes), std::vector<MonitorSample>{liveSample(2, 2)});
+}
+
+TEST(LiveMetricsHistory, KindsTitlesUnitsAndSampleJson) {
+    const struct {
+        MonitorMetricKind kind;
+        const char* raw;
+        const char* title;
+        const char* unit;
+    } kinds[] = {
+        {MonitorMetricKind::cpuLoadPercent, "cpuLoadPercent", "CPU load", "%"},
+        {MonitorMetricKind::memoryUsedBytes, "memoryUsedBytes", "Memory used", "B"},
+        {MonitorMetricKind::memoryPressurePercent, "memoryPressurePercent", "Memory pressure", "%"},
+        {MonitorMetricKind::swapUsedBytes, "swapUsedBytes", "Swap used", "B"},
+        {MonitorMetricKind::networkReceiveBytesPerSecond, "networkReceiveBytesPerSecond", "Network down", "B/s"},
+        {MonitorMetricKind::networkSendBytesPerSecond, "networkSendBytesPerSecond", "Network up", "B/s"},
+        {MonitorMetricKind::batteryPercent, "batteryPercent", "Battery", "%"},
+        {MonitorMetricKind::storageFreeBytes, "storageFreeBytes", "Storage free", "B"},
+    };
+    ASSERT_EQ(std::size(kinds), allMonitorMetricKinds().size());
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(allMonitorMetricKinds()[i], kinds[i].kind);
+        EXPECT_EQ(toString(kinds[i].kind), kinds[i].raw);
+        EXPECT_EQ(title(kinds[i].kind), kinds[i].title);
+        EXPECT_EQ(unit(kinds[i].kind), kinds[i].unit);
+        EXPECT_EQ(parseMonitorMetricKind(kinds[i].raw), kinds[i].kind);
+    }
+    EXPECT_FALSE(parseMonitorMetricKind("storageFree"));
+    EXPECT_FALSE(parseMonitorMetricKind("StorageFreeBytes"));
+
+    const Json json = liveSample(0, 12.5);
+    EXPECT_EQ(json, (Json{{"timestamp", "2027-01-15T08:00:00Z"}, {"value", 12.5}}));
+    EXPECT_EQ(json.get<MonitorSample>(), liveSample(0, 12.5));
+    const Json withoutTimestamp{{"value", 1}};
+    EXPECT_THROW((void)withoutTimestamp.get<MonitorSample>(), CorvaneError);
+}
+
+TEST(LiveMetricsHistory, ConcurrentAppendsAndReadsSeeWholeRings) {
+    MonitorHistoryStore store(16);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t) {
+        writers.emplace_back([&store, t] {
+            for (int i = 0; i < 500; ++i) store.append(liveSample(i, t), MonitorMetricKind::memoryUsedBytes);
+        });
+    }
+    for (int i = 0; i < 200; ++i) EXPECT_LE(store.series(MonitorMetricKind::memoryUsedBytes).size(), 16u);
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(store.count(MonitorMetricKind::memoryUsedBytes), 16);
+}
+
+} // namespace
+} // namespace corvane
