@@ -1,6 +1,7 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
+#include "CorvaneApp/Model/SystemMonitorService.hpp"
 
 namespace corvane::app {
 
@@ -9,6 +10,7 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     (void)environment;
     ViewModelServices services;
     // One line per subsystem that has landed its service; the rest stay neutral.
+    services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
     return withNeutralDefaults(std::move(services));
 }
 
