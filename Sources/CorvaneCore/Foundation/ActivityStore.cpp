@@ -137,6 +137,23 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
 }
 
 void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
+    append(actionEvent(candidate, result));
+}
+
+void ActivityStore::recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const {
+    if (outcomes.empty()) return;
+    Events recorded;
+    recorded.reserve(outcomes.size());
+    for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome) {
+        recorded.push_back(actionEvent(outcome->first, outcome->second));
+    }
+    StoreFile::update<Events>(url_, maximumFileBytes, decodeEvents, [&](Events& events) {
+        events.insert(events.begin(), recorded.begin(), recorded.end());
+        if (events.size() > maximumEvents) events.resize(maximumEvents);
+    });
+}
+
+ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
     const bool countsBytes = result.status == ActionExecutionStatus::completed &&
                              candidate.behavior != RemovalBehavior::terminateProcess;
     Metadata metadata{
@@ -147,8 +164,8 @@ void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExe
         {"behavior", std::string(toString(candidate.behavior))},
         {"safety", std::string(toString(candidate.safety))},
     };
-    append(newEvent(ActivityEventType::actionCompleted, candidate.module, actionMessage(result),
-                    countsBytes ? candidate.sizeBytes : 0, 1, std::move(metadata)));
+    return newEvent(ActivityEventType::actionCompleted, candidate.module, actionMessage(result),
+                    countsBytes ? candidate.sizeBytes : 0, 1, std::move(metadata));
 }
 
 void ActivityStore::recordActions(const std::vector<ActionExecutionResult>& results) const {

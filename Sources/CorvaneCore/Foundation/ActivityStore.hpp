@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
@@ -61,6 +62,9 @@ public:
     // One actionCompleted event: "<name>: <status>. <result message>" with the candidate's
     // module, bytes (completed only, 0 for terminateProcess) and identifying metadata.
     void recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
+    // The events of recordAction for a batch, in result order, in one locked write (the last
+    // result ends up first, as with one recordAction per result).
+    void recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const;
     // One event per result in order, without module, bytes or count; stops at the first error.
     void recordActions(const std::vector<ActionExecutionResult>& results) const;
 
@@ -83,6 +87,7 @@ public:
     static std::map<std::string, std::string> resourceMetadata(std::string_view prefix, const SystemSnapshot& snapshot);
 
 private:
+    ActivityEvent actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
     ActivityEvent newEvent(ActivityEventType type, std::optional<CorvaneModule> module, std::string message,
                            std::int64_t sizeBytes, std::int64_t candidateCount,
                            std::map<std::string, std::string> metadata) const;
