@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
@@ -65,7 +66,13 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       systemRoot_(std::move(context.systemRoot)),
       scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
       settingsStore_(paths_.defaultSettingsURL()),
-      activityStore_(paths_.defaultActivityURL()) {
+      activityStore_(paths_.defaultActivityURL()),
+      actionServices_(std::move(context.actionServices)),
+      toolUsageStore_(paths_.defaultToolUsageURL()),
+      applicationBundle_(std::move(context.applicationBundle)),
+      applicationBundleIdentifier_(std::move(context.applicationBundleIdentifier)),
+      tokenStore_(std::move(context.tokenStore)),
+      httpsSession_(std::move(context.httpsSession)) {
     // Published values start at their initial values; the first system reading uses the default
     // settings record, the stored settings apply from the readiness refresh below.
     health_ = HealthSummary(100, {viewModelInitialHealthReason}, now());
@@ -95,7 +102,13 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
         if (module && CorvaneDistributionPolicy::current().exposes(*module)) selectedModule_ = *module;
     }
 
+    // The backend field starts at the configured address, else the built-in one.
+    accountBackendURLInput_ = initialBackendURLInput(environment_);
+    frequentTools_ = loadFrequentTools(toolUsageStore_);
+
     workers_.setMaxThreadCount(1);
+    actionWorkers_.setMaxThreadCount(2);
+    appEnrichmentWorkers_.setMaxThreadCount(4);
     scanTimer_.setInterval(1000);
     connect(&scanTimer_, &QTimer::timeout, this, [this] {
         scanClockTick_ = now();
@@ -105,7 +118,11 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
 
 CorvaneViewModel::~CorvaneViewModel() {
     if (activeScanToken_) activeScanToken_->cancel();
+    if (activeActionToken_) activeActionToken_->cancel();
+    if (appEnrichmentCancelled_) appEnrichmentCancelled_->store(true);
     workers_.waitForDone();
+    actionWorkers_.waitForDone();
+    appEnrichmentWorkers_.waitForDone();
 }
 
 std::optional<std::filesystem::path> CorvaneViewModel::archiveScanFolder() const {

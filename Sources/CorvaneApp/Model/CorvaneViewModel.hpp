@@ -19,27 +19,39 @@
 // values are raw values such as "clean"); C++ callers and tests read the records directly.
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Model/BatchActionRequest.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
 #include "CorvaneApp/Model/ViewModelServices.hpp"
+#include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
+#include "CorvaneCore/Foundation/SecureTokenStore.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Maintenance/ToolCatalog.hpp"
+#include "CorvaneCore/Maintenance/ToolUsageStore.hpp"
+#include "CorvaneCore/Platform/HttpsTransport.hpp"
+#include "CorvaneCore/Review/SimilarImageReviewModel.hpp"
 #include "CorvaneCore/Scan/VellScanControlState.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
@@ -47,6 +59,7 @@
 namespace corvane::app {
 
 class PrivateTemporaryFolder;
+class ViewModelCompareScheduler;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -64,6 +77,18 @@ struct ViewModelContext {
     // bench scans a generated home while the stores live elsewhere).
     std::filesystem::path systemRoot = "/";
     std::optional<std::filesystem::path> scanHomeDirectory;
+
+    // ---- Actions, applications and account
+    // The platform services of every action run's executor; empty members: the real ones.
+    ActionExecutor::Services actionServices;
+    // Where account tokens are kept; empty: the Secret Service keychain.
+    std::shared_ptr<SecureTokenStoring> tokenStore;
+    // Trust anchors of backend calls; default: the system's store.
+    HttpsSessionConfiguration httpsSession;
+    // This app's bundle folder (Corvane.app) or, unpackaged, its executable; never an application
+    // of the inventory. Empty: none.
+    std::filesystem::path applicationBundle;
+    std::optional<std::string> applicationBundleIdentifier;
 };
 
 class CorvaneViewModel final : public QObject {
@@ -96,6 +121,25 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString scanWorkDetailText READ scanWorkDetailText NOTIFY scanStateChanged)
     Q_PROPERTY(QStringList scanDisplayModuleTitles READ scanDisplayModuleTitles NOTIFY scanStateChanged)
     Q_PROPERTY(QString actionExecutionMessage READ actionExecutionMessageText NOTIFY actionStateChanged)
+    // ---- Actions, workflows, applications, settings and account
+    Q_PROPERTY(bool isExecutingActions READ isExecutingActions NOTIFY actionStateChanged)
+    Q_PROPERTY(bool hasPendingManualAction READ hasPendingManualAction NOTIFY actionStateChanged)
+    Q_PROPERTY(bool hasPendingBatchAction READ hasPendingBatchAction NOTIFY actionStateChanged)
+    Q_PROPERTY(QString similarImageCompareMessage READ similarImageCompareMessageText NOTIFY workflowChanged)
+    Q_PROPERTY(bool isScanningAppInventory READ isScanningAppInventory NOTIFY appsChanged)
+    Q_PROPERTY(bool appEnrichmentInProgress READ appEnrichmentInProgress NOTIFY appsChanged)
+    Q_PROPERTY(QString appInventoryMessage READ appInventoryMessageText NOTIFY appsChanged)
+    Q_PROPERTY(QString appUninstallMessage READ appUninstallMessageText NOTIFY appsChanged)
+    Q_PROPERTY(QString settingsSaveMessage READ settingsSaveMessageText NOTIFY settingsChanged)
+    Q_PROPERTY(QString newExcludedPath READ newExcludedPathText WRITE setNewExcludedPath NOTIFY settingsChanged)
+    Q_PROPERTY(QString newExcludedAppBundleIdentifier READ newExcludedAppBundleIdentifierText WRITE setNewExcludedAppBundleIdentifier NOTIFY settingsChanged)
+    Q_PROPERTY(QString newIgnoredCandidateKey READ newIgnoredCandidateKeyText WRITE setNewIgnoredCandidateKey NOTIFY settingsChanged)
+    Q_PROPERTY(QString newIgnoredGroupKey READ newIgnoredGroupKeyText WRITE setNewIgnoredGroupKey NOTIFY settingsChanged)
+    Q_PROPERTY(QString accountEmailInput READ accountEmailInputText WRITE setAccountEmailInput NOTIFY accountChanged)
+    Q_PROPERTY(QString accountIDInput READ accountIDInputText WRITE setAccountIDInput NOTIFY accountChanged)
+    Q_PROPERTY(QString accountAuthorizationCodeInput READ accountAuthorizationCodeInputText WRITE setAccountAuthorizationCodeInput NOTIFY accountChanged)
+    Q_PROPERTY(QString accountBackendURLInput READ accountBackendURLInputText WRITE setAccountBackendURLInput NOTIFY accountChanged)
+    Q_PROPERTY(QString accountMessage READ accountMessageText NOTIFY accountChanged)
     Q_PROPERTY(QString protectionStatusMessage READ protectionStatusMessage NOTIFY readinessChanged)
     Q_PROPERTY(QString menuLoginItemMessage READ menuLoginItemMessage NOTIFY readinessChanged)
 
@@ -143,6 +187,73 @@ public:
     void setVellScanDepth(VellScanDepth depth);
     Q_INVOKABLE void setVellScanDepth(const QString& depthRawValue);
 
+    // ---- Action road (main thread; results arrive through the published state)
+    bool isExecutingActions() const { return isExecutingActions_; }
+    const std::optional<ScanCandidate>& pendingManualActionCandidate() const { return pendingManualActionCandidate_; }
+    const std::optional<BatchActionRequest>& pendingBatchActionRequest() const { return pendingBatchActionRequest_; }
+    bool hasPendingManualAction() const { return pendingManualActionCandidate_.has_value(); }
+    bool hasPendingBatchAction() const { return pendingBatchActionRequest_.has_value(); }
+    Q_INVOKABLE void executeAutoSelectedActions();
+    void executeCandidates(const std::vector<ScanCandidate>& candidates, const std::string& label,
+                           bool includeReviewRequired, bool allowPermanentDelete);
+    void requestBatchCleanup(const std::vector<ScanCandidate>& candidates, const std::string& scopeName);
+    void confirmBatchCleanup(const BatchActionRequest& request);
+    Q_INVOKABLE void cancelBatchCleanup();
+    void requestManualTrash(const ScanCandidate& candidate);
+    void confirmManualTrash(const ScanCandidate& candidate);
+    Q_INVOKABLE void cancelManualTrash();
+    Q_INVOKABLE void pauseActionExecution();
+    Q_INVOKABLE void resumeActionExecution();
+    Q_INVOKABLE void cancelActionExecution();
+
+    // ---- Workflows and compare
+    const std::optional<ToolLaunch>& activeToolLaunch() const { return activeToolLaunch_; }
+    const std::vector<ToolUsageRecord>& frequentTools() const { return frequentTools_; }
+    const std::shared_ptr<SimilarImageReviewModel>& pendingSimilarImageCompare() const { return pendingSimilarImageCompare_; }
+    bool isPreparingSimilarImageCompare() const { return isPreparingSimilarImageCompare_; }
+    const std::string& similarImageCompareMessage() const { return similarImageCompareMessage_; }
+    void openCandidateWorkflow(const ScanCandidate& candidate);
+    void revealCandidateInFinder(const ScanCandidate& candidate);
+    void launchTool(const CorvaneTool& tool);
+    void openSimilarImageCompare(const std::vector<ScanCandidate>& candidates);
+    void confirmSimilarImageCompareRemoval(const SimilarImageRemovalPlan& plan, const SimilarImageReviewModel& model);
+    Q_INVOKABLE void cancelSimilarImageCompare();
+    // "~" the home folder; "~/x" x under it; anything else unchanged.
+    std::filesystem::path expandedURL(const std::string& path) const;
+
+    // ---- Editing operations
+    void addExcludedPath();
+    void addExcludedAppBundleIdentifier();
+    void addIgnoredCandidateKey();
+    void addIgnoredGroupKey();
+    std::vector<ScanCandidate> candidates(CorvaneModule module) const;
+    void syncRecommendationActivity();
+    void setSettings(CorvaneSettings settings);
+    Q_INVOKABLE void saveSettings();
+    const std::string& settingsSaveMessage() const { return settingsSaveMessage_; }
+    // Writes the whole activity log to Corvane-activity-export.json in the support folder.
+    std::optional<std::filesystem::path> exportActivity();
+    Q_INVOKABLE QString exportActivityFile();
+
+    // ---- Applications
+    const std::vector<AppRecord>& installedApps() const { return installedApps_; }
+    const std::set<std::string>& enrichedAppPaths() const { return enrichedAppPaths_; }
+    std::uint64_t appEnrichmentGeneration() const { return appEnrichmentGeneration_; }
+    const std::string& appInventoryMessage() const { return appInventoryMessage_; }
+    const std::string& appUninstallMessage() const { return appUninstallMessage_; }
+    Q_INVOKABLE void loadInstalledApps();
+    Q_INVOKABLE void enrichAppNow(const QString& path);
+
+    // ---- Account
+    Q_INVOKABLE void signInWithBackend();
+    Q_INVOKABLE void signOutAccount();
+    Q_INVOKABLE void requestBackendAccountDeletion();
+    const std::optional<AccountConfirmationAction>& pendingAccountConfirmationAction() const {
+        return pendingAccountConfirmationAction_;
+    }
+    void setPendingAccountConfirmationAction(std::optional<AccountConfirmationAction> action);
+    const std::string& accountMessage() const { return accountMessage_; }
+
     void refreshActivitySummary();
     void refreshReadinessAndRecommendations(const std::optional<ScanReport>& report,
                                             const std::optional<HealthSummary>& health);
@@ -178,6 +289,29 @@ public:
     QString actionExecutionMessageText() const { return QString::fromStdString(actionExecutionMessage_); }
     QString protectionStatusMessage() const;
     QString menuLoginItemMessage() const;
+    QString similarImageCompareMessageText() const { return QString::fromStdString(similarImageCompareMessage_); }
+    bool isScanningAppInventory() const { return isScanningAppInventory_; }
+    bool appEnrichmentInProgress() const { return appEnrichmentInProgress_; }
+    QString appInventoryMessageText() const { return QString::fromStdString(appInventoryMessage_); }
+    QString appUninstallMessageText() const { return QString::fromStdString(appUninstallMessage_); }
+    QString settingsSaveMessageText() const { return QString::fromStdString(settingsSaveMessage_); }
+    QString newExcludedPathText() const { return QString::fromStdString(newExcludedPath_); }
+    void setNewExcludedPath(const QString& text);
+    QString newExcludedAppBundleIdentifierText() const { return QString::fromStdString(newExcludedAppBundleIdentifier_); }
+    void setNewExcludedAppBundleIdentifier(const QString& text);
+    QString newIgnoredCandidateKeyText() const { return QString::fromStdString(newIgnoredCandidateKey_); }
+    void setNewIgnoredCandidateKey(const QString& text);
+    QString newIgnoredGroupKeyText() const { return QString::fromStdString(newIgnoredGroupKey_); }
+    void setNewIgnoredGroupKey(const QString& text);
+    QString accountEmailInputText() const { return QString::fromStdString(accountEmailInput_); }
+    void setAccountEmailInput(const QString& text);
+    QString accountIDInputText() const { return QString::fromStdString(accountIDInput_); }
+    void setAccountIDInput(const QString& text);
+    QString accountAuthorizationCodeInputText() const { return QString::fromStdString(accountAuthorizationCodeInput_); }
+    void setAccountAuthorizationCodeInput(const QString& text);
+    QString accountBackendURLInputText() const { return QString::fromStdString(accountBackendURLInput_); }
+    void setAccountBackendURLInput(const QString& text);
+    QString accountMessageText() const { return QString::fromStdString(accountMessage_); }
 
 signals:
     void selectedModuleChanged();
@@ -190,6 +324,11 @@ signals:
     void readinessChanged();
     // Emitted once a scan's completion has been published.
     void scanFinished();
+    void workflowChanged();
+    void appsChanged();
+    void accountChanged();
+    // Emitted once a batch or row action's results have been published.
+    void actionsFinished();
 
 private:
     struct ScanMessages {
@@ -208,6 +347,15 @@ private:
     void stopScanTimer();
     void reloadActivity();
 
+    // ---- Actions, workflows, applications and account
+    ActionExecutor makeActionExecutor() const;
+    ScanContext applicationScanContext() const;
+    void startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete);
+    void finishBatch(std::vector<ActionExecutionResult> results, const std::vector<ScanCandidate>& candidates,
+                     std::vector<ActivityEvent> events);
+    void refreshAfterActions(const std::set<std::string>& removedStableKeys);
+    void applyEnrichedApp(AppRecord record, std::uint64_t generation);
+    void addTrimmed(std::string& field, std::set<std::string>& target);
     std::function<Date()> clock_;
     CorvanePaths paths_;
     std::map<std::string, std::string> environment_;
@@ -241,9 +389,51 @@ private:
     SystemSnapshot systemSnapshot_;
     bool linksAccepted_ = false;
 
+    // ---- Actions, workflows, applications, settings and account
+    bool isExecutingActions_ = false;
+    std::optional<ScanCandidate> pendingManualActionCandidate_;
+    std::optional<BatchActionRequest> pendingBatchActionRequest_;
+    std::shared_ptr<ScanCancellationToken> activeActionToken_;
+    ActionExecutor::Services actionServices_;
+    ToolUsageStore toolUsageStore_;
+    std::optional<ToolLaunch> activeToolLaunch_;
+    std::vector<ToolUsageRecord> frequentTools_;
+    std::shared_ptr<SimilarImageReviewModel> pendingSimilarImageCompare_;
+    bool isPreparingSimilarImageCompare_ = false;
+    std::string similarImageCompareMessage_;
+    std::shared_ptr<ViewModelCompareScheduler> compareScheduler_;
+    std::string settingsSaveMessage_;
+    std::string newExcludedPath_;
+    std::string newExcludedAppBundleIdentifier_;
+    std::string newIgnoredCandidateKey_;
+    std::string newIgnoredGroupKey_;
+    std::vector<AppRecord> installedApps_;
+    bool isScanningAppInventory_ = false;
+    std::string appInventoryMessage_;
+    bool appEnrichmentInProgress_ = false;
+    std::set<std::string> enrichedAppPaths_;
+    std::uint64_t appEnrichmentGeneration_ = 0;
+    // Set when a newer load replaces the current one: its queued detail jobs then do nothing.
+    std::shared_ptr<std::atomic<bool>> appEnrichmentCancelled_;
+    std::string appUninstallMessage_;
+    std::filesystem::path applicationBundle_;
+    std::optional<std::string> applicationBundleIdentifier_;
+    std::shared_ptr<SecureTokenStoring> tokenStore_;
+    HttpsSessionConfiguration httpsSession_;
+    std::string accountEmailInput_;
+    std::string accountIDInput_;
+    std::string accountAuthorizationCodeInput_;
+    std::string accountBackendURLInput_;
+    std::string accountMessage_;
+    std::optional<AccountConfirmationAction> pendingAccountConfirmationAction_;
+
     std::shared_ptr<ScanCancellationToken> activeScanToken_;
     QTimer scanTimer_;
     QThreadPool workers_;
+    // Action runs, the application inventory and one application's details on demand.
+    QThreadPool actionWorkers_;
+    // The details of the current inventory load, at most four at once.
+    QThreadPool appEnrichmentWorkers_;
 };
 
 } // namespace corvane::app

@@ -63,6 +63,20 @@ public:
     void start() override {}
 };
 
+// Opens nothing and says so: every request answers false.
+class NeutralWorkspace final : public WorkspaceOpening {
+public:
+    bool openURL(const std::string&) override { return false; }
+    bool revealInFileManager(const std::filesystem::path&) override { return false; }
+    bool openFolder(const std::filesystem::path&) override { return false; }
+};
+
+class NeutralInstalledApplications final : public InstalledApplicationsReading {
+public:
+    std::vector<AppRecord> inventory(const ScanContext&) const override { return {}; }
+    AppRecord enriched(const AppRecord& record, const ScanContext&) const override { return record; }
+};
+
 } // namespace
 
 ViewModelServices withNeutralDefaults(ViewModelServices services) {
@@ -74,6 +88,8 @@ ViewModelServices withNeutralDefaults(ViewModelServices services) {
     if (!services.loginItem) services.loginItem = std::make_shared<NeutralLoginItem>();
     if (!services.widgetSnapshot) services.widgetSnapshot = std::make_shared<NeutralWidgetSnapshot>();
     if (!services.schedules) services.schedules = std::make_shared<NeutralSchedules>();
+    if (!services.workspace) services.workspace = std::make_shared<NeutralWorkspace>();
+    if (!services.installedApplications) services.installedApplications = std::make_shared<NeutralInstalledApplications>();
     return services;
 }
 

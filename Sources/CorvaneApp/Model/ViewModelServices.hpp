@@ -10,11 +10,13 @@
 //
 // Every call comes from the main thread.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
@@ -83,6 +85,27 @@ public:
     virtual void start() = 0;
 };
 
+// The desktop's hand-offs: opening an address, showing a file in the file manager, opening a
+// folder. Each answers whether the desktop took the request; false when it refused, failed or
+// has no handler (a System Settings address of another platform opens nowhere here).
+class WorkspaceOpening {
+public:
+    virtual ~WorkspaceOpening() = default;
+    virtual bool openURL(const std::string& url) = 0;
+    virtual bool revealInFileManager(const std::filesystem::path& item) = 0;
+    virtual bool openFolder(const std::filesystem::path& folder) = 0;
+};
+
+// The installed applications: the quick inventory and one record's details. Called from worker
+// threads (the details of up to four applications at once), so implementations keep no mutable
+// state.
+class InstalledApplicationsReading {
+public:
+    virtual ~InstalledApplicationsReading() = default;
+    virtual std::vector<AppRecord> inventory(const ScanContext& context) const = 0;
+    virtual AppRecord enriched(const AppRecord& record, const ScanContext& context) const = 0;
+};
+
 struct ViewModelServices {
     std::shared_ptr<const ActivitySummaryBuilding> activitySummary;
     std::shared_ptr<const PermissionReadinessEvaluating> permissions;
@@ -92,6 +115,8 @@ struct ViewModelServices {
     std::shared_ptr<const MenuLoginItemManaging> loginItem;
     std::shared_ptr<WidgetSnapshotWriting> widgetSnapshot;
     std::shared_ptr<MaintenanceScheduleRunning> schedules;
+    std::shared_ptr<WorkspaceOpening> workspace;
+    std::shared_ptr<const InstalledApplicationsReading> installedApplications;
 };
 
 } // namespace corvane::app

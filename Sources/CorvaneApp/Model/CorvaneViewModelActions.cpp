@@ -1,0 +1,351 @@
+// The action road of the view model: "Run selected", a section's "Clean safe items", the review
+// batch behind the batch alert, the row action behind the row alert, and the batch controls.
+//
+// Every run builds a fresh executor on the stores' files and issues one confirmation token per
+// candidate when it starts; the executor runs on a worker thread and nothing else in the app
+// moves, deletes or signals. The worker records the batch in the activity log in one locked write
+// and reads the log back, so the completion on the main thread only publishes. Completed items
+// leave the report (with every finding sharing their stable key) and the plan and score follow,
+// for "Run selected" too: a finding already moved must not stay counted or be offered again.
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+#include <QtCore/QPointer>
+
+#include <set>
+#include <utility>
+
+#include "CorvaneApp/Model/ScanTexts.hpp"
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
+#include "CorvaneCore/Scan/HealthScorer.hpp"
+
+namespace corvane::app {
+
+namespace {
+
+constexpr double actionTokenLifetimeSeconds = 300;
+
+// A repeated candidate id (two auto-selectable findings sharing a stable key) runs once.
+std::vector<ScanCandidate> distinctByID(std::vector<ScanCandidate> candidates) {
+    std::set<std::string> seen;
+    std::vector<ScanCandidate> kept;
+    kept.reserve(candidates.size());
+    for (auto& candidate : candidates) {
+        if (seen.insert(candidate.id).second) kept.push_back(std::move(candidate));
+    }
+    return kept;
+}
+
+bool actionSafetyPasses(SafetyClassification safety, bool includeReviewRequired) {
+    switch (safety) {
+    case SafetyClassification::safeDefault: return true;
+    case SafetyClassification::safeWithAppClosed:
+    case SafetyClassification::reviewRecommended: return includeReviewRequired;
+    default: return false;
+    }
+}
+
+bool actionBehaviourPasses(RemovalBehavior behavior, bool allowPermanentDelete) {
+    return behavior == RemovalBehavior::moveToTrash || behavior == RemovalBehavior::quarantine ||
+           (allowPermanentDelete && behavior == RemovalBehavior::removePermanently);
+}
+
+bool rowActionConfirms(RemovalBehavior behavior) {
+    switch (behavior) {
+    case RemovalBehavior::moveToTrash:
+    case RemovalBehavior::removePermanently:
+    case RemovalBehavior::quarantine:
+    case RemovalBehavior::providerCommand:
+    case RemovalBehavior::terminateProcess: return true;
+    default: return false;
+    }
+}
+
+std::string rowProgressMessage(const ScanCandidate& candidate) {
+    switch (candidate.behavior) {
+    case RemovalBehavior::removePermanently: return "Permanently deleting " + candidate.displayName + ".";
+    case RemovalBehavior::quarantine: return "Quarantining " + candidate.displayName + ".";
+    case RemovalBehavior::providerCommand: {
+        const auto* command = metadataValue(candidate, "providerCommand");
+        return "Running " + (command ? *command : std::string("provider cleanup command")) + ".";
+    }
+    case RemovalBehavior::terminateProcess: return "Quitting " + candidate.displayName + " to reduce swap pressure.";
+    default: return "Moving " + candidate.displayName + " to Trash.";
+    }
+}
+
+std::set<std::string> completedStableKeys(const std::vector<ActionExecutionResult>& results,
+                                          const std::vector<ScanCandidate>& candidates) {
+    std::set<std::string> completedIDs;
+    for (const auto& result : results) {
+        if (result.status == ActionExecutionStatus::completed) completedIDs.insert(result.candidateID);
+    }
+    std::set<std::string> keys;
+    for (const auto& candidate : candidates) {
+        if (completedIDs.contains(candidate.id)) keys.insert(candidate.stableKey());
+    }
+    return keys;
+}
+
+} // namespace
+
+ActionExecutor CorvaneViewModel::makeActionExecutor() const {
+    LocalAIProviderCommandPolicy providerPolicy;
+    providerPolicy.allowExecutableOverride = false;
+    return ActionExecutor(paths_.quarantineDirectory(), paths_.homeDirectory(),
+                          ActionAuditStore(paths_.defaultActionAuditURL()),
+                          QuarantineStore(paths_.defaultQuarantineCatalogURL(), paths_.homeDirectory()), providerPolicy,
+                          MemoryPressureProcessTerminationPolicy(), actionServices_);
+}
+
+void CorvaneViewModel::executeAutoSelectedActions() {
+    if (isExecutingActions_) return;
+    if (!report_) {
+        actionExecutionMessage_ = "Run VellScan before executing actions.";
+        emit actionStateChanged();
+        return;
+    }
+    auto selected = distinctByID(selectionPlan_.selectedCandidates(report_->candidates));
+    if (selected.empty()) {
+        actionExecutionMessage_ = "No auto-selected actions are ready to run.";
+        emit actionStateChanged();
+        return;
+    }
+    actionExecutionMessage_ = executingSelectedMessage(selected.size());
+    startBatch(std::move(selected), false);
+}
+
+void CorvaneViewModel::executeCandidates(const std::vector<ScanCandidate>& candidates, const std::string& label,
+                                         bool includeReviewRequired, bool allowPermanentDelete) {
+    if (isExecutingActions_) return;
+    std::vector<ScanCandidate> kept;
+    for (auto& candidate : ActionExecutor::executionPlan(distinctByID(candidates))) {
+        if (actionSafetyPasses(candidate.safety, includeReviewRequired) &&
+            actionBehaviourPasses(candidate.behavior, allowPermanentDelete)) {
+            kept.push_back(std::move(candidate));
+        }
+    }
+    if (kept.empty()) {
+        actionExecutionMessage_ =
+            "No safe actions are ready to run in this section. Use the row actions to review confirmation-required items.";
+        emit actionStateChanged();
+        return;
+    }
+    actionExecutionMessage_ = "Executing " + std::to_string(kept.size()) + " " + label + ".";
+    startBatch(std::move(kept), allowPermanentDelete);
+}
+
+void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete) {
+    const ActionExecutor executor = makeActionExecutor();
+    ConfirmationTokenMap tokens;
+    const Date issuedAt = now();
+    for (const auto& candidate : candidates) {
+        tokens.insert_or_assign(candidate.id,
+                                executor.issueConfirmationToken(candidate, actionTokenLifetimeSeconds, issuedAt));
+    }
+    activeActionToken_ = std::make_shared<ScanCancellationToken>();
+    isExecutingActions_ = true;
+    scanControlState_ = VellScanControlState(false, false, false, false);
+    actionExecutionResults_.clear();
+    emit actionStateChanged();
+    emit scanStateChanged();
+
+    const ActivityStore* activityStore = &activityStore_;
+    // The worker cannot outlive the view model: the destructor cancels the token and waits.
+    actionWorkers_.start([this, executor, tokens = std::move(tokens), candidates = std::move(candidates),
+                          control = activeActionToken_, allowPermanentDelete, activityStore]() mutable {
+        auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get());
+        std::map<std::string, const ScanCandidate*> byID;
+        for (const auto& candidate : candidates) byID.emplace(candidate.id, &candidate);
+        std::vector<std::pair<ScanCandidate, ActionExecutionResult>> outcomes;
+        for (const auto& result : results) {
+            if (const auto found = byID.find(result.candidateID); found != byID.end()) {
+                outcomes.emplace_back(*found->second, result);
+            }
+        }
+        try {
+            activityStore->recordActions(outcomes);
+        } catch (const std::exception&) {
+            // The results are published all the same; the reload shows what was written.
+        }
+        auto events = activityStore->load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, results = std::move(results), candidates = std::move(candidates),
+             events = std::move(events)]() mutable { finishBatch(std::move(results), candidates, std::move(events)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CorvaneViewModel::finishBatch(std::vector<ActionExecutionResult> results, const std::vector<ScanCandidate>& candidates,
+                                   std::vector<ActivityEvent> events) {
+    const auto removedKeys = completedStableKeys(results, candidates);
+    actionExecutionResults_ = std::move(results);
+    isExecutingActions_ = false;
+    activeActionToken_.reset();
+    scanControlState_ = VellScanControlState(false, false, false, false);
+    actionExecutionMessage_ = actionExecutionSummary(actionExecutionResults_);
+    activityEvents_ = std::move(events);
+    refreshAfterActions(removedKeys);
+    emit actionStateChanged();
+    emit scanStateChanged();
+    emit actionsFinished();
+}
+
+void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedStableKeys) {
+    refreshActivitySummary();
+    if (!report_ || removedStableKeys.empty()) {
+        refreshReadinessAndRecommendations(report_, health_);
+        return;
+    }
+    ScanReport updated;
+    updated.startedAt = report_->startedAt;
+    updated.completedAt = now();
+    updated.issues = report_->issues;
+    for (const auto& candidate : report_->candidates) {
+        if (!removedStableKeys.contains(candidate.stableKey())) updated.candidates.push_back(candidate);
+    }
+    report_ = std::move(updated);
+    selectionPlan_ = selectionPlanner_->plan(report_->candidates);
+    health_ = HealthScorer().score(*report_, now());
+    emit reportChanged();
+    emit healthChanged();
+    refreshReadinessAndRecommendations(report_, health_);
+    if (activeToolLaunch_) {
+        // Counted again against the new report; not a new launch, so the usage count stays.
+        try {
+            if (auto relaunched = ToolCatalog::shared().launch(activeToolLaunch_->tool.id, &*report_, nullptr, now())) {
+                activeToolLaunch_ = std::move(relaunched);
+            }
+        } catch (const std::exception&) {
+        }
+        emit workflowChanged();
+    }
+}
+
+void CorvaneViewModel::requestBatchCleanup(const std::vector<ScanCandidate>& candidates, const std::string& scopeName) {
+    std::vector<ScanCandidate> eligible;
+    for (const auto& candidate : candidates) {
+        if (isReviewBatchCleanupEligible(candidate)) eligible.push_back(candidate);
+    }
+    if (eligible.empty()) {
+        actionExecutionMessage_ = "No batch-safe review cleanup items are available in " + scopeName +
+                                  ". Review this section with the row actions or a guided tool.";
+    } else {
+        BatchActionRequest request;
+        request.scopeName = scopeName;
+        request.candidates = std::move(eligible);
+        request.allowsPermanentDelete = false;
+        pendingBatchActionRequest_ = std::move(request);
+    }
+    emit actionStateChanged();
+}
+
+void CorvaneViewModel::confirmBatchCleanup(const BatchActionRequest& request) {
+    const BatchActionRequest confirmed = request;
+    pendingBatchActionRequest_.reset();
+    std::string label = asciiLowercased(confirmed.scopeName) + " review cleanup " +
+                        (confirmed.candidates.size() == 1 ? "item" : "items");
+    executeCandidates(confirmed.candidates, label, true, confirmed.allowsPermanentDelete);
+    emit actionStateChanged();
+}
+
+void CorvaneViewModel::cancelBatchCleanup() {
+    pendingBatchActionRequest_.reset();
+    emit actionStateChanged();
+}
+
+void CorvaneViewModel::requestManualTrash(const ScanCandidate& candidate) {
+    if (candidate.safety == SafetyClassification::highRisk) {
+        openCandidateWorkflow(candidate);
+        actionExecutionMessage_ = "High-risk items use a guided review before Corvane changes anything.";
+    } else if (candidate.safety == SafetyClassification::blocked) {
+        openCandidateWorkflow(candidate);
+        actionExecutionMessage_ = "This item is blocked until permissions or safety policy allow an action.";
+    } else if (rowActionConfirms(candidate.behavior)) {
+        pendingManualActionCandidate_ = candidate;
+    } else {
+        openCandidateWorkflow(candidate);
+    }
+    emit actionStateChanged();
+}
+
+void CorvaneViewModel::cancelManualTrash() {
+    pendingManualActionCandidate_.reset();
+    emit actionStateChanged();
+}
+
+void CorvaneViewModel::confirmManualTrash(const ScanCandidate& candidate) {
+    if (isExecutingActions_) return;
+    const ScanCandidate confirmed = candidate;
+    pendingManualActionCandidate_.reset();
+    if (confirmed.safety == SafetyClassification::highRisk) {
+        actionExecutionMessage_ = "High-risk items require a guided workflow and cannot be cleaned from the row action.";
+        emit actionStateChanged();
+        return;
+    }
+    if (confirmed.safety == SafetyClassification::blocked) {
+        actionExecutionMessage_ = "Blocked items require permissions or policy changes before Corvane can act.";
+        emit actionStateChanged();
+        return;
+    }
+    const ActionExecutor executor = makeActionExecutor();
+    const auto token = executor.issueConfirmationToken(confirmed, actionTokenLifetimeSeconds, now());
+    isExecutingActions_ = true;
+    actionExecutionMessage_ = rowProgressMessage(confirmed);
+    emit actionStateChanged();
+
+    const ActivityStore* activityStore = &activityStore_;
+    actionWorkers_.start([this, executor, token, confirmed, activityStore]() {
+        auto result = executor.execute(confirmed, token, confirmed.behavior == RemovalBehavior::removePermanently, false);
+        try {
+            activityStore->recordAction(confirmed, result);
+        } catch (const std::exception&) {
+        }
+        auto events = activityStore->load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, confirmed, result = std::move(result), events = std::move(events)]() mutable {
+                const bool completed = result.status == ActionExecutionStatus::completed;
+                actionExecutionMessage_ = result.message;
+                actionExecutionResults_.insert(actionExecutionResults_.begin(), std::move(result));
+                isExecutingActions_ = false;
+                activityEvents_ = std::move(events);
+                refreshAfterActions(completed ? std::set<std::string>{confirmed.stableKey()} : std::set<std::string>{});
+                emit actionStateChanged();
+                emit actionsFinished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CorvaneViewModel::pauseActionExecution() {
+    if (!isExecutingActions_) return;
+    if (activeActionToken_) activeActionToken_->pause();
+    scanControlState_.pauseActionExecution();
+    actionExecutionMessage_ = "Action execution is paused.";
+    emit actionStateChanged();
+    emit scanStateChanged();
+}
+
+void CorvaneViewModel::resumeActionExecution() {
+    if (!isExecutingActions_) return;
+    if (activeActionToken_) activeActionToken_->resume();
+    scanControlState_.resumeActionExecution();
+    actionExecutionMessage_ = "Action execution resumed.";
+    emit actionStateChanged();
+    emit scanStateChanged();
+}
+
+void CorvaneViewModel::cancelActionExecution() {
+    if (!isExecutingActions_) return;
+    if (activeActionToken_) activeActionToken_->cancel();
+    scanControlState_.requestCancel();
+    actionExecutionMessage_ = "Action execution cancellation requested.";
+    emit actionStateChanged();
+    emit scanStateChanged();
+}
+
+} // namespace corvane::app

@@ -1,0 +1,131 @@
+// The settings screen's small operations: the four exclusion fields, the module screens' finding
+// lists, the recommendation record after a readiness refresh, saving the settings, and the
+// activity export.
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+#include <system_error>
+
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+
+namespace corvane::app {
+
+void CorvaneViewModel::addTrimmed(std::string& field, std::set<std::string>& target) {
+    auto value = trimmedBlanks(field);
+    if (value.empty()) return;
+    target.insert(std::move(value));
+    field.clear();
+    emit settingsChanged();
+}
+
+void CorvaneViewModel::addExcludedPath() { addTrimmed(newExcludedPath_, settings_.excludedPaths); }
+void CorvaneViewModel::addExcludedAppBundleIdentifier() {
+    addTrimmed(newExcludedAppBundleIdentifier_, settings_.excludedAppBundleIdentifiers);
+}
+void CorvaneViewModel::addIgnoredCandidateKey() { addTrimmed(newIgnoredCandidateKey_, settings_.ignoredCandidateKeys); }
+void CorvaneViewModel::addIgnoredGroupKey() { addTrimmed(newIgnoredGroupKey_, settings_.ignoredGroupKeys); }
+
+void CorvaneViewModel::setNewExcludedPath(const QString& text) {
+    newExcludedPath_ = text.toStdString();
+    emit settingsChanged();
+}
+void CorvaneViewModel::setNewExcludedAppBundleIdentifier(const QString& text) {
+    newExcludedAppBundleIdentifier_ = text.toStdString();
+    emit settingsChanged();
+}
+void CorvaneViewModel::setNewIgnoredCandidateKey(const QString& text) {
+    newIgnoredCandidateKey_ = text.toStdString();
+    emit settingsChanged();
+}
+void CorvaneViewModel::setNewIgnoredGroupKey(const QString& text) {
+    newIgnoredGroupKey_ = text.toStdString();
+    emit settingsChanged();
+}
+
+std::vector<ScanCandidate> CorvaneViewModel::candidates(CorvaneModule module) const {
+    const std::vector<ScanCandidate>* source = nullptr;
+    if (isScanning_ && scanProgress_) source = &scanProgress_->liveCandidates;
+    else if (report_) source = &report_->candidates;
+    if (!source) return {};
+    const ToolLaunchScope* scope =
+        activeToolLaunch_ && activeToolLaunch_->tool.scope.destinationModule == module ? &activeToolLaunch_->tool.scope
+                                                                                      : nullptr;
+    std::vector<ScanCandidate> listed;
+    for (const auto& candidate : *source) {
+        if (candidate.module != module) continue;
+        if (scope && !scope->matches(candidate)) continue;
+        listed.push_back(candidate);
+    }
+    return listed;
+}
+
+void CorvaneViewModel::syncRecommendationActivity() {
+    try {
+        activityStore_.syncActiveRecommendations(recommendations_);
+    } catch (const std::exception&) {
+    }
+    reloadActivity();
+}
+
+void CorvaneViewModel::setSettings(CorvaneSettings settings) {
+    settings_ = std::move(settings);
+    emit settingsChanged();
+}
+
+void CorvaneViewModel::saveSettings() {
+    // The log and the status line say "saved" only when the store wrote the file.
+    try {
+        settingsStore_.save(settings_);
+        settingsSaveMessage_ = "Settings saved.";
+    } catch (const std::exception& error) {
+        settingsSaveMessage_ = "Settings could not be saved: " + errorSentenceBody(error) + ".";
+    }
+    ActivityEvent event;
+    event.date = now();
+    event.type = ActivityEventType::settingsChanged;
+    event.module = CorvaneModule::settings;
+    event.message = settingsSaveMessage_;
+    try {
+        activityStore_.append(event);
+    } catch (const std::exception&) {
+    }
+    reloadActivity();
+    refreshReadinessAndRecommendations(report_, health_);
+    emit settingsChanged();
+}
+
+std::optional<std::filesystem::path> CorvaneViewModel::exportActivity() {
+    const auto url = paths_.activityExportURL();
+    auto record = [this](const std::string& message) {
+        ActivityEvent event;
+        event.date = now();
+        event.type = ActivityEventType::actionCompleted;
+        event.module = CorvaneModule::activity;
+        event.message = message;
+        activityStore_.append(event);
+    };
+    std::optional<std::filesystem::path> exported;
+    try {
+        const std::string data = activityStore_.exportData();
+        std::filesystem::create_directories(url.parent_path());
+        StoreFile::writeAtomically(url, data);
+        record("Activity exported to " + url.string() + ".");
+        exported = url;
+    } catch (const std::exception& error) {
+        try {
+            record("Activity export failed: " + errorSentenceBody(error) + ".");
+        } catch (const std::exception&) {
+        }
+    }
+    reloadActivity();
+    return exported;
+}
+
+QString CorvaneViewModel::exportActivityFile() {
+    const auto exported = exportActivity();
+    return exported ? QString::fromStdString(exported->string()) : QString();
+}
+
+} // namespace corvane::app

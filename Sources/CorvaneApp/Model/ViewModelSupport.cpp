@@ -1,0 +1,37 @@
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
+
+#include "CorvaneCore/Backend/BackendBuiltInAddresses.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+
+namespace corvane::app {
+
+std::string trimmedBlanks(std::string_view text) {
+    while (!text.empty() && isAsciiWhitespace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiWhitespace(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string initialBackendURLInput(const std::map<std::string, std::string>& environment) {
+    if (const auto found = environment.find("CORVANE_BACKEND_BASE_URL"); found != environment.end()) return found->second;
+    return kBuiltInBackendBaseURL;
+}
+
+std::vector<ToolUsageRecord> loadFrequentTools(const ToolUsageStore& store) {
+    try {
+        return store.frequentTools(6);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string errorSentenceBody(const std::exception& error) {
+    std::string text = error.what();
+    while (!text.empty() && (text.back() == '.' || isAsciiWhitespace(text.back()))) text.pop_back();
+    return text;
+}
+
+std::string executingSelectedMessage(std::size_t count) {
+    return "Executing " + std::to_string(count) + (count == 1 ? " selected action." : " selected actions.");
+}
+
+} // namespace corvane::app

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small pure helpers shared by the view model's operation sources.
+
+#include <exception>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneCore/Maintenance/ToolUsageStore.hpp"
+
+namespace corvane::app {
+
+// The text without ASCII blanks and line breaks at either end (inner ones stay).
+std::string trimmedBlanks(std::string_view text);
+
+// The backend field's first value: CORVANE_BACKEND_BASE_URL when it is set, else the built-in
+// address of the product backend.
+std::string initialBackendURLInput(const std::map<std::string, std::string>& environment);
+
+// The tools screen's six most launched tools; none when the usage file cannot be read.
+std::vector<ToolUsageRecord> loadFrequentTools(const ToolUsageStore& store);
+
+// An error's text as the body of a sentence the caller ends with its own full stop (trailing
+// stops and blanks dropped).
+std::string errorSentenceBody(const std::exception& error);
+
+// "Executing <n> selected action." / "... actions."
+std::string executingSelectedMessage(std::size_t count);
+
+} // namespace corvane::app

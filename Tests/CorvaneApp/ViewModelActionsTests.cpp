@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/Model/ScanTexts.hpp"
+#include "ViewModelOperationsFixture.hpp"
+#include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
+
+namespace corvane::app {
+namespace {
+
+using ActionRoadTest = testing::OperationsFixture;
+
+std::vector<std::string> actionRoadStatuses(const std::vector<ActionExecutionResult>& results) {
+    std::vector<std::string> statuses;
+    for (const auto& result : results) statuses.emplace_back(toString(result.status));
+    return statuses;
+}
+
+TEST_F(ActionRoadTest, RunSelectedNeedsAReportAndThenMovesTheSelectionOnceAndDropsIt) {
+    auto model = makeModel();
+    model->executeAutoSelectedActions();
+    EXPECT_EQ(model->actionExecutionMessage(), "Run VellScan before executing actions.");
+
+    scanner->set({});
+    ASSERT_TRUE(scan(*model));
+    model->executeAutoSelectedActions();
+    EXPECT_EQ(model->actionExecutionMessage(), "No auto-selected actions are ready to run.");
+
+    scanner->set({cacheFinding("one.cache")});
+    ASSERT_TRUE(scan(*model));
+    ASSERT_EQ(model->selectionPlan().selectedCount(), 1u);
+    model->executeAutoSelectedActions();
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 1 selected action.");
+    EXPECT_TRUE(model->isExecutingActions());
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 1 completed, 0 skipped, 0 failed.");
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/one.cache"));
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/Trash/files/one.cache"));
+    EXPECT_EQ(actionEventCount(*model), 1u);
+
+    // The moved finding no longer counts: a second press has nothing left to re-issue tokens for.
+    ASSERT_TRUE(model->report());
+    EXPECT_TRUE(model->report()->candidates.empty());
+    EXPECT_EQ(model->selectionPlan().selectedCount(), 0u);
+    model->executeAutoSelectedActions();
+    EXPECT_EQ(model->actionExecutionMessage(), "No auto-selected actions are ready to run.");
+    EXPECT_EQ(actionEventCount(*model), 1u);
+}
+
+TEST_F(ActionRoadTest, CancellingDuringTheSecondOfFiveSkipsTheRestAndIgnoresOtherStarts) {
+    std::vector<ScanCandidate> findings;
+    for (const char* name : {"a.cache", "b.cache", "c.cache", "d.cache", "e.cache"}) findings.push_back(cacheFinding(name));
+    scanner->set(findings);
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    trash->holdMove(2);
+    model->executeAutoSelectedActions();
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 5 selected actions.");
+    trash->waitUntilHeld();
+
+    // A running batch ignores every other start, status line included.
+    model->pauseActionExecution();
+    EXPECT_EQ(model->actionExecutionMessage(), "Action execution is paused.");
+    EXPECT_TRUE(model->scanControlState().actionExecutionPaused);
+    model->resumeActionExecution();
+    EXPECT_EQ(model->actionExecutionMessage(), "Action execution resumed.");
+    model->executeAutoSelectedActions();
+    model->executeCandidates({cacheFinding("other.cache")}, "clean cleanup action(s)", false, false);
+    model->confirmManualTrash(findings[0]);
+    EXPECT_EQ(model->actionExecutionMessage(), "Action execution resumed.");
+
+    model->cancelActionExecution();
+    EXPECT_EQ(model->actionExecutionMessage(), "Action execution cancellation requested.");
+    EXPECT_TRUE(model->scanControlState().cancellationRequested);
+    trash->release();
+    ASSERT_TRUE(waitForActions(*model));
+
+    const auto& results = model->actionExecutionResults();
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(actionRoadStatuses(results),
+              (std::vector<std::string>{"completed", "completed", "skipped", "skipped", "skipped"}));
+    for (std::size_t index = 2; index < 5; ++index) {
+        EXPECT_EQ(results[index].message, ActionExecutor::cancelledMessage);
+    }
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 2 completed, 3 skipped, 0 failed.");
+    EXPECT_EQ(actionEventCount(*model), 5u);
+    EXPECT_EQ(model->scanControlState(), VellScanControlState(false, false, false, false));
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/e.cache"));
+}
+
+TEST_F(ActionRoadTest, TwoOfFiveCompletedLeaveTheReportWithTheirKeysAndTheScoreIsRecomputed) {
+    std::vector<ScanCandidate> findings;
+    for (const char* name : {"a.cache", "b.cache", "c.cache", "d.cache", "e.cache"}) {
+        findings.push_back(cacheFinding(name, 3'000'000'000));
+    }
+    scanner->set(findings);
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    const ScanReport before = *model->report();
+    const int scoreBefore = model->health().score;
+    for (const char* name : {"c.cache", "d.cache", "e.cache"}) trash->failFor(home / "Library/Caches" / name);
+
+    model->executeCandidates(before.candidates, "clean cleanup action(s)", false, false);
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 5 clean cleanup action(s).");
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 2 completed, 0 skipped, 3 failed.");
+
+    ASSERT_TRUE(model->report());
+    std::vector<std::string> left;
+    for (const auto& candidate : model->report()->candidates) left.push_back(candidate.displayName);
+    EXPECT_EQ(left, (std::vector<std::string>{"c.cache", "d.cache", "e.cache"}));
+    EXPECT_EQ(model->report()->startedAt, before.startedAt);
+    EXPECT_EQ(model->report()->issues, before.issues);
+    EXPECT_EQ(model->selectionPlan().selectedCount(), 3u);
+    EXPECT_GT(model->health().score, scoreBefore);
+    EXPECT_EQ(actionEventCount(*model), 5u);
+
+    // Nothing completed: report, plan and score stay as they were.
+    const ScanReport kept = *model->report();
+    const auto health = model->health();
+    model->executeCandidates(kept.candidates, "clean cleanup action(s)", false, false);
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 0 completed, 0 skipped, 3 failed.");
+    EXPECT_EQ(*model->report(), kept);
+    EXPECT_EQ(model->health(), health);
+}
+
+TEST_F(ActionRoadTest, SectionCleanupKeepsOnlySafeTrashAndQuarantineAndARepeatedIDRunsOnce) {
+    auto model = makeModel();
+    auto review = cacheFinding("review.cache");
+    review.safety = SafetyClassification::reviewRecommended;
+    model->executeCandidates({review}, "clean cleanup action(s)", false, false);
+    EXPECT_EQ(model->actionExecutionMessage(),
+              "No safe actions are ready to run in this section. Use the row actions to review confirmation-required items.");
+
+    auto permanent = cacheFinding("permanent.cache");
+    permanent.behavior = RemovalBehavior::removePermanently;
+    auto highRisk = cacheFinding("risky.cache");
+    highRisk.safety = SafetyClassification::highRisk;
+    auto reveal = cacheFinding("reveal.cache");
+    reveal.behavior = RemovalBehavior::revealOnly;
+    const auto safe = cacheFinding("safe.cache");
+    model->executeCandidates({review, permanent, highRisk, reveal, safe, safe}, "clean cleanup action(s)", false, false);
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 1 clean cleanup action(s).");
+    ASSERT_TRUE(waitForActions(*model));
+    ASSERT_EQ(model->actionExecutionResults().size(), 1u);
+    EXPECT_EQ(model->actionExecutionResults()[0].candidateID, safe.id);
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/permanent.cache"));
+
+    // Review items and permanent removal pass when the caller allows them.
+    model->executeCandidates({review, permanent}, "similar images review cleanup items", true, true);
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 2 similar images review cleanup items.");
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 2 completed, 0 skipped, 0 failed.");
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/permanent.cache"));
+}
+
+TEST_F(ActionRoadTest, ReviewBatchIsProposedForTheAlertAndConfirmedWithItsLabel) {
+    auto model = makeModel();
+    model->requestBatchCleanup({cacheFinding("safe.cache")}, "Caches");
+    EXPECT_FALSE(model->pendingBatchActionRequest());
+    EXPECT_EQ(model->actionExecutionMessage(),
+              "No batch-safe review cleanup items are available in Caches. Review this section with the row actions or a guided tool.");
+
+    auto review = cacheFinding("review.cache");
+    review.safety = SafetyClassification::reviewRecommended;
+    review.metadata["batchCleanupEligible"] = "true";
+    ASSERT_TRUE(isReviewBatchCleanupEligible(review));
+    model->requestBatchCleanup({review, cacheFinding("safe.cache")}, "Caches");
+    ASSERT_TRUE(model->pendingBatchActionRequest());
+    EXPECT_EQ(model->pendingBatchActionRequest()->candidates.size(), 1u);
+    EXPECT_FALSE(model->pendingBatchActionRequest()->allowsPermanentDelete);
+    const auto request = *model->pendingBatchActionRequest();
+    model->confirmBatchCleanup(request);
+    EXPECT_FALSE(model->pendingBatchActionRequest());
+    EXPECT_EQ(model->actionExecutionMessage(), "Executing 1 caches review cleanup item.");
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 1 completed, 0 skipped, 0 failed.");
+}
+
+TEST_F(ActionRoadTest, RowActionsConfirmOnlyWhatTheyMayAndKeepEveryResultNewestFirst) {
+    auto model = makeModel();
+    auto highRisk = cacheFinding("risky.cache");
+    highRisk.safety = SafetyClassification::highRisk;
+    model->requestManualTrash(highRisk);
+    EXPECT_FALSE(model->pendingManualActionCandidate());
+    EXPECT_EQ(model->actionExecutionMessage(), "High-risk items use a guided review before Corvane changes anything.");
+
+    auto blocked = cacheFinding("blocked.cache");
+    blocked.safety = SafetyClassification::blocked;
+    model->requestManualTrash(blocked);
+    EXPECT_FALSE(model->pendingManualActionCandidate());
+    EXPECT_EQ(model->actionExecutionMessage(), "This item is blocked until permissions or safety policy allow an action.");
+    model->confirmManualTrash(blocked);
+    EXPECT_EQ(model->actionExecutionMessage(), "Blocked items require permissions or policy changes before Corvane can act.");
+    model->confirmManualTrash(highRisk);
+    EXPECT_EQ(model->actionExecutionMessage(),
+              "High-risk items require a guided workflow and cannot be cleaned from the row action.");
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/risky.cache"));
+
+    const auto first = cacheFinding("first.cache");
+    model->requestManualTrash(first);
+    ASSERT_TRUE(model->pendingManualActionCandidate());
+    model->confirmManualTrash(first);
+    EXPECT_FALSE(model->pendingManualActionCandidate());
+    EXPECT_EQ(model->actionExecutionMessage(), "Moving first.cache to Trash.");
+    ASSERT_TRUE(waitForActions(*model));
+    auto second = cacheFinding("second.cache");
+    second.behavior = RemovalBehavior::removePermanently;
+    model->confirmManualTrash(second);
+    EXPECT_EQ(model->actionExecutionMessage(), "Permanently deleting second.cache.");
+    ASSERT_TRUE(waitForActions(*model));
+    ASSERT_EQ(model->actionExecutionResults().size(), 2u);
+    EXPECT_EQ(model->actionExecutionResults()[0].candidateID, second.id);
+    EXPECT_EQ(model->actionExecutionResults()[1].candidateID, first.id);
+    EXPECT_EQ(model->actionExecutionMessage(), model->actionExecutionResults()[0].message);
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/second.cache"));
+    EXPECT_EQ(actionEventCount(*model), 2u);
+}
+
+TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {
+    const struct {
+        RemovalBehavior behavior;
+        std::optional<std::string> command;
+        const char* message;
+    } cases[] = {
+        {RemovalBehavior::quarantine, std::nullopt, "Quarantining x.cache."},
+        {RemovalBehavior::providerCommand, std::string("ollama rm llama3"), "Running ollama rm llama3."},
+        {RemovalBehavior::providerCommand, std::nullopt, "Running provider cleanup command."},
+        {RemovalBehavior::terminateProcess, std::nullopt, "Quitting x.cache to reduce swap pressure."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto model = makeModel();
+        auto candidate = cacheFinding("x.cache");
+        candidate.behavior = c.behavior;
+        if (c.command) candidate.metadata["providerCommand"] = *c.command;
+        model->confirmManualTrash(candidate);
+        EXPECT_EQ(model->actionExecutionMessage(), c.message);
+        ASSERT_TRUE(waitForActions(*model));
+    }
+}
+
+} // namespace
+} // namespace corvane::app

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "ViewModelOperationsFixture.hpp"
+
+namespace corvane::app {
+namespace {
+
+using EditingRoadTest = testing::OperationsFixture;
+
+std::string editingRead(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+TEST_F(EditingRoadTest, ExclusionFieldsAddTheTrimmedValueOnceAndKeepBlankText) {
+    auto model = makeModel();
+    const struct {
+        void (CorvaneViewModel::*setField)(const QString&);
+        void (CorvaneViewModel::*add)();
+        QString (CorvaneViewModel::*field)() const;
+        std::set<std::string> CorvaneSettings::*target;
+    } fields[] = {
+        {&CorvaneViewModel::setNewExcludedPath, &CorvaneViewModel::addExcludedPath, &CorvaneViewModel::newExcludedPathText,
+         &CorvaneSettings::excludedPaths},
+        {&CorvaneViewModel::setNewExcludedAppBundleIdentifier, &CorvaneViewModel::addExcludedAppBundleIdentifier,
+         &CorvaneViewModel::newExcludedAppBundleIdentifierText, &CorvaneSettings::excludedAppBundleIdentifiers},
+        {&CorvaneViewModel::setNewIgnoredCandidateKey, &CorvaneViewModel::addIgnoredCandidateKey,
+         &CorvaneViewModel::newIgnoredCandidateKeyText, &CorvaneSettings::ignoredCandidateKeys},
+        {&CorvaneViewModel::setNewIgnoredGroupKey, &CorvaneViewModel::addIgnoredGroupKey,
+         &CorvaneViewModel::newIgnoredGroupKeyText, &CorvaneSettings::ignoredGroupKeys},
+    };
+    for (const auto& f : fields) {
+        (model.get()->*f.setField)("  ~/x \n");
+        (model.get()->*f.add)();
+        EXPECT_EQ(model->settings().*f.target, std::set<std::string>{"~/x"});
+        EXPECT_EQ((model.get()->*f.field)(), "");
+
+        (model.get()->*f.setField)(" \n\t ");
+        (model.get()->*f.add)();
+        EXPECT_EQ(model->settings().*f.target, std::set<std::string>{"~/x"});
+        EXPECT_EQ((model.get()->*f.field)(), " \n\t ");
+
+        (model.get()->*f.setField)("~/x");
+        (model.get()->*f.add)();
+        EXPECT_EQ(model->settings().*f.target, std::set<std::string>{"~/x"});
+        EXPECT_EQ((model.get()->*f.field)(), "");
+        (model.get()->*f.setField)("~/X y");
+        (model.get()->*f.add)();
+        EXPECT_EQ(model->settings().*f.target, (std::set<std::string>{"~/x", "~/X y"}));
+    }
+    // In memory only until the settings are saved.
+    EXPECT_FALSE(std::filesystem::exists(CorvanePaths(home.path()).defaultSettingsURL()));
+}
+
+TEST_F(EditingRoadTest, SavingSaysSavedOnlyWhenTheStoreWrote) {
+    auto model = makeModel();
+    model->setNewExcludedPath("~/Projects");
+    model->addExcludedPath();
+    model->saveSettings();
+    EXPECT_EQ(model->settingsSaveMessage(), "Settings saved.");
+    ASSERT_FALSE(model->activityEvents().empty());
+    EXPECT_EQ(model->activityEvents().front().message, "Settings saved.");
+    EXPECT_EQ(model->activityEvents().front().type, ActivityEventType::settingsChanged);
+    EXPECT_EQ(makeModel()->settings().excludedPaths, std::set<std::string>{"~/Projects"});
+
+    // The settings file cannot be replaced (the activity log still can).
+    StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
+        if (target.filename() == "settings.json") throw CorvaneError("The disk is full.");
+    });
+    auto failing = makeModel();
+    failing->saveSettings();
+    EXPECT_EQ(failing->settingsSaveMessage(), "Settings could not be saved: The disk is full.");
+    EXPECT_TRUE(failing->settingsSaveMessage().starts_with("Settings could not be saved: ")) << failing->settingsSaveMessage();
+    EXPECT_TRUE(failing->settingsSaveMessage().ends_with(".")) << failing->settingsSaveMessage();
+    EXPECT_FALSE(failing->settingsSaveMessage().ends_with("..")) << failing->settingsSaveMessage();
+    ASSERT_FALSE(failing->activityEvents().empty());
+    EXPECT_EQ(failing->activityEvents().front().message, failing->settingsSaveMessage());
+}
+
+TEST_F(EditingRoadTest, ExportWritesTheWholeLogAndRecordsWhereAndEveryFailure) {
+    auto model = makeModel();
+    const auto exported = model->exportActivity();
+    const auto file = CorvanePaths(home.path()).activityExportURL();
+    ASSERT_EQ(exported, file);
+    EXPECT_EQ(nlohmann::json::parse(editingRead(file)), nlohmann::json::array());
+    ASSERT_EQ(model->activityEvents().size(), 1u);
+    EXPECT_EQ(model->activityEvents()[0].message, "Activity exported to " + file.string() + ".");
+    EXPECT_EQ(model->activityEvents()[0].module, CorvaneModule::activity);
+
+    ASSERT_TRUE(model->exportActivity());
+    ASSERT_EQ(model->activityEvents().size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(editingRead(file)).size(), 1u);
+
+    // The export file's place taken by a folder that holds something: the write fails.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "occupied");
+    EXPECT_FALSE(model->exportActivity());
+    ASSERT_EQ(model->activityEvents().size(), 3u);
+    EXPECT_TRUE(model->activityEvents()[0].message.starts_with("Activity export failed: ")) << model->activityEvents()[0].message;
+}
+
+TEST_F(EditingRoadTest, ModuleListsComeFromTheReportNarrowedOnlyForTheToolsOwnModule) {
+    auto cache = cacheFinding("one.cache");
+    auto attachment = cacheFinding("mail.pdf");
+    attachment.kind = CandidateKind::mailAttachment;
+    scanner->set({cache, attachment});
+    auto model = makeModel();
+    EXPECT_TRUE(model->candidates(CorvaneModule::clean).empty());
+    ASSERT_TRUE(scan(*model));
+    EXPECT_EQ(model->candidates(CorvaneModule::clean).size(), 2u);
+    EXPECT_TRUE(model->candidates(CorvaneModule::files).empty());
+
+    const auto tool = ToolCatalog::shared().tool(CorvaneToolID::mailAttachments);
+    ASSERT_TRUE(tool);
+    model->launchTool(*tool);
+    ASSERT_TRUE(model->activeToolLaunch());
+    EXPECT_EQ(model->activeToolLaunch()->matchingCandidateCount, 1);
+    const auto narrowed = model->candidates(tool->scope.destinationModule);
+    ASSERT_EQ(narrowed.size(), 1u);
+    EXPECT_EQ(narrowed[0].kind, CandidateKind::mailAttachment);
+}
+
+} // namespace
+} // namespace corvane::app
