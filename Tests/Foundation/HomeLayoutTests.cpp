@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -88,6 +89,99 @@ TEST(HomeLayout, MacOSKeepsEveryPlaceAsNamedAndTheEnvironmentChooses) {
     EXPECT_EQ(HomeLayout::fromEnvironment(home, {}).kind(), HomeLayoutKind::freedesktop);
     EXPECT_EQ(HomeLayout::fromEnvironment(home, {{"CORVANE_HOME_LAYOUT", "freedesktop"}}).kind(),
               HomeLayoutKind::freedesktop);
+}
+
+// Every place the layouts give, side by side: one row per location, the macOS places first.
+TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
+    TempDir temp;
+    const fs::path home = temp.mkdir("home/ann");
+    temp.write("home/ann/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+    const auto mac = HomeLayout::macOS();
+    const auto xdg = HomeLayout::freedesktop(home, {{"XDG_DATA_HOME", (home / "data").string()}});
+    using Places = std::vector<fs::path>;
+    const auto browser = [&](const char* name, const HomeLayout& layout) {
+        return browserProfileRoots(*browserProfileLocation(name), layout, home);
+    };
+    const auto browserCache = [&](const char* name, const HomeLayout& layout) {
+        return browserCacheRoots(*browserProfileLocation(name), layout);
+    };
+    struct Row {
+        const char* what;
+        Places macPlaces;
+        Places linuxPlaces;
+    };
+    const Row rows[] = {
+        {"user caches", mac.userCacheFolders(home), xdg.userCacheFolders(home)},
+        {"application data", {mac.applicationDataFolder(home)}, {xdg.applicationDataFolder(home)}},
+        {"pictures", mac.userFolders(home, UserFolder::pictures), xdg.userFolders(home, UserFolder::pictures)},
+        {"downloads", mac.userFolders(home, UserFolder::downloads), xdg.userFolders(home, UserFolder::downloads)},
+        {"movies", mac.userFolders(home, UserFolder::movies), xdg.userFolders(home, UserFolder::movies)},
+        {"music", mac.userFolders(home, UserFolder::music), xdg.userFolders(home, UserFolder::music)},
+        {"Chrome", browser("Google Chrome", mac), browser("Google Chrome", xdg)},
+        {"Chromium", browser("Chromium", mac), browser("Chromium", xdg)},
+        {"Firefox", browser("Firefox", mac), browser("Firefox", xdg)},
+        {"Safari", browser("Safari", mac), browser("Safari", xdg)},
+        {"Chrome cache", browserCache("Google Chrome", mac), browserCache("Google Chrome", xdg)},
+        {"Firefox cache", browserCache("Firefox", mac), browserCache("Firefox", xdg)},
+        {"Safari cache", browserCache("Safari", mac), browserCache("Safari", xdg)},
+    };
+    const Places expectedMac[] = {
+        {home / "Library/Caches"},
+        {home / "Library/Application Support"},
+        {home / "Pictures"},
+        {home / "Downloads"},
+        {home / "Movies"},
+        {home / "Music"},
+        {home / "Library/Application Support/Google/Chrome"},
+        {},
+        {home / "Library/Application Support/Firefox/Profiles"},
+        {home / "Library/Safari"},
+        {},
+        {},
+        {},
+    };
+    const Places expectedLinux[] = {
+        {home / "Library/Caches", home / ".cache"},
+        {home / "data"},
+        {home / "Pictures", home / "Bilder"},
+        {home / "Downloads"}, // user-dirs.dirs names the plain name: one place
+        {home / "Movies", home / "Videos"},
+        {home / "Music"},
+        {home / "Library/Application Support/Google/Chrome", home / ".config/google-chrome"},
+        {home / ".config/chromium"},
+        {home / "Library/Application Support/Firefox/Profiles", home / ".mozilla/firefox"},
+        {home / "Library/Safari"}, // Safari has no Linux place
+        {home / ".cache/google-chrome"},
+        {home / ".cache/mozilla/firefox"},
+        {},
+    };
+    ASSERT_EQ(std::size(rows), std::size(expectedMac));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(rows[i].macPlaces, expectedMac[i]) << rows[i].what;
+        EXPECT_EQ(rows[i].linuxPlaces, expectedLinux[i]) << rows[i].what;
+    }
+    EXPECT_EQ(mac.ownCacheFolder(), std::nullopt);
+    EXPECT_EQ(xdg.ownCacheFolder(), home / ".cache/Corvane");
+    EXPECT_EQ(mac.freedesktopCacheHome(), std::nullopt);
+    EXPECT_EQ(xdg.freedesktopCacheHome(), home / ".cache");
+    // Without XDG_DATA_HOME the data folder is ~/.local/share.
+    EXPECT_EQ(HomeLayout::freedesktop(home, {}).applicationDataFolder(home), home / ".local/share");
+}
+
+TEST(BrowserProfileLocations, EachBrowserOnceWithTheExecutablesItRunsUnderHere) {
+    std::vector<std::string> names;
+    for (const auto& row : browserProfileLocations()) names.emplace_back(row.browser);
+    EXPECT_EQ(names, (std::vector<std::string>{"Safari", "Google Chrome", "Chromium", "Firefox"}));
+    EXPECT_EQ(browserProfileLocation("Opera"), nullptr);
+    EXPECT_EQ(browserProfileLocation("firefox"), nullptr); // names are exact
+    const auto executables = [](const char* browser) {
+        const auto& row = *browserProfileLocation(browser);
+        return std::vector<std::string>(row.linuxExecutables.begin(), row.linuxExecutables.end());
+    };
+    EXPECT_EQ(executables("Google Chrome"), (std::vector<std::string>{"chrome", "google-chrome"}));
+    EXPECT_EQ(executables("Chromium"), (std::vector<std::string>{"chromium", "chromium-browser"}));
+    EXPECT_EQ(executables("Firefox"), (std::vector<std::string>{"firefox", "firefox-esr"}));
+    EXPECT_TRUE(executables("Safari").empty());
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 
 namespace corvane {
 
-CorvanePaths::CorvanePaths(std::filesystem::path homeDirectory) : home_(std::move(homeDirectory)) {}
+CorvanePaths::CorvanePaths(std::filesystem::path homeDirectory) : CorvanePaths(std::move(homeDirectory), HomeLayout::macOS()) {}
+
+CorvanePaths::CorvanePaths(std::filesystem::path homeDirectory, const HomeLayout& layout)
+    : home_(std::move(homeDirectory)), support_(layout.applicationDataFolder(home_) / "Corvane") {}
 
 std::filesystem::path CorvanePaths::currentHomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
@@ -26,9 +29,15 @@ std::filesystem::path CorvanePaths::currentHomeDirectory() {
     return "/";
 }
 
-CorvanePaths CorvanePaths::currentUser() { return CorvanePaths(currentHomeDirectory()); }
+CorvanePaths CorvanePaths::currentUser() {
+    auto home = currentHomeDirectory();
+    const auto layout = HomeLayout::fromProcessEnvironment(home);
+    return CorvanePaths(std::move(home), layout);
+}
 
-std::filesystem::path CorvanePaths::applicationSupportDirectory() const {
+std::filesystem::path CorvanePaths::applicationSupportDirectory() const { return support_; }
+
+std::filesystem::path CorvanePaths::macApplicationSupportDirectory() const {
     return home_ / "Library" / "Application Support" / "Corvane";
 }
 

@@ -1,33 +1,49 @@
 #pragma once
 
-// Every per-user location at which the system keeps its own files: the support folder
-// "~/Library/Application Support/Corvane" with the files of every store inside it, the Logs
-// folder of the menu-bar agent, and the agent's launch agent and autostart entries.
+// Every per-user location at which the system keeps its own files: the support folder with the
+// files of every store inside it, the Logs folder of the menu-bar agent, and the agent's launch
+// agent and autostart entries.
+//
+// The support folder follows the home layout (HomeLayout.hpp): "~/Library/Application
+// Support/Corvane" as named (macOS, what a value built on a home alone uses), or
+// "$XDG_DATA_HOME/Corvane" (~/.local/share/Corvane) under the freedesktop layout. Stores an
+// older build left at the Mac place are moved over once at start (Platform/SupportFolderMove).
 //
 // A CorvanePaths value is built on a GIVEN home folder and only computes paths: it never touches
 // the disk (stores create the folder when they first write). Tests build one on a temporary
 // folder; the programs use CorvanePaths::currentUser(), the only place that reads $HOME.
-// Because the app and the menu-bar agent run as the same user, both get the same locations.
+// Because the app and the menu-bar agent run as the same user with the same environment, both
+// get the same locations.
 //
 // Folder members return the folder's path; file members the file's path.
 
 #include <filesystem>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
 namespace corvane {
 
 class CorvanePaths {
 public:
+    // The macOS layout: every location as named.
     explicit CorvanePaths(std::filesystem::path homeDirectory);
+    CorvanePaths(std::filesystem::path homeDirectory, const HomeLayout& layout);
 
     // The current user's home folder: $HOME when it is an absolute path, else the password
     // database's entry for the real user id. Read again on every call.
     static std::filesystem::path currentHomeDirectory();
+    // The current home with the layout of this process's environment (CORVANE_HOME_LAYOUT,
+    // XDG_DATA_HOME).
     static CorvanePaths currentUser();
 
     const std::filesystem::path& homeDirectory() const { return home_; }
 
     // Folders
     std::filesystem::path applicationSupportDirectory() const;  // ~/Library/Application Support/Corvane
+                                                                // or ~/.local/share/Corvane
+    // Where the macOS layout keeps the support folder, whatever this value's layout; equal to
+    // applicationSupportDirectory() under macOS.
+    std::filesystem::path macApplicationSupportDirectory() const;
     std::filesystem::path quarantineDirectory() const;          // support/Quarantine (quarantined items and catalogue)
     std::filesystem::path defaultMenuLogsDirectory() const;     // support/Logs
 
@@ -68,6 +84,7 @@ private:
     std::filesystem::path supportFile(const char* name) const;
 
     std::filesystem::path home_;
+    std::filesystem::path support_;
 };
 
 } // namespace corvane

@@ -99,6 +99,7 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
     HomeLayout layout;
     layout.kind_ = HomeLayoutKind::freedesktop;
     layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
+    layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", home / ".local/share");
     try {
         const auto text = BoundedDataReader::readPrefix(home / ".config" / "user-dirs.dirs", kUserDirsMaximumBytes);
         layout.userDirs_ = parseUserDirs(text, home);
@@ -116,10 +117,25 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
     Environment environment;
-    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME"}) {
+    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
+}
+
+fs::path HomeLayout::applicationDataFolder(const fs::path& home) const {
+    if (kind_ == HomeLayoutKind::freedesktop) return dataHome_;
+    return home / "Library/Application Support";
+}
+
+std::optional<fs::path> HomeLayout::freedesktopCacheHome() const {
+    if (kind_ == HomeLayoutKind::freedesktop) return cacheHome_;
+    return std::nullopt;
+}
+
+std::optional<fs::path> HomeLayout::ownCacheFolder() const {
+    if (kind_ == HomeLayoutKind::freedesktop) return cacheHome_ / "Corvane";
+    return std::nullopt;
 }
 
 std::vector<fs::path> HomeLayout::userCacheFolders(const fs::path& home) const {
@@ -146,6 +162,15 @@ fs::path HomeLayout::userFolder(const fs::path& home, UserFolder folder) const {
         if (folder == UserFolder::movies) return home / "Videos";
     }
     return home / macName(folder);
+}
+
+std::vector<fs::path> HomeLayout::userFolders(const fs::path& home, UserFolder folder) const {
+    std::vector<fs::path> folders{home / macName(folder)};
+    const fs::path place = userFolder(home, folder);
+    if (FileSystemUtilities::standardizedPath(place) != FileSystemUtilities::standardizedPath(folders.front())) {
+        folders.push_back(place);
+    }
+    return folders;
 }
 
 } // namespace corvane

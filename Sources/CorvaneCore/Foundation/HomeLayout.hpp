@@ -9,13 +9,16 @@
 //    at /var/log, and the user folders (Downloads, Pictures, ...) where ~/.config/user-dirs.dirs
 //    puts them. The Mac place comes first, so a home synced from a Mac is scanned whole, each
 //    place once. Kinds, reasons and identifiers never change with the layout; only places do.
+//    Our own stores are the one location that MOVES rather than gains a twin: they live in
+//    $XDG_DATA_HOME/Corvane (~/.local/share/Corvane), see CorvanePaths.
 //
-// XDG_CACHE_HOME counts only when it holds an absolute path, and user-dirs.dirs is read
-// from the given home, never the process's own. Its values are outside input: a folder that
+// XDG_CACHE_HOME and XDG_DATA_HOME count only when they hold an absolute path, and user-dirs.dirs
+// is read from the given home, never the process's own. Its values are outside input: a folder that
 // would leave the home ("/", "..", or a link out of it) is ignored and the plain name used.
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,15 @@ public:
 
     HomeLayoutKind kind() const { return kind_; }
 
+    // The folder applications keep their data in: "~/Library/Application Support" as named, or
+    // (freedesktop) $XDG_DATA_HOME, else ~/.local/share.
+    std::filesystem::path applicationDataFolder(const std::filesystem::path& home) const;
+    // The XDG cache folder under the freedesktop layout; absent under macOS.
+    std::optional<std::filesystem::path> freedesktopCacheHome() const;
+    // Our own cache folder inside the XDG cache folder (Qt's cache of the app lands there);
+    // absent under macOS. Cache listings leave it out.
+    std::optional<std::filesystem::path> ownCacheFolder() const;
+
     // "~/Library/Caches", then (freedesktop) the XDG cache folder.
     std::vector<std::filesystem::path> userCacheFolders(const std::filesystem::path& home) const;
     // "<root>/Library/Caches", then (freedesktop) "<root>/var/cache".
@@ -51,12 +63,16 @@ public:
     std::vector<std::filesystem::path> unixLogFolders(const std::filesystem::path& systemRoot) const;
     // The folder's place: "~/Downloads" as named, or (freedesktop) where user-dirs.dirs puts it.
     std::filesystem::path userFolder(const std::filesystem::path& home, UserFolder folder) const;
+    // Every place of the folder: the name as written, then (freedesktop) userFolder() when it
+    // differs, so a home synced from a Mac keeps "Pictures" beside "Bilder".
+    std::vector<std::filesystem::path> userFolders(const std::filesystem::path& home, UserFolder folder) const;
 
     bool operator==(const HomeLayout&) const = default;
 
 private:
     HomeLayoutKind kind_ = HomeLayoutKind::macOS;
     std::filesystem::path cacheHome_;                      // freedesktop only
+    std::filesystem::path dataHome_;                       // freedesktop only
     std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
 };
 
