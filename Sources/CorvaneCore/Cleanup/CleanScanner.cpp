@@ -69,7 +69,7 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     const CacheSafetyClassifier classifier;
     std::vector<DisposableLocation> rows;
     std::vector<std::filesystem::path> locations;
-    for (auto& row : disposableLocations(context)) {
+    for (auto& row : listedDisposableLocations(context)) {
         std::error_code error;
         if (!std::filesystem::exists(row.location, error)) continue;
         locations.push_back(row.location);
@@ -87,8 +87,15 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
         const auto size = sizes[i];
         if (size <= 0) continue;
 
-        auto classification =
-            classifier.classification(row.location.string(), row.kind, activeProcessDetector.runningProcessNames());
+        const auto running = activeProcessDetector.runningProcessNames();
+        auto classification = classifier.classification(row.location.string(), row.kind, running);
+        if (!classification.safety) {
+            for (const auto& executable : row.ownerExecutables) {
+                if (!running.contains(executable)) continue;
+                classification = {SafetyClassification::safeWithAppClosed, executable};
+                break;
+            }
+        }
 
         ScanCandidate candidate;
         candidate.module = CorvaneModule::clean;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -51,7 +52,7 @@ constexpr Row kSystemRows[] = {
 };
 
 DisposableLocation makeLocation(const std::filesystem::path& location, const Row& row) {
-    return {location, row.kind, row.safety, row.reason, row.identifier};
+    return {location, row.kind, row.safety, row.reason, row.identifier, false, {}};
 }
 
 // The row at its named place and, where the layout has one, at its Linux twin (named place first,
@@ -71,6 +72,36 @@ void appendRow(std::vector<DisposableLocation>& rows, const Row& row, const std:
     }
 }
 
+// The visible children of a per-child row, each a row of its own, by name.
+void appendChildren(std::vector<DisposableLocation>& listed, const DisposableLocation& parent,
+                    const std::vector<std::filesystem::path>& excluded) {
+    namespace fsu = FileSystemUtilities;
+    const auto entries = fsu::folderEntries(parent.location);
+    if (!entries) return;
+    std::vector<std::string> names;
+    for (const auto& entry : *entries) {
+        if (entry.kind == fsu::EntryKind::symbolicLink) continue;
+        if (entry.kind == fsu::EntryKind::folder && fsu::highVolumeSkippedDirectoryNames().contains(entry.name)) continue;
+        names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const auto child = parent.location / name;
+        const auto normal = fsu::standardizedPath(child);
+        if (std::find(excluded.begin(), excluded.end(), normal) != excluded.end()) continue;
+        DisposableLocation row = parent;
+        row.location = child;
+        row.listedPerChild = false;
+        for (const auto& browser : browserProfileLocations()) {
+            if (browser.linuxCacheRoot.empty()) continue;
+            const auto top = std::filesystem::path(browser.linuxCacheRoot).begin()->string();
+            if (top != name) continue;
+            for (const auto executable : browser.linuxExecutables) row.ownerExecutables.emplace_back(executable);
+        }
+        listed.push_back(std::move(row));
+    }
+}
+
 } // namespace
 
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context) {
@@ -80,6 +111,15 @@ std::vector<DisposableLocation> disposableLocations(const ScanContext& context) 
         const std::string_view id = row.identifier;
         appendRow(rows, row, context.homeDirectory,
                   id == "user-cache" ? layout.userCacheFolders(context.homeDirectory) : std::vector<std::filesystem::path>{});
+    }
+    // The XDG cache folder holds every program's cache side by side: each is its own finding.
+    if (const auto cacheHome = layout.freedesktopCacheHome()) {
+        const auto normal = FileSystemUtilities::standardizedPath(*cacheHome);
+        for (auto& row : rows) {
+            if (row.identifier == "user-cache" && FileSystemUtilities::standardizedPath(row.location) == normal) {
+                row.listedPerChild = true;
+            }
+        }
     }
     if (context.includeSystemPaths) {
         for (const auto& row : kSystemRows) {
@@ -91,6 +131,22 @@ std::vector<DisposableLocation> disposableLocations(const ScanContext& context) 
         }
     }
     return rows;
+}
+
+std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& context) {
+    const auto rows = disposableLocations(context);
+    std::vector<std::filesystem::path> excluded;
+    for (const auto& row : rows) excluded.push_back(FileSystemUtilities::standardizedPath(row.location));
+    if (const auto own = context.homeLayout.ownCacheFolder()) excluded.push_back(FileSystemUtilities::standardizedPath(*own));
+    std::vector<DisposableLocation> listed;
+    for (const auto& row : rows) {
+        if (row.listedPerChild) {
+            appendChildren(listed, row, excluded);
+        } else {
+            listed.push_back(row);
+        }
+    }
+    return listed;
 }
 
 DisposableSizingProfile disposableSizingProfile(int maximumTraversalDepth) {

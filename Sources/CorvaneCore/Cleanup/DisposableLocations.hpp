@@ -22,6 +22,13 @@ struct DisposableLocation {
     SafetyClassification safety = SafetyClassification::safeDefault;
     std::string reason;
     std::string identifier;
+    // The row stands for each visible entry inside the location rather than the location itself
+    // (the XDG cache folder, which gathers every program's cache in one place).
+    bool listedPerChild = false;
+    // A browser's cache among the children (~/.cache/google-chrome, ~/.cache/mozilla, ...): the
+    // executables it runs under here, so a running browser keeps its cache from auto-selection
+    // even where its folder's name does not name the executable.
+    std::vector<std::string> ownerExecutables;
 
     bool operator==(const DisposableLocation&) const = default;
 };
@@ -30,6 +37,12 @@ struct DisposableLocation {
 // system paths. Under the freedesktop layout the user-cache, system-cache and Unix-log rows also
 // stand at their Linux twins (~/.cache, /var/cache, /var/log), right after their named places.
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context);
+
+// disposableLocations() with each per-child row replaced by one row per entry inside it, sorted
+// by name: hidden entries, links, high-volume build and dependency folders ("Build",
+// "node_modules", ...), our own cache folder and entries that are another row's location are
+// left out. Each child keeps its row's kind, safety, reason and identifier.
+std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& context);
 
 // How deep and how many files a disposable location is measured, chosen by the context's
 // traversal depth: up to 4 (also zero or negative) measures 3 levels and 5,000 files, 5 to 8
