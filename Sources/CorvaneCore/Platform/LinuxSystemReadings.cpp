@@ -406,14 +406,19 @@ std::vector<MountedFileSystem> LinuxSystemReadings::mountedFileSystems() const {
 }
 
 bool LinuxSystemReadings::isRemovableOrUsbBlockDevice(const std::string& deviceNumber) const {
-    if (deviceNumber.empty() || deviceNumber.find('/') != std::string::npos) return false;
+    // Major 0 numbers anonymous devices (tmpfs, proc, overlay, btrfs subvolumes): never a disk.
+    if (deviceNumber.empty() || deviceNumber.starts_with("0:") || deviceNumber.find('/') != std::string::npos) return false;
+    // One readlink of the entry ("../../devices/pci…/usb2/2-1/…/block/sdb/sdb1") instead of
+    // resolving every component: the monitor asks this for every mount on every snapshot.
+    const auto link = sysRoot_ / "dev" / "block" / deviceNumber;
     std::error_code error;
-    const auto resolved = std::filesystem::canonical(sysRoot_ / "dev" / "block" / deviceNumber, error);
+    const auto target = std::filesystem::read_symlink(link, error);
     if (error) return false;
-    for (const auto& part : resolved) {
+    for (const auto& part : target) {
         if (part.string().starts_with("usb")) return true;
     }
-    const auto disk = readingsExists(resolved / "partition") ? resolved.parent_path() : resolved;
+    const auto device = link.parent_path() / target;
+    const auto disk = readingsExists(device / "partition") ? device.parent_path() : device;
     const auto removable = readKernelText(disk / "removable", 16);
     return removable && readingsTrimmed(*removable) == "1";
 }
