@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 
+#include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
 namespace corvane {
@@ -46,6 +47,26 @@ std::string_view title(CorvaneModule module, const CorvaneDistributionPolicy& po
     case CorvaneModule::testing: return "Testing";
     }
     return {};
+}
+
+std::string_view shortSummary(CorvaneModule module) { return shortSummary(module, CorvaneDistributionPolicy::current()); }
+
+std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy) {
+    switch (module) {
+    case CorvaneModule::clean: return "Caches, logs, trash, mail, dev debris.";
+    case CorvaneModule::guardModule:
+        return policy.enablesMalwareScanner() ? "Malware, privacy, permissions." : "Privacy traces and permissions.";
+    case CorvaneModule::tune: return "Maintenance, startup, snapshots.";
+    case CorvaneModule::apps: return "Uninstall, leftovers, updates.";
+    case CorvaneModule::files: return "Large files, duplicates, downloads.";
+    case CorvaneModule::storageMap: return "Visual size map, drill-down.";
+    case CorvaneModule::cloud: return "iCloud, Drive, OneDrive, Dropbox.";
+    case CorvaneModule::localAI: return "Models, AI CLIs, editor caches.";
+    case CorvaneModule::siliconHealth: return "Swap writes, memory pressure.";
+    case CorvaneModule::monitor: return "Live vitals and graphs.";
+    case CorvaneModule::shredder: return "Secure delete, confirmed.";
+    default: return title(module, policy);
+    }
 }
 
 } // namespace corvane

@@ -1,0 +1,121 @@
+#include "CorvaneApp/DashboardScreen/DashboardPresentationVariant.hpp"
+
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+
+namespace corvane::app {
+
+namespace {
+
+QString dashboardText(const std::string& text) { return QString::fromStdString(text); }
+QString dashboardModuleText(CorvaneModule module) { return QString::fromLatin1(toString(module)); }
+
+QString dashboardActionName(DashboardButtonAction action) {
+    switch (action) {
+    case DashboardButtonAction::pause: return QStringLiteral("pause");
+    case DashboardButtonAction::resume: return QStringLiteral("resume");
+    case DashboardButtonAction::stop: return QStringLiteral("stop");
+    case DashboardButtonAction::reviewResults: return QStringLiteral("reviewResults");
+    case DashboardButtonAction::scanAgain: return QStringLiteral("scanAgain");
+    case DashboardButtonAction::runScan: return QStringLiteral("runScan");
+    }
+    return {};
+}
+
+QVariantMap dashboardColorVariant(const DashboardColorToken& token) {
+    return {{"group", dashboardText(token.group)}, {"name", dashboardText(token.name)}, {"opacity", token.opacity}};
+}
+
+template <typename Item, typename Convert>
+QVariantList dashboardList(const std::vector<Item>& items, Convert convert) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& item : items) list.append(convert(item));
+    return list;
+}
+
+} // namespace
+
+QVariantMap dashboardPresentationVariant(const DashboardPresentation& p) {
+    const auto& orb = p.orb;
+    return {
+        {"eyebrow", dashboardText(p.eyebrow)},
+        {"title", dashboardText(p.title)},
+        {"summary", dashboardText(p.summary)},
+        {"heroEyebrow", dashboardText(p.heroEyebrow)},
+        {"heroPulse", p.heroPulse},
+        {"timingLine", dashboardText(p.timingLine)},
+        {"headline", dashboardText(p.headline)},
+        {"heroAccessibilityLabel", dashboardText(p.heroAccessibilityLabel)},
+        {"heroAccessibilityValue", dashboardText(p.heroAccessibilityValue)},
+        {"orb", QVariantMap{{"fill", orb.fill},
+                            {"numeralAnimated", orb.numeralAnimated},
+                            {"score", orb.score},
+                            {"numeralText", dashboardText(orb.numeralText)},
+                            {"caption", dashboardText(orb.caption)},
+                            {"statusWord", dashboardText(orb.statusWord)},
+                            {"statusPaused", orb.statusPaused}}},
+        {"buttons", dashboardList(p.buttons,
+                                  [](const DashboardButton& b) {
+                                      return QVariantMap{{"action", dashboardActionName(b.action)},
+                                                         {"primary", b.primary},
+                                                         {"symbol", dashboardText(b.symbol)},
+                                                         {"title", dashboardText(b.title)},
+                                                         {"enabled", b.enabled},
+                                                         {"accessibilityLabel", dashboardText(b.accessibilityLabel)},
+                                                         {"accessibilityHint", dashboardText(b.accessibilityHint)}};
+                                  })},
+        {"storeMosaic", p.storeMosaic},
+        {"metricCards", dashboardList(p.metricCards,
+                                      [](const DashboardMetricCard& c) {
+                                          return QVariantMap{{"module", dashboardModuleText(c.module)},
+                                                             {"title", dashboardText(c.title)},
+                                                             {"icon", dashboardText(c.icon)},
+                                                             {"value", dashboardText(c.value)},
+                                                             {"detail", dashboardText(c.detail)},
+                                                             {"accessibilityValue", dashboardText(c.accessibilityValue)},
+                                                             {"accessibilityHint", dashboardText(c.accessibilityHint)}};
+                                      })},
+        {"recommendationsEyebrow", dashboardText(p.recommendationsEyebrow)},
+        {"recommendationsTitle", dashboardText(p.recommendationsTitle)},
+        {"recommendationsTrailing", dashboardText(p.recommendationsTrailing)},
+        {"recommendationRows",
+         dashboardList(p.recommendationRows,
+                       [](const DashboardRecommendationRow& r) {
+                           return QVariantMap{{"module", dashboardModuleText(r.module)},
+                                              {"title", dashboardText(r.title)},
+                                              {"moduleTitle", dashboardText(r.moduleTitle)},
+                                              {"accessibilityValue", dashboardText(r.accessibilityValue)},
+                                              {"accessibilityHint", dashboardText(r.accessibilityHint)},
+                                              {"dividerAfter", r.dividerAfter}};
+                       })},
+        {"allClearTitle", dashboardText(p.allClearTitle)},
+        {"allClearDetail", dashboardText(p.allClearDetail)},
+        {"statusEyebrow", dashboardText(p.statusEyebrow)},
+        {"statusTitle", dashboardText(p.statusTitle)},
+        {"statusTiles", dashboardList(p.statusTiles,
+                                      [](const DashboardStatusTile& t) {
+                                          return QVariantMap{{"label", dashboardText(t.label)},
+                                                             {"value", dashboardText(t.value)},
+                                                             {"symbol", dashboardText(t.symbol)},
+                                                             {"accessibilityHint", dashboardText(t.accessibilityHint)}};
+                                      })},
+        {"careEyebrow", dashboardText(p.careEyebrow)},
+        {"careTitle", dashboardText(p.careTitle)},
+        {"careTrailing", dashboardText(p.careTrailing)},
+        {"careTiles", dashboardList(p.careTiles,
+                                    [](const DashboardCareTile& t) {
+                                        return QVariantMap{{"module", dashboardModuleText(t.module)},
+                                                           {"title", dashboardText(t.title)},
+                                                           {"countText", dashboardText(t.countText)},
+                                                           {"countColor", dashboardColorVariant(t.countColor)},
+                                                           {"dotColor", dashboardColorVariant(t.dotColor)},
+                                                           {"detail", dashboardText(t.detail)},
+                                                           {"accessibilityLabel", dashboardText(t.accessibilityLabel)},
+                                                           {"accessibilityValue", dashboardText(t.accessibilityValue)},
+                                                           {"accessibilityHint", dashboardText(t.accessibilityHint)}};
+                                    })},
+    };
+}
+
+} // namespace corvane::app
