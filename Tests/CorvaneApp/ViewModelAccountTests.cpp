@@ -13,7 +13,7 @@
 namespace corvane::app {
 namespace {
 
-struct AccountRoadTest : testing::OperationsFixture {
+struct AccountRoadTest : vmtest::OperationsFixture {
     corvane::testing::LoopbackHttpsServer server;
     std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
 

@@ -7,7 +7,7 @@
 namespace corvane::app {
 namespace {
 
-using ActionRoadTest = testing::OperationsFixture;
+using ActionRoadTest = vmtest::OperationsFixture;
 
 std::vector<std::string> actionRoadStatuses(const std::vector<ActionExecutionResult>& results) {
     std::vector<std::string> statuses;

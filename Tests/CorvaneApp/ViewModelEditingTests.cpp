@@ -11,7 +11,7 @@
 namespace corvane::app {
 namespace {
 
-using EditingRoadTest = testing::OperationsFixture;
+using EditingRoadTest = vmtest::OperationsFixture;
 
 std::string editingRead(const std::filesystem::path& file) {
     std::ifstream stream(file);

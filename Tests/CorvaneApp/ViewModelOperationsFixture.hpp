@@ -19,7 +19,7 @@
 #include "CorvaneCore/Platform/Trash.hpp"
 #include "Support/TempDir.hpp"
 
-namespace corvane::app::testing {
+namespace corvane::app::vmtest {
 
 // Reports exactly the findings it is given, for the clean module.
 class OperationsScriptedScanner final : public VellScanModuleScanning {
@@ -174,4 +174,4 @@ struct OperationsFixture : ::testing::Test {
     }
 };
 
-} // namespace corvane::app::testing
+} // namespace corvane::app::vmtest

@@ -5,7 +5,7 @@
 namespace corvane::app {
 namespace {
 
-using WorkflowRoadTest = testing::OperationsFixture;
+using WorkflowRoadTest = vmtest::OperationsFixture;
 
 ScanCandidate workflowFinding(RemovalBehavior behavior, std::map<std::string, std::string> metadata = {}) {
     ScanCandidate candidate;

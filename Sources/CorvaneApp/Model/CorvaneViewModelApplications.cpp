@@ -15,8 +15,11 @@ namespace corvane::app {
 
 namespace {
 
-std::string applicationsStandardized(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
+// Lexically normal and without a trailing separator, so "/A/B.app/" and "/A/./B.app" are "/A/B.app".
+std::string applicationsStandardized(const std::filesystem::path& path) {
+    auto normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal.string();
 }
 
 // This app itself, system applications and applications on mounted volumes are never offered.
@@ -57,8 +60,7 @@ void CorvaneViewModel::loadInstalledApps() {
     emit appsChanged();
 
     auto reader = services_.installedApplications;
-    const std::string ownBundle =
-        applicationBundle_.empty() ? std::string() : applicationBundle_.lexically_normal().string();
+    const std::string ownBundle = applicationBundle_.empty() ? std::string() : applicationsStandardized(applicationBundle_);
     const auto ownIdentifier = applicationBundleIdentifier_;
     // The worker cannot outlive the view model: the destructor waits for both pools.
     actionWorkers_.start([this, reader, context, generation, cancelled, ownBundle, ownIdentifier]() {
