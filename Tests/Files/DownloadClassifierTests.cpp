@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -118,6 +119,45 @@ TEST(DownloadClassifier, SourcesKeysAndHistoryStores) {
     EXPECT_EQ(classification.groupLabel(), "Finder Downloads installer downloads, today, small");
     EXPECT_EQ(classification.browserHistoryStorePaths.size(), 3u);
     EXPECT_EQ(classification.exactDuplicateHash, "hash");
+}
+
+TEST(DownloadClassifier, ALinuxHomeHasItsDownloadsAndChromeHistoryAtTheirOwnPlaces) {
+    testing::TempDir home;
+    home.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    home.mkdir("Téléchargements");
+    home.write(".config/google-chrome/Default/History", "x");
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.now = dateFromUnixSeconds(1'800'000'000);
+    context.homeLayout = HomeLayout::freedesktop(home.path(), {});
+    const DownloadClassifier classifier;
+
+    EXPECT_EQ(classifier.downloadedFileRoots(context), std::vector<std::filesystem::path>{home / "Téléchargements"});
+    EXPECT_EQ(classifier.browserHistoryStorePaths(context),
+              (std::vector<std::string>{"~/.config/google-chrome/Default/History"}));
+    struct Case {
+        std::string relative;
+        DownloadSourceApp source;
+    };
+    const Case cases[] = {
+        {"Téléchargements/App.deb", DownloadSourceApp::finder},
+        {"Downloads/App.deb", DownloadSourceApp::finder}, // the Mac name still counts in a synced home
+        {".config/google-chrome/Default/Cache/f.bin", DownloadSourceApp::chrome},
+        {".config/google-chrome-beta/f.bin", DownloadSourceApp::unknown},
+        {"Desktop/App.deb", DownloadSourceApp::unknown},
+    };
+    for (const auto& c : cases) {
+        FileMetadata file;
+        file.url = home.write(c.relative, "x");
+        file.allocatedSize = 2'000'000;
+        file.contentModificationDate = context.now - seconds(60);
+        EXPECT_EQ(classifier.classify(file, context, std::nullopt).sourceApp, c.source) << c.relative;
+    }
+
+    // The layout as named finds neither.
+    context.homeLayout = HomeLayout::macOS();
+    EXPECT_EQ(classifier.downloadedFileRoots(context), std::vector<std::filesystem::path>{home / "Downloads"});
+    EXPECT_TRUE(classifier.browserHistoryStores(context).empty());
 }
 
 // Browsers on Linux record the address a download came from, not the program that fetched it. An

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Files/FileScanScope.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "FilesTestSupport.hpp"
 
 namespace corvane {
@@ -110,6 +111,33 @@ TEST(FileScanScope, DepthScopesTakeOnlyRealFolders) {
     auto deep = FileScanScope::vellScan(missingHome, VellScanDepth::deep);
     ASSERT_EQ(deep.roots.size(), 1u);
     EXPECT_EQ(deep.roots[0], FileScanRoot(home / "nobody", Kind::vellScanDeep, std::string("Home")));
+}
+
+TEST(FileScanScope, DepthScopesFindTheUserFoldersWhereTheDesktopPutsThem) {
+    TempDir home;
+    home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    for (const char* folder : {"Téléchargements", "Documents", "Bilder", "Pictures", "Videos", ".cache"}) home.mkdir(folder);
+    auto context = testing::scanContextFor(home.path());
+    context.homeLayout = HomeLayout::freedesktop(home.path(), {});
+
+    const auto quick = FileScanScope::vellScan(context, VellScanDepth::quick);
+    ASSERT_EQ(namesOf(quick), (std::vector<std::string>{"Downloads", "Documents"}));
+    EXPECT_EQ(quick.roots[0].url, home / "Téléchargements");
+
+    // A home synced from a Mac keeps its "Pictures" beside the desktop's "Bilder", the Mac one first.
+    const auto balanced = FileScanScope::vellScan(context, VellScanDepth::balanced);
+    EXPECT_EQ(namesOf(balanced), (std::vector<std::string>{"Downloads", "Documents", "Pictures", "Pictures", "Movies",
+                                                           "User Caches"}));
+    std::vector<std::filesystem::path> urls = balanced.allRoots();
+    EXPECT_EQ(urls[2], home / "Pictures");
+    EXPECT_EQ(urls[3], home / "Bilder");
+    EXPECT_EQ(urls[4], home / "Videos");
+    EXPECT_EQ(urls[5], home / ".cache");
+
+    // The layout as named sees none of the renamed folders.
+    context.homeLayout = HomeLayout::macOS();
+    EXPECT_EQ(namesOf(FileScanScope::vellScan(context, VellScanDepth::balanced)),
+              (std::vector<std::string>{"Documents", "Pictures"}));
 }
 
 TEST(FileScanScope, DriveScopes) {

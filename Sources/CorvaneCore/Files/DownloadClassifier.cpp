@@ -9,6 +9,7 @@
 
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -131,25 +132,28 @@ DownloadSizeBucket DownloadClassifier::sizeBucket(std::int64_t bytes) {
 }
 
 std::vector<std::filesystem::path> DownloadClassifier::downloadedFileRoots(const ScanContext& context) const {
+    auto places = context.homeLayout.userFolders(context.homeDirectory, UserFolder::downloads);
+    places.push_back(context.homeDirectory / "Library/Application Support/Slack/storage");
     std::vector<std::filesystem::path> roots;
-    for (const auto* relative : {"Downloads", "Library/Application Support/Slack/storage"}) {
+    for (const auto& root : places) {
         std::error_code error;
-        const auto root = context.homeDirectory / relative;
         if (std::filesystem::exists(root, error)) roots.push_back(root);
     }
     return roots;
 }
 
 std::vector<DownloadHistoryStore> DownloadClassifier::browserHistoryStores(const ScanContext& context) const {
-    const std::array<std::pair<DownloadSourceApp, const char*>, 3> candidates{{
-        {DownloadSourceApp::safari, "Library/Safari/Downloads.plist"},
-        {DownloadSourceApp::chrome, "Library/Application Support/Google/Chrome/Default/History"},
-        {DownloadSourceApp::slack, "Library/Application Support/Slack/storage"},
-    }};
+    std::vector<std::pair<DownloadSourceApp, std::filesystem::path>> candidates{
+        {DownloadSourceApp::safari, context.homeDirectory / "Library/Safari/Downloads.plist"}};
+    // Chrome's history at every place the layout keeps its profiles (Mac first).
+    for (const auto& root : browserProfileRoots(*browserProfileLocation("Google Chrome"), context.homeLayout,
+                                                context.homeDirectory)) {
+        candidates.emplace_back(DownloadSourceApp::chrome, root / "Default/History");
+    }
+    candidates.emplace_back(DownloadSourceApp::slack, context.homeDirectory / "Library/Application Support/Slack/storage");
     std::vector<DownloadHistoryStore> stores;
-    for (const auto& [source, relative] : candidates) {
+    for (const auto& [source, location] : candidates) {
         std::error_code error;
-        const auto location = context.homeDirectory / relative;
         if (!std::filesystem::exists(location, error)) continue;
         stores.push_back({source, FileSystemUtilities::pathRelativeToHome(location, context.homeDirectory), true});
     }
@@ -166,12 +170,20 @@ std::vector<std::string> DownloadClassifier::browserHistoryStorePaths(const Scan
 DownloadSourceApp DownloadClassifier::sourceApp(const std::filesystem::path& url, const ScanContext& context) const {
     const auto path = asciiLowercased(FileSystemUtilities::standardizedPath(url).string());
     if (contains(path, "/library/application support/google/chrome/")) return DownloadSourceApp::chrome;
+    if (context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+        const auto* chrome = browserProfileLocation("Google Chrome");
+        const auto linuxProfiles = asciiLowercased(
+            FileSystemUtilities::standardizedPath(context.homeDirectory / chrome->linuxProfileRoot).string() + "/");
+        if (path.starts_with(linuxProfiles)) return DownloadSourceApp::chrome;
+    }
     if (contains(path, "/library/application support/slack/") || contains(path, "com.tinyspeck.slackmacgap")) {
         return DownloadSourceApp::slack;
     }
-    const auto downloads =
-        asciiLowercased(FileSystemUtilities::standardizedPath(context.homeDirectory / "Downloads").string());
-    return path.starts_with(downloads) ? DownloadSourceApp::finder : DownloadSourceApp::unknown;
+    for (const auto& folder : context.homeLayout.userFolders(context.homeDirectory, UserFolder::downloads)) {
+        const auto downloads = asciiLowercased(FileSystemUtilities::standardizedPath(folder).string());
+        if (path.starts_with(downloads)) return DownloadSourceApp::finder;
+    }
+    return DownloadSourceApp::unknown;
 }
 
 DownloadClassification DownloadClassifier::classify(const FileMetadata& file, const ScanContext& context,

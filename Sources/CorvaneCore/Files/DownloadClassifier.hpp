@@ -124,7 +124,8 @@ public:
     static DownloadFileType fileType(const std::filesystem::path& url);
     static DownloadAgeBucket ageBucket(std::optional<Date> date, Date now);
     static DownloadSizeBucket sizeBucket(std::int64_t bytes);
-    // Existing ones of ~/Downloads and the chat application's storage folder, in that order.
+    // Existing ones of the Downloads folder (as named, then where the home layout puts it) and the
+    // chat application's storage folder, in that order.
     std::vector<std::filesystem::path> downloadedFileRoots(const ScanContext& context) const;
     std::vector<DownloadHistoryStore> browserHistoryStores(const ScanContext& context) const;
     std::vector<std::string> browserHistoryStorePaths(const ScanContext& context) const;
@@ -133,8 +134,9 @@ private:
     // The program that fetched a file would decide first, but Linux records none: browsers keep
     // only the address ("user.xdg.origin.url"), and a file from a chat or search company's host
     // was not thereby downloaded by that company's program. So the folder the file lies in
-    // decides: Chrome's or the chat application's storage, else a path beginning with the
-    // Downloads folder's (a plain text prefix, so "Downloads Old" counts), else unknown.
+    // decides: Chrome's (or, under the freedesktop layout, its Linux profile folder) or the chat
+    // application's storage, else a path beginning with a Downloads folder's (as named or where
+    // user-dirs.dirs puts it; a plain text prefix, so "Downloads Old" counts), else unknown.
     DownloadSourceApp sourceApp(const std::filesystem::path& url, const ScanContext& context) const;
 };
 

@@ -9,40 +9,57 @@
 namespace corvane {
 namespace {
 
+// Where a table folder stands under the home layout: a user folder the desktop may rename, the
+// user caches, or a place that has no Linux twin and is taken as written.
+enum class DepthFolderPlace { asWritten, userFolder, userCaches };
+
 struct DepthFolder {
     const char* displayName;
     const char* relativePath;
+    DepthFolderPlace place = DepthFolderPlace::asWritten;
+    UserFolder folder = UserFolder::downloads;
 };
 
 constexpr DepthFolder kQuickFolders[] = {
-    {"Downloads", "Downloads"},
-    {"Desktop", "Desktop"},
-    {"Documents", "Documents"},
+    {"Downloads", "Downloads", DepthFolderPlace::userFolder, UserFolder::downloads},
+    {"Desktop", "Desktop", DepthFolderPlace::userFolder, UserFolder::desktop},
+    {"Documents", "Documents", DepthFolderPlace::userFolder, UserFolder::documents},
     {"Mail Downloads", "Library/Containers/com.apple.mail/Data/Library/Mail Downloads"},
 };
 
 constexpr DepthFolder kBalancedFolders[] = {
-    {"Downloads", "Downloads"},
-    {"Desktop", "Desktop"},
-    {"Documents", "Documents"},
-    {"Pictures", "Pictures"},
-    {"Movies", "Movies"},
-    {"Music", "Music"},
+    {"Downloads", "Downloads", DepthFolderPlace::userFolder, UserFolder::downloads},
+    {"Desktop", "Desktop", DepthFolderPlace::userFolder, UserFolder::desktop},
+    {"Documents", "Documents", DepthFolderPlace::userFolder, UserFolder::documents},
+    {"Pictures", "Pictures", DepthFolderPlace::userFolder, UserFolder::pictures},
+    {"Movies", "Movies", DepthFolderPlace::userFolder, UserFolder::movies},
+    {"Music", "Music", DepthFolderPlace::userFolder, UserFolder::music},
     {"Applications", "Applications"},
-    {"User Caches", "Library/Caches"},
+    {"User Caches", "Library/Caches", DepthFolderPlace::userCaches},
     {"Application Support", "Library/Application Support"},
     {"Developer Files", "Library/Developer"},
     {"Mail Downloads", "Library/Containers/com.apple.mail/Data/Library/Mail Downloads"},
 };
 
+// The row's places, the name as written first (a home synced from a Mac keeps both).
+std::vector<std::filesystem::path> depthFolderPlaces(const ScanContext& context, const DepthFolder& row) {
+    switch (row.place) {
+    case DepthFolderPlace::userFolder: return context.homeLayout.userFolders(context.homeDirectory, row.folder);
+    case DepthFolderPlace::userCaches: return context.homeLayout.userCacheFolders(context.homeDirectory);
+    case DepthFolderPlace::asWritten: break;
+    }
+    return {context.homeDirectory / row.relativePath};
+}
+
 template <std::size_t N>
 FileScanScope tableScope(const ScanContext& context, const DepthFolder (&table)[N], FileScanScopeKind kind) {
     std::vector<FileScanRoot> roots;
     for (const auto& row : table) {
-        auto url = context.homeDirectory / row.relativePath;
-        auto metadata = FileSystemUtilities::metadata(url);
-        if (!metadata || !metadata->isDirectory) continue;
-        roots.emplace_back(url, kind, std::string(row.displayName));
+        for (const auto& url : depthFolderPlaces(context, row)) {
+            auto metadata = FileSystemUtilities::metadata(url);
+            if (!metadata || !metadata->isDirectory) continue;
+            roots.emplace_back(url, kind, std::string(row.displayName));
+        }
     }
     return FileScanScope(roots);
 }
