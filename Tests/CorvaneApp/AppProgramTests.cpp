@@ -69,18 +69,23 @@ TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {
     QProcessEnvironment environment = programEnvironment();
     environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(snapshots.path().string()));
     environment.insert("CORVANE_FORCE_APPEARANCE", "dark");
+    // One screen in one appearance: the snapshot harness's run over every screen is scripts/run's.
+    environment.insert("CORVANE_SNAPSHOT_MODULES", "dashboard");
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "dark");
     program.setProcessEnvironment(environment);
     program.start(CORVANE_APP_EXECUTABLE, {});
     ASSERT_EQ(runToEnd(program), 0);
-    const QString output = QString::fromUtf8(program.readAllStandardOutput());
     const QString errors = QString::fromUtf8(program.readAllStandardError());
-    const auto png = snapshots.path() / "main-window-dark.png";
-    EXPECT_TRUE(output.contains(QString::fromStdString(png.string()))) << output.toStdString();
+    const auto png = snapshots.path() / "dashboard-dark.png";
+    EXPECT_TRUE(errors.contains("SnapshotHarness wrote dashboard-dark.png")) << errors.toStdString();
     const QImage image(QString::fromStdString(png.string()));
     EXPECT_GE(image.width(), 1200);
     EXPECT_GE(image.height(), 800);
-    // Any message the QML engine or Qt prints is a fault of the window (fonts are looked up quietly).
-    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString();
+    // Any message the QML engine or Qt prints is a fault of the window (fonts are looked up quietly);
+    // only the harness's own progress lines are expected.
+    for (const QString& line : errors.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith("SnapshotHarness ")) << errors.toStdString();
+    }
     // The run wrote nothing into the user's stores.
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Library"));
 }

@@ -140,6 +140,9 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString accountAuthorizationCodeInput READ accountAuthorizationCodeInputText WRITE setAccountAuthorizationCodeInput NOTIFY accountChanged)
     Q_PROPERTY(QString accountBackendURLInput READ accountBackendURLInputText WRITE setAccountBackendURLInput NOTIFY accountChanged)
     Q_PROPERTY(QString accountMessage READ accountMessageText NOTIFY accountChanged)
+    // The activity screen's clear control sets it; the root view's alert clears it.
+    Q_PROPERTY(bool pendingClearActivityConfirmation READ pendingClearActivityConfirmation WRITE setPendingClearActivityConfirmation NOTIFY activityChanged)
+    Q_PROPERTY(QString activityMessage READ activityMessageText NOTIFY activityChanged)
     Q_PROPERTY(QString protectionStatusMessage READ protectionStatusMessage NOTIFY readinessChanged)
     Q_PROPERTY(QString menuLoginItemMessage READ menuLoginItemMessage NOTIFY readinessChanged)
 
@@ -255,6 +258,14 @@ public:
     const std::string& accountMessage() const { return accountMessage_; }
 
     void refreshActivitySummary();
+    // ---- Activity history
+    bool pendingClearActivityConfirmation() const { return pendingClearActivityConfirmation_; }
+    void setPendingClearActivityConfirmation(bool pending);
+    // The clear alert's confirm: clears the flag and empties the log. A log that cannot be written is
+    // not reported as cleared: the list is read back from disk and activityMessage says why.
+    void confirmClearActivityHistory();
+    const std::string& activityMessage() const { return activityMessage_; }
+    QString activityMessageText() const { return QString::fromStdString(activityMessage_); }
     void refreshReadinessAndRecommendations(const std::optional<ScanReport>& report,
                                             const std::optional<HealthSummary>& health);
 
@@ -426,6 +437,8 @@ private:
     std::string accountBackendURLInput_;
     std::string accountMessage_;
     std::optional<AccountConfirmationAction> pendingAccountConfirmationAction_;
+    bool pendingClearActivityConfirmation_ = false;
+    std::string activityMessage_;
 
     std::shared_ptr<ScanCancellationToken> activeScanToken_;
     QTimer scanTimer_;

@@ -1,9 +1,8 @@
 // The app's entry: hands a link to a running instance when there is one; otherwise creates the
 // application, the view model over the real user's home (the only place that reads it), the
-// window, and listens for later launches. With CORVANE_SNAPSHOT_DIR set it renders the first
-// window to a PNG file in that folder, prints where, and quits.
+// window, and listens for later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness
+// renders the window's screens into that folder after the start-up task and then quits.
 
-#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -21,6 +20,9 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
+#include "CorvaneApp/Shell/ShellModel.hpp"
+#include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
+#include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 
@@ -45,26 +47,6 @@ std::optional<std::string> environmentValue(const std::map<std::string, std::str
     const auto found = environment.find(name);
     if (found == environment.end()) return std::nullopt;
     return found->second;
-}
-
-// Renders the window's first frame to <folder>/main-window-<appearance>.png and quits.
-void renderFirstFrameAndQuit(QQuickWindow* window, const QString& folder, const QString& appearance) {
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, folder, appearance] {
-            static bool done = false;
-            if (done) return;
-            done = true;
-            QTimer::singleShot(0, window, [window, folder, appearance] {
-                QDir().mkpath(folder);
-                const QString file = QDir(folder).filePath(QStringLiteral("main-window-%1.png").arg(appearance));
-                const bool saved = window->grabWindow().save(file);
-                std::printf("%s %s\n", saved ? "Rendered the main window to" : "Could not write", qPrintable(file));
-                std::fflush(stdout);
-                QCoreApplication::exit(saved ? 0 : 1);
-            });
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -100,6 +82,8 @@ int main(int argc, char** argv) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterSingletonInstance("Corvane.App", 1, 0, "ViewModel", &model);
     qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Preferences", &preferences);
+    ShellModel shell(model, environment);
+    qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Shell", &shell);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/App/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
@@ -118,14 +102,14 @@ int main(int argc, char** argv) {
         });
     }
 
-    // The window's start-up task, once its content is up.
-    QTimer::singleShot(0, &model, [&model, &link, snapshotFolder] {
+    // The window's start-up task, once its content is up; the snapshot harness is its last step.
+    ViewModelSnapshotSubject snapshotSubject(model);
+    UserDefaultsSnapshotAppearanceStore snapshotAppearance(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
+                                                           preferences);
+    QTimer::singleShot(0, &model, [&] {
         model.runStartupTask();
         if (!link.isEmpty() && !snapshotFolder) model.openLink(link);
+        runSnapshotHarnessIfRequested(&model, snapshotSubject, snapshotAppearance, [window] { return window; });
     });
-
-    if (snapshotFolder) {
-        renderFirstFrameAndQuit(window, QString::fromStdString(*snapshotFolder), preferences.effectiveAppearance());
-    }
     return QApplication::exec();
 }

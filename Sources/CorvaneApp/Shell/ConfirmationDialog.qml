@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Corvane.UI
+
+// One modal confirmation: title, message (shown as plain text: it holds names and paths), a
+// destructive confirm button and "Cancel". It opens while `pending` is true and closes when it
+// turns false; any close (Cancel, Escape, the confirm) emits `dismissed`, which clears the pending
+// value, so the same request can be made again.
+T.Dialog {
+    id: dialog
+
+    property bool pending: false
+    property string alertTitle
+    property string alertMessage
+    property string confirmTitle
+    signal confirmed()
+    signal dismissed()
+
+    modal: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape
+    anchors.centerIn: T.Overlay.overlay
+    width: Math.min(460, (parent ? parent.width : 460) - 48)
+    padding: 22
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    title: alertTitle
+
+    onPendingChanged: pending ? open() : close()
+    Component.onCompleted: if (pending) open()
+    onClosed: dismissed()
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.withOpacity("black", Theme.dark ? 0.45 : 0.22)
+    }
+
+    background: ContinuousShape {
+        cornerRadius: Theme.radius.card
+        fillColor: Theme.surface.panel
+        strokeColor: Theme.surface.hairlineStrong
+        strokeWidth: 1
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+        Text {
+            objectName: "alertTitle"
+            Layout.fillWidth: true
+            text: dialog.alertTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.typo.section
+            color: Theme.ink.primary
+            Accessible.role: Accessible.Heading
+        }
+        Text {
+            objectName: "alertMessage"
+            Layout.fillWidth: true
+            text: dialog.alertMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.typo.body
+            color: Theme.ink.secondary
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            spacing: 10
+            Item { Layout.fillWidth: true }
+            GhostButton {
+                objectName: "alertCancel"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            PrimaryButton {
+                objectName: "alertConfirm"
+                visible: dialog.confirmTitle.length > 0
+                tone: "danger"
+                text: dialog.confirmTitle
+                onClicked: {
+                    dialog.confirmed()
+                    dialog.close()
+                }
+            }
+        }
+    }
+}

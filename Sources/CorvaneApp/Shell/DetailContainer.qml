@@ -1,0 +1,67 @@
+import QtQuick
+import Corvane.UI
+import Corvane.App
+
+// The workspace's detail pane: exactly one screen for the selected module, replaced at once when
+// the selection changes. The eleven care modules share one module screen, so moving between them
+// keeps it and only changes its module; the requirement and readiness areas show their title.
+// Each screen's component below is the one place that names it.
+Item {
+    id: detail
+    objectName: "detailContainer"
+    clip: true
+
+    Loader {
+        id: screen
+        objectName: "detailScreen"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (Shell.detailScreen) {
+            case "dashboard": return dashboardScreen
+            case "vellScan": return vellScanScreen
+            case "module": return moduleScreen
+            case "tools": return toolsScreen
+            case "activity": return activityScreen
+            case "settings": return settingsScreen
+            default: return placeholder
+            }
+        }
+    }
+
+    Component {
+        id: dashboardScreen
+        PendingScreen { eyebrow: "Overview"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: vellScanScreen
+        PendingScreen { eyebrow: "Workspace"; areaTitle: "Scan console" }
+    }
+    Component {
+        id: moduleScreen
+        PendingScreen { eyebrow: "Care"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: toolsScreen
+        PendingScreen { eyebrow: "Workspace"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: activityScreen
+        PendingScreen { eyebrow: "Workspace"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: settingsScreen
+        PendingScreen { eyebrow: "Settings"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: placeholder
+        Item {
+            objectName: "placeholder"
+            Text {
+                anchors.centerIn: parent
+                text: Shell.selectedTitle
+                textFormat: Text.PlainText
+                font: Theme.typo.display
+            }
+        }
+    }
+}

@@ -1,0 +1,211 @@
+#include "ScreenStage.hpp"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTimer>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneCore/Scan/VellScanEngine.hpp"
+#include "CorvaneUI/Qt/ScreenCapture.hpp"
+
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+namespace corvane::app::testing {
+namespace {
+
+ScreenStage* gScreenStage = nullptr;
+
+// One finding per module, the same on every run.
+class ScreenScriptedScanner final : public VellScanModuleScanning {
+public:
+    explicit ScreenScriptedScanner(CorvaneModule module) : module_(module) {}
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
+        return {{screenCandidate(module_)}, {}};
+    }
+
+private:
+    CorvaneModule module_;
+};
+
+std::shared_ptr<const VellScanEngine> screenEngine() {
+    auto engine = std::make_shared<VellScanEngine>();
+    engine->cleanScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::clean);
+    engine->guardScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::guardModule);
+    engine->tuneScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::tune);
+    engine->appScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::apps);
+    engine->fileScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::files);
+    return engine;
+}
+
+template <typename T>
+QObject* screenSingleton(T* object) {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+
+void registerScreenSingletons() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    qmlRegisterSingletonType<CorvaneViewModel>("Corvane.App", 1, 0, "ViewModel", [](QQmlEngine*, QJSEngine*) {
+        return screenSingleton(&gScreenStage->model());
+    });
+    qmlRegisterSingletonType<AppPreferences>("Corvane.App", 1, 0, "Preferences", [](QQmlEngine*, QJSEngine*) {
+        return screenSingleton(&gScreenStage->preferences());
+    });
+    qmlRegisterSingletonType<ShellModel>("Corvane.App", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
+        return screenSingleton(&gScreenStage->shell());
+    });
+}
+
+QQuickItem* screenFindWhere(QQuickItem* item, const std::function<bool(QQuickItem*)>& accepts) {
+    if (!item || !item->isVisible()) return nullptr;
+    if (accepts(item)) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = screenFindWhere(child, accepts)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* screenFind(QQuickItem* item, const QString& objectName) {
+    if (!item) return nullptr;
+    if (item->objectName() == objectName) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = screenFind(child, objectName)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ScanCandidate screenCandidate(CorvaneModule module, RemovalBehavior behavior) {
+    ScanCandidate candidate;
+    candidate.id = "screen-" + std::string(toString(module));
+    candidate.module = module;
+    candidate.kind = CandidateKind::userCache;
+    candidate.displayName = std::string(title(module)) + " cache";
+    candidate.path = "~/Library/Caches/" + std::string(toString(module));
+    candidate.sizeBytes = 1000;
+    candidate.safety = SafetyClassification::safeDefault;
+    candidate.behavior = behavior;
+    candidate.reason = "Rebuilt on demand.";
+    return candidate;
+}
+
+ScreenStage::ScreenStage(ScreenStageOptions options) {
+    ViewModelContext context;
+    context.paths = CorvanePaths(home_.path());
+    context.environment = options.environment;
+    context.engine = screenEngine();
+    const UserDefaultsStore defaults(UserDefaultsStore::defaultURL(context.paths));
+    defaults.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, options.hasCompletedOnboarding);
+    if (options.storedAppearance) defaults.setString(UserDefaultsStore::appearanceKey, *options.storedAppearance);
+    model_ = std::make_unique<CorvaneViewModel>(std::move(context));
+    preferences_ = std::make_unique<AppPreferences>(defaults, std::nullopt);
+    shell_ = std::make_unique<ShellModel>(*model_, options.environment);
+
+    gScreenStage = this;
+    registerScreenSingletons();
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/App/Main.qml")));
+    if (engine_->rootObjects().isEmpty()) return;
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
+    if (!window_) return;
+    window_->resize(1440, 900);
+    if (!QTest::qWaitForWindowExposed(window_)) {
+        window_ = nullptr;
+        return;
+    }
+    // Keys (Escape on an alert) go to the active window, as they do for a person at the desktop.
+    window_->requestActivate();
+    if (!QTest::qWaitForWindowActive(window_)) ADD_FAILURE() << "the window never became active";
+    model_->runStartupTask();
+    settle();
+}
+
+ScreenStage::~ScreenStage() {
+    engine_.reset();
+    if (gScreenStage == this) gScreenStage = nullptr;
+}
+
+std::filesystem::path ScreenStage::defaultsFile() const {
+    return UserDefaultsStore::defaultURL(CorvanePaths(home_.path()));
+}
+
+QQuickItem* ScreenStage::item(const QString& objectName) const {
+    if (!window_) return nullptr;
+    return screenFind(window_->contentItem(), objectName);
+}
+
+QQuickItem* ScreenStage::visibleItemWhere(const std::function<bool(QQuickItem*)>& accepts) const {
+    return window_ ? screenFindWhere(window_->contentItem(), accepts) : nullptr;
+}
+
+void ScreenStage::settle() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        if (window_) window_->contentItem()->polish();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+bool ScreenStage::runScan() {
+    model_->runVellScan();
+    if (model_->isScanning()) {
+        QEventLoop loop;
+        QObject::connect(model_.get(), &CorvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit); // a guard against a hang, not a timing
+        loop.exec();
+    }
+    settle();
+    return !model_->isScanning() && model_->report().has_value();
+}
+
+QJsonArray ScreenStage::capture(const QString& name) {
+    settle();
+    const char* output = std::getenv("CORVANE_SCREEN_OUTPUT");
+    const QString folder = output && *output ? QString::fromLocal8Bit(output) : QDir::tempPath();
+    QDir().mkpath(folder);
+    QString error;
+    EXPECT_TRUE(ui::writeScreenCapture(window_, QDir(folder).filePath(name + QStringLiteral(".png")), &error))
+        << error.toStdString();
+    QFile json(QDir(folder).filePath(name + QStringLiteral(".json")));
+    if (!json.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(json.readAll()).array();
+}
+
+void expectFixture(const QString& name, const QJsonArray& texts) {
+    const char* folder = std::getenv("CORVANE_SCREEN_FIXTURES");
+    ASSERT_TRUE(folder && *folder) << "CORVANE_SCREEN_FIXTURES is not set";
+    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".json"));
+    const QByteArray actual = QJsonDocument(texts).toJson(QJsonDocument::Indented);
+    const char* update = std::getenv("CORVANE_UPDATE_SCREEN_FIXTURES");
+    if (update && std::string(update) == "1") {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(actual);
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no fixture " << path.toStdString()
+                                                << " (CORVANE_UPDATE_SCREEN_FIXTURES=1 writes it)";
+    const QByteArray expected = file.readAll();
+    EXPECT_EQ(QJsonDocument::fromJson(expected).array(), texts)
+        << "texts of " << name.toStdString() << " differ from the fixture; they are:\n"
+        << actual.toStdString();
+}
+
+} // namespace corvane::app::testing
