@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -145,6 +146,7 @@ std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
     process.pid = pid;
     process.startTimeTicks = fields->startTimeTicks;
     process.commandName = fields->commandName;
+    if (struct stat owner {}; ::stat(folder.c_str(), &owner) == 0) process.ownerUid = owner.st_uid;
     if (auto comm = readSmallFile(folder / "comm", 256)) {
         while (!comm->empty() && comm->back() == '\n') comm->pop_back();
         if (!comm->empty()) process.commandName = *comm;

@@ -4,7 +4,8 @@
 // way a 15-character command name is). Each process carries the full path of its executable when
 // the kernel tells us (/proc/<pid>/exe), its short command name (/proc/<pid>/comm), its command
 // line, its start time (so that a caller about to signal a process can check that the pid
-// still names the same process it saw) and its resident memory (/proc/<pid>/statm).
+// still names the same process it saw), its resident memory (/proc/<pid>/statm) and the user
+// that owns it (the owner of /proc/<pid>).
 //
 // RunningProcessListing is the capability; ProcRunningProcesses reads a /proc tree (the real one
 // by default) and InMemoryRunningProcesses holds a fixed list for tests.
@@ -31,6 +32,9 @@ struct RunningProcess {
     // Resident memory in bytes (resident pages times the page size, saturating); absent when the
     // kernel does not tell us.
     std::optional<std::int64_t> residentBytes = std::nullopt;
+    // The user the process runs as (its effective uid, as /proc/<pid> is owned; root for a
+    // process that is not dumpable); absent when it cannot be read.
+    std::optional<unsigned> ownerUid = std::nullopt;
 
     bool operator==(const RunningProcess&) const = default;
 
