@@ -21,15 +21,28 @@ std::string errorText(int code) { return std::strerror(code); }
 PidfdProcessSignaller::PidfdProcessSignaller(std::shared_ptr<const RunningProcessListing> processes)
     : processes_(std::move(processes)) {}
 
+std::optional<std::string> ProcessSignalling::sendTerminate(int, std::uint64_t,
+                                                            const std::function<bool(const RunningProcess&)>&) const {
+    return std::string("this signaller cannot stop other processes.");
+}
+
 std::optional<std::string> PidfdProcessSignaller::send(const ProcessTerminationExecutionPlan& plan) const {
     if (plan.signal != "TERM") return "the signal " + plan.signal + " is not sent by Corvane.";
-    if (plan.pid < 2 || plan.pid > INT_MAX || !processes_) return errorText(ESRCH);
-    const auto pid = static_cast<pid_t>(plan.pid);
+    if (plan.pid < 2 || plan.pid > INT_MAX) return errorText(ESRCH);
+    return sendTerminate(static_cast<int>(plan.pid), plan.startTimeTicks, [](const RunningProcess& process) {
+        const auto command = MemoryPressureProcessTerminationPolicy::commandLine(process);
+        return command && MemoryPressureProcessTerminationPolicy::isAllowedLocalAIProcessCommand(*command);
+    });
+}
+
+std::optional<std::string> PidfdProcessSignaller::sendTerminate(
+    int pid, std::uint64_t startTimeTicks, const std::function<bool(const RunningProcess&)>& stillTheProcess) const {
+    if (pid < 2 || !processes_) return errorText(ESRCH);
 
     // Taken before the check, so that the descriptor refers to the process the check sees.
     UniqueFileDescriptor pidfd;
 #ifdef SYS_pidfd_open
-    const long opened = ::syscall(SYS_pidfd_open, pid, 0);
+    const long opened = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
     if (opened >= 0) {
         pidfd.reset(static_cast<int>(opened));
     } else if (errno != ENOSYS) {
@@ -38,12 +51,9 @@ std::optional<std::string> PidfdProcessSignaller::send(const ProcessTerminationE
 #endif
 
     const auto process = processes_->process(pid);
-    const auto command = process ? MemoryPressureProcessTerminationPolicy::commandLine(*process) : std::nullopt;
-    if (!command) return errorText(ESRCH);  // gone, or a zombie waiting to be reaped
-    if (process->startTimeTicks != plan.startTimeTicks ||
-        !MemoryPressureProcessTerminationPolicy::isAllowedLocalAIProcessCommand(*command)) {
-        return std::string(reusedProcessText);
-    }
+    // Gone, or a zombie waiting to be reaped (no command line left).
+    if (!process || !MemoryPressureProcessTerminationPolicy::commandLine(*process)) return errorText(ESRCH);
+    if (process->startTimeTicks != startTimeTicks || !stillTheProcess(*process)) return std::string(reusedProcessText);
 
 #ifdef SYS_pidfd_send_signal
     if (pidfd.valid()) {
@@ -51,7 +61,7 @@ std::optional<std::string> PidfdProcessSignaller::send(const ProcessTerminationE
         return std::nullopt;
     }
 #endif
-    if (::kill(pid, SIGTERM) != 0) return errorText(errno);
+    if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) return errorText(errno);
     return std::nullopt;
 }
 

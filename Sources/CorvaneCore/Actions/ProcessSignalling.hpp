@@ -7,7 +7,11 @@
 // reused before the pidfd was taken, the start time differs and nothing is sent; if it ends after,
 // the pidfd still refers to it and the signal fails instead of reaching another process.
 // Without pidfd support (old kernels) it checks and then signals the pid directly.
+// sendTerminate() is the same sequence with the caller's own re-check (the application
+// terminator asks for the same start time and an executable still inside the bundle).
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +26,10 @@ public:
     virtual ~ProcessSignalling() = default;
     // Nothing when the signal was sent; otherwise why not, as text ("No such process", ...).
     virtual std::optional<std::string> send(const ProcessTerminationExecutionPlan& plan) const = 0;
+    // TERM to `pid`, only while the live process has `startTimeTicks` and `stillTheProcess`
+    // accepts it. Nothing when sent; otherwise why not. The default sends nothing.
+    virtual std::optional<std::string> sendTerminate(int pid, std::uint64_t startTimeTicks,
+                                                     const std::function<bool(const RunningProcess&)>& stillTheProcess) const;
 };
 
 class PidfdProcessSignaller final : public ProcessSignalling {
@@ -32,6 +40,8 @@ public:
                                        std::make_shared<ProcRunningProcesses>());
 
     std::optional<std::string> send(const ProcessTerminationExecutionPlan& plan) const override;
+    std::optional<std::string> sendTerminate(int pid, std::uint64_t startTimeTicks,
+                                             const std::function<bool(const RunningProcess&)>& stillTheProcess) const override;
 
 private:
     std::shared_ptr<const RunningProcessListing> processes_;
