@@ -1,0 +1,355 @@
+#include "CorvaneCore/Apps/AppUninstallPlan.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <set>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CorvaneCore/Apps/AppNameText.hpp"
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
+#include "CorvaneCore/Safety/UnicodeComposition.hpp"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+namespace FSU = FileSystemUtilities;
+
+namespace {
+
+// One place to look at, before it is checked.
+struct UninstallPlanProbe {
+    fs::path url;
+    fs::path base;
+    std::string role;
+    std::string confidence;
+    bool requiresPrivilegedHelper = false;
+};
+
+enum class UninstallPlanInsert { identifier, name };
+
+// A row that names one item: base + prefix + inserted text + suffix.
+struct UninstallPlanFixedRow {
+    bool systemRoot;
+    const char* prefix;
+    UninstallPlanInsert insert;
+    const char* suffix;
+    const char* role;
+    const char* confidence;
+};
+
+// A row that lists a folder and keeps the entries whose names begin with the identifier (+ suffix).
+struct UninstallPlanListingRow {
+    bool systemRoot;
+    const char* folder;
+    const char* entryPrefixSuffix;
+    const char* role;
+    const char* confidence;
+};
+
+constexpr UninstallPlanFixedRow kUninstallHomeRows[] = {
+    {false, "Library/Application Support/", UninstallPlanInsert::identifier, "", "application-support", "high"},
+    {false, "Library/Application Support/", UninstallPlanInsert::name, "", "application-support-name", "medium"},
+    // Row 3 (caches) is formed through the home layout below.
+    {false, "Library/Logs/", UninstallPlanInsert::identifier, "", "logs", "high"},
+    {false, "Library/Preferences/", UninstallPlanInsert::identifier, ".plist", "preferences", "high"},
+    {false, "Library/Saved Application State/", UninstallPlanInsert::identifier, ".savedState", "saved-state", "high"},
+    {false, "Library/Containers/", UninstallPlanInsert::identifier, "", "container", "high"},
+    {false, "Library/Application Scripts/", UninstallPlanInsert::identifier, "", "application-scripts", "high"},
+    {false, "Library/WebKit/", UninstallPlanInsert::identifier, "", "webkit-data", "high"},
+    {false, "Library/HTTPStorages/", UninstallPlanInsert::identifier, "", "http-storage", "high"},
+    {false, "Library/Cookies/", UninstallPlanInsert::identifier, ".binarycookies", "cookies", "high"},
+    {false, "Library/LaunchAgents/", UninstallPlanInsert::identifier, ".plist", "launch-agent", "high"},
+    {false, "Library/Receipts/", UninstallPlanInsert::identifier, ".plist", "receipt", "high"},
+    {false, "Library/Receipts/", UninstallPlanInsert::identifier, ".bom", "receipt", "high"},
+};
+
+constexpr UninstallPlanListingRow kUninstallHomeListings[] = {
+    {false, "Library/Preferences/ByHost", "", "byhost-preferences", "high"},
+    {false, "Library/LaunchAgents", ".", "launch-agent", "medium"},
+    {false, "Library/Application Support", ".", "extension", "medium"},
+};
+
+constexpr UninstallPlanFixedRow kUninstallSystemRows[] = {
+    {true, "Library/LaunchAgents/", UninstallPlanInsert::identifier, ".plist", "system-launch-agent", "high"},
+    {true, "Library/LaunchDaemons/", UninstallPlanInsert::identifier, ".plist", "launch-daemon", "high"},
+    {true, "Library/PrivilegedHelperTools/", UninstallPlanInsert::identifier, "", "privileged-helper-tool", "high"},
+    {true, "Library/Receipts/", UninstallPlanInsert::identifier, ".plist", "system-receipt", "high"},
+    {true, "Library/Receipts/", UninstallPlanInsert::identifier, ".bom", "system-receipt", "high"},
+    {true, "private/var/db/receipts/", UninstallPlanInsert::identifier, ".plist", "receipt", "high"},
+    {true, "private/var/db/receipts/", UninstallPlanInsert::identifier, ".bom", "receipt", "high"},
+    {true, "var/db/receipts/", UninstallPlanInsert::identifier, ".plist", "receipt", "high"},
+    {true, "var/db/receipts/", UninstallPlanInsert::identifier, ".bom", "receipt", "high"},
+};
+
+constexpr UninstallPlanListingRow kUninstallSystemListings[] = {
+    {true, "Library/PrivilegedHelperTools", ".", "privileged-helper-tool", "medium"},
+    {true, "Library/LaunchDaemons", ".", "launch-daemon", "medium"},
+};
+
+// The visible entries of a folder, in listing order; none when it cannot be listed.
+std::vector<std::string> uninstallPlanVisibleEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (const auto entries = FSU::folderEntries(folder)) {
+        for (const auto& entry : *entries) names.push_back(entry.name);
+    }
+    return names;
+}
+
+std::string uninstallPlanLastComponent(const fs::path& path) {
+    const auto standardized = FSU::standardizedPath(path);
+    return standardized.filename().string();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- plan record
+
+bool AppUninstallPlan::isRemovable(const ScanCandidate& candidate) {
+    return candidate.safety != SafetyClassification::highRisk && candidate.safety != SafetyClassification::blocked &&
+           candidate.behavior == RemovalBehavior::moveToTrash;
+}
+
+std::int64_t AppUninstallPlan::totalBytes() const {
+    std::int64_t total = 0;
+    for (const auto& candidate : candidates) total = saturatingAdd(total, candidate.sizeBytes);
+    return total;
+}
+
+std::vector<ScanCandidate> AppUninstallPlan::removableCandidates() const {
+    std::vector<ScanCandidate> kept;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(kept), isRemovable);
+    return kept;
+}
+
+std::vector<ScanCandidate> AppUninstallPlan::protectedCandidates() const {
+    std::vector<ScanCandidate> kept;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(kept),
+                 [](const ScanCandidate& candidate) { return !isRemovable(candidate); });
+    return kept;
+}
+
+void to_json(Json& json, const AppUninstallPlan& plan) {
+    json = Json{{"app", plan.app}, {"candidates", plan.candidates}, {"requiresQuit", plan.requiresQuit},
+                {"warnings", plan.warnings}};
+}
+
+void from_json(const Json& json, AppUninstallPlan& plan) {
+    if (!json.is_object()) throw CorvaneError("Expected a JSON object for an uninstall plan.");
+    AppUninstallPlan decoded;
+    decoded.app = requireMember<AppRecord>(json, "app");
+    decoded.candidates = requireMember<std::vector<ScanCandidate>>(json, "candidates");
+    decoded.requiresQuit = requireMember<bool>(json, "requiresQuit");
+    decoded.warnings = requireMember<std::vector<std::string>>(json, "warnings");
+    plan = std::move(decoded);
+}
+
+// ---------------------------------------------------------------- running processes
+
+std::vector<RunningProcess> processesInsideBundle(const RunningProcessListing& processes, const fs::path& bundle,
+                                                  unsigned uid) {
+    std::vector<RunningProcess> inside;
+    const auto standardizedBundle = FSU::standardizedPath(bundle);
+    if (standardizedBundle == "/") return inside;
+    for (auto& process : processes.runningProcesses()) {
+        if (!process.ownerUid || *process.ownerUid != uid || !process.executablePath) continue;
+        const auto executable = FSU::standardizedPath(*process.executablePath);
+        if (executable != standardizedBundle && FSU::isContained(executable, standardizedBundle)) {
+            inside.push_back(std::move(process));
+        }
+    }
+    return inside;
+}
+
+bool isAppRunning(const RunningProcessListing& processes, const fs::path& bundle, const std::string& executableName,
+                  unsigned uid) {
+    const auto standardizedBundle = FSU::standardizedPath(bundle);
+    for (const auto& process : processes.runningProcesses()) {
+        if (!executableName.empty() && process.name() == executableName) return true;
+        if (!process.ownerUid || *process.ownerUid != uid || !process.executablePath) continue;
+        const auto executable = FSU::standardizedPath(*process.executablePath);
+        if (standardizedBundle != "/" && executable != standardizedBundle &&
+            FSU::isContained(executable, standardizedBundle)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- planner
+
+AppUninstallPlanner::AppUninstallPlanner(std::shared_ptr<const RunningProcessListing> processes,
+                                         std::optional<unsigned> currentUid)
+    : processes_(processes ? std::move(processes) : std::make_shared<ProcRunningProcesses>()),
+      currentUid_(currentUid.value_or(static_cast<unsigned>(::getuid()))) {}
+
+bool AppUninstallPlanner::isPlainPathComponent(std::string_view text) {
+    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos &&
+           text.find('\0') == std::string_view::npos;
+}
+
+std::string AppUninstallPlanner::executableName(const fs::path& bundle) {
+    return fs::path(uninstallPlanLastComponent(bundle)).stem().string();
+}
+
+bool AppUninstallPlanner::isSystemApp(const AppRecord& app) {
+    return FSU::isInSystemCriticalPath(app.path) || app.installSource == "System";
+}
+
+std::vector<std::string> AppUninstallPlanner::uninstallWarnings(const AppRecord& app, bool isSystemApp) {
+    std::vector<std::string> warnings;
+    if (isSystemApp) warnings.emplace_back(systemAppWarning);
+    if (app.installSource == "Mac App Store") warnings.emplace_back(appStoreWarning);
+    if (app.signatureStatus != "valid") {
+        warnings.push_back("The app signature is " + app.signatureStatus + "; review publisher identity before uninstall.");
+    }
+    return warnings;
+}
+
+std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const std::string& appName,
+                                                                         const std::optional<std::string>& bundleID,
+                                                                         const ScanContext& context,
+                                                                         bool isSystemApp) const {
+    std::vector<ScanCandidate> candidates;
+    if (!bundleID || !isPlainPathComponent(*bundleID)) return candidates;
+    const std::string& id = *bundleID;
+    const fs::path& home = context.homeDirectory;
+    const fs::path& root = context.systemRoot;
+
+    std::vector<UninstallPlanProbe> probes;
+    const auto addFixed = [&](const UninstallPlanFixedRow& row) {
+        const std::string& inserted = row.insert == UninstallPlanInsert::identifier ? id : appName;
+        if (!isPlainPathComponent(inserted)) return;
+        const fs::path& base = row.systemRoot ? root : home;
+        probes.push_back({base / (std::string(row.prefix) + inserted + row.suffix), base, row.role, row.confidence,
+                          row.systemRoot});
+    };
+    const auto addListing = [&](const UninstallPlanListingRow& row) {
+        const fs::path& base = row.systemRoot ? root : home;
+        const fs::path folder = base / row.folder;
+        const std::string prefix = id + row.entryPrefixSuffix;
+        for (const auto& name : uninstallPlanVisibleEntries(folder)) {
+            if (name.starts_with(prefix)) probes.push_back({folder / name, base, row.role, row.confidence, row.systemRoot});
+        }
+    };
+
+    addFixed(kUninstallHomeRows[0]);
+    addFixed(kUninstallHomeRows[1]);
+    // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine.
+    for (const auto& cacheFolder : context.homeLayout.userCacheFolders(home)) {
+        const bool insideHome = FSU::isContained(FSU::standardizedPath(cacheFolder), FSU::standardizedPath(home));
+        probes.push_back({cacheFolder / id, insideHome ? home : cacheFolder, "cache", "high", false});
+    }
+    for (std::size_t row = 2; row < std::size(kUninstallHomeRows); ++row) addFixed(kUninstallHomeRows[row]);
+    for (const auto& row : kUninstallHomeListings) addListing(row);
+    for (const auto& row : kUninstallSystemRows) addFixed(row);
+    for (const auto& row : kUninstallSystemListings) addListing(row);
+
+    const auto now = std::chrono::system_clock::now();
+    const auto measure = [&](const fs::path& url) {
+        return FSU::directorySize(url, context.maximumTraversalDepth, context.cancellationToken.get());
+    };
+
+    std::set<std::string> seen;
+    for (const auto& probe : probes) {
+        const auto standardized = FSU::standardizedPath(probe.url);
+        if (!seen.insert(standardized.string()).second) continue;
+        // Nothing the table forms may leave the folder its row starts from.
+        const auto base = FSU::standardizedPath(probe.base);
+        if (standardized == base || !FSU::isContained(standardized, base)) continue;
+        if (!NoFollowFileOperations::entryExists(standardized)) continue;
+
+        const bool revealOnly = probe.requiresPrivilegedHelper || isSystemApp || FSU::isInSystemCriticalPath(standardized);
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::apps;
+        candidate.kind = CandidateKind::appLeftover;
+        candidate.displayName = standardized.filename().string();
+        candidate.path = FSU::pathRelativeToHome(standardized, home);
+        candidate.sizeBytes = measure(standardized);
+        candidate.safety = isSystemApp ? SafetyClassification::blocked : SafetyClassification::reviewRecommended;
+        candidate.behavior = revealOnly ? RemovalBehavior::revealOnly : RemovalBehavior::moveToTrash;
+        candidate.reason = "Related app support file. Ownership confidence is " + probe.confidence +
+                           "; shared and privileged resources require review before removal.";
+        candidate.metadata = {
+            {"bundleIdentifier", id},
+            {"uninstallRole", probe.role},
+            {"ownershipConfidence", probe.confidence},
+            {"requiresPrivilegedHelper", probe.requiresPrivilegedHelper ? "true" : "false"},
+            {"manualReviewRequired", probe.requiresPrivilegedHelper || probe.confidence != "high" ? "true" : "false"},
+        };
+        candidate.detectedAt = now;
+        candidates.push_back(std::move(candidate));
+    }
+
+    // Group containers may be shared between applications: listed, never moved.
+    const fs::path groupContainers = home / "Library/Group Containers";
+    for (const auto& name : uninstallPlanVisibleEntries(groupContainers)) {
+        if (!AppNameText::containsIgnoringCase(name, id)) continue;
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::apps;
+        candidate.kind = CandidateKind::appLeftover;
+        candidate.displayName = name;
+        candidate.path = FSU::pathRelativeToHome(groupContainers / name, home);
+        candidate.sizeBytes = measure(groupContainers / name);
+        candidate.safety = SafetyClassification::highRisk;
+        candidate.behavior = RemovalBehavior::unsupported;
+        candidate.reason = "Group containers may be shared across apps. Corvane blocks removal unless ownership is provable.";
+        candidate.metadata = {{"bundleIdentifier", id}, {"uninstallRole", "group-container"}, {"ownershipConfidence", "low"}};
+        candidate.detectedAt = now;
+        candidates.push_back(std::move(candidate));
+    }
+    return candidates;
+}
+
+AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const ScanContext& context) const {
+    AppUninstallPlan plan;
+    plan.app = app;
+    const fs::path appURL = FSU::standardizedPath(app.path);
+    const bool systemApp = isSystemApp(app);
+
+    ScanCandidate bundle;
+    bundle.module = CorvaneModule::apps;
+    bundle.kind = CandidateKind::appBundle;
+    bundle.displayName = app.name;
+    const std::string homeText = context.homeDirectory.string();
+    bundle.path = !homeText.empty() && app.path.starts_with(homeText) ? FSU::pathRelativeToHome(appURL, context.homeDirectory)
+                                                                      : app.path;
+    bundle.sizeBytes = app.sizeBytes;
+    bundle.safety = systemApp ? SafetyClassification::blocked : SafetyClassification::reviewRecommended;
+    bundle.behavior = systemApp ? RemovalBehavior::unsupported : RemovalBehavior::moveToTrash;
+    bundle.reason = systemApp ? "System apps are blocked from removal."
+                              : "App bundle selected for uninstall. Related support files must be reviewed before removal.";
+    bundle.metadata = {
+        {"bundleIdentifier", app.bundleIdentifier.value_or("unknown")},
+        {"uninstallRole", "app-bundle"},
+        {"ownershipConfidence", systemApp ? "blocked" : "high"},
+    };
+    bundle.detectedAt = std::chrono::system_clock::now();
+    plan.candidates.push_back(std::move(bundle));
+
+    auto related = relatedSupportCandidates(app.name, app.bundleIdentifier, context, systemApp);
+    std::move(related.begin(), related.end(), std::back_inserter(plan.candidates));
+    plan.warnings = uninstallWarnings(app, systemApp);
+
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(plan.candidates.size());
+    for (std::size_t index = 0; index < plan.candidates.size(); ++index) {
+        keys.emplace_back(composedUnicode(plan.candidates[index].displayName), index);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ScanCandidate> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& [key, index] : keys) sorted.push_back(std::move(plan.candidates[index]));
+    plan.candidates = std::move(sorted);
+
+    plan.requiresQuit = isAppRunning(*processes_, appURL, executableName(appURL), currentUid_);
+    return plan;
+}
+
+} // namespace corvane
