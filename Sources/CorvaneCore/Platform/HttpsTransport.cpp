@@ -1,8 +1,12 @@
 #include "CorvaneCore/Platform/HttpsTransport.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
+
+#include <unistd.h>
 
 #include <curl/curl.h>
 
@@ -76,6 +80,10 @@ struct HttpsExchangeState {
     std::vector<std::pair<std::string, std::string>> headers; // of the current block
     long statusCode = 0;                 // of the final block, once its headers are complete
     std::string data;
+    int bodyFileDescriptor = -1;
+    std::int64_t received = 0;  // body bytes kept (in `data` or in the file)
+    std::int64_t announced = -1;
+    const std::function<void(std::int64_t, std::int64_t)>* bodyProgress = nullptr;
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
 };
 
@@ -123,7 +131,22 @@ std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, voi
         exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
         return 0;
     }
+    exchange.announced = announced >= 0 ? static_cast<std::int64_t>(announced) : -1;
     return length;
+}
+
+// Writes the whole chunk to the caller's file; 0 or the errno of the failure.
+int httpsWriteChunk(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return 0;
 }
 
 // The body as it streams: a chunk that would pass the cap is not kept and ends the exchange.
@@ -131,11 +154,20 @@ std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void*
     auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
     if (exchange.stopped) return 0;
-    if (static_cast<std::uint64_t>(exchange.data.size()) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
+    if (static_cast<std::uint64_t>(exchange.received) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
         exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
         return 0;
     }
-    exchange.data.append(buffer, length);
+    if (exchange.bodyFileDescriptor >= 0) {
+        if (const int error = httpsWriteChunk(exchange.bodyFileDescriptor, buffer, length); error != 0) {
+            exchange.stopped = HttpsFailure{HttpsFailure::Kind::failed, std::string("could not write the body: ") + std::strerror(error)};
+            return 0;
+        }
+    } else {
+        exchange.data.append(buffer, length);
+    }
+    exchange.received += static_cast<std::int64_t>(length);
+    if (exchange.bodyProgress && *exchange.bodyProgress) (*exchange.bodyProgress)(exchange.received, exchange.announced);
     return length;
 }
 
@@ -191,6 +223,8 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     exchange.handle = curl;
     exchange.maximumBytes = request.maximumResponseBytes;
     exchange.bodyReading = request.bodyReading;
+    exchange.bodyFileDescriptor = request.bodyFileDescriptor;
+    exchange.bodyProgress = &request.bodyProgress;
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_CURLU, url.get());

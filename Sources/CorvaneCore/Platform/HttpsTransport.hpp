@@ -14,12 +14,15 @@
 //     exchange before any body byte is read, and the running total is tested before each chunk
 //     is kept, so no more than the cap is ever held;
 //   * one time-out bounds the whole exchange, connection included;
-//   * no compressed answers are asked for (a compressed body would slip past the cap).
+//   * no compressed answers are asked for (a compressed body would slip past the cap);
+//   * a body may stream straight into a file the caller opened (a large download is never held
+//     in memory); the cap holds on the bytes written, and the caller removes the file on failure.
 //
 // performHttpsExchange() blocks the calling thread until the outcome is known and never throws.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +65,12 @@ struct HttpsRequest {
     // Plain http is allowed too when the host is the loopback address 127.0.0.1, ::1 or
     // "localhost" (a local test server or a local bridge); every other host stays https only.
     bool allowsPlainHttpToLoopback = false;
+    // At least 0: a read body is written to this open file as it arrives instead of being kept
+    // (the response's body stays empty); a failed write ends the exchange as failed.
+    int bodyFileDescriptor = -1;
+    // Called after each kept chunk with the body bytes kept so far and the announced length
+    // (-1 when the server announced none).
+    std::function<void(std::int64_t received, std::int64_t announced)> bodyProgress;
 };
 
 struct HttpsResponse {
