@@ -59,8 +59,8 @@ void copyTimes(int fd, const struct stat& info) {
     ::futimens(fd, times);
 }
 
-// Copies entry `name` of `fromFolder` as `newName` into `toFolder` (which must not hold it).
-// Set-id and sticky bits are not carried over. 0 or errno; a partial copy is left for the caller.
+} // namespace
+
 int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
     struct stat info {};
     if (::fstatat(fromFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
@@ -103,8 +103,6 @@ int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::
     }
     return ENOTSUP;  // devices, sockets and pipes are not carried between file systems
 }
-
-} // namespace
 
 UniqueFileDescriptor openFolderWithoutLinks(const fs::path& absoluteFolder, int& error) {
     error = 0;

@@ -67,6 +67,13 @@ int removeEntry(int folder, const std::string& name);
 // RENAME_NOREPLACE the name is tested first and then renamed.
 int renameWithoutReplacing(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
 
+// Copies the entry `name` of `fromFolder` as `newName` into `toFolder`, which must not hold that
+// name yet: folders recursively, regular files with their permission bits and times (flushed to
+// disk), symbolic links as links; set-id and sticky bits are not carried over, and other kinds of
+// entries are refused with ENOTSUP. 0, or the errno of the first failure; a partial copy is left
+// for the caller to remove.
+int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
+
 struct MoveOutcome {
     int error = 0;  // 0, or the errno of the failure
     // Only across file systems: the complete copy is at the target, but the original could not
