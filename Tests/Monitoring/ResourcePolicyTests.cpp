@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
 namespace corvane {
 namespace {
 

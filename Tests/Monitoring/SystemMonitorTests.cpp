@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Safety/P256Keys.hpp"
 #include "Support/TempDir.hpp"
 

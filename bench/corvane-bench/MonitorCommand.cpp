@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Monitoring/CPULoadSampler.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"

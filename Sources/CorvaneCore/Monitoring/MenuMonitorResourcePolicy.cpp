@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+
 namespace corvane {
 
 namespace {

@@ -20,13 +20,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/MenuMonitorKind.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 #include "CorvaneCore/Monitoring/WorkloadThrottlePolicy.hpp"
 
 namespace corvane {
+
+struct CorvaneSettings;
 
 enum class MenuMonitorResourceMode { normal, reduced, paused };
 

@@ -10,7 +10,9 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Monitoring/SystemReportParsers.hpp"
 
 namespace corvane {

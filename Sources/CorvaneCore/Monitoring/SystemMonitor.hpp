@@ -33,15 +33,16 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/MenuMonitorKind.hpp"
-#include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 #include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Protection/MalwareProtectionState.hpp"
 
 namespace corvane {
+
+struct CorvaneSettings;
+struct ScanReport;
 
 struct SystemMonitorSources {
     std::filesystem::path procRoot = "/proc";
