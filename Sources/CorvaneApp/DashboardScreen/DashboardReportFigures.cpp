@@ -1,9 +1,12 @@
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <functional>
 #include <string>
-#include <unordered_set>
+#include <type_traits>
+#include <vector>
 
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
@@ -24,6 +27,73 @@ std::optional<std::int64_t> parseSignedDecimalInteger(std::string_view text) {
     return value;
 }
 
+namespace {
+
+// A finding's stable key written into a reused buffer, joined exactly as ScanCandidate::stableKey
+// joins it (module|kind|path-or-name|duplicateHash|signatureID), so a large report is matched
+// against the review keys without allocating a key per finding. The tests that count reviewable
+// findings fail if the two ever differ.
+void dashboardWriteKey(const ScanCandidate& candidate, std::string& buffer) {
+    static const std::string duplicateHashKey = "duplicateHash";
+    static const std::string signatureKey = "signatureID";
+    buffer.clear();
+    buffer.append(toString(candidate.module)).append("|");
+    buffer.append(toString(candidate.kind)).append("|");
+    buffer.append(candidate.path ? *candidate.path : candidate.displayName).append("|");
+    if (const std::string* duplicateHash = metadataValue(candidate, duplicateHashKey)) buffer.append(*duplicateHash);
+    buffer.append("|");
+    if (const std::string* signature = metadataValue(candidate, signatureKey)) buffer.append(*signature);
+}
+
+std::uint64_t dashboardHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// The review keys of a plan in an open-addressing table of hashes (0 marks a free slot, so a zero
+// hash is stored as 1) beside the key each slot stands for; a matching hash is confirmed on the key
+// itself. Eight bytes a slot keep the table small enough to stay in cache for a large plan.
+class DashboardReviewKeyTable {
+public:
+    explicit DashboardReviewKeyTable(const std::vector<std::string>& keys) : keys_(keys) {
+        std::size_t capacity = 16;
+        while (capacity < keys.size() * 2) capacity *= 2;
+        hashes_.assign(capacity, 0);
+        indices_.assign(capacity, 0);
+        mask_ = capacity - 1;
+        for (std::size_t index = 0; index < keys.size(); ++index) insert(slotHash(dashboardHash(keys[index])), index);
+    }
+
+    bool empty() const { return keys_.empty(); }
+
+    bool contains(const ScanCandidate& candidate) const {
+        dashboardWriteKey(candidate, buffer_);
+        const std::uint64_t hash = slotHash(dashboardHash(buffer_));
+        for (std::size_t slot = hash & mask_; hashes_[slot] != 0; slot = (slot + 1) & mask_) {
+            if (hashes_[slot] == hash && keys_[indices_[slot]] == buffer_) return true;
+        }
+        return false;
+    }
+
+private:
+    static std::uint64_t slotHash(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+    void insert(std::uint64_t hash, std::size_t index) {
+        std::size_t slot = hash & mask_;
+        for (; hashes_[slot] != 0; slot = (slot + 1) & mask_) {
+            // A key listed again (findings sharing it) is kept once.
+            if (hashes_[slot] == hash && keys_[indices_[slot]] == keys_[index]) return;
+        }
+        hashes_[slot] = hash;
+        indices_[slot] = static_cast<std::uint32_t>(index);
+    }
+
+    const std::vector<std::string>& keys_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> indices_;
+    std::size_t mask_ = 0;
+    mutable std::string buffer_;
+};
+
+} // namespace
+
 DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, const VellScanSelectionPlan& plan) {
     DashboardReportFigures figures;
     figures.completedAt = report.completedAt;
@@ -32,14 +102,18 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
     figures.totalReclaimableBytes = report.totalReclaimableBytes();
     figures.safeDefaultBytes = report.safeDefaultBytes();
 
-    // Keys of the review list as views into the plan, which outlives this function.
-    std::unordered_set<std::string_view> reviewKeys(plan.reviewCandidateKeys.begin(), plan.reviewCandidateKeys.end());
+    const DashboardReviewKeyTable reviewKeys(plan.reviewCandidateKeys);
+
+    // Per-module sums in a table indexed by the module, turned into maps at the end.
+    constexpr std::size_t moduleCount = std::tuple_size_v<std::decay_t<decltype(allCorvaneModules())>>;
+    std::array<std::int64_t, moduleCount> counts{};
+    std::array<std::int64_t, moduleCount> sums{};
     bool swapSeen = false;
     static const std::string swapUsedKey = "swapUsedBytes";
     for (const auto& candidate : report.candidates) {
-        ++figures.moduleCandidateCounts[candidate.module];
-        auto& bytes = figures.moduleBytes[candidate.module];
-        bytes = saturatingAdd(bytes, candidate.sizeBytes);
+        const auto index = static_cast<std::size_t>(candidate.module);
+        ++counts[index];
+        sums[index] = saturatingAdd(sums[index], candidate.sizeBytes);
         if (candidate.kind == CandidateKind::malwareThreat) ++figures.malwareThreatCount;
         if (candidate.module == CorvaneModule::siliconHealth) {
             ++figures.siliconCandidateCount;
@@ -50,10 +124,16 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
                 if (parsed && *parsed > 0) figures.swapUsedBytes = *parsed;
             }
         }
-        if (!reviewKeys.empty() && reviewKeys.contains(candidate.stableKey())) {
+        if (!reviewKeys.empty() && reviewKeys.contains(candidate)) {
             ++figures.reviewableCount;
             figures.reviewableBytes = saturatingAdd(figures.reviewableBytes, candidate.sizeBytes);
         }
+    }
+    for (const auto module : allCorvaneModules()) {
+        const auto index = static_cast<std::size_t>(module);
+        if (counts[index] == 0) continue;
+        figures.moduleCandidateCounts[module] = counts[index];
+        figures.moduleBytes[module] = sums[index];
     }
     return figures;
 }
