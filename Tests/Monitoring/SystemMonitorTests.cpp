@@ -1,6 +1,7 @@
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
 
 #include <atomic>
+#include <thread>
 
 #include <sys/statvfs.h>
 
@@ -197,6 +198,28 @@ TEST_F(SystemMonitorMachine, SnapshotReadsInterfacesAndDevicesOnlyForTheirMonito
     const Json json = all;
     EXPECT_EQ(json.at("battery").at("percent"), 75);
     EXPECT_EQ(json.at("networkInterfaces").at(0).at("receivedBytes"), 6'789'012);
+}
+
+TEST_F(SystemMonitorMachine, SnapshotsFromSeveralThreadsAgree) {
+    const SystemMonitor monitor(sources());
+    const auto state = MalwareProtectionState::defaultState(dateFromUnixSeconds(0));
+    auto expected = monitor.snapshot(CorvaneSettings{}, std::nullopt, state);
+    std::vector<SystemSnapshot> taken(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < taken.size(); ++t) {
+        threads.emplace_back([&, t] { taken[t] = monitor.snapshot(CorvaneSettings{}, std::nullopt, state); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (auto& snapshot : taken) {
+        // Free space and the moment differ from one reading to the next; everything else may not.
+        snapshot.generatedAt = expected.generatedAt;
+        snapshot.storage = expected.storage;
+        ASSERT_EQ(snapshot.connectedDevices.size(), 5u);
+        for (std::size_t d = 0; d < 2; ++d) {
+            snapshot.connectedDevices[d].availableBytes = expected.connectedDevices[d].availableBytes;
+        }
+        EXPECT_EQ(snapshot, expected);
+    }
 }
 
 TEST_F(SystemMonitorMachine, BrokenOrMissingTreesDegradePartByPart) {
