@@ -1,5 +1,6 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 
+#include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
 
@@ -11,6 +12,8 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     ViewModelServices services;
     // One line per subsystem that has landed its service; the rest stay neutral.
     services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
+    services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
+    services.installedApplications = std::make_shared<ScannerInstalledApplications>();
     return withNeutralDefaults(std::move(services));
 }
 
