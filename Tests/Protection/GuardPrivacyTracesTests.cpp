@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 
 namespace corvane {
@@ -118,6 +119,66 @@ TEST_F(GuardPrivacyTraces, StoresExaminedAfterCancellingAreStillReportedWithSize
     const auto candidates = GuardScanner::privacyCandidates(cancelled);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].sizeBytes, 0);
+}
+
+TEST_F(GuardPrivacyTraces, ALinuxHomeHasItsBrowserProfilesReadAfterTheMacPlaces) {
+    write("Library/Application Support/Google/Chrome/Default/History", "mac");
+    write(".config/google-chrome/Default/History", std::string(3000, 'h'));
+    write(".config/google-chrome/Default/Cookies", "c");
+    write(".config/chromium/Default/History", "h");
+    write(".mozilla/firefox/ab12.default-release/places.sqlite", "p");
+    write(".mozilla/firefox/ab12.default-release/cookies.sqlite", "c");
+    write(".mozilla/firefox/profiles.ini", "[Profile0]");
+    write(".local/share/recently-used.xbel", "<xbel/>");
+    write(".local/share/keyrings/login.keyring", "k"); // no twin of the login keychain: not a finding
+    auto linuxContext = context();
+    linuxContext.homeLayout = HomeLayout::freedesktop(home, {});
+
+    struct Expected {
+        const char* path;
+        const char* name;
+        const char* browser;
+    };
+    const Expected expected[] = {
+        {"~/Library/Application Support/Google/Chrome/Default/History", "Chrome browsing history", "Google Chrome"},
+        {"~/.config/google-chrome/Default/History", "Chrome browsing history", "Google Chrome"},
+        {"~/.config/chromium/Default/History", "Chromium browsing history", "Chromium"},
+        {"~/.config/google-chrome/Default/Cookies", "Chrome cookies", "Google Chrome"},
+        {"~/.mozilla/firefox/ab12.default-release/places.sqlite",
+         "Firefox browsing history and bookmarks (ab12.default-release)", "Firefox"},
+        {"~/.mozilla/firefox/ab12.default-release/cookies.sqlite", "Firefox cookies (ab12.default-release)", "Firefox"},
+    };
+    const auto candidates = GuardScanner::privacyCandidates(linuxContext);
+    ASSERT_EQ(candidates.size(), std::size(expected));
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        EXPECT_EQ(candidates[i].path, expected[i].path);
+        EXPECT_EQ(candidates[i].displayName, expected[i].name);
+        EXPECT_EQ(candidates[i].metadata.at("browser"), expected[i].browser);
+        EXPECT_EQ(candidates[i].metadata.at("privacyType"), expected[i].name);
+        EXPECT_EQ(candidates[i].metadata.at("requiresBrowserClosePrompt"), "true");
+        EXPECT_EQ(candidates[i].safety, SafetyClassification::reviewRecommended);
+        EXPECT_EQ(candidates[i].reason, "Privacy traces should be reviewed by browser/profile before cleanup. "
+                                        "Downloaded files are not removed by privacy cleanup.");
+    }
+    EXPECT_GT(candidates[1].sizeBytes, 0); // measured like the Mac row
+
+    const auto recent = GuardScanner::recentItemCandidates(linuxContext);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].path, "~/.local/share/recently-used.xbel");
+    EXPECT_EQ(recent[0].displayName, "Recent items list");
+
+    EXPECT_EQ(GuardScanner::browserExtensionRoots(linuxContext),
+              (std::vector<fs::path>{home / "Library/Safari/Extensions",
+                                     home / "Library/Application Support/Google/Chrome/Default/Extensions",
+                                     home / ".config/google-chrome/Default/Extensions",
+                                     home / ".config/chromium/Default/Extensions",
+                                     home / ".mozilla/firefox/ab12.default-release/extensions"}));
+
+    // The layout as named reads only the Mac places.
+    const auto asNamed = GuardScanner::privacyCandidates(context());
+    ASSERT_EQ(asNamed.size(), 1u);
+    EXPECT_EQ(asNamed[0].path, "~/Library/Application Support/Google/Chrome/Default/History");
+    EXPECT_TRUE(GuardScanner::recentItemCandidates(context()).empty());
 }
 
 } // namespace

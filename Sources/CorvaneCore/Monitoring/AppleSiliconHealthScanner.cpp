@@ -188,7 +188,7 @@ SiliconHealthScanResult AppleSiliconHealthScanner::scan(const ScanContext& conte
         readings = {};
     }
 
-    const CorvanePaths paths(context.homeDirectory);
+    const CorvanePaths paths(context.homeDirectory, context.homeLayout);
     const SwapHealthBaselineStore baselineStore(paths.defaultSiliconHealthBaselineURL());
     const SwapHealthTrendStore trendStore(paths.defaultSiliconHealthTrendURL());
 

@@ -79,7 +79,7 @@ std::vector<ScanIssue> GuardScanner::conflictingSecurityToolIssues(const std::ve
 std::vector<PermissionGrantRecord> GuardScanner::permissionGrantRecords(const ScanContext& context) {
     try {
         const std::string text =
-            BoundedDataReader::read(CorvanePaths(context.homeDirectory).permissionGrantsURL(), kPermissionFileBytes);
+            BoundedDataReader::read(CorvanePaths(context.homeDirectory, context.homeLayout).permissionGrantsURL(), kPermissionFileBytes);
         const Json json = Json::parse(text);
         if (!json.is_array()) return {};
         return json.get<std::vector<PermissionGrantRecord>>();

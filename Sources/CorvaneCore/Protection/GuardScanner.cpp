@@ -267,7 +267,7 @@ std::vector<fs::path> GuardScanner::mailAttachmentRoots(const ScanContext& conte
 }
 
 std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
-    const CorvanePaths paths(context.homeDirectory);
+    const CorvanePaths paths(context.homeDirectory, context.homeLayout);
     return {FileSystemUtilities::standardizedPath(paths.applicationSupportDirectory()),
             FileSystemUtilities::standardizedPath(paths.quarantineDirectory())};
 }

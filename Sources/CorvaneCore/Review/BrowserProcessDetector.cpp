@@ -1,29 +1,15 @@
 #include "CorvaneCore/Review/BrowserProcessDetector.hpp"
 
-#include <array>
 #include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane {
-
-namespace {
-
-struct BrowserExecutables {
-    std::string_view browser;
-    std::array<std::string_view, 2> executables;
-};
-
-constexpr std::array<BrowserExecutables, 2> kBrowserExecutables{{
-    {"Google Chrome", {"chrome", "google-chrome"}},
-    {"Firefox", {"firefox", "firefox-esr"}},
-}};
-
-} // namespace
 
 void to_json(nlohmann::json& json, const BrowserClosePrompt& prompt) {
     json = nlohmann::json{{"browser", prompt.browser}, {"isRunning", prompt.isRunning}, {"message", prompt.message}};
@@ -41,10 +27,9 @@ BrowserProcessDetector::BrowserProcessDetector(ActiveProcessDetector processDete
     : processDetector_(std::move(processDetector)) {}
 
 std::vector<std::string_view> BrowserProcessDetector::linuxExecutableNames(std::string_view browser) {
-    for (const auto& row : kBrowserExecutables) {
-        if (row.browser == browser) return {row.executables.begin(), row.executables.end()};
-    }
-    return {};
+    const auto* row = browserProfileLocation(browser);
+    if (row == nullptr) return {};
+    return {row->linuxExecutables.begin(), row->linuxExecutables.end()};
 }
 
 bool BrowserProcessDetector::isRunning(std::string_view browser) const {

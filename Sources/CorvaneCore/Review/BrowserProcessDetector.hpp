@@ -5,7 +5,8 @@
 //
 // A browser is named as users know it ("Google Chrome"). It counts as running when a process of
 // exactly that name runs, or one of the browser's Linux executables does ("Google Chrome": chrome,
-// google-chrome; "Firefox": firefox, firefox-esr), since processes here are named by executable.
+// google-chrome; "Chromium": chromium, chromium-browser; "Firefox": firefox, firefox-esr; the
+// browser table in Foundation/BrowserProfileLocations), since processes here are named by executable.
 
 #include <memory>
 #include <string>
