@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIHomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
@@ -61,6 +62,19 @@ TEST(LocalAIHomeLayout, AScanUnderTheFreedesktopLayoutCountsASharedCacheOnce) {
 
     const auto macOS = LocalAIScanner{}.scan(fixture.context());
     EXPECT_EQ(macOS.candidates.size(), 2u);
+
+    // The scan's own home layout switches the cache home on, with XDG_CACHE_HOME where it points.
+    auto linuxContext = fixture.context();
+    linuxContext.homeLayout = HomeLayout::freedesktop(fixture.home, {});
+    const auto fromLayout = LocalAIScanner{}.scan(linuxContext);
+    ASSERT_EQ(fromLayout.candidates.size(), 1u);
+    EXPECT_EQ(fromLayout.candidates[0].path, "~/.cache/pip");
+    fs::remove_all(fixture.home / ".cache");
+    fixture.file("xdg-cache/pip/wheels/b.whl", 5000);
+    linuxContext.homeLayout = HomeLayout::freedesktop(fixture.home, {{"XDG_CACHE_HOME", (fixture.home / "xdg-cache").string()}});
+    const auto movedCache = LocalAIScanner{}.scan(linuxContext);
+    ASSERT_EQ(movedCache.candidates.size(), 1u);
+    EXPECT_EQ(movedCache.candidates[0].path, "~/xdg-cache/pip");
 }
 
 } // namespace

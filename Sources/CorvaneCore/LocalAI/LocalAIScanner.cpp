@@ -248,7 +248,9 @@ std::optional<ScanCandidate> LocalAIScanner::candidate(const LocalAIInventoryIte
 
 LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler) const {
     using Stage = LocalAIScanStage;
-    const auto items = LocalAIInventory::inventoryItems(context.homeDirectory, freedesktopCacheHome);
+    // The scanner's own cache home when set (tests pin one), else the scan's home layout's.
+    const auto cacheHome = freedesktopCacheHome ? freedesktopCacheHome : context.homeLayout.freedesktopCacheHome();
+    const auto items = LocalAIInventory::inventoryItems(context.homeDirectory, cacheHome);
     const auto rows = static_cast<std::int64_t>(items.size());
     const std::int64_t total = std::max<std::int64_t>(rows, 1);
     if (progressHandler) {

@@ -64,8 +64,9 @@ struct LocalAIScanResult {
 struct LocalAIScanner {
     // The upper file budget of one location.
     std::int64_t maximumFilesPerArtifact = 50'000;
-    // Where user caches live when the freedesktop layout applies; absent: the macOS layout, every
-    // location as written (LocalAIHomeLayout.hpp).
+    // Where user caches live when the freedesktop layout applies (LocalAIHomeLayout.hpp); absent:
+    // the scan context's home layout decides (its XDG cache folder under freedesktop, every
+    // location as written under macOS).
     std::optional<std::filesystem::path> freedesktopCacheHome;
 
     static constexpr int maximumArtifactDepth = 8;
