@@ -24,6 +24,7 @@
 #include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
 #include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneCore/Platform/SupportFolderMove.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
 
     ViewModelContext context;
     context.paths = CorvanePaths::currentUser();
+    // Stores an older build kept at the Mac place move to this layout's place before any is opened.
+    if (const auto moved = moveSupportFolderToItsPlace(context.paths); moved.error) {
+        std::fprintf(stderr, "%s\n", moved.error->c_str());
+    }
     context.environment = environment;
     context.services = appViewModelServices(context.paths, environment);
     CorvaneViewModel model(context);
