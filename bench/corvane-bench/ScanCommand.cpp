@@ -56,7 +56,10 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     const auto home = std::filesystem::absolute(homeOption).lexically_normal();
     if (!std::filesystem::is_directory(home)) return fail("no folder at " + home.string());
 
-    CorvaneSettings settings = SettingsStore(CorvanePaths(home).defaultSettingsURL()).load();
+    // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
+    const auto layout = HomeLayout::fromProcessEnvironment(home);
+    const CorvanePaths paths(home, layout);
+    CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
     if (const auto depthText = optionValue(arguments, "--depth"); !depthText.empty()) {
         const auto depth = parseVellScanDepth(depthText);
         if (!depth) return fail("unknown depth \"" + depthText + "\"");
@@ -73,8 +76,7 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     const auto systemRoot = optionValue(arguments, "--system-root");
     context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
     context.includeSystemPaths = std::find(arguments.begin(), arguments.end(), "--system-paths") != arguments.end();
-    // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
-    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
+    context.homeLayout = layout;
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     context.now = std::chrono::system_clock::now();
@@ -89,7 +91,7 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     const auto started = std::chrono::steady_clock::now();
     const auto report = engine.scan(context, settings, evaluator, std::make_shared<ScanCancellationToken>());
     const auto plan =
-        VellScanSelectionPlanner(ActionExecutor(CorvanePaths(home).quarantineDirectory(), home)).plan(report);
+        VellScanSelectionPlanner(ActionExecutor(paths.quarantineDirectory(), home)).plan(report);
     const auto health = HealthScorer().score(report);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
