@@ -18,6 +18,8 @@ df -B1 --output=size,avail / | tail -1 >>"$out/df.txt"
 cp /proc/net/dev "$out/net-dev.txt"
 
 best=""
+# iproute2 is not among the bench packages; without "ip" the readings are still checked.
+command -v ip >/dev/null || runs=0
 for ((run = 1; run <= runs; run++)); do
   t0=$(date +%s.%N)
   ip -s -j link >"$out/ip.json" 2>/dev/null || true
@@ -28,7 +30,7 @@ for ((run = 1; run <= runs; run++)); do
   fi
 done
 
-python3 - "$out" "$best" "$(nproc)" <<'PY'
+python3 - "$out" "${best:-0}" "$(nproc)" <<'PY'
 import json, re, sys
 out, ip_seconds, processors = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 data = json.load(open(f"{out}/monitor.json"))
@@ -70,7 +72,7 @@ print(f"snapshot: {len(snapshot['networkInterfaces'])} interfaces, {len(snapshot
 for name, (median, p95) in timings.items():
     print(f"{name}: median {median:.3f} ms, p95 {p95:.3f} ms")
 interfaces = timings.get("interfaces", (0, 0))[0] / 1000
-if interfaces > 0:
+if interfaces > 0 and ip_seconds > 0:
     print(f"ip -s -j link: {ip_seconds * 1000:.2f} ms (ip / corvane interfaces = {ip_seconds / interfaces:.1f}x), best of runs")
 if problems:
     print("DISAGREES: " + "; ".join(problems))
