@@ -68,13 +68,13 @@ TEST(CloudClientFactory, BuildsTheProvidersClientWithItsCredentialsAndEndpoints)
         EXPECT_EQ(client->provider(), provider);
         EXPECT_EQ(client->isConfigured(), configured) << slug(provider);
         EXPECT_FALSE(client->isConnected()) << slug(provider); // the store throws: not connected
-        const CloudProviderClientCore* core = nullptr;
-        if (const auto* google = dynamic_cast<const GoogleDriveClient*>(client.get())) core = &google->core();
-        if (const auto* oneDrive = dynamic_cast<const OneDriveClient*>(client.get())) core = &oneDrive->core();
-        if (const auto* dropbox = dynamic_cast<const DropboxClient*>(client.get())) core = &dropbox->core();
-        ASSERT_TRUE(core);
-        EXPECT_EQ(core->provider(), provider);
-        EXPECT_EQ(core->endpoints(), endpoints) << slug(provider);
+        EXPECT_EQ(dynamic_cast<GoogleDriveClient*>(client.get()) != nullptr, provider == CloudProvider::googleDrive);
+        EXPECT_EQ(dynamic_cast<OneDriveClient*>(client.get()) != nullptr, provider == CloudProvider::oneDrive);
+        EXPECT_EQ(dynamic_cast<DropboxClient*>(client.get()) != nullptr, provider == CloudProvider::dropbox);
+        const auto* backed = dynamic_cast<const CloudCoreBackedClient*>(client.get());
+        ASSERT_TRUE(backed);
+        EXPECT_EQ(backed->core().provider(), provider);
+        EXPECT_EQ(backed->core().endpoints(), endpoints) << slug(provider);
     }
     EXPECT_EQ(CloudProviderEndpoints::oneDrive().revokeURL, std::nullopt);
 }
