@@ -73,7 +73,7 @@ void appendRow(std::vector<DisposableLocation>& rows, const Row& row, const std:
 }
 
 // The visible children of a per-child row, each a row of its own, by name.
-void appendChildren(std::vector<DisposableLocation>& listed, const DisposableLocation& parent,
+void appendDisposableChildren(std::vector<DisposableLocation>& listed, const DisposableLocation& parent,
                     const std::vector<std::filesystem::path>& excluded) {
     namespace fsu = FileSystemUtilities;
     const auto entries = fsu::folderEntries(parent.location);
@@ -141,7 +141,7 @@ std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& con
     std::vector<DisposableLocation> listed;
     for (const auto& row : rows) {
         if (row.listedPerChild) {
-            appendChildren(listed, row, excluded);
+            appendDisposableChildren(listed, row, excluded);
         } else {
             listed.push_back(row);
         }
