@@ -1,0 +1,34 @@
+#pragma once
+
+// The view model's real-time protection: the engine's controller behind the view model's narrow
+// interface. startIfNeeded starts the watch when the setting is on and it is not watching yet,
+// and otherwise lets the controller record the settings' state (off: idle, persisted); the
+// status line is one sentence made from the controller's snapshot. The controller only proposes:
+// detections become quarantine candidates that the user confirms.
+
+#include <memory>
+#include <string>
+
+#include "CorvaneApp/Model/ViewModelServices.hpp"
+#include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
+
+namespace corvane::app {
+
+class RealtimeProtectionService final : public RealtimeProtectionControlling {
+public:
+    explicit RealtimeProtectionService(std::shared_ptr<RealtimeProtectionController> controller);
+    // The app's controller on the user's paths, logging detections to the user's activity log.
+    static std::shared_ptr<RealtimeProtectionService> forPaths(const CorvanePaths& paths);
+
+    void startIfNeeded(const CorvaneSettings& settings) override;
+    std::string statusMessage() const override;
+
+    static std::string statusMessage(const RealtimeProtectionSnapshot& snapshot);
+
+    const std::shared_ptr<RealtimeProtectionController>& controller() const { return controller_; }
+
+private:
+    std::shared_ptr<RealtimeProtectionController> controller_;
+};
+
+} // namespace corvane::app
