@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
+#include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
 
 namespace corvane::app {
@@ -14,6 +15,7 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
+    services.realtimeProtection = RealtimeProtectionService::forPaths(paths);
     return withNeutralDefaults(std::move(services));
 }
 
