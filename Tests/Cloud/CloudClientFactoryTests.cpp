@@ -48,9 +48,9 @@ TEST(CloudClientFactory, BuildsTheProvidersClientWithItsCredentialsAndEndpoints)
 
     const auto iCloud = cloudClientFailure(
         [&] { CloudProviderClientFactory::makeClient(CloudProvider::iCloudDrive, configuration, transport, tokens); });
-    ASSERT_TRUE(iCloud);
-    EXPECT_EQ(iCloud->errorCase, ErrorCase::unsupportedProvider);
-    EXPECT_EQ(iCloud->message, "iCloud Drive does not support remote API cleanup.");
+    ASSERT_TRUE(iCloud.errorCase);
+    EXPECT_EQ(iCloud.errorCase, ErrorCase::unsupportedProvider);
+    EXPECT_EQ(iCloud.message, "iCloud Drive does not support remote API cleanup.");
 
     struct Case {
         CloudProvider provider;
@@ -97,9 +97,9 @@ TEST(CloudClientFactory, AClientWithoutCredentialsRefusesEveryNetworkOperation) 
         };
         for (const auto& operation : operations) {
             const auto thrown = cloudClientFailure(operation);
-            ASSERT_TRUE(thrown) << slug(provider);
-            EXPECT_EQ(thrown->errorCase, ErrorCase::notConfigured);
-            EXPECT_EQ(thrown->message, "No API credentials are configured for this provider.");
+            ASSERT_TRUE(thrown.errorCase) << slug(provider);
+            EXPECT_EQ(thrown.errorCase, ErrorCase::notConfigured);
+            EXPECT_EQ(thrown.message, "No API credentials are configured for this provider.");
         }
     }
     EXPECT_TRUE(nothingSent.requests().empty());
@@ -209,7 +209,7 @@ TEST_F(CloudClientAuthorizeTest, SignInWaitsUpTo180SecondsWithEachProvidersParam
     const auto client = CloudProviderClientFactory::makeClient(
         CloudProvider::oneDrive, configuration, transport_, tokens_, guard_, std::nullopt,
         [&] { return std::make_unique<ClientFactoryTestReceiver>(&waited); }, [](const std::string&) { return false; });
-    EXPECT_EQ(cloudClientFailure([&] { client->authorize(); })->errorCase, ErrorCase::browserLaunchFailed);
+    EXPECT_EQ(cloudClientFailure([&] { client->authorize(); }).errorCase, ErrorCase::browserLaunchFailed);
     EXPECT_TRUE(requests().empty());
 }
 

@@ -22,16 +22,16 @@
 
 namespace corvane::testing {
 
-// The error case an operation threw (and its message), or none when it returned.
+// The error case an operation threw and its message; no case when it returned.
 struct CloudClientThrown {
-    CloudProviderClientError::Case errorCase;
+    std::optional<CloudProviderClientError::Case> errorCase;
     std::string message;
 };
 
-inline std::optional<CloudClientThrown> cloudClientFailure(const std::function<void()>& body) {
+inline CloudClientThrown cloudClientFailure(const std::function<void()>& body) {
     try {
         body();
-        return std::nullopt;
+        return CloudClientThrown{std::nullopt, "(returned without an error)"};
     } catch (const CloudProviderClientError& error) {
         return CloudClientThrown{error.errorCase(), error.what()};
     }

@@ -57,7 +57,7 @@ TEST(CloudProviderClientCoreURLs, PathsSegmentsAndQueryItemsAreJoinedAndEncoded)
     URLSessionCloudHTTPTransport transport;
     for (const char* broken : {"", "api.example.com/v1", "/relative", "https://"}) {
         const auto core = clientCoreTestCore(broken, transport, tokens);
-        EXPECT_EQ(cloudClientFailure([&] { core.apiURL("me"); })->errorCase, ErrorCase::invalidResponse) << broken;
+        EXPECT_EQ(cloudClientFailure([&] { core.apiURL("me"); }).errorCase, ErrorCase::invalidResponse) << broken;
     }
 }
 

@@ -162,9 +162,9 @@ TEST_F(DropboxClientServerTest, RejectedAndUnreadableAnswersBecomeErrors) {
         for (const auto& operation : {std::function<void()>([&] { dropbox.accountInfo(); }),
                                       std::function<void()>([&] { dropbox.listFiles(std::nullopt); })}) {
             const auto thrown = cloudClientFailure(operation);
-            ASSERT_TRUE(thrown) << message;
-            EXPECT_EQ(thrown->errorCase, errorCase) << message;
-            EXPECT_EQ(thrown->message, message);
+            ASSERT_TRUE(thrown.errorCase) << message;
+            EXPECT_EQ(thrown.errorCase, errorCase) << message;
+            EXPECT_EQ(thrown.message, message);
         }
     }
 }
@@ -196,13 +196,13 @@ TEST_F(DropboxClientServerTest, DeletionSendsOneRequestPerConfirmedIdInOrder) {
     altered.token[0] = altered.token[0] == 'a' ? 'b' : 'a';
     const auto other = guard_.issueConfirmation(CloudProvider::googleDrive, {"/d.txt"}, std::chrono::system_clock::now());
     const auto narrow = guard_.issueConfirmation(CloudProvider::dropbox, {"/e.txt"}, std::chrono::system_clock::now());
-    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles(ids, confirmation); })->errorCase,
+    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles(ids, confirmation); }).errorCase,
               ErrorCase::confirmationExpired);
-    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/c.txt"}, altered); })->errorCase,
+    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/c.txt"}, altered); }).errorCase,
               ErrorCase::invalidConfirmationToken);
-    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/d.txt"}, other); })->errorCase,
+    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/d.txt"}, other); }).errorCase,
               ErrorCase::invalidConfirmationToken);
-    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/e.txt", "/f.txt"}, narrow); })->errorCase,
+    EXPECT_EQ(cloudClientFailure([&] { dropbox.deleteFiles({"/e.txt", "/f.txt"}, narrow); }).errorCase,
               ErrorCase::confirmationSelectionMismatch);
     EXPECT_TRUE(requests().empty());
 

@@ -115,8 +115,8 @@ TEST_F(GoogleDriveClientServerTest, AccountFactsAndRejections) {
             EXPECT_EQ(drive.accountInfo(), *expected) << name;
         } else {
             const auto thrown = cloudClientFailure([&] { drive.accountInfo(); });
-            ASSERT_TRUE(thrown) << name;
-            EXPECT_EQ(thrown->message, failure) << name;
+            ASSERT_TRUE(thrown.errorCase) << name;
+            EXPECT_EQ(thrown.message, failure) << name;
         }
         const auto calls = requests();
         ASSERT_FALSE(calls.empty()) << name;

@@ -65,7 +65,7 @@ TEST_F(OneDriveClientServerTest, AccountFactsWithTheUserCallOnlyWhenTheOwnerHasN
     }
 
     server_->script("/v1.0/me/drive", ScriptedAnswer(429, R"({"error":{"code":"tooMany","message":"Slow down"}})"));
-    EXPECT_EQ(cloudClientFailure([&] { oneDrive.accountInfo(); })->message,
+    EXPECT_EQ(cloudClientFailure([&] { oneDrive.accountInfo(); }).message,
               "The provider rejected the request: HTTP 429: Slow down");
 }
 
