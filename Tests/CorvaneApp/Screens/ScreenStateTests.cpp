@@ -182,6 +182,16 @@ TEST_F(ScreenStateTest, AlertsShowTheirTextsAndEscapeClearsThePendingValue) {
     QTest::keyClick(stage.window(), Qt::Key_Escape);
     stage.settle();
     EXPECT_FALSE(stage.model().pendingManualActionCandidate());
+
+    // The account alert; Cancel sends nothing.
+    stage.model().setPendingAccountConfirmationAction(AccountConfirmationAction::deleteAccountData);
+    const auto account = screenTextsOf(stage.capture(QStringLiteral("alert-account-light")));
+    EXPECT_TRUE(account.contains("Request account data deletion?"));
+    EXPECT_TRUE(account.contains("Request Deletion"));
+    screenClick(stage.window(), screenVisibleNamed(stage, QStringLiteral("alertCancel")));
+    stage.settle();
+    EXPECT_FALSE(stage.model().pendingAccountConfirmationAction());
+    EXPECT_TRUE(stage.model().accountMessage().empty());
 }
 
 TEST_F(ScreenStateTest, ClearingActivityThroughItsAlertEmptiesTheHistory) {

@@ -167,6 +167,25 @@ TEST_F(SnapshotHarnessTest, ScrollPositionsNameTheirFiles) {
     EXPECT_EQ(store.stored, "dark");
 }
 
+TEST_F(SnapshotHarnessTest, AForcedAppearanceLeavesTheStoredChoiceAloneButStillDrawsEachPass) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    HarnessFakeSubject subject(stage.model());
+    HarnessFakeAppearanceStore store;
+    store.stored = "light";
+    SnapshotHarness harness(options({{"CORVANE_FORCE_APPEARANCE", "light"},
+                                     {"CORVANE_SNAPSHOT_MODULES", "tools"},
+                                     {"CORVANE_SNAPSHOT_APPEARANCES", "dark"}},
+                                    stage.window()),
+                            subject, store);
+    run(harness);
+    EXPECT_TRUE(store.history.empty());
+    EXPECT_EQ(store.stored, "light");
+    const QImage dark(QString::fromStdString((output.path() / "tools-dark.png").string()));
+    ASSERT_FALSE(dark.isNull());
+    EXPECT_LT(dark.pixelColor(2, dark.height() - 2).lightness(), 80);
+}
+
 TEST_F(SnapshotHarnessTest, RunsThatWriteNothing) {
     ScreenStage stage;
     ASSERT_TRUE(stage.loaded());
