@@ -1,0 +1,246 @@
+#include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <system_error>
+
+#include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* readinessNoActionNeeded = "No action needed.";
+
+PermissionChecklistItem readinessItem(PermissionRequirementID id, std::string title, PermissionReadinessSeverity severity,
+                                      std::vector<CorvaneModule> modules) {
+    PermissionChecklistItem item;
+    item.id = id;
+    item.title = std::move(title);
+    item.severity = severity;
+    item.affectedModules = std::move(modules);
+    return item;
+}
+
+void readinessMarkReady(PermissionChecklistItem& item, std::string message) {
+    item.status = PermissionReadinessStatus::ready;
+    item.message = std::move(message);
+    item.recovery = readinessNoActionNeeded;
+    item.repairAction = PermissionRepairAction::none;
+    item.systemSettingsURL.reset();
+}
+
+int readinessStatusRank(PermissionReadinessStatus status) {
+    switch (status) {
+    case PermissionReadinessStatus::needsAction: return 3;
+    case PermissionReadinessStatus::unavailable: return 2;
+    case PermissionReadinessStatus::ready: return 1;
+    case PermissionReadinessStatus::notRequired: return 0;
+    }
+    return 0;
+}
+
+std::string readinessJoined(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const auto& part : parts) {
+        if (!joined.empty()) joined += ',';
+        joined += part;
+    }
+    return joined;
+}
+
+PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input) {
+    using M = CorvaneModule;
+    auto item = readinessItem(PermissionRequirementID::cloudProviderRoots, "Cloud provider roots",
+                              PermissionReadinessSeverity::recommended, {M::cloud, M::storageMap, M::files});
+    if (!input.settings.enabledModules.contains(M::cloud)) {
+        item.severity = PermissionReadinessSeverity::optional;
+        item.status = PermissionReadinessStatus::notRequired;
+        item.message = "Cloud cleanup is disabled by user preference.";
+        item.recovery = "Enable Cloud in Settings to scan synced provider folders.";
+        return item;
+    }
+    std::set<CloudProvider> present;
+    for (const auto& root : input.cloudRoots) present.insert(root.provider);
+    std::vector<std::string> detected;
+    std::vector<std::string> missing;
+    for (CloudProvider provider : allCloudProviders()) {
+        if (present.contains(provider)) {
+            detected.emplace_back(toString(provider));
+        } else {
+            missing.emplace_back(toString(provider));
+        }
+    }
+    std::sort(detected.begin(), detected.end());
+    item.metadata["detectedProviders"] = readinessJoined(detected);
+    item.metadata["missingProviders"] = readinessJoined(missing);
+    if (!input.cloudRoots.empty()) {
+        item.status = PermissionReadinessStatus::ready;
+        item.message = "Detected " + std::to_string(input.cloudRoots.size()) + " local cloud sync root(s).";
+        item.recovery = "Connect additional providers if you want Corvane to include them.";
+    } else {
+        item.status = PermissionReadinessStatus::needsAction;
+        item.message = "No local iCloud Drive, Google Drive, OneDrive, or Dropbox roots were detected.";
+        item.recovery = "Connect a supported provider or enable its local sync client, then scan again.";
+        item.repairAction = PermissionRepairAction::connectCloudProvider;
+    }
+    return item;
+}
+
+bool readinessPathReadable(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) return false;
+    if (std::filesystem::is_directory(status)) return FileSystemUtilities::canListFolder(path);
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
+} // namespace
+
+PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const PermissionReadinessInput& input, Date now) const {
+    using M = CorvaneModule;
+    using Status = PermissionReadinessStatus;
+    using Severity = PermissionReadinessSeverity;
+    const bool appStore = distributionPolicy_.isAppStoreFreeEdition();
+    const auto& settings = input.settings;
+    std::vector<PermissionChecklistItem> items;
+
+    if (!appStore) {
+        auto disk = readinessItem(PermissionRequirementID::fullDiskAccess, "Full Disk Access", Severity::required,
+                                  {M::clean, M::guardModule, M::files, M::storageMap, M::cloud});
+        if (input.fullDiskAccessGranted) {
+            readinessMarkReady(disk, "Protected locations can be scanned.");
+        } else {
+            disk.status = Status::needsAction;
+            disk.message = "Protected locations will be incomplete until Full Disk Access is granted.";
+            disk.recovery = "Open Privacy & Security and allow Full Disk Access for Corvane.";
+            disk.repairAction = PermissionRepairAction::openFullDiskAccessSettings;
+            disk.systemSettingsURL = std::string(fullDiskAccessSettingsURL);
+        }
+        items.push_back(std::move(disk));
+
+        auto helper = readinessItem(PermissionRequirementID::privilegedHelper, "Privileged helper", Severity::required,
+                                    {M::clean, M::tune, M::apps});
+        if (input.privilegedHelperInstalled) {
+            readinessMarkReady(helper, "Privileged operations can be routed through the signed helper.");
+        } else {
+            helper.status = Status::needsAction;
+            helper.message = "System cleanup, maintenance, and some uninstall tasks need the signed helper.";
+            helper.recovery = "Install the helper with admin approval when Corvane asks for it.";
+            helper.repairAction = PermissionRepairAction::installPrivilegedHelper;
+        }
+        items.push_back(std::move(helper));
+    }
+
+    auto notifications = readinessItem(PermissionRequirementID::notifications, "Notifications", Severity::recommended,
+                                       {M::dashboard, M::guardModule});
+    if (!settings.notificationsEnabled) {
+        notifications.status = Status::notRequired;
+        notifications.message = "Notifications are disabled by user preference.";
+        notifications.recovery = appStore ? "Enable notifications in Settings if you want system-care alerts."
+                                          : "Enable notifications in Settings if you want menu alerts and protection notices.";
+    } else if (input.notificationsAuthorized) {
+        readinessMarkReady(notifications, "Notifications can be delivered.");
+    } else {
+        notifications.status = Status::needsAction;
+        notifications.message = appStore ? "Alerts for low storage, app updates, and hung apps may not appear."
+                                         : "Alerts for malware, low storage, app updates, and hung apps may not appear.";
+        notifications.recovery = "Allow notifications for Corvane in System Settings.";
+        notifications.repairAction = PermissionRepairAction::requestNotifications;
+        notifications.systemSettingsURL = std::string(notificationsSettingsURL);
+    }
+    items.push_back(std::move(notifications));
+
+    auto menu = readinessItem(PermissionRequirementID::menuBarLoginItem, "Menu-bar monitor", Severity::recommended,
+                              {M::dashboard});
+    if (!settings.menuMonitorEnabled) {
+        menu.status = Status::notRequired;
+        menu.message = "Menu-bar monitoring is disabled by user preference.";
+        menu.recovery = "Enable it in Settings to receive health summaries and quick actions.";
+    } else if (input.menuBarLoginItemEnabled) {
+        readinessMarkReady(menu, "The menu-bar monitor can launch at login.");
+    } else {
+        menu.status = Status::needsAction;
+        menu.message = "The menu-bar monitor is enabled in Corvane but not registered as a login item.";
+        menu.recovery = "Register Corvane Menu as a login item from Settings.";
+        menu.repairAction = PermissionRepairAction::enableMenuBarLoginItem;
+        menu.systemSettingsURL = std::string(loginItemsSettingsURL);
+    }
+    items.push_back(std::move(menu));
+
+    if (!appStore) {
+        auto realtime = readinessItem(PermissionRequirementID::realtimeMalwareMonitor, "Real-time malware monitor",
+                                      Severity::recommended, {M::guardModule});
+        if (!settings.malwareRealtimeMonitorEnabled) {
+            realtime.status = Status::notRequired;
+            realtime.message = "Real-time malware monitoring is disabled by user preference.";
+            realtime.recovery = "Enable it in Guard settings if entitlement support is available.";
+        } else if (input.endpointSecurityEntitled) {
+            readinessMarkReady(realtime, "Endpoint Security entitlement is available.");
+        } else {
+            realtime.status = Status::unavailable;
+            realtime.message = "Real-time install monitoring requires Apple's Endpoint Security entitlement.";
+            realtime.recovery = "Keep background scans enabled until the entitlement is approved for this build.";
+            realtime.repairAction = PermissionRepairAction::requestEndpointSecurityEntitlement;
+        }
+        items.push_back(std::move(realtime));
+    }
+
+    if (distributionPolicy_.exposes(M::cloud)) items.push_back(readinessCloudRow(input));
+
+    std::stable_sort(items.begin(), items.end(), [](const auto& left, const auto& right) {
+        if (left.severity != right.severity) return left.severity > right.severity;
+        const int leftRank = readinessStatusRank(left.status);
+        const int rightRank = readinessStatusRank(right.status);
+        if (leftRank != rightRank) return leftRank > rightRank;
+        return left.title < right.title;
+    });
+
+    PermissionReadinessReport report;
+    report.generatedAt = now;
+    report.items = std::move(items);
+    return report;
+}
+
+PermissionReadinessReport PermissionReadinessEvaluator::current(const CorvaneSettings& settings,
+                                                                const ScanContext& context) const {
+    std::map<std::string, std::string> environment;
+    if (const char* value = std::getenv(std::string(endpointSecurityVariable).c_str())) {
+        environment.emplace(endpointSecurityVariable, value);
+    }
+    return current(settings, context, environment);
+}
+
+PermissionReadinessReport PermissionReadinessEvaluator::current(const CorvaneSettings& settings, const ScanContext& context,
+                                                                const std::map<std::string, std::string>& environment) const {
+    PermissionReadinessInput input;
+    input.settings = settings;
+    input.cloudRoots = detectCloudRoots(context);
+    input.fullDiskAccessGranted = inferFullDiskAccess(context.homeDirectory);
+    std::error_code error;
+    input.privilegedHelperInstalled =
+        std::filesystem::exists(context.systemRoot / std::string(helperToolRelativePath), error) && !error;
+    const auto entitled = environment.find(std::string(endpointSecurityVariable));
+    input.endpointSecurityEntitled = entitled != environment.end() && entitled->second == "1";
+    return evaluate(input, context.now);
+}
+
+bool PermissionReadinessEvaluator::inferFullDiskAccess(const std::filesystem::path& homeDirectory) {
+    // The Mac places first; the Linux stand-ins are the per-user configuration and data folders
+    // the scanners read (browser profiles, mail clients, launch entries).
+    static const char* const candidates[] = {"Library/Mail", "Library/Messages", "Library/Safari/History.db", ".config",
+                                             ".local/share"};
+    for (const char* candidate : candidates) {
+        const auto path = homeDirectory / candidate;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) continue;
+        if (readinessPathReadable(path)) return true;
+    }
+    return false;
+}
+
+} // namespace corvane
