@@ -31,6 +31,12 @@ public:
         detailed.sizeBytes = 1000 * static_cast<std::int64_t>(record.name.size()) + offset;
         return detailed;
     }
+    AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext&) const override {
+        std::lock_guard lock(mutex);
+        AppUninstallPlan plan = plannedUninstall;
+        plan.app = record;
+        return plan;
+    }
     void waitUntilHeld() const {
         std::unique_lock lock(mutex);
         condition.wait(lock, [&] { return held; });
@@ -50,6 +56,7 @@ public:
     mutable int inventoryReads = 0;
     mutable int detailReads = 0;
     std::int64_t sizeOffset = 0;
+    AppUninstallPlan plannedUninstall;
 };
 
 AppRecord applicationsRecord(const std::string& name, const std::string& path, const std::string& source = "Direct",
@@ -151,6 +158,72 @@ TEST_F(ApplicationsRoadTest, DetailsOfAnOlderLoadChangeNothingAndAnEmptyInventor
     EXPECT_EQ(model->appInventoryMessage(), "No removable applications were found in the standard application folders.");
     EXPECT_FALSE(model->appEnrichmentInProgress());
     EXPECT_TRUE(model->installedApps().empty());
+}
+
+// A bundle and one support file in the temporary home, as a plan lists them.
+ScanCandidate applicationsPlanItem(corvane::testing::TempDir& home, const std::string& relative, CandidateKind kind,
+                                   SafetyClassification safety = SafetyClassification::reviewRecommended) {
+    home.write(relative + (kind == CandidateKind::appBundle ? "/Contents/Info.plist" : ""), "x");
+    ScanCandidate candidate;
+    candidate.module = CorvaneModule::apps;
+    candidate.kind = kind;
+    candidate.displayName = std::filesystem::path(relative).filename().string();
+    candidate.path = "~/" + relative;
+    candidate.sizeBytes = 2048;
+    candidate.safety = safety;
+    candidate.behavior = RemovalBehavior::moveToTrash;
+    return candidate;
+}
+
+TEST_F(ApplicationsRoadTest, AReviewedUninstallMovesTheBundleAndItsFilesAndRefusesARunningOrProtectedApp) {
+    const auto atlas = applicationsRecord("Atlas", (home / "Applications/Atlas.app").string());
+    applications->records = {atlas, applicationsRecord("Brio", "/Applications/Brio.app")};
+    auto bundle = applicationsPlanItem(home, "Applications/Atlas.app", CandidateKind::appBundle);
+    auto support = applicationsPlanItem(home, "Library/Application Support/Atlas", CandidateKind::appLeftover);
+    auto shared = applicationsPlanItem(home, "Library/Group Containers/group.atlas", CandidateKind::appLeftover,
+                                       SafetyClassification::blocked);
+    applications->plannedUninstall.candidates = {bundle, support, shared};
+    auto model = makeApplicationsModel();
+    model->loadInstalledApps();
+    ASSERT_TRUE(waitForApps(*model, [&] { return !model->isScanningAppInventory(); }));
+
+    // A running application closes the review with the quit sentence and changes nothing.
+    applications->plannedUninstall.requiresQuit = true;
+    model->requestAppUninstall(atlas);
+    EXPECT_EQ(model->appUninstallMessage(), "Reviewing Atlas and its support files…");
+    model->requestAppUninstall(atlas);  // ignored while preparing
+    ASSERT_TRUE(waitForApps(*model, [&] { return model->pendingAppUninstall().has_value(); }));
+    EXPECT_EQ(model->appUninstallMessage(), "");
+    const auto running = *model->pendingAppUninstall();
+    EXPECT_EQ(running.relatedCandidates().size(), 1u);
+    EXPECT_EQ(running.totalBytes(), 4096);
+    EXPECT_EQ(running.notRemovedCount(), 1u);
+    model->confirmAppUninstall(running);
+    EXPECT_EQ(model->appUninstallMessage(), "Quit Atlas before uninstalling it, then try again.");
+    EXPECT_FALSE(model->pendingAppUninstall());
+    EXPECT_TRUE(std::filesystem::exists(home / "Applications/Atlas.app"));
+
+    // A plan whose bundle is protected.
+    PendingAppUninstallAction protectedBundle = running;
+    protectedBundle.plan.requiresQuit = false;
+    protectedBundle.plan.candidates[0].safety = SafetyClassification::blocked;
+    model->confirmAppUninstall(protectedBundle);
+    EXPECT_EQ(model->appUninstallMessage(), "Corvane cannot remove Atlas because the app bundle is protected.");
+    EXPECT_TRUE(std::filesystem::exists(home / "Applications/Atlas.app"));
+
+    PendingAppUninstallAction reviewed = running;
+    reviewed.plan.requiresQuit = false;
+    model->confirmAppUninstall(reviewed);
+    EXPECT_EQ(model->appUninstallMessage(), "Uninstalling Atlas…");
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_FALSE(std::filesystem::exists(home / "Applications/Atlas.app"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Application Support/Atlas"));
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Group Containers/group.atlas"));
+    EXPECT_EQ(model->appUninstallMessage(), model->actionExecutionMessage());
+    EXPECT_EQ(model->actionExecutionResults().size(), 3u);
+    ASSERT_EQ(model->installedApps().size(), 1u);
+    EXPECT_EQ(model->installedApps()[0].name, "Brio");
+    EXPECT_EQ(actionEventCount(*model), 3u);
 }
 
 } // namespace

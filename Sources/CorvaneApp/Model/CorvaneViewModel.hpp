@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
+#include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
 #include "CorvaneApp/Model/ViewModelServices.hpp"
@@ -246,6 +247,11 @@ public:
     const std::string& appUninstallMessage() const { return appUninstallMessage_; }
     Q_INVOKABLE void loadInstalledApps();
     Q_INVOKABLE void enrichAppNow(const QString& path);
+    bool isPreparingAppUninstall() const { return isPreparingAppUninstall_; }
+    const std::optional<PendingAppUninstallAction>& pendingAppUninstall() const { return pendingAppUninstall_; }
+    void requestAppUninstall(const AppRecord& app);
+    void confirmAppUninstall(const PendingAppUninstallAction& pending);
+    Q_INVOKABLE void cancelAppUninstall();
 
     // ---- Account
     Q_INVOKABLE void signInWithBackend();
@@ -427,6 +433,8 @@ private:
     // Set when a newer load replaces the current one: its queued detail jobs then do nothing.
     std::shared_ptr<std::atomic<bool>> appEnrichmentCancelled_;
     std::string appUninstallMessage_;
+    bool isPreparingAppUninstall_ = false;
+    std::optional<PendingAppUninstallAction> pendingAppUninstall_;
     std::filesystem::path applicationBundle_;
     std::optional<std::string> applicationBundleIdentifier_;
     std::shared_ptr<SecureTokenStoring> tokenStore_;

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 
 #include "CorvaneCore/Apps/AppScanner.hpp"
+#include "CorvaneCore/Apps/AppUninstallPlan.hpp"
 #include "CorvaneCore/Files/FileReviewActions.hpp"
 
 namespace corvane::app {
@@ -42,6 +43,10 @@ std::vector<AppRecord> ScannerInstalledApplications::inventory(const ScanContext
 
 AppRecord ScannerInstalledApplications::enriched(const AppRecord& record, const ScanContext& context) const {
     return AppScanner().enrichedAppRecord(record, context);
+}
+
+AppUninstallPlan ScannerInstalledApplications::uninstallPlan(const AppRecord& record, const ScanContext& context) const {
+    return AppUninstallPlanner().uninstallPlan(record, context);
 }
 
 } // namespace corvane::app

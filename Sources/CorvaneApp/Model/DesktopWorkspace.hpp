@@ -33,6 +33,7 @@ class ScannerInstalledApplications final : public InstalledApplicationsReading {
 public:
     std::vector<AppRecord> inventory(const ScanContext& context) const override;
     AppRecord enriched(const AppRecord& record, const ScanContext& context) const override;
+    AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext& context) const override;
 };
 
 } // namespace corvane::app

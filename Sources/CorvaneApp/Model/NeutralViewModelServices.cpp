@@ -75,6 +75,11 @@ class NeutralInstalledApplications final : public InstalledApplicationsReading {
 public:
     std::vector<AppRecord> inventory(const ScanContext&) const override { return {}; }
     AppRecord enriched(const AppRecord& record, const ScanContext&) const override { return record; }
+    AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext&) const override {
+        AppUninstallPlan plan;
+        plan.app = record;
+        return plan;
+    }
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CorvaneCore/Apps/AppRecord.hpp"
+#include "CorvaneCore/Apps/AppUninstallPlan.hpp"
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
@@ -104,6 +105,8 @@ public:
     virtual ~InstalledApplicationsReading() = default;
     virtual std::vector<AppRecord> inventory(const ScanContext& context) const = 0;
     virtual AppRecord enriched(const AppRecord& record, const ScanContext& context) const = 0;
+    // The application with every support file tied to it, for review; only looks.
+    virtual AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext& context) const = 0;
 };
 
 struct ViewModelServices {
