@@ -1,10 +1,12 @@
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <sys/stat.h>
 
+#include "CorvaneCore/Apps/AppUpdateDownloadTransport.hpp"
 #include "CorvaneCore/Apps/AppUpdateSignatureVerifiers.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
@@ -70,7 +72,7 @@ std::optional<std::string> updateMakeWorkingFolder(const fs::path& working) {
 AppUpdateInstaller::AppUpdateInstaller(AppUpdateManifestValidator manifestValidator, Services services,
                                        std::string distributionChannel, std::int64_t maximumPackageBytes)
     : manifestValidator_(std::move(manifestValidator)),
-      transport_(std::move(services.transport)),
+      transport_(services.transport ? std::move(services.transport) : std::make_shared<HttpsAppUpdateTransport>()),
       codeSignatureVerifier_(services.codeSignatureVerifier
                                  ? std::move(services.codeSignatureVerifier)
                                  : std::make_shared<CodesignNotarizationVerifier>(services.processRunner)),

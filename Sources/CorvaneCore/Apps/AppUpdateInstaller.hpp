@@ -48,7 +48,7 @@ public:
     static constexpr const char* workingFolderPrefix = "CorvaneAppUpdate-";
 
     struct Services {
-        std::shared_ptr<const AppUpdateTransport> transport;           // required
+        std::shared_ptr<const AppUpdateTransport> transport;           // HTTPS, 600 s, when empty
         std::shared_ptr<const ProcessRunning> processRunner;           // the real runner when empty
         std::shared_ptr<const AppUpdateCodeSignatureVerifying> codeSignatureVerifier; // codesign/spctl when empty
         std::shared_ptr<const RunningProcessListing> processes;        // the live /proc when empty

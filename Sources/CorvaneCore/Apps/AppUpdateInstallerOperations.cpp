@@ -1,6 +1,8 @@
 #include "CorvaneCore/Apps/AppUpdateInstallerOperations.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include <archive.h>
@@ -29,9 +31,6 @@ namespace {
 struct UpdateOperationsReaderDeleter {
     void operator()(archive* reader) const { archive_read_free(reader); }
 };
-struct UpdateOperationsWriterDeleter {
-    void operator()(archive* writer) const { archive_write_free(writer); }
-};
 
 bool updateOperationsIsAppName(std::string_view name) {
     return name.size() > 4 && asciiLowercased(name.substr(name.size() - 4)) == ".app";
@@ -49,17 +48,55 @@ UniqueFileDescriptor updateOperationsOpenParent(const fs::path& place) {
     return NoFollow::openFolderWithoutLinks(place.parent_path(), error);
 }
 
-// Entry names in a zip must stay inside the folder they are unpacked into.
-bool updateOperationsIsSafeEntryName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
+// Splits a zip entry's name into its components; false for a name that would leave the folder it
+// is unpacked into (absolute, or with a ".." component) or that names nothing.
+bool updateOperationsSplitEntryName(std::string_view name, std::vector<std::string>& components) {
+    components.clear();
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         const auto end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") return false;
+        const auto part = name.substr(start, end - start);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") components.emplace_back(part);
         start = end + 1;
     }
-    return true;
+    return !components.empty();
 }
+
+// The folders of an extraction, opened one component at a time below the root without following
+// a link (a link in the way fails the open), made when missing. The chain of the last folder stays
+// open, so the entries of one folder, which archives keep together, cost one open each.
+class UpdateUnpackFolders {
+public:
+    explicit UpdateUnpackFolders(int root) : root_(root) {}
+
+    // The open folder below the root, or -1.
+    int open(const std::vector<std::string>& path) {
+        std::size_t common = 0;
+        while (common < path.size() && common < names_.size() && names_[common] == path[common]) ++common;
+        names_.resize(common);
+        folders_.resize(common);
+        for (std::size_t index = common; index < path.size(); ++index) {
+            const int parent = index == 0 ? root_ : folders_.back().get();
+            int error = 0;
+            UniqueFileDescriptor folder = NoFollowFileOperations::openChildFolder(parent, path[index], error);
+            if (!folder.valid() && error == ENOENT) {
+                if (::mkdirat(parent, path[index].c_str(), 0755) != 0 && errno != EEXIST) return -1;
+                folder = NoFollowFileOperations::openChildFolder(parent, path[index], error);
+            }
+            if (!folder.valid()) return -1;
+            names_.push_back(path[index]);
+            folders_.push_back(std::move(folder));
+        }
+        return path.empty() ? root_ : folders_.back().get();
+    }
+
+private:
+    int root_;
+    std::vector<std::string> names_;
+    std::vector<UniqueFileDescriptor> folders_;
+};
 
 } // namespace
 
@@ -162,55 +199,78 @@ std::optional<fs::path> AppUpdateInstallerOperations::findAppBundle(const fs::pa
 bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const fs::path& into,
                                              const AppUpdateUnpackLimits& limits) {
     std::error_code ignored;
-    // Rooted at the resolved folder, so the link checks of the extraction see a path free of links.
-    const fs::path root = NoFollow::fullyResolvedPath(FileSystemUtilities::standardizedPath(fs::absolute(into, ignored)));
+    int error = 0;
+    const UniqueFileDescriptor root = NoFollow::openFolderWithoutLinks(
+        NoFollow::fullyResolvedPath(FileSystemUtilities::standardizedPath(fs::absolute(into, ignored))), error);
     const UniqueFileDescriptor file(::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file.valid()) return false;
+    if (!root.valid() || !file.valid()) return false;
     std::unique_ptr<archive, UpdateOperationsReaderDeleter> reader(archive_read_new());
-    std::unique_ptr<archive, UpdateOperationsWriterDeleter> writer(archive_write_disk_new());
-    if (!reader || !writer) return false;
+    if (!reader) return false;
     archive_read_support_format_zip(reader.get());
     if (archive_read_open_fd(reader.get(), file.get(), 65'536) != ARCHIVE_OK) return false;
-    // No owner, no permissions beyond the plain bits (no set-id or sticky), never through a link
-    // and never by "..". Absolute names are refused below, before the name is rooted.
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
 
+    UpdateUnpackFolders folders(root.get());
     std::int64_t entries = 0;
     std::int64_t written = 0;
+    std::vector<std::string> components;
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) break;
+        if (status == ARCHIVE_EOF) return true;
         if (status < ARCHIVE_WARN) return false;
         if (++entries > limits.maximumEntries) return false;
         const char* raw = archive_entry_pathname_utf8(entry);
         if (raw == nullptr) raw = archive_entry_pathname(entry);
-        if (raw == nullptr || !updateOperationsIsSafeEntryName(raw)) return false;
+        if (raw == nullptr || !updateOperationsSplitEntryName(raw, components)) return false;
         const auto type = archive_entry_filetype(entry);
         if (archive_entry_hardlink(entry) != nullptr || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
             return false;
         }
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
-        const std::string rooted = (root / raw).string();
-        archive_entry_set_pathname(entry, rooted.c_str());
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) return false;
-        if (type == AE_IFREG) {
-            const void* block = nullptr;
-            std::size_t size = 0;
-            la_int64_t offset = 0;
-            for (;;) {
-                const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
-                if (read == ARCHIVE_EOF) break;
-                if (read < ARCHIVE_WARN) return false;
-                written += static_cast<std::int64_t>(size);
-                if (limits.maximumWrittenBytes > 0 && written > limits.maximumWrittenBytes) return false;
-                if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN) return false;
+        // Only the plain permission bits: no set-id or sticky bit, and never an owner.
+        const mode_t mode = archive_entry_perm(entry) & 0777;
+        const std::string name = components.back();
+        components.pop_back();
+        const int folder = folders.open(components);
+        if (folder < 0) return false;
+
+        if (type == AE_IFDIR) {
+            if (::mkdirat(folder, name.c_str(), 0700) != 0 && errno != EEXIST) return false;
+            const UniqueFileDescriptor made = NoFollow::openChildFolder(folder, name, error);
+            if (!made.valid() || ::fchmod(made.get(), mode | S_IRWXU) != 0) return false;
+            continue;
+        }
+        if (type == AE_IFLNK) {
+            const char* target = archive_entry_symlink(entry);
+            if (target == nullptr || ::symlinkat(target, folder, name.c_str()) != 0) return false;
+            continue;
+        }
+        const UniqueFileDescriptor out(
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode | S_IRUSR | S_IWUSR));
+        if (!out.valid()) return false;
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+            if (read == ARCHIVE_EOF) break;
+            if (read < ARCHIVE_WARN || offset < 0) return false;
+            // Holes count as written, so no entry can make a file larger than the budget.
+            if (limits.maximumWrittenBytes > 0 && offset > limits.maximumWrittenBytes) return false;
+            written += static_cast<std::int64_t>(size);
+            if (limits.maximumWrittenBytes > 0 && written > limits.maximumWrittenBytes) return false;
+            const char* bytes = static_cast<const char*>(block);
+            for (std::size_t done = 0; done < size;) {
+                const ssize_t count = ::pwrite(out.get(), bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+                if (count < 0 && errno == EINTR) continue;
+                if (count <= 0) return false;
+                done += static_cast<std::size_t>(count);
             }
         }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) return false;
+        if (archive_entry_mtime_is_set(entry)) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+            ::futimens(out.get(), times);
+        }
     }
-    return archive_write_close(writer.get()) >= ARCHIVE_WARN;
 }
 
 // ---------------------------------------------------------------- install and restore

@@ -11,9 +11,12 @@
 //  * Disk images: "/usr/bin/hdiutil attach -nobrowse -readonly <image>" (120 s) and "detach"
 //    (60 s, then "detach -force"). This platform has no hdiutil: the attach fails and the pass
 //    ends with "Could not mount the update disk image.".
-//  * Zip: libarchive, refusing absolute names, ".." components, extraction through a link, hard
-//    links and special files; no owner and no set-id or sticky bits are restored; at most
-//    100,000 entries and a byte budget of written data. Any refusal fails the whole unpack.
+//  * Zip: libarchive reads the archive; each entry is written below the destination folder, which
+//    is opened once, every folder component opened relative to the one above with O_NOFOLLOW (a
+//    link in the way fails the open) and every file created with O_EXCL|O_NOFOLLOW, so nothing is
+//    written through a link or over an existing entry. Absolute names, ".." components, hard
+//    links and special files are refused; no owner and no set-id or sticky bits are restored; at
+//    most 100,000 entries and a byte budget of written data. Any refusal fails the whole unpack.
 //  * Finding the bundle: no link is followed; a folder named "*.app" (any letter case) directly in
 //    the package or one level below; exactly one must be there, and when the installed copy names
 //    its CFBundleIdentifier the new bundle must carry the same one.
