@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
+#include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
 #include "ScreenStage.hpp"
 #include "Support/TempDir.hpp"
@@ -245,6 +246,25 @@ TEST_F(SnapshotHarnessTest, AnInventoryThatNeverPublishesWaitsItsMaximumThenCapt
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SnapshotHarness waiting for app inventory (0 apps)"), 3);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SnapshotHarness wrote apps-pending-light.png"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SnapshotHarness wrote apps-light.png"), lines.end());
+}
+
+TEST_F(SnapshotHarnessTest, TheViewModelsEmptyInventoryCountsAsPublishedOnceItsLoadEnds) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    ViewModelSnapshotSubject subject(stage.model());
+    subject.loadInstalledApps();
+    EXPECT_TRUE(subject.isScanningAppInventory());
+    EXPECT_FALSE(subject.appInventoryPublished());
+    if (subject.isScanningAppInventory()) {
+        QEventLoop loop;
+        QObject::connect(&stage.model(), &CorvaneViewModel::appsChanged, &loop, [&] {
+            if (!subject.isScanningAppInventory()) loop.quit();
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit); // a guard against a hang, not a timing
+        loop.exec();
+    }
+    EXPECT_TRUE(subject.appInventoryPublished());
+    EXPECT_EQ(subject.installedAppCount(), 0);
 }
 
 TEST_F(SnapshotHarnessTest, TheLargestScrollAreaIsScrolledTheFirstOnTies) {
