@@ -1,0 +1,109 @@
+#pragma once
+
+// A maintenance schedule: one task that runs again and again at a fixed interval, and the
+// scheduler that decides which tasks may be scheduled at all and which schedules are due.
+//
+// Only low-risk tasks are ever scheduled or found due: the plan is available, needs no
+// confirmation and no administrator rights. Availability is decided afresh on every call (the
+// tool may have been removed since the schedule was made), so a schedule whose task stopped
+// being low-risk simply stops being due and stays in the list untouched.
+//
+// JSON: keys are the field names; all five are required. Frequencies are written as "daily",
+// "weekly", "monthly"; dates as ISO 8601 UTC with whole seconds.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceTaskPlan.hpp"
+
+namespace corvane {
+
+enum class MaintenanceScheduleFrequency { daily, weekly, monthly };
+
+inline constexpr EnumTable<MaintenanceScheduleFrequency, 3> kMaintenanceScheduleFrequencyNames{{{
+    {MaintenanceScheduleFrequency::daily, "daily"},
+    {MaintenanceScheduleFrequency::weekly, "weekly"},
+    {MaintenanceScheduleFrequency::monthly, "monthly"},
+}}};
+
+std::string_view toString(MaintenanceScheduleFrequency frequency);
+std::optional<MaintenanceScheduleFrequency> parseMaintenanceScheduleFrequency(std::string_view rawValue);
+
+CORVANE_JSON_ENUM(MaintenanceScheduleFrequency, kMaintenanceScheduleFrequencyNames)
+
+// Seconds between two runs: 86,400, 604,800 and 2,592,000 (exactly 30 days, not a calendar month).
+long long timeIntervalSeconds(MaintenanceScheduleFrequency frequency);
+// `date` moved on by `count` intervals of `frequency`.
+Date addingIntervals(Date date, MaintenanceScheduleFrequency frequency, long long count = 1);
+
+struct MaintenanceSchedule {
+    MaintenanceTaskKey taskKey = MaintenanceTaskKey::flushDNS;
+    MaintenanceScheduleFrequency frequency = MaintenanceScheduleFrequency::daily;
+    bool enabled = true;  // a disabled schedule stays in the list but is never due
+    Date createdAt{};
+    Date nextRunAt{};
+
+    std::string_view id() const { return toString(taskKey); }
+    bool operator==(const MaintenanceSchedule&) const = default;
+};
+
+void to_json(Json& json, const MaintenanceSchedule& schedule);
+void from_json(const Json& json, MaintenanceSchedule& schedule);
+
+enum class MaintenanceScheduleDecisionStatus { scheduled, rejected };
+
+inline constexpr EnumTable<MaintenanceScheduleDecisionStatus, 2> kMaintenanceScheduleDecisionStatusNames{{{
+    {MaintenanceScheduleDecisionStatus::scheduled, "scheduled"},
+    {MaintenanceScheduleDecisionStatus::rejected, "rejected"},
+}}};
+
+CORVANE_JSON_ENUM(MaintenanceScheduleDecisionStatus, kMaintenanceScheduleDecisionStatusNames)
+
+// JSON keys "status", "schedule" (left out when absent), "message".
+struct MaintenanceScheduleDecision {
+    MaintenanceScheduleDecisionStatus status = MaintenanceScheduleDecisionStatus::rejected;
+    std::optional<MaintenanceSchedule> schedule;  // present only when scheduled
+    std::string message;
+
+    bool operator==(const MaintenanceScheduleDecision&) const = default;
+};
+
+void to_json(Json& json, const MaintenanceScheduleDecision& decision);
+void from_json(const Json& json, MaintenanceScheduleDecision& decision);
+
+class MaintenanceScheduler {
+public:
+    static constexpr std::string_view notLowRiskMessage =
+        "Only low-risk maintenance tasks without admin privileges or extra confirmation can be scheduled.";
+
+    // `toolExists` decides whether a task's tool is present (empty: the real file system).
+    explicit MaintenanceScheduler(ToolExistenceCheck toolExists = {}) : toolExists_(std::move(toolExists)) {}
+
+    // The task's plan as every schedule sees it: no target bytes, the volume "/".
+    MaintenanceTaskPlan plan(MaintenanceTaskKey key) const;
+
+    // A new enabled schedule created now and first due one interval later, or a rejection for a
+    // task that is not low-risk. Writes nothing.
+    MaintenanceScheduleDecision schedule(MaintenanceTaskKey key, MaintenanceScheduleFrequency frequency, Date now) const;
+
+    static bool isLowRisk(const MaintenanceTaskPlan& plan);
+
+    // Enabled, nextRunAt at or before now and still low-risk; the order given is kept.
+    std::vector<MaintenanceSchedule> dueSchedules(const std::vector<MaintenanceSchedule>& schedules, Date now) const;
+
+    // The same schedule with nextRunAt exactly one interval later (possibly still in the past).
+    static MaintenanceSchedule nextSchedule(const MaintenanceSchedule& schedule);
+
+    // The low-risk plans among the eight, in task-key order.
+    std::vector<MaintenanceTaskPlan> schedulablePlans() const;
+
+private:
+    ToolExistenceCheck toolExists_;
+};
+
+} // namespace corvane
