@@ -1,0 +1,233 @@
+#include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "CorvaneCore/MenuSupport/MenuAutostartEntry.hpp"
+#include "CorvaneCore/Platform/PropertyListReader.hpp"
+#include "CorvaneCore/Platform/PropertyListWriter.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kMenuLoginNotInstalled = "Menu login item is not installed.";
+constexpr const char* kMenuLoginUndecodable = "Menu login item exists but could not be decoded.";
+constexpr const char* kMenuLoginLabelMismatch = "Menu login item label does not match the expected Corvane label.";
+constexpr const char* kMenuLoginProgramMismatch = "Menu login item points to a different executable.";
+constexpr const char* kMenuLoginNotAtLogin = "Menu login item exists but does not start at login.";
+constexpr const char* kMenuLoginInstalled = "Menu login item is installed.";
+
+struct MenuLaunchAgentPlist {
+    std::string label;
+    std::vector<std::string> programArguments;
+    bool runAtLoad = false;
+    bool keepAlive = false;
+    std::string processType;
+    std::string standardOutPath;
+    std::string standardErrorPath;
+};
+
+bool menuLoginEntryExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error;
+}
+
+// All seven keys with their types; further keys are ignored.
+std::optional<MenuLaunchAgentPlist> menuLaunchAgentDecode(const PropertyListValue& root) {
+    if (!root.dictionary()) return std::nullopt;
+    const auto text = [&](const char* key) -> const std::string* {
+        const auto* member = root.member(key);
+        return member ? member->string() : nullptr;
+    };
+    const auto flag = [&](const char* key) -> const bool* {
+        const auto* member = root.member(key);
+        return member ? member->boolean() : nullptr;
+    };
+    const auto* label = text("Label");
+    const auto* processType = text("ProcessType");
+    const auto* outPath = text("StandardOutPath");
+    const auto* errPath = text("StandardErrorPath");
+    const auto* runAtLoad = flag("RunAtLoad");
+    const auto* keepAlive = flag("KeepAlive");
+    const auto* arguments = root.member("ProgramArguments");
+    if (!label || !processType || !outPath || !errPath || !runAtLoad || !keepAlive || !arguments || !arguments->array()) {
+        return std::nullopt;
+    }
+    MenuLaunchAgentPlist plist{*label, {}, *runAtLoad, *keepAlive, *processType, *outPath, *errPath};
+    for (const auto& argument : *arguments->array()) {
+        if (!argument.string()) return std::nullopt;
+        plist.programArguments.push_back(*argument.string());
+    }
+    return plist;
+}
+
+// "file:///x" becomes "/x"; any other scheme, or a relative path, is not a local file.
+std::filesystem::path menuLoginStandardProgram(const std::string& program) {
+    std::string path = program;
+    if (path.starts_with("file://")) {
+        path = path.substr(7);
+    } else if (path.find("://") != std::string::npos) {
+        throw MenuLoginItemError::programURLMustBeFileURL();
+    }
+    if (path.empty() || path.front() != '/') throw MenuLoginItemError::programURLMustBeFileURL();
+    auto normal = std::filesystem::path(path).lexically_normal();
+    if (normal.string().size() > 1 && normal.string().back() == '/') normal = normal.parent_path();
+    return normal;
+}
+
+std::string menuLoginStandardPath(const std::filesystem::path& program) {
+    auto normal = program.lexically_normal();
+    if (normal.string().size() > 1 && normal.string().back() == '/') normal = normal.parent_path();
+    return normal.string();
+}
+
+} // namespace
+
+void to_json(nlohmann::json& json, const MenuLoginItemState& state) {
+    json = nlohmann::json{{"isInstalled", state.isInstalled},
+                          {"label", state.label},
+                          {"launchAgentPath", state.launchAgentPath},
+                          {"runAtLoad", state.runAtLoad},
+                          {"keepAlive", state.keepAlive},
+                          {"matchesExpectedProgram", state.matchesExpectedProgram},
+                          {"message", state.message}};
+    if (state.programPath) json["programPath"] = *state.programPath;
+}
+
+void from_json(const nlohmann::json& json, MenuLoginItemState& state) {
+    state.isInstalled = requireMember<bool>(json, "isInstalled");
+    state.label = requireMember<std::string>(json, "label");
+    state.launchAgentPath = requireMember<std::string>(json, "launchAgentPath");
+    state.programPath = optionalMember<std::string>(json, "programPath");
+    state.runAtLoad = requireMember<bool>(json, "runAtLoad");
+    state.keepAlive = requireMember<bool>(json, "keepAlive");
+    state.matchesExpectedProgram = requireMember<bool>(json, "matchesExpectedProgram");
+    state.message = requireMember<std::string>(json, "message");
+}
+
+MenuLoginItemError MenuLoginItemError::programMissing(const std::string& path) {
+    return {Kind::programMissing, path, "Menu executable does not exist at " + path + "."};
+}
+MenuLoginItemError MenuLoginItemError::programNotExecutable(const std::string& path) {
+    return {Kind::programNotExecutable, path, "Menu executable is not executable at " + path + "."};
+}
+MenuLoginItemError MenuLoginItemError::programURLMustBeFileURL() {
+    return {Kind::programURLMustBeFileURL, {}, "Menu login item requires a local executable file URL."};
+}
+MenuLoginItemError MenuLoginItemError::programPathNotWritable(const std::string& path) {
+    return {Kind::programPathNotWritable, path, "Menu executable path cannot be written to a login item: " + path + "."};
+}
+
+MenuLoginItemManager::MenuLoginItemManager(std::string label, std::filesystem::path launchAgentURL,
+                                           std::filesystem::path logsDirectory,
+                                           std::optional<std::filesystem::path> autostartURL)
+    : label_(std::move(label)), launchAgentURL_(std::move(launchAgentURL)), logsDirectory_(std::move(logsDirectory)),
+      autostartURL_(std::move(autostartURL)) {}
+
+MenuLoginItemManager MenuLoginItemManager::forPaths(const CorvanePaths& paths) {
+    return MenuLoginItemManager(defaultLabel, paths.defaultMenuLaunchAgentURL(), paths.defaultMenuLogsDirectory(),
+                                paths.defaultMenuAutostartURL());
+}
+
+MenuLoginItemState MenuLoginItemManager::status(const std::optional<std::filesystem::path>& expectedProgram) const {
+    MenuLoginItemState state;
+    state.label = label_;
+    state.launchAgentPath = launchAgentURL_.string();
+    if (!menuLoginEntryExists(launchAgentURL_)) {
+        state.message = kMenuLoginNotInstalled;
+        return state;
+    }
+    state.isInstalled = true;
+    std::optional<MenuLaunchAgentPlist> plist;
+    try {
+        const auto bytes = BoundedDataReader::read(launchAgentURL_, maximumFileBytes);
+        if (const auto root = PropertyListReader::parse(bytes)) plist = menuLaunchAgentDecode(*root);
+    } catch (const std::exception&) {
+        plist.reset();
+    }
+    if (!plist) {
+        state.message = kMenuLoginUndecodable;
+        return state;
+    }
+    state.label = plist->label;
+    if (!plist->programArguments.empty()) state.programPath = plist->programArguments.front();
+    state.runAtLoad = plist->runAtLoad;
+    state.keepAlive = plist->keepAlive;
+
+    MenuAutostartEntry::Reading autostart;
+    if (autostartURL_) {
+        try {
+            autostart = MenuAutostartEntry::read(BoundedDataReader::read(*autostartURL_, maximumFileBytes));
+        } catch (const std::exception&) {
+            autostart = {};  // missing or unreadable: no enabled entry
+        }
+    }
+    const auto expected = expectedProgram ? std::optional(menuLoginStandardPath(*expectedProgram)) : std::nullopt;
+    const bool programMatches = !expected || (state.programPath && *state.programPath == *expected);
+    // The entry must start the same program as the file; unjudged only when there is none to compare.
+    const bool autostartProgramMatches = !autostartURL_ || !autostart.program ||
+                                         autostart.program == (expected ? expected : state.programPath);
+    if (plist->label != label_) {
+        state.message = kMenuLoginLabelMismatch;
+    } else if (!programMatches || !autostartProgramMatches) {
+        state.message = kMenuLoginProgramMismatch;
+    } else if (!plist->runAtLoad || (autostartURL_ && !autostart.enabled)) {
+        state.message = kMenuLoginNotAtLogin;
+    } else {
+        state.message = kMenuLoginInstalled;
+        state.matchesExpectedProgram = true;
+    }
+    return state;
+}
+
+MenuLoginItemState MenuLoginItemManager::install(const std::string& program) const {
+    const auto standard = menuLoginStandardProgram(program);
+    const std::string path = standard.string();
+    std::error_code error;
+    if (!std::filesystem::exists(standard, error)) throw MenuLoginItemError::programMissing(path);
+    if (!std::filesystem::is_regular_file(standard, error) || ::access(path.c_str(), X_OK) != 0) {
+        throw MenuLoginItemError::programNotExecutable(path);
+    }
+    std::optional<std::string> entry;
+    if (autostartURL_) {
+        entry = MenuAutostartEntry::text(standard);
+        if (!entry) throw MenuLoginItemError::programPathNotWritable(path);
+    }
+    std::filesystem::create_directories(logsDirectory_, error);
+    if (error) throw FileOperationError("create", logsDirectory_, error.value());
+
+    const OrderedPropertyListDictionary record{
+        {"Label", label_},
+        {"ProgramArguments", OrderedPropertyListArray{path}},
+        {"RunAtLoad", true},
+        {"KeepAlive", false},
+        {"ProcessType", "Interactive"},
+        {"StandardOutPath", (logsDirectory_ / "CorvaneMenu.out.log").string()},
+        {"StandardErrorPath", (logsDirectory_ / "CorvaneMenu.err.log").string()},
+    };
+    const auto xml = PropertyListWriter::xml(record);
+    if (!xml) throw MenuLoginItemError::programPathNotWritable(path);
+    // Both writes create their folder and replace the file in one step.
+    StoreFile::writeAtomically(launchAgentURL_, *xml);
+    if (entry) StoreFile::writeAtomically(*autostartURL_, *entry);
+    return status(standard);
+}
+
+MenuLoginItemState MenuLoginItemManager::remove() const {
+    for (const auto* path : {&launchAgentURL_, autostartURL_ ? &*autostartURL_ : nullptr}) {
+        if (!path || !menuLoginEntryExists(*path)) continue;
+        if (::unlink(path->c_str()) != 0 && errno != ENOENT) throw FileOperationError("remove", *path, errno);
+    }
+    return status();
+}
+
+} // namespace corvane
