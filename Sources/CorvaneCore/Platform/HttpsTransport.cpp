@@ -268,6 +268,8 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpsOnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    // A body streamed to disk is read in larger chunks: fewer callbacks and writes per byte.
+    if (request.bodyFileDescriptor >= 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 262'144L);
 
     const CURLcode code = curl_easy_perform(curl);
     if (exchange.stopped) return std::move(*exchange.stopped);
