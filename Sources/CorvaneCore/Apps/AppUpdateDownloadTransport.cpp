@@ -131,9 +131,6 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
         break;
     }
 
-    if (::fsync(file.get()) != 0) {
-        throw AppUpdateTransportError::downloadFailed(std::string("the package could not be written: ") + std::strerror(errno));
-    }
     if (::renameat(folder.get(), partial.name.c_str(), folder.get(), finalName.c_str()) != 0) {
         throw AppUpdateTransportError::downloadFailed(std::string("the package could not be stored: ") + std::strerror(errno));
     }
