@@ -1,0 +1,72 @@
+// corvane-bench uninstall-plan --system-root DIR --home DIR APP
+//
+// Builds the uninstall plan of the application bundle APP (its record read from its Info.plist
+// as the quick inventory reads it) over the given home folder and system root, and prints the
+// plan with its removable and protected counts and total bytes. Changes nothing. Exit 0 with a
+// plan, 1 when APP is not an application bundle, 2 for bad arguments.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Apps/AppScanner.hpp"
+#include "CorvaneCore/Apps/AppUninstallPlan.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane::bench {
+namespace {
+
+int uninstallPlanUsage(const std::string& problem) {
+    std::cerr << "uninstall-plan: " << problem << "\n"
+              << "usage: corvane-bench uninstall-plan --system-root DIR --home DIR APP\n";
+    return 2;
+}
+
+int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
+    const auto positional = positionalArguments(arguments);
+    const auto home = optionValue(arguments, "--home");
+    const auto root = optionValue(arguments, "--system-root");
+    if (positional.size() != 1 || home.empty() || root.empty()) {
+        return uninstallPlanUsage("an application bundle, --home and --system-root are required.");
+    }
+    const auto bundle = FileSystemUtilities::standardizedPath(positional.front());
+
+    ScanContext context;
+    context.homeDirectory = FileSystemUtilities::standardizedPath(home);
+    context.systemRoot = FileSystemUtilities::standardizedPath(root);
+    context.homeLayout = HomeLayout::fromProcessEnvironment(context.homeDirectory);
+    context.maximumTraversalDepth = 12;
+    context.now = std::chrono::system_clock::now();
+
+    AppScanner scanner;
+    scanner.applicationRoots = std::vector<std::filesystem::path>{bundle.parent_path()};
+    std::optional<AppRecord> record;
+    for (auto& found : scanner.appInventory(context, false)) {
+        if (found.path == bundle.string()) record = std::move(found);
+    }
+    if (!record) {
+        std::cerr << "uninstall-plan: " << bundle.string() << " is not an application bundle.\n";
+        return 1;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto plan = AppUninstallPlanner().uninstallPlan(*record, context);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+
+    nlohmann::json output{{"plan", plan},
+                          {"removableCount", plan.removableCandidates().size()},
+                          {"protectedCount", plan.protectedCandidates().size()},
+                          {"totalBytes", plan.totalBytes()}};
+    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cerr << "uninstall-plan: " << elapsed.count() << " s\n";
+    return 0;
+}
+
+const bool uninstallPlanRegistered =
+    registerCommand("uninstall-plan", "--system-root DIR --home DIR APP", runUninstallPlanCommand);
+
+} // namespace
+} // namespace corvane::bench

@@ -1,0 +1,53 @@
+// corvane-bench unpack ZIP DIR [--max-bytes N]
+//
+// Unpacks a zip archive into DIR (created when missing) as the update installer unpacks an
+// update: no absolute names, no "..", never through a link, no owner or set-id bits, at most
+// 100,000 entries and N bytes written (by default four times the update size cap). Prints what
+// happened as JSON. Exit 0 when the archive was unpacked, 1 when it was refused, 2 for bad
+// arguments.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
+#include "CorvaneCore/Apps/AppUpdateInstallerOperations.hpp"
+
+namespace corvane::bench {
+namespace {
+
+int unpackUsage(const std::string& problem) {
+    std::cerr << "unpack: " << problem << "\nusage: corvane-bench unpack ZIP DIR [--max-bytes N]\n";
+    return 2;
+}
+
+int runUnpackCommand(const std::vector<std::string>& arguments) {
+    const auto positional = positionalArguments(arguments);
+    if (positional.size() != 2) return unpackUsage("an archive and a folder are required.");
+    AppUpdateUnpackLimits limits;
+    limits.maximumWrittenBytes = 4 * AppUpdateInstaller::standardMaximumPackageBytes;
+    try {
+        if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) limits.maximumWrittenBytes = std::stoll(text);
+    } catch (const std::exception&) {
+        return unpackUsage("--max-bytes takes a whole number.");
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(positional[1], ignored);
+
+    const auto started = std::chrono::steady_clock::now();
+    const bool unpacked = AppUpdateInstallerOperations::unpackZip(positional[0], positional[1], limits);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+
+    nlohmann::json output{{"archive", positional[0]}, {"folder", positional[1]}, {"unpacked", unpacked}};
+    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cerr << "unpack: " << elapsed.count() << " s\n";
+    return unpacked ? 0 : 1;
+}
+
+const bool unpackRegistered = registerCommand("unpack", "ZIP DIR [--max-bytes N]", runUnpackCommand);
+
+} // namespace
+} // namespace corvane::bench

@@ -1,0 +1,72 @@
+// corvane-bench update-download URL DIR [--max-bytes N] [--ca PEM] [--allow-host H]
+//
+// Downloads an update package the way the update installer does (HTTPS only, redirects only to
+// the same host, the cap held while streaming, one 600-s time-out) into DIR as "package.<kind>".
+// With --allow-host, an address on another host is refused before anything is sent. Prints the
+// stored file and its size, or the error, as JSON. Exit 0 when stored, 1 on an error, 2 for bad
+// arguments.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Apps/AppUpdateDownloadTransport.hpp"
+#include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Safety/WebAddress.hpp"
+
+namespace corvane::bench {
+namespace {
+
+int updateDownloadUsage(const std::string& problem) {
+    std::cerr << "update-download: " << problem << "\n"
+              << "usage: corvane-bench update-download URL DIR [--max-bytes N] [--ca PEM] [--allow-host H]\n";
+    return 2;
+}
+
+int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
+    const auto positional = positionalArguments(arguments);
+    if (positional.size() != 2) return updateDownloadUsage("an address and a folder are required.");
+    std::int64_t maximumBytes = AppUpdateInstaller::standardMaximumPackageBytes;
+    try {
+        if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) maximumBytes = std::stoll(text);
+    } catch (const std::exception&) {
+        return updateDownloadUsage("--max-bytes takes a whole number.");
+    }
+    nlohmann::json output{{"url", positional[0]}};
+    if (const auto allowed = optionValue(arguments, "--allow-host"); !allowed.empty()) {
+        const auto address = WebAddress::parse(positional[0]);
+        if (!address || !address->host() || asciiLowercased(*address->host()) != asciiLowercased(allowed)) {
+            output["error"] = "the address is not on the allowed host.";
+            std::cout << output.dump(2) << "\n";
+            return 1;
+        }
+    }
+    HttpsSessionConfiguration session;
+    if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+    const HttpsAppUpdateTransport transport(session);
+
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    try {
+        const auto file = transport.download(positional[0], positional[1], maximumBytes, {});
+        output["file"] = file.string();
+        output["bytes"] = std::filesystem::file_size(file);
+    } catch (const std::exception& error) {
+        output["error"] = error.what();
+        status = 1;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cerr << "update-download: " << elapsed.count() << " s\n";
+    return status;
+}
+
+const bool updateDownloadRegistered = registerCommand(
+    "update-download", "URL DIR [--max-bytes N] [--ca PEM] [--allow-host H]", runUpdateDownloadCommand);
+
+} // namespace
+} // namespace corvane::bench
