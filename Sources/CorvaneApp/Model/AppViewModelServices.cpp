@@ -1,6 +1,8 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
+#include "CorvaneApp/Model/InsightsServices.hpp"
+#include "CorvaneApp/Model/MenuSupportServices.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
@@ -16,7 +18,17 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
     services.realtimeProtection = RealtimeProtectionService::forPaths(paths);
-    return withNeutralDefaults(std::move(services));
+    services.activitySummary = std::make_shared<InsightsActivitySummary>();
+    services.permissions = std::make_shared<InsightsPermissionReadiness>();
+    services.recommendations = std::make_shared<InsightsRecommendations>();
+    services.loginItem = MenuLoginItemService::forPaths(paths);
+    auto filled = withNeutralDefaults(std::move(services));
+    // The widget's dashboard reads the monitor, activity summary and recommendations set above.
+    filled.widgetSnapshot = std::make_shared<WidgetSnapshotService>(
+        WidgetSnapshotWriter(), WidgetSnapshotService::Inputs{paths.defaultSettingsURL(), paths.defaultActivityURL(),
+                                                              filled.systemMonitor, filled.activitySummary,
+                                                              filled.recommendations});
+    return filled;
 }
 
 } // namespace corvane::app
