@@ -1,0 +1,25 @@
+#include "CorvaneApp/Model/InsightsServices.hpp"
+
+#include "CorvaneCore/Insights/ActivitySummaryBuilder.hpp"
+#include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
+#include "CorvaneCore/Insights/RecommendationEngine.hpp"
+
+namespace corvane::app {
+
+ActivitySummary InsightsActivitySummary::build(const std::vector<ActivityEvent>& events, const CorvaneSettings& settings,
+                                               Date now) const {
+    return ActivitySummaryBuilder().build(events, settings, ProductAnnouncementCatalog::defaultAnnouncements(), now);
+}
+
+PermissionReadinessReport InsightsPermissionReadiness::evaluate(const CorvaneSettings& settings,
+                                                                const ScanContext& context) const {
+    return PermissionReadinessEvaluator(policy_).current(settings, context);
+}
+
+std::vector<CorvaneRecommendation> InsightsRecommendations::recommendations(
+    const std::optional<ScanReport>& report, const HealthSummary& health, const PermissionReadinessReport& permissions,
+    const CorvaneSettings& settings, const SystemSnapshot& snapshot) const {
+    return RecommendationEngine(policy_).recommendations(report, health, permissions, settings, snapshot);
+}
+
+} // namespace corvane::app
