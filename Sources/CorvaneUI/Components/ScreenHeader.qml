@@ -16,6 +16,8 @@ ColumnLayout {
 
     spacing: 10
     Layout.fillWidth: true
+    // One container for assistive technology; its texts stay separately readable.
+    Accessible.role: Accessible.Grouping
 
     RowLayout {
         Layout.fillWidth: true
