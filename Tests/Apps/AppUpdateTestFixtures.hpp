@@ -17,6 +17,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <nlohmann/json.hpp>
 #include <openssl/sha.h>
 
 #include "CorvaneCore/Apps/AppUpdateInstallRecords.hpp"
