@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
@@ -114,6 +115,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
         scanClockTick_ = now();
         emit scanStateChanged();
     });
+    dashboard_ = new DashboardPublisher(*this);
+    connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
 }
 
 CorvaneViewModel::~CorvaneViewModel() {
@@ -474,6 +477,9 @@ QStringList CorvaneViewModel::scanDisplayModuleTitles() const {
 QString CorvaneViewModel::protectionStatusMessage() const {
     return viewModelText(services_.realtimeProtection->statusMessage());
 }
+QVariantMap CorvaneViewModel::dashboard() const { return dashboard_->value(); }
+const DashboardPublisher& CorvaneViewModel::dashboardPublisher() const { return *dashboard_; }
+
 QString CorvaneViewModel::menuLoginItemMessage() const { return viewModelText(services_.loginItem->statusMessage()); }
 
 } // namespace corvane::app

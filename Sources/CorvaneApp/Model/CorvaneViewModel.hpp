@@ -24,6 +24,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantMap>
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +62,7 @@ namespace corvane::app {
 
 class PrivateTemporaryFolder;
 class ViewModelCompareScheduler;
+class DashboardPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -146,6 +148,8 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString activityMessage READ activityMessageText NOTIFY activityChanged)
     Q_PROPERTY(QString protectionStatusMessage READ protectionStatusMessage NOTIFY readinessChanged)
     Q_PROPERTY(QString menuLoginItemMessage READ menuLoginItemMessage NOTIFY readinessChanged)
+    // The Ridev Edoz dashboard, ready to show (DashboardScreen/DashboardPresentationVariant.hpp).
+    Q_PROPERTY(QVariantMap dashboard READ dashboard NOTIFY dashboardChanged)
 
 public:
     explicit CorvaneViewModel(ViewModelContext context, QObject* parent = nullptr);
@@ -306,6 +310,8 @@ public:
     QString actionExecutionMessageText() const { return QString::fromStdString(actionExecutionMessage_); }
     QString protectionStatusMessage() const;
     QString menuLoginItemMessage() const;
+    QVariantMap dashboard() const;
+    const DashboardPublisher& dashboardPublisher() const;
     QString similarImageCompareMessageText() const { return QString::fromStdString(similarImageCompareMessage_); }
     bool isScanningAppInventory() const { return isScanningAppInventory_; }
     bool appEnrichmentInProgress() const { return appEnrichmentInProgress_; }
@@ -346,6 +352,7 @@ signals:
     void accountChanged();
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
+    void dashboardChanged();
 
 private:
     struct ScanMessages {
@@ -455,6 +462,8 @@ private:
     QThreadPool actionWorkers_;
     // The details of the current inventory load, at most four at once.
     QThreadPool appEnrichmentWorkers_;
+    // A child object: rebuilds the dashboard when the values it shows change.
+    DashboardPublisher* dashboard_ = nullptr;
 };
 
 } // namespace corvane::app

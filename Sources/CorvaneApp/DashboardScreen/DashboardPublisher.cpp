@@ -1,0 +1,81 @@
+#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+
+#include "CorvaneApp/DashboardScreen/DashboardPresentationVariant.hpp"
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+namespace corvane::app {
+
+DashboardPublisher::DashboardPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+    connect(&viewModel, &CorvaneViewModel::reportChanged, this, [this] { markStale(true); });
+    for (const auto signal : {&CorvaneViewModel::healthChanged, &CorvaneViewModel::settingsChanged,
+                              &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::actionStateChanged,
+                              &CorvaneViewModel::readinessChanged}) {
+        connect(&viewModel, signal, this, [this] { markStale(false); });
+    }
+}
+
+void DashboardPublisher::markStale(bool reportChanged) {
+    if (reportChanged) figuresStale_ = true;
+    stale_ = true;
+    if (notificationQueued_) return;
+    notificationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notificationQueued_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+DashboardInput DashboardPublisher::input() const {
+    const auto& vm = viewModel_;
+    if (figuresStale_) {
+        figures_ = vm.report() ? std::make_shared<const DashboardReportFigures>(
+                                     DashboardReportFigures::build(*vm.report(), vm.selectionPlan()))
+                               : nullptr;
+        figuresStale_ = false;
+    }
+    DashboardInput input;
+    input.isScanning = vm.isScanning();
+    input.scanControlState = vm.scanControlState();
+    input.scanWasCancelled = vm.scanWasCancelled();
+    input.isExecutingActions = vm.isExecutingActions();
+    input.scanProgress = vm.scanProgress();
+    input.captions = {vm.scanProgressFraction(),
+                      vm.scanProgressPercentText().toStdString(),
+                      vm.scanStageText().toStdString(),
+                      vm.scanProgressDetailText().toStdString(),
+                      vm.scanElapsedText().toStdString(),
+                      vm.scanRemainingText().toStdString()};
+    const ScanConsoleState console{vm.isScanning(), vm.scanControlState(),    vm.scanProgress(),
+                                   vm.scanClockTick(), vm.report(),           vm.activeScanModules(),
+                                   vm.settings().enabledModules};
+    input.scanDisplayModules = ScanConsoleTexts(console).scanDisplayModules();
+    input.report = figures_;
+    input.healthScore = vm.health().score;
+    input.settings = vm.settings();
+    input.permissionReport = vm.permissionReport();
+    input.recommendations = vm.recommendations();
+    input.policy = CorvaneDistributionPolicy::current();
+    return input;
+}
+
+void DashboardPublisher::refresh() const {
+    if (!stale_) return;
+    presentation_ = DashboardPresenter::present(input());
+    value_ = dashboardPresentationVariant(presentation_);
+    stale_ = false;
+}
+
+const DashboardPresentation& DashboardPublisher::presentation() const {
+    refresh();
+    return presentation_;
+}
+
+const QVariantMap& DashboardPublisher::value() const {
+    refresh();
+    return value_;
+}
+
+} // namespace corvane::app

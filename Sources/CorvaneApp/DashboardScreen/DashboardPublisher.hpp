@@ -1,0 +1,48 @@
+#pragma once
+
+// Keeps the view model's `dashboard` value: the dashboard's presentation, rebuilt from the view
+// model's published records when one of them changes, never on a redraw. The figures of a report
+// are gathered once per published report; any change marks the presentation stale and queues one
+// notification, so a burst of changes (a scan's completion publishes several values) is rebuilt
+// and announced once, while a reader in between always gets the current presentation.
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantMap>
+
+#include <memory>
+
+#include "CorvaneApp/DashboardScreen/DashboardPresenter.hpp"
+
+namespace corvane::app {
+
+class CorvaneViewModel;
+
+class DashboardPublisher final : public QObject {
+    Q_OBJECT
+
+public:
+    // Follows `viewModel`'s change signals; must not outlive it.
+    explicit DashboardPublisher(CorvaneViewModel& viewModel);
+
+    // The input the view model's records give now.
+    DashboardInput input() const;
+    const DashboardPresentation& presentation() const;
+    const QVariantMap& value() const;
+
+signals:
+    void changed();
+
+private:
+    void markStale(bool reportChanged);
+    void refresh() const;
+
+    CorvaneViewModel& viewModel_;
+    mutable std::shared_ptr<const DashboardReportFigures> figures_;
+    mutable bool figuresStale_ = true;
+    mutable bool stale_ = true;
+    bool notificationQueued_ = false;
+    mutable DashboardPresentation presentation_;
+    mutable QVariantMap value_;
+};
+
+} // namespace corvane::app

@@ -1,0 +1,120 @@
+// The view model's `dashboard` value: built from what the view model publishes, rebuilt when a
+// scan ends, announced once per burst of changes, and always current when read.
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::app {
+namespace {
+
+// One safe cache finding per run, of its module.
+class DashboardScriptedScanner final : public VellScanModuleScanning {
+public:
+    explicit DashboardScriptedScanner(CorvaneModule module) : module_(module) {}
+
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&,
+                              const VellScanLiveProgressHandler&) const override {
+        ScanCandidate candidate;
+        candidate.module = module_;
+        candidate.kind = CandidateKind::userCache;
+        candidate.displayName = "cache";
+        candidate.path = "~/Library/Caches/" + std::string(toString(module_));
+        candidate.sizeBytes = 2000;
+        candidate.safety = SafetyClassification::safeDefault;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        return {{candidate}, {}};
+    }
+
+private:
+    CorvaneModule module_;
+};
+
+struct DashboardViewModelTest : ::testing::Test {
+    testing::TempDir home;
+
+    std::unique_ptr<CorvaneViewModel> makeModel() {
+        auto engine = std::make_shared<VellScanEngine>();
+        engine->cleanScanner = std::make_shared<DashboardScriptedScanner>(CorvaneModule::clean);
+        engine->fileScanner = std::make_shared<DashboardScriptedScanner>(CorvaneModule::files);
+        ViewModelContext context;
+        context.paths = CorvanePaths(home.path());
+        context.engine = std::move(engine);
+        return std::make_unique<CorvaneViewModel>(std::move(context));
+    }
+
+    static bool waitForScanEnd(CorvaneViewModel& model) {
+        if (!model.isScanning()) return true;
+        QEventLoop loop;
+        QObject::connect(&model, &CorvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !model.isScanning();
+    }
+};
+
+TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
+    auto model = makeModel();
+    QVariantMap dashboard = model->dashboard();
+    EXPECT_EQ(dashboard.value("headline").toString(), "Ready for a first scan.");
+    EXPECT_EQ(dashboard.value("heroEyebrow").toString(), "RIDEV EDOZ");
+    const QVariantList buttons = dashboard.value("buttons").toList();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0].toMap().value("action").toString(), "runScan");
+    EXPECT_EQ(dashboard.value("careTiles").toList().size(), 11);
+
+    // While the scan runs, the value read is already the running one.
+    model->runVellScan();
+    ASSERT_TRUE(model->isScanning());
+    EXPECT_EQ(model->dashboard().value("heroEyebrow").toString(), "VELLSCAN IN PROGRESS");
+    ASSERT_TRUE(waitForScanEnd(*model));
+
+    dashboard = model->dashboard();
+    EXPECT_EQ(dashboard.value("heroEyebrow").toString(), "RIDEV EDOZ");
+    EXPECT_EQ(dashboard.value("orb").toMap().value("caption").toString(), "health score");
+    const auto& presentation = model->dashboardPublisher().presentation();
+    ASSERT_EQ(presentation.buttons.size(), 2u);
+    EXPECT_EQ(presentation.buttons[0].action, DashboardButtonAction::reviewResults);
+    EXPECT_EQ(presentation.statusTiles[4].value, "2");
+    for (const auto& tile : presentation.careTiles) {
+        if (tile.module == CorvaneModule::clean || tile.module == CorvaneModule::files) {
+            EXPECT_EQ(tile.countText, "1") << toString(tile.module);
+            EXPECT_EQ(tile.dotColor.name, "energy") << toString(tile.module);
+        } else {
+            EXPECT_EQ(tile.countText, "0") << toString(tile.module);
+        }
+    }
+}
+
+TEST_F(DashboardViewModelTest, AnnouncesABurstOfChangesOnce) {
+    auto model = makeModel();
+    QSignalSpy spy(model.get(), &CorvaneViewModel::dashboardChanged);
+    emit model->reportChanged();
+    emit model->healthChanged();
+    emit model->settingsChanged();
+    emit model->readinessChanged();
+    EXPECT_EQ(spy.count(), 0); // queued, not yet delivered
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 1);
+    emit model->scanStateChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(DashboardViewModelTest, SettingsChangesReachTheStatusPanel) {
+    auto model = makeModel();
+    model->setVellScanDepth(VellScanDepth::deep);
+    EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Deep");
+    model->setVellScanDepth(VellScanDepth::balanced);
+    EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
+}
+
+} // namespace
+} // namespace corvane::app
