@@ -3,11 +3,11 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Corvane.UI
 
-// The Ridev Edoz dashboard: the health hero beside the metric mosaic, recommendations beside the
-// status panel, and the care coverage grid. Every text, count, colour token and enabled state comes
+// The Ridev Edoz dashboard in the page frame: the health hero beside the metric mosaic,
+// recommendations beside the status panel, and the care coverage grid. Every text, count, colour token and enabled state comes
 // from `viewModel.dashboard` (built by the dashboard presenter); this file lays it out and calls
 // the view model's operations. Outside data (recommendation titles) is shown as plain text.
-Item {
+ScreenFrame {
     id: screen
 
     // The central view model (or a stand-in with the same members in tests).
@@ -15,7 +15,11 @@ Item {
     readonly property var dashboard: viewModel && viewModel.dashboard ? viewModel.dashboard : ({})
     readonly property var orb: dashboard.orb ?? ({})
     // The whole page's height, for captures that show all of it.
-    readonly property real pageHeight: page.implicitHeight + 56
+    readonly property real pageHeight: flickable.contentHeight
+
+    eyebrow: dashboard.eyebrow ?? ""
+    title: dashboard.title ?? ""
+    summary: dashboard.summary ?? ""
 
     function openModule(module) {
         if (viewModel) viewModel.selectedModule = module
@@ -172,501 +176,456 @@ Item {
         TapHandler { onTapped: metric.tapped() }
     }
 
-    Flickable {
-        id: scroller
-        anchors.fill: parent
-        contentWidth: width
-        contentHeight: page.implicitHeight + 56
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+    // ---- Hero row: the health hero and the metric mosaic
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.minimumHeight: 236
+        spacing: 12
+
+        Item {
+            id: hero
+            objectName: "ridevEdozCard"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 236
+            implicitHeight: heroContent.implicitHeight + 32
+            Accessible.role: Accessible.Grouping
+            Accessible.name: screen.dashboard.heroAccessibilityLabel ?? ""
+            Accessible.description: screen.dashboard.heroAccessibilityValue ?? ""
+
+            // The card's shadow: an opaque copy of its outline beneath it.
+            ContinuousShape {
+                anchors.fill: parent
+                cornerRadius: 20
+                fillColor: Theme.heroGradient[1]
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: ShadowEffect {
+                    color: Theme.withOpacity(Theme.palette.brandDeep, 0.28)
+                    shadowRadius: 18
+                    verticalOffset: 10
+                }
+            }
+            Item {
+                anchors.fill: parent
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
+                layer.effect: ClipMask { cornerRadius: 20 }
+
+                ContinuousShape {
+                    anchors.fill: parent
+                    cornerRadius: 20
+                    fills: [{ type: "linear", from: Qt.point(0, 0), to: Qt.point(1, 1),
+                              stops: [[0, Theme.heroGradient[0]], [0.5, Theme.heroGradient[1]],
+                                      [1, Theme.heroGradient[2]]] }]
+                }
+                AmbientAura {
+                    colors: [Theme.palette.brand, Theme.palette.violet]
+                    intensity: 0.6
+                }
+
+                RowLayout {
+                    id: heroContent
+                    anchors.fill: parent
+                    anchors.leftMargin: 20
+                    anchors.rightMargin: 20
+                    anchors.topMargin: 16
+                    anchors.bottomMargin: 16
+                    spacing: 16
+
+                    RidevEdozOrb {
+                        objectName: "ridevEdozOrb"
+                        Layout.preferredWidth: 176
+                        Layout.preferredHeight: 176
+                        Layout.alignment: Qt.AlignVCenter
+                        fill: screen.orb.fill ?? 0
+                        numeralAnimated: screen.orb.numeralAnimated ?? false
+                        score: screen.orb.score ?? 0
+                        numeralText: screen.orb.numeralText ?? "\u2013"
+                        caption: screen.orb.caption ?? ""
+                        statusWord: screen.orb.statusWord ?? ""
+                        statusPaused: screen.orb.statusPaused ?? false
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        spacing: 9
+
+                        RowLayout {
+                            spacing: 8
+                            PulseDot {
+                                visible: screen.dashboard.heroPulse ?? false
+                                color: Theme.palette.brand
+                                size: 8
+                            }
+                            Text {
+                                objectName: "heroEyebrow"
+                                text: screen.dashboard.heroEyebrow ?? ""
+                                textFormat: Text.PlainText
+                                font.family: Theme.typo.eyebrow.family
+                                font.pointSize: Theme.typo.eyebrow.pointSize
+                                font.weight: Theme.typo.eyebrow.weight
+                                font.letterSpacing: 1.2
+                                color: Qt.rgba(1, 1, 1, 0.66)
+                            }
+                            Rectangle {
+                                width: 3
+                                height: 3
+                                radius: 1.5
+                                color: Qt.rgba(1, 1, 1, 0.24)
+                            }
+                            Text {
+                                objectName: "heroTiming"
+                                Layout.fillWidth: true
+                                text: screen.dashboard.timingLine ?? ""
+                                textFormat: Text.PlainText
+                                font: Theme.typo.label
+                                color: Qt.rgba(1, 1, 1, 0.62)
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Text {
+                            objectName: "heroHeadline"
+                            Layout.fillWidth: true
+                            text: screen.dashboard.headline ?? ""
+                            textFormat: Text.PlainText
+                            font: Theme.typo.metricLarge
+                            color: "white"
+                            maximumLineCount: 1
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: Theme.typo.metricLarge.pointSize * 0.8
+                            elide: Text.ElideRight
+                        }
+                        RowLayout {
+                            Layout.topMargin: 2
+                            spacing: 8
+                            Repeater {
+                                model: screen.dashboard.buttons ?? []
+                                delegate: HeroButton {
+                                    required property var modelData
+                                    spec: modelData
+                                    onClicked: screen.perform(modelData.action)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                ContinuousShape {
+                    anchors.fill: parent
+                    cornerRadius: 20
+                    strokeColor: Qt.rgba(1, 1, 1, 0.14)
+                    strokeWidth: 1
+                }
+                HeroOrbitDecoration {
+                    anchors.fill: parent
+                }
+            }
+        }
+
+        GridLayout {
+            objectName: "metricMosaic"
+            Layout.preferredWidth: 424
+            Layout.maximumWidth: 424
+            Layout.fillHeight: true
+            columns: 2
+            rowSpacing: 12
+            columnSpacing: 12
+            Repeater {
+                model: screen.dashboard.metricCards ?? []
+                delegate: MetricCard {
+                    required property var modelData
+                    card: modelData
+                    accent: screen.accentOf(modelData.module)
+                    onTapped: screen.openModule(modelData.module)
+                }
+            }
+        }
+    }
+
+    // ---- Second row: recommendations and the status panel
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
 
         ColumnLayout {
-            id: page
-            x: 28
-            y: 28
-            width: scroller.width - 56
-            spacing: 20
+            objectName: "recommendationsBlock"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 8
 
-            // ---- Page header
-            ColumnLayout {
-                objectName: "dashboardHeader"
-                Layout.fillWidth: true
-                spacing: 4
-                Text {
-                    text: screen.dashboard.eyebrow ?? ""
-                    textFormat: Text.PlainText
-                    font: Theme.typo.eyebrow
-                    color: Theme.ink.tertiary
-                }
-                Text {
-                    text: screen.dashboard.title ?? ""
-                    textFormat: Text.PlainText
-                    font: Theme.typo.title
-                    color: Theme.ink.primary
-                }
-                Text {
-                    objectName: "dashboardSummary"
-                    Layout.fillWidth: true
-                    text: screen.dashboard.summary ?? ""
-                    textFormat: Text.PlainText
-                    font: Theme.typo.body
-                    color: Theme.ink.secondary
-                    wrapMode: Text.Wrap
-                }
-            }
-
-            // ---- Hero row: the health hero and the metric mosaic
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.minimumHeight: 236
-                spacing: 12
-
-                Item {
-                    id: hero
-                    objectName: "ridevEdozCard"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.minimumHeight: 236
-                    implicitHeight: heroContent.implicitHeight + 32
-                    Accessible.role: Accessible.Grouping
-                    Accessible.name: screen.dashboard.heroAccessibilityLabel ?? ""
-                    Accessible.description: screen.dashboard.heroAccessibilityValue ?? ""
-
-                    // The card's shadow: an opaque copy of its outline beneath it.
-                    ContinuousShape {
-                        anchors.fill: parent
-                        cornerRadius: 20
-                        fillColor: Theme.heroGradient[1]
-                        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-                        layer.effect: ShadowEffect {
-                            color: Theme.withOpacity(Theme.palette.brandDeep, 0.28)
-                            shadowRadius: 18
-                            verticalOffset: 10
-                        }
-                    }
-                    Item {
-                        anchors.fill: parent
-                        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
-                        layer.effect: ClipMask { cornerRadius: 20 }
-
-                        ContinuousShape {
-                            anchors.fill: parent
-                            cornerRadius: 20
-                            fills: [{ type: "linear", from: Qt.point(0, 0), to: Qt.point(1, 1),
-                                      stops: [[0, Theme.heroGradient[0]], [0.5, Theme.heroGradient[1]],
-                                              [1, Theme.heroGradient[2]]] }]
-                        }
-                        AmbientAura {
-                            colors: [Theme.palette.brand, Theme.palette.violet]
-                            intensity: 0.6
-                        }
-
-                        RowLayout {
-                            id: heroContent
-                            anchors.fill: parent
-                            anchors.leftMargin: 20
-                            anchors.rightMargin: 20
-                            anchors.topMargin: 16
-                            anchors.bottomMargin: 16
-                            spacing: 16
-
-                            RidevEdozOrb {
-                                objectName: "ridevEdozOrb"
-                                Layout.preferredWidth: 176
-                                Layout.preferredHeight: 176
-                                Layout.alignment: Qt.AlignVCenter
-                                fill: screen.orb.fill ?? 0
-                                numeralAnimated: screen.orb.numeralAnimated ?? false
-                                score: screen.orb.score ?? 0
-                                numeralText: screen.orb.numeralText ?? "\u2013"
-                                caption: screen.orb.caption ?? ""
-                                statusWord: screen.orb.statusWord ?? ""
-                                statusPaused: screen.orb.statusPaused ?? false
-                            }
-
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignVCenter
-                                spacing: 9
-
-                                RowLayout {
-                                    spacing: 8
-                                    PulseDot {
-                                        visible: screen.dashboard.heroPulse ?? false
-                                        color: Theme.palette.brand
-                                        size: 8
-                                    }
-                                    Text {
-                                        objectName: "heroEyebrow"
-                                        text: screen.dashboard.heroEyebrow ?? ""
-                                        textFormat: Text.PlainText
-                                        font.family: Theme.typo.eyebrow.family
-                                        font.pointSize: Theme.typo.eyebrow.pointSize
-                                        font.weight: Theme.typo.eyebrow.weight
-                                        font.letterSpacing: 1.2
-                                        color: Qt.rgba(1, 1, 1, 0.66)
-                                    }
-                                    Rectangle {
-                                        width: 3
-                                        height: 3
-                                        radius: 1.5
-                                        color: Qt.rgba(1, 1, 1, 0.24)
-                                    }
-                                    Text {
-                                        objectName: "heroTiming"
-                                        Layout.fillWidth: true
-                                        text: screen.dashboard.timingLine ?? ""
-                                        textFormat: Text.PlainText
-                                        font: Theme.typo.label
-                                        color: Qt.rgba(1, 1, 1, 0.62)
-                                        maximumLineCount: 1
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                                Text {
-                                    objectName: "heroHeadline"
-                                    Layout.fillWidth: true
-                                    text: screen.dashboard.headline ?? ""
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.metricLarge
-                                    color: "white"
-                                    maximumLineCount: 1
-                                    fontSizeMode: Text.HorizontalFit
-                                    minimumPointSize: Theme.typo.metricLarge.pointSize * 0.8
-                                    elide: Text.ElideRight
-                                }
-                                RowLayout {
-                                    Layout.topMargin: 2
-                                    spacing: 8
-                                    Repeater {
-                                        model: screen.dashboard.buttons ?? []
-                                        delegate: HeroButton {
-                                            required property var modelData
-                                            spec: modelData
-                                            onClicked: screen.perform(modelData.action)
-                                        }
-                                    }
-                                }
-                            }
-                        }
-
-                        ContinuousShape {
-                            anchors.fill: parent
-                            cornerRadius: 20
-                            strokeColor: Qt.rgba(1, 1, 1, 0.14)
-                            strokeWidth: 1
-                        }
-                        HeroOrbitDecoration {
-                            anchors.fill: parent
-                        }
-                    }
-                }
-
-                GridLayout {
-                    objectName: "metricMosaic"
-                    Layout.preferredWidth: 424
-                    Layout.maximumWidth: 424
-                    Layout.fillHeight: true
-                    columns: 2
-                    rowSpacing: 12
-                    columnSpacing: 12
-                    Repeater {
-                        model: screen.dashboard.metricCards ?? []
-                        delegate: MetricCard {
-                            required property var modelData
-                            card: modelData
-                            accent: screen.accentOf(modelData.module)
-                            onTapped: screen.openModule(modelData.module)
-                        }
+            EyebrowHeader {
+                eyebrow: screen.dashboard.recommendationsEyebrow ?? ""
+                title: screen.dashboard.recommendationsTitle ?? ""
+                trailing: Component {
+                    TrailingLabel {
+                        objectName: "recommendationsCount"
+                        text: screen.dashboard.recommendationsTrailing ?? ""
                     }
                 }
             }
 
-            // ---- Second row: recommendations and the status panel
-            RowLayout {
+            MosaicCard {
+                objectName: "allClearCard"
+                visible: (screen.dashboard.recommendationRows ?? []).length === 0
                 Layout.fillWidth: true
-                spacing: 12
-
-                ColumnLayout {
-                    objectName: "recommendationsBlock"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 8
-
-                    EyebrowHeader {
-                        eyebrow: screen.dashboard.recommendationsEyebrow ?? ""
-                        title: screen.dashboard.recommendationsTitle ?? ""
-                        trailing: Component {
-                            TrailingLabel {
-                                objectName: "recommendationsCount"
-                                text: screen.dashboard.recommendationsTrailing ?? ""
-                            }
-                        }
-                    }
-
-                    MosaicCard {
-                        objectName: "allClearCard"
-                        visible: (screen.dashboard.recommendationRows ?? []).length === 0
-                        Layout.fillWidth: true
-                        implicitHeight: allClear.implicitHeight + 32
+                implicitHeight: allClear.implicitHeight + 32
+                accent: Theme.palette.brand
+                cornerRadius: 16
+                RowLayout {
+                    id: allClear
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    GradientGlyph {
+                        symbol: "checkmark"
                         accent: Theme.palette.brand
-                        cornerRadius: 16
-                        RowLayout {
-                            id: allClear
-                            anchors.fill: parent
-                            anchors.margins: 16
-                            spacing: 12
-                            GradientGlyph {
-                                symbol: "checkmark"
-                                accent: Theme.palette.brand
-                                size: 38
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Text {
-                                    text: screen.dashboard.allClearTitle ?? ""
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.bodyStrong
-                                    color: Theme.ink.primary
-                                }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: screen.dashboard.allClearDetail ?? ""
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.label
-                                    color: Theme.ink.secondary
-                                    maximumLineCount: 1
-                                    elide: Text.ElideRight
-                                }
-                            }
-                        }
+                        size: 38
                     }
-
-                    Panel {
-                        objectName: "recommendationList"
-                        visible: (screen.dashboard.recommendationRows ?? []).length > 0
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        padded: false
-                        implicitHeight: rows.implicitHeight
-                        ColumnLayout {
-                            id: rows
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            spacing: 0
-                            Repeater {
-                                model: screen.dashboard.recommendationRows ?? []
-                                delegate: ColumnLayout {
-                                    id: recommendation
-                                    required property var modelData
-                                    Layout.fillWidth: true
-                                    spacing: 0
-
-                                    Item {
-                                        objectName: "recommendationRow"
-                                        Layout.fillWidth: true
-                                        implicitHeight: rowContent.implicitHeight + 20
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: recommendation.modelData.title
-                                        Accessible.description: recommendation.modelData.accessibilityValue + ". "
-                                                                + recommendation.modelData.accessibilityHint
-                                        RowLayout {
-                                            id: rowContent
-                                            anchors.fill: parent
-                                            anchors.leftMargin: 16
-                                            anchors.rightMargin: 16
-                                            anchors.topMargin: 10
-                                            anchors.bottomMargin: 10
-                                            spacing: 12
-                                            ModuleIconTile {
-                                                module: recommendation.modelData.module
-                                                size: 30
-                                            }
-                                            ColumnLayout {
-                                                Layout.fillWidth: true
-                                                spacing: 1
-                                                Text {
-                                                    Layout.fillWidth: true
-                                                    text: recommendation.modelData.title
-                                                    textFormat: Text.PlainText
-                                                    font: Theme.typo.bodyStrong
-                                                    color: Theme.ink.primary
-                                                    maximumLineCount: 1
-                                                    elide: Text.ElideRight
-                                                    Accessible.ignored: true
-                                                }
-                                                Text {
-                                                    text: recommendation.modelData.moduleTitle
-                                                    textFormat: Text.PlainText
-                                                    font: Theme.typo.label
-                                                    color: Theme.ink.tertiary
-                                                    Accessible.ignored: true
-                                                }
-                                            }
-                                            Item { Layout.minimumWidth: 12 }
-                                            SymbolIcon {
-                                                name: "chevron.right"
-                                                pointSize: 10
-                                                weight: Font.Medium
-                                                color: Theme.ink.quaternary
-                                                Accessible.ignored: true
-                                            }
-                                        }
-                                        TapHandler { onTapped: screen.openModule(recommendation.modelData.module) }
-                                    }
-                                    Hairline {
-                                        objectName: "recommendationDivider"
-                                        visible: recommendation.modelData.dividerAfter
-                                        Layout.leftMargin: 50
-                                    }
-                                }
-                            }
+                        spacing: 2
+                        Text {
+                            text: screen.dashboard.allClearTitle ?? ""
+                            textFormat: Text.PlainText
+                            font: Theme.typo.bodyStrong
+                            color: Theme.ink.primary
                         }
-                    }
-                }
-
-                ColumnLayout {
-                    objectName: "statusPanel"
-                    Layout.preferredWidth: 300
-                    Layout.maximumWidth: 300
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 8
-
-                    EyebrowHeader {
-                        eyebrow: screen.dashboard.statusEyebrow ?? ""
-                        title: screen.dashboard.statusTitle ?? ""
-                    }
-                    GridLayout {
-                        Layout.fillWidth: true
-                        columns: 2
-                        rowSpacing: 8
-                        columnSpacing: 8
-                        Repeater {
-                            model: screen.dashboard.statusTiles ?? []
-                            delegate: MetricTile {
-                                required property var modelData
-                                Layout.preferredWidth: 1
-                                label: modelData.label
-                                value: modelData.value
-                                icon: modelData.symbol
-                                tone: "neutral"
-                                Accessible.description: modelData.accessibilityHint
-                            }
+                        Text {
+                            Layout.fillWidth: true
+                            text: screen.dashboard.allClearDetail ?? ""
+                            textFormat: Text.PlainText
+                            font: Theme.typo.label
+                            color: Theme.ink.secondary
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
                         }
                     }
                 }
             }
 
-            // ---- Care coverage
-            ColumnLayout {
-                objectName: "careCoverageBlock"
+            Panel {
+                objectName: "recommendationList"
+                visible: (screen.dashboard.recommendationRows ?? []).length > 0
                 Layout.fillWidth: true
-                spacing: 8
-
-                EyebrowHeader {
-                    eyebrow: screen.dashboard.careEyebrow ?? ""
-                    title: screen.dashboard.careTitle ?? ""
-                    trailing: Component {
-                        TrailingLabel {
-                            objectName: "careCount"
-                            text: screen.dashboard.careTrailing ?? ""
-                        }
-                    }
-                }
-                GridLayout {
-                    id: careGrid
-                    Layout.fillWidth: true
-                    columns: Math.max(1, Math.floor((width + 8) / (196 + 8)))
-                    rowSpacing: 8
-                    columnSpacing: 8
+                padded: false
+                implicitHeight: rows.implicitHeight
+                ColumnLayout {
+                    id: rows
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 0
                     Repeater {
-                        model: screen.dashboard.careTiles ?? []
-                        delegate: HoverLift {
-                            id: care
+                        model: screen.dashboard.recommendationRows ?? []
+                        delegate: ColumnLayout {
+                            id: recommendation
                             required property var modelData
-                            objectName: "careTile_" + modelData.module
-                            liftScale: 1.015
-                            lift: 5
-                            tint: "black"
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 196
-                            Layout.minimumHeight: 118
-                            implicitHeight: Math.max(118, careContent.implicitHeight + 24)
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
-                            Accessible.description: modelData.accessibilityHint
+                            spacing: 0
 
-                            MosaicCard {
-                                anchors.fill: parent
-                                accent: screen.accentOf(care.modelData.module)
-                                cornerRadius: 16
-                                interactive: true
-                                ColumnLayout {
-                                    id: careContent
+                            Item {
+                                objectName: "recommendationRow"
+                                Layout.fillWidth: true
+                                implicitHeight: rowContent.implicitHeight + 20
+                                Accessible.role: Accessible.Button
+                                Accessible.name: recommendation.modelData.title
+                                Accessible.description: recommendation.modelData.accessibilityValue + ". "
+                                                        + recommendation.modelData.accessibilityHint
+                                RowLayout {
+                                    id: rowContent
                                     anchors.fill: parent
-                                    anchors.margins: 12
-                                    spacing: 0
-                                    RowLayout {
-                                        Layout.fillWidth: true
-                                        ModuleIconTile {
-                                            Layout.alignment: Qt.AlignTop
-                                            module: care.modelData.module
-                                            size: 32
-                                        }
-                                        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                                        Text {
-                                            objectName: "careCountText"
-                                            Layout.alignment: Qt.AlignTop
-                                            Layout.maximumWidth: 96
-                                            text: care.modelData.countText
-                                            textFormat: Text.PlainText
-                                            font: Theme.typo.metricLarge
-                                            color: screen.tokenColor(care.modelData.countColor)
-                                            maximumLineCount: 1
-                                            fontSizeMode: Text.HorizontalFit
-                                            minimumPointSize: Theme.typo.metricLarge.pointSize * 0.6
-                                            horizontalAlignment: Text.AlignRight
-                                            Accessible.ignored: true
-                                        }
+                                    anchors.leftMargin: 16
+                                    anchors.rightMargin: 16
+                                    anchors.topMargin: 10
+                                    anchors.bottomMargin: 10
+                                    spacing: 12
+                                    ModuleIconTile {
+                                        module: recommendation.modelData.module
+                                        size: 30
                                     }
-                                    Item { Layout.fillHeight: true; Layout.minimumHeight: 10 }
-                                    RowLayout {
-                                        spacing: 5
-                                        Rectangle {
-                                            objectName: "careDot"
-                                            width: 7
-                                            height: 7
-                                            radius: 3.5
-                                            color: screen.tokenColor(care.modelData.dotColor)
-                                            Accessible.ignored: true
-                                        }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 1
                                         Text {
-                                            text: care.modelData.title
+                                            Layout.fillWidth: true
+                                            text: recommendation.modelData.title
                                             textFormat: Text.PlainText
                                             font: Theme.typo.bodyStrong
                                             color: Theme.ink.primary
                                             maximumLineCount: 1
+                                            elide: Text.ElideRight
+                                            Accessible.ignored: true
+                                        }
+                                        Text {
+                                            text: recommendation.modelData.moduleTitle
+                                            textFormat: Text.PlainText
+                                            font: Theme.typo.label
+                                            color: Theme.ink.tertiary
                                             Accessible.ignored: true
                                         }
                                     }
-                                    Text {
-                                        objectName: "careDetail"
-                                        Layout.fillWidth: true
-                                        text: care.modelData.detail
-                                        textFormat: Text.PlainText
-                                        font: Theme.typo.label
-                                        color: Theme.ink.tertiary
-                                        maximumLineCount: 1
-                                        fontSizeMode: Text.HorizontalFit
-                                        minimumPointSize: Theme.typo.label.pointSize * 0.78
-                                        elide: Text.ElideRight
+                                    Item { Layout.minimumWidth: 12 }
+                                    SymbolIcon {
+                                        name: "chevron.right"
+                                        pointSize: 10
+                                        weight: Font.Medium
+                                        color: Theme.ink.quaternary
                                         Accessible.ignored: true
                                     }
                                 }
+                                TapHandler { onTapped: screen.openModule(recommendation.modelData.module) }
                             }
-                            TapHandler { onTapped: screen.openModule(care.modelData.module) }
+                            Hairline {
+                                objectName: "recommendationDivider"
+                                visible: recommendation.modelData.dividerAfter
+                                Layout.leftMargin: 50
+                            }
                         }
                     }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "statusPanel"
+            Layout.preferredWidth: 300
+            Layout.maximumWidth: 300
+            Layout.alignment: Qt.AlignTop
+            spacing: 8
+
+            EyebrowHeader {
+                eyebrow: screen.dashboard.statusEyebrow ?? ""
+                title: screen.dashboard.statusTitle ?? ""
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 2
+                rowSpacing: 8
+                columnSpacing: 8
+                Repeater {
+                    model: screen.dashboard.statusTiles ?? []
+                    delegate: MetricTile {
+                        required property var modelData
+                        Layout.preferredWidth: 1
+                        label: modelData.label
+                        value: modelData.value
+                        icon: modelData.symbol
+                        tone: "neutral"
+                        Accessible.description: modelData.accessibilityHint
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- Care coverage
+    ColumnLayout {
+        objectName: "careCoverageBlock"
+        Layout.fillWidth: true
+        spacing: 8
+
+        EyebrowHeader {
+            eyebrow: screen.dashboard.careEyebrow ?? ""
+            title: screen.dashboard.careTitle ?? ""
+            trailing: Component {
+                TrailingLabel {
+                    objectName: "careCount"
+                    text: screen.dashboard.careTrailing ?? ""
+                }
+            }
+        }
+        GridLayout {
+            id: careGrid
+            Layout.fillWidth: true
+            columns: Math.max(1, Math.floor((width + 8) / (196 + 8)))
+            rowSpacing: 8
+            columnSpacing: 8
+            Repeater {
+                model: screen.dashboard.careTiles ?? []
+                delegate: HoverLift {
+                    id: care
+                    required property var modelData
+                    objectName: "careTile_" + modelData.module
+                    liftScale: 1.015
+                    lift: 5
+                    tint: "black"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 196
+                    Layout.minimumHeight: 118
+                    implicitHeight: Math.max(118, careContent.implicitHeight + 24)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
+                    Accessible.description: modelData.accessibilityHint
+
+                    MosaicCard {
+                        anchors.fill: parent
+                        accent: screen.accentOf(care.modelData.module)
+                        cornerRadius: 16
+                        interactive: true
+                        ColumnLayout {
+                            id: careContent
+                            anchors.fill: parent
+                            anchors.margins: 12
+                            spacing: 0
+                            RowLayout {
+                                Layout.fillWidth: true
+                                ModuleIconTile {
+                                    Layout.alignment: Qt.AlignTop
+                                    module: care.modelData.module
+                                    size: 32
+                                }
+                                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                                Text {
+                                    objectName: "careCountText"
+                                    Layout.alignment: Qt.AlignTop
+                                    Layout.maximumWidth: 96
+                                    text: care.modelData.countText
+                                    textFormat: Text.PlainText
+                                    font: Theme.typo.metricLarge
+                                    color: screen.tokenColor(care.modelData.countColor)
+                                    maximumLineCount: 1
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPointSize: Theme.typo.metricLarge.pointSize * 0.6
+                                    horizontalAlignment: Text.AlignRight
+                                    Accessible.ignored: true
+                                }
+                            }
+                            Item { Layout.fillHeight: true; Layout.minimumHeight: 10 }
+                            RowLayout {
+                                spacing: 5
+                                Rectangle {
+                                    objectName: "careDot"
+                                    width: 7
+                                    height: 7
+                                    radius: 3.5
+                                    color: screen.tokenColor(care.modelData.dotColor)
+                                    Accessible.ignored: true
+                                }
+                                Text {
+                                    text: care.modelData.title
+                                    textFormat: Text.PlainText
+                                    font: Theme.typo.bodyStrong
+                                    color: Theme.ink.primary
+                                    maximumLineCount: 1
+                                    Accessible.ignored: true
+                                }
+                            }
+                            Text {
+                                objectName: "careDetail"
+                                Layout.fillWidth: true
+                                text: care.modelData.detail
+                                textFormat: Text.PlainText
+                                font: Theme.typo.label
+                                color: Theme.ink.tertiary
+                                maximumLineCount: 1
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPointSize: Theme.typo.label.pointSize * 0.78
+                                elide: Text.ElideRight
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                    TapHandler { onTapped: screen.openModule(care.modelData.module) }
                 }
             }
         }
