@@ -30,7 +30,7 @@ Item {
 
     Component {
         id: dashboardScreen
-        PendingScreen { eyebrow: "Overview"; areaTitle: Shell.selectedTitle }
+        DashboardScreen { viewModel: ViewModel }
     }
     Component {
         id: vellScanScreen
