@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/FileTime.hpp"
 
 namespace corvane {
 
@@ -17,14 +17,15 @@ struct FileMetadata {
     bool isDirectory = false;
     std::int64_t allocatedSize = 0;      // blocks on disk, in bytes
     std::int64_t logicalSize = 0;        // length of the content in bytes
-    std::optional<Date> contentCreationDate; // absent where the file system keeps no birth time
-    std::optional<Date> contentModificationDate;
-    std::optional<Date> contentAccessDate;
-    // Which item this is on which file system (st_dev, st_ino) and how many names it has: a
-    // file with several hard links is one item, and a folder on another device is a mount.
+    FileTime contentCreationDate; // absent where the file system keeps no birth time
+    FileTime contentModificationDate;
+    FileTime contentAccessDate;
+    // How many names the item has, and which item it is on which file system (st_dev, st_ino):
+    // a file with several hard links is one item, and a folder on another device is a mount.
+    // (The link count sits beside the times, which fill 36 bytes, so the record keeps 112.)
+    std::uint32_t linkCount = 0;
     std::uint64_t deviceID = 0;
     std::uint64_t inode = 0;
-    std::uint64_t linkCount = 0;
 
     bool operator==(const FileMetadata&) const = default;
 };

@@ -37,12 +37,12 @@ struct ItemStat {
     mode_t mode = 0;
     std::int64_t allocatedSize = 0;
     std::int64_t logicalSize = 0;
-    std::optional<Date> created;
-    std::optional<Date> modified;
-    std::optional<Date> accessed;
+    FileTime created;
+    FileTime modified;
+    FileTime accessed;
+    std::uint32_t linkCount = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::uint64_t linkCount = 0;
 
     bool isLink() const { return S_ISLNK(mode); }
     bool isFolder() const { return S_ISDIR(mode); }
@@ -60,10 +60,9 @@ std::int64_t allocatedBytes(unsigned long long blocks) {
 
 // File times far outside the system clock's 64-bit range (corrupt or hand-set) are clamped to it,
 // so a caller that converts a Date to the clock's own type never overflows.
-inline Date dateFrom(long long seconds, long long nanoseconds) {
+inline FileTime dateFrom(long long seconds, long long nanoseconds) {
     constexpr long long limit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
-    return Date(Date::duration(static_cast<DateTicks>(std::clamp(seconds, -limit, limit)) * 1'000'000'000 +
-                               std::clamp(nanoseconds, 0LL, 999'999'999LL)));
+    return FileTime::fromUnix(std::clamp(seconds, -limit, limit), nanoseconds);
 }
 
 std::atomic<bool> statxMissing{false};
@@ -95,7 +94,7 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
     item.mode = info.st_mode;
     item.device = info.st_dev;
     item.inode = info.st_ino;
-    item.linkCount = info.st_nlink;
+    item.linkCount = static_cast<std::uint32_t>(std::min<nlink_t>(info.st_nlink, UINT32_MAX));
     item.allocatedSize = allocatedBytes(static_cast<unsigned long long>(std::max<blkcnt_t>(info.st_blocks, 0)));
     item.logicalSize = clampedSize(static_cast<unsigned long long>(std::max<off_t>(info.st_size, 0)));
     item.modified = dateFrom(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
@@ -133,7 +132,7 @@ std::optional<SizeStat> sizeStatAt(int folderFd, const char* name) {
 
 FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
     return FileMetadata{std::move(url), item.isFolder(), item.allocatedSize, item.logicalSize, item.created,
-                        item.modified,  item.accessed,   item.device,       item.inode,       item.linkCount};
+                        item.modified,  item.accessed,   item.linkCount,    item.device,      item.inode};
 }
 
 // ---------------------------------------------------------------- walks
