@@ -105,6 +105,7 @@ std::optional<ProcStatFields> parseProcStat(const std::string& text) {
     std::string field;
     for (int index = 3; index <= 22; ++index) {
         if (!(rest >> field)) return std::nullopt;
+        if (index == 3) fields.state = field;
     }
     std::uint64_t ticks = 0;
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
@@ -146,6 +147,7 @@ std::optional<RunningProcess> ProcRunningProcesses::process(int pid) const {
     process.pid = pid;
     process.startTimeTicks = fields->startTimeTicks;
     process.commandName = fields->commandName;
+    process.state = fields->state;
     if (struct stat owner {}; ::stat(folder.c_str(), &owner) == 0) process.ownerUid = owner.st_uid;
     if (auto comm = readSmallFile(folder / "comm", 256)) {
         while (!comm->empty() && comm->back() == '\n') comm->pop_back();

@@ -35,6 +35,9 @@ struct RunningProcess {
     // The user the process runs as (its effective uid, as /proc/<pid> is owned; root for a
     // process that is not dumpable); absent when it cannot be read.
     std::optional<unsigned> ownerUid = std::nullopt;
+    // The kernel's state letter (field 3 of /proc/<pid>/stat): "R", "S", "D" (uninterruptible
+    // wait), "T" (stopped), "t" (traced), "Z", ...; empty when it cannot be read.
+    std::string state = {};
 
     bool operator==(const RunningProcess&) const = default;
 
@@ -81,6 +84,7 @@ public:
 struct ProcStatFields {
     std::string commandName;
     std::uint64_t startTimeTicks = 0;
+    std::string state = {};  // field 3
 };
 std::optional<ProcStatFields> parseProcStat(const std::string& text);
 
