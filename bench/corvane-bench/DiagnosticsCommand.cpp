@@ -1,0 +1,60 @@
+// corvane-bench diagnostics --home DIR --out DIR
+// Builds the support diagnostics bundle from the stores of DIR's support folder (settings,
+// activity, action audit, protection state, network throughput history) and the running system,
+// exports it into the --out folder and prints the written file's path; the time taken goes to
+// stderr. Exit status 1 when the export fails.
+
+#include <chrono>
+#include <iostream>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Insights/SupportDiagnostics.hpp"
+#include "CorvaneCore/Protection/MalwareDatabase.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* diagnosticsUsage = "--home DIR --out DIR";
+
+int diagnosticsFail(const std::string& message) {
+    std::cerr << "corvane-bench diagnostics: " << message << "\nusage: corvane-bench diagnostics " << diagnosticsUsage
+              << "\n";
+    return 2;
+}
+
+int runDiagnosticsCommand(const std::vector<std::string>& arguments) {
+    const std::string homeOption = optionValue(arguments, "--home");
+    const std::string outOption = optionValue(arguments, "--out");
+    if (homeOption.empty() || outOption.empty()) return diagnosticsFail("--home and --out are required");
+    if (!std::filesystem::is_directory(homeOption)) return diagnosticsFail("no folder at " + homeOption);
+    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
+    const CorvanePaths paths(home);
+
+    SupportDiagnosticsEnvironment environment = SupportDiagnosticsEnvironment::current();
+    environment.homeDirectory = home;
+    environment.monitorSources = SystemMonitorSources{};
+    environment.monitorSources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
+    const SupportDiagnosticsBuilder builder(
+        SettingsStore(paths.defaultSettingsURL()), ActivityStore(paths.defaultActivityURL()),
+        ActionAuditStore(paths.defaultActionAuditURL()), ProtectionStateStore{paths.defaultProtectionStateURL()},
+        NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL()), environment);
+
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        const auto file = builder.exportBundle(std::filesystem::absolute(outOption), std::chrono::system_clock::now());
+        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::cout << file.string() << "\n";
+        std::cerr << "diagnostics: " << elapsed << " ms\n";
+    } catch (const CorvaneError& error) {
+        std::cerr << "corvane-bench diagnostics: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const bool diagnosticsRegistered = registerCommand("diagnostics", diagnosticsUsage, runDiagnosticsCommand);
+
+} // namespace
+} // namespace corvane::bench

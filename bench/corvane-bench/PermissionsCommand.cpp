@@ -1,0 +1,63 @@
+// corvane-bench permissions --home DIR [--system-root DIR]
+// Evaluates the permission checklist for DIR (its stored settings, cloud roots and protected data;
+// the helper tool under the system root, "/" by default) and the recommendation cards it gives
+// without a scan report, health summary or system snapshot. Prints
+// {"permissions": <report>, "recommendations": [...]}; the time taken goes to stderr.
+
+#include <chrono>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
+#include "CorvaneCore/Insights/RecommendationEngine.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* permissionsUsage = "--home DIR [--system-root DIR]";
+
+int permissionsFail(const std::string& message) {
+    std::cerr << "corvane-bench permissions: " << message << "\nusage: corvane-bench permissions " << permissionsUsage
+              << "\n";
+    return 2;
+}
+
+int runPermissionsCommand(const std::vector<std::string>& arguments) {
+    const std::string homeOption = optionValue(arguments, "--home");
+    std::string rootOption = optionValue(arguments, "--system-root");
+    if (homeOption.empty()) return permissionsFail("--home is required");
+    if (rootOption.empty()) rootOption = "/";
+    for (const auto& folder : {homeOption, rootOption}) {
+        if (!std::filesystem::is_directory(folder)) return permissionsFail("no folder at " + folder);
+    }
+    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
+    const CorvanePaths paths(home);
+    const auto settings = SettingsStore(paths.defaultSettingsURL()).load();
+
+    ScanContext context;
+    context.homeDirectory = home;
+    context.systemRoot = std::filesystem::absolute(rootOption).lexically_normal();
+    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
+    context.maximumTraversalDepth = 12;
+    context.largeFileThresholdBytes = 52'428'800;
+    context.now = std::chrono::system_clock::now();
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto policy = CorvaneDistributionPolicy::current();
+    const auto report = PermissionReadinessEvaluator(policy).current(settings, context);
+    const auto cards = RecommendationEngine(policy).recommendations(std::nullopt, std::nullopt, report, settings, std::nullopt);
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    std::cout << Json{{"permissions", report}, {"recommendations", cards}}.dump(2) << "\n";
+    std::cerr << "permissions: " << elapsed << " ms\n";
+    return 0;
+}
+
+const bool permissionsRegistered = registerCommand("permissions", permissionsUsage, runPermissionsCommand);
+
+} // namespace
+} // namespace corvane::bench
