@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
+#include "CorvaneApp/Model/MaintenanceScheduleService.hpp"
 #include "CorvaneApp/Model/MenuSupportServices.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
@@ -21,6 +22,7 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.activitySummary = std::make_shared<InsightsActivitySummary>();
     services.permissions = std::make_shared<InsightsPermissionReadiness>();
     services.recommendations = std::make_shared<InsightsRecommendations>();
+    services.schedules = std::make_shared<MaintenanceScheduleService>(paths);
     services.loginItem = MenuLoginItemService::forPaths(paths);
     auto filled = withNeutralDefaults(std::move(services));
     // The widget's dashboard reads the monitor, activity summary and recommendations set above.
