@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AppsTestFixtures.hpp"
+#include "RunningProcessFixtures.hpp"
 #include "CorvaneCore/Apps/AppUninstaller.hpp"
 #include "CorvaneCore/Apps/RunningAppTerminator.hpp"
 #include "CorvaneCore/Apps/SelfUninstallPlanner.hpp"
@@ -22,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::writeFixtureFile;
-
-// A running process as /proc would list it.
-RunningProcess terminatorProcess(int pid, std::optional<std::string> executable, std::optional<unsigned> owner,
-                        std::string commandName = {}) {
-    RunningProcess process;
-    process.pid = pid;
-    process.executablePath = std::move(executable);
-    process.commandName = std::move(commandName);
-    process.ownerUid = owner;
-    return process;
-}
 
 // A home folder (canonical, as the executor resolves it) with an application inside it, and an
 // executor that trashes into the home's own Trash.
@@ -192,10 +182,10 @@ public:
 TEST(RunningAppTerminatorTest, RefusalsDryRunsAndFailuresSayWhy) {
     const fs::path bundle = "/opt/apps/Example.app";
     auto processes = std::make_shared<InMemoryRunningProcesses>(std::vector<RunningProcess>{
-        terminatorProcess(41, "/opt/apps/Example.app/Contents/MacOS/Example", 7u),
-        terminatorProcess(42, "/opt/apps/Example.app/Contents/MacOS/Helper", 7u),
-        terminatorProcess(43, "/opt/apps/Example.app/Contents/MacOS/Example", 8u),
-        terminatorProcess(44, "/usr/bin/Example", 7u),
+        testing::listedProcess(41, "/opt/apps/Example.app/Contents/MacOS/Example", 7u),
+        testing::listedProcess(42, "/opt/apps/Example.app/Contents/MacOS/Helper", 7u),
+        testing::listedProcess(43, "/opt/apps/Example.app/Contents/MacOS/Example", 8u),
+        testing::listedProcess(44, "/usr/bin/Example", 7u),
     });
     auto signaller = std::make_shared<UninstallRecordingSignaller>();
     const RunningAppTerminator terminator(processes, signaller, 7u);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppsTestFixtures.hpp"
+#include "RunningProcessFixtures.hpp"
 #include "CorvaneCore/Apps/AppUninstallPlan.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
@@ -16,17 +17,6 @@ namespace fs = std::filesystem;
 using testing::writeFixtureFile;
 
 constexpr unsigned kUninstallPlanUid = 1234;
-
-// A running process as /proc would list it.
-RunningProcess uninstallPlanProcess(int pid, std::optional<std::string> executable, std::optional<unsigned> owner,
-                        std::string commandName = {}) {
-    RunningProcess process;
-    process.pid = pid;
-    process.executablePath = std::move(executable);
-    process.commandName = std::move(commandName);
-    process.ownerUid = owner;
-    return process;
-}
 
 AppRecord uninstallPlanApp(const fs::path& bundle, std::optional<std::string> identifier, std::string name = "Example") {
     AppRecord app;
@@ -256,11 +246,11 @@ TEST_F(AppUninstallPlanTest, RequiresQuitByExecutableNameOrTheUsersOwnProcessIns
         RunningProcess process;
         bool running;
     } cases[] = {
-        {"same name elsewhere", uninstallPlanProcess(10, "/usr/bin/Example", 999u), true},
-        {"own process inside", uninstallPlanProcess(11, inside, kUninstallPlanUid), true},
-        {"another user's process inside", uninstallPlanProcess(12, inside, 999u), false},
-        {"no executable path, other name", uninstallPlanProcess(13, std::nullopt, kUninstallPlanUid, "Helper"), false},
-        {"a sibling bundle", uninstallPlanProcess(14, (tree.root / "Applications/Example.app2/x").string(), kUninstallPlanUid),
+        {"same name elsewhere", testing::listedProcess(10, "/usr/bin/Example", 999u), true},
+        {"own process inside", testing::listedProcess(11, inside, kUninstallPlanUid), true},
+        {"another user's process inside", testing::listedProcess(12, inside, 999u), false},
+        {"no executable path, other name", testing::listedProcess(13, std::nullopt, kUninstallPlanUid, "Helper"), false},
+        {"a sibling bundle", testing::listedProcess(14, (tree.root / "Applications/Example.app2/x").string(), kUninstallPlanUid),
          false},
     };
     for (const auto& c : cases) {

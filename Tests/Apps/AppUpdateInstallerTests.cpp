@@ -12,6 +12,7 @@
 
 #include "AppUpdateTestFixtures.hpp"
 #include "AppsTestFixtures.hpp"
+#include "RunningProcessFixtures.hpp"
 #include "CorvaneCore/Apps/AppUpdateDownloadTransport.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/ScriptedProcessRunner.hpp"
@@ -30,17 +31,6 @@ using testing::UpdateZipMember;
 
 constexpr const char* kUpdateIdentifier = "com.example.app";
 
-// A running process as /proc would list it.
-RunningProcess updateProcess(int pid, std::optional<std::string> executable, std::optional<unsigned> owner,
-                        std::string commandName = {}) {
-    RunningProcess process;
-    process.pid = pid;
-    process.executablePath = std::move(executable);
-    process.commandName = std::move(commandName);
-    process.ownerUid = owner;
-    return process;
-}
-
 // Running processes that change between two looks: the first `quietCalls` lists are empty, later
 // ones hold one process named like the application.
 class UpdateChangingProcesses final : public RunningProcessListing {
@@ -49,7 +39,7 @@ public:
     mutable std::atomic<int> calls{0};
     std::vector<RunningProcess> runningProcesses() const override {
         if (calls++ < quietCalls) return {};
-        return {updateProcess(77, "/usr/bin/Example", 0u)};
+        return {testing::listedProcess(77, "/usr/bin/Example", 0u)};
     }
     std::optional<RunningProcess> process(int) const override { return std::nullopt; }
 };
@@ -179,7 +169,7 @@ TEST_F(AppUpdateInstallerTest, AZipInstallsWithEveryReportAndLeavesOnlyTheBackup
 
 TEST_F(AppUpdateInstallerTest, RefusalsComeBeforeAnyReportOrDownload) {
     auto running = std::make_shared<InMemoryRunningProcesses>(
-        std::vector<RunningProcess>{updateProcess(5, "/opt/Example", std::nullopt)});
+        std::vector<RunningProcess>{testing::listedProcess(5, "/opt/Example", std::nullopt)});
     const struct {
         const char* label;
         std::string channel;
