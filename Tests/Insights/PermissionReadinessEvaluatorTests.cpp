@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
 #include "Support/TempDir.hpp"
 

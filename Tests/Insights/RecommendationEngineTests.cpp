@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "CorvaneCore/Insights/RecommendationEngine.hpp"
 
 namespace corvane {

@@ -9,6 +9,7 @@
 
 #include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
 
@@ -44,15 +45,6 @@ int readinessStatusRank(PermissionReadinessStatus status) {
     return 0;
 }
 
-std::string readinessJoined(const std::vector<std::string>& parts) {
-    std::string joined;
-    for (const auto& part : parts) {
-        if (!joined.empty()) joined += ',';
-        joined += part;
-    }
-    return joined;
-}
-
 PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input) {
     using M = CorvaneModule;
     auto item = readinessItem(PermissionRequirementID::cloudProviderRoots, "Cloud provider roots",
@@ -76,8 +68,8 @@ PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input)
         }
     }
     std::sort(detected.begin(), detected.end());
-    item.metadata["detectedProviders"] = readinessJoined(detected);
-    item.metadata["missingProviders"] = readinessJoined(missing);
+    item.metadata["detectedProviders"] = joinedText(detected);
+    item.metadata["missingProviders"] = joinedText(missing);
     if (!input.cloudRoots.empty()) {
         item.status = PermissionReadinessStatus::ready;
         item.message = "Detected " + std::to_string(input.cloudRoots.size()) + " local cloud sync root(s).";

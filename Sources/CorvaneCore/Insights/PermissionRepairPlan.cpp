@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperInstallPlanner.hpp"
 
 namespace corvane {
@@ -125,10 +126,9 @@ PermissionRepairPlan PermissionRepairPlanner::plan(const PermissionChecklistItem
             auto installPlan = PrivilegedHelperInstallPlanner::standard().plan(
                 std::filesystem::path(*helperExecutablePath), std::nullopt, std::nullopt, std::nullopt, false, false,
                 std::nullopt);
-            std::string remaining;
+            std::vector<std::string> remaining;
             for (const auto& requirement : installPlan.remainingRequirements()) {
-                if (!remaining.empty()) remaining += ',';
-                remaining += toString(requirement.id);
+                remaining.emplace_back(toString(requirement.id));
             }
             plan.metadata = {
                 {"helperExecutablePath", *helperExecutablePath},
@@ -137,7 +137,7 @@ PermissionRepairPlan PermissionRepairPlanner::plan(const PermissionChecklistItem
                 {"installedToolPath", installPlan.installedToolPath},
                 {"launchDaemonPlistPath", installPlan.launchDaemonPlistPath},
                 {"authorizationRightName", installPlan.authorizationRightName},
-                {"remainingHelperRequirements", remaining},
+                {"remainingHelperRequirements", joinedText(remaining)},
             };
             if (installPlan.codeSigningRequirement) {
                 plan.metadata["codeSigningRequirement"] = *installPlan.codeSigningRequirement;

@@ -8,6 +8,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
 #include "CorvaneCore/Insights/RequirementRegistry.hpp"
@@ -49,16 +50,7 @@ void from_json(const Json& json, SupportDiagnosticBundle& bundle) {
 
 namespace {
 
-std::string diagnosticsLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) text += '\n';
-        text += line;
-    }
-    return text;
-}
-
-const char* diagnosticsFlag(bool value) { return value ? "true" : "false"; }
+std::string diagnosticsLines(const std::vector<std::string>& lines) { return joinedText(lines, "\n"); }
 
 // "<name>=<count>" per name, sorted as strings.
 template <typename Key>
@@ -73,18 +65,17 @@ std::string diagnosticsSettingsSummary(const CorvaneSettings& settings) {
     std::vector<std::string> modules;
     for (CorvaneModule module : settings.enabledModules) modules.emplace_back(toString(module));
     std::sort(modules.begin(), modules.end());
-    std::string enabled;
-    for (const auto& module : modules) enabled += (enabled.empty() ? "" : ",") + module;
+    const std::string enabled = joinedText(modules);
     return diagnosticsLines({
         "enabledModules=" + enabled,
         "enabledCategories=" + std::to_string(settings.enabledScanCategories.size()),
         "exclusionCount=" + std::to_string(settings.excludedPaths.size()),
         "ignoredCandidateCount=" + std::to_string(settings.ignoredCandidateKeys.size()),
         "ignoredGroupCount=" + std::to_string(settings.ignoredGroupKeys.size()),
-        std::string("telemetryOptIn=") + diagnosticsFlag(settings.telemetryOptIn),
-        std::string("diagnosticsOptIn=") + diagnosticsFlag(settings.diagnosticsOptIn),
-        std::string("notificationsEnabled=") + diagnosticsFlag(settings.notificationsEnabled),
-        std::string("automaticUpdatesEnabled=") + diagnosticsFlag(settings.automaticUpdatesEnabled),
+        std::string("telemetryOptIn=") + metadataFlag(settings.telemetryOptIn),
+        std::string("diagnosticsOptIn=") + metadataFlag(settings.diagnosticsOptIn),
+        std::string("notificationsEnabled=") + metadataFlag(settings.notificationsEnabled),
+        std::string("automaticUpdatesEnabled=") + metadataFlag(settings.automaticUpdatesEnabled),
     });
 }
 
