@@ -1,0 +1,99 @@
+#pragma once
+
+// The menu-bar agent's vocabulary and its alert policy. At every refresh the agent derives the
+// alerts from one system snapshot, the scan report it keeps, the settings, the hung applications
+// and the edition; the popover shows them and the notification service decides separately whether
+// to deliver them. So only the menu-monitor switch empties the list: turning notifications off
+// silences deliveries, never the popover (a found threat still shows).
+//
+// Rules, in this order, at most one alert each: low storage, low battery, thermal pressure, swap
+// write pressure, malware, real-time protection unavailable, app update sources, hung apps (not in
+// the store edition), low external drive space, low Bluetooth battery. A value exactly at its
+// threshold counts as crossing it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+#include "CorvaneCore/MenuSupport/HungApps.hpp"
+
+namespace corvane {
+
+enum class MenuAlertKind {
+    lowStorage,
+    lowBattery,
+    thermalPressure,
+    swapWritePressure,
+    malwareDetection,
+    appUpdates,
+    hungApps,
+    protectionUnavailable,
+    lowExternalDriveSpace,
+    lowBluetoothBattery,
+};
+enum class MenuAlertSeverity { info, warning, critical };
+enum class MenuQuickAction { scan, reviewSwap, emptyTrash, reviewMalware, updateApps, quitHungApps, openCorvane };
+enum class MenuHealthStatus { healthy, attention, critical };
+
+std::string_view toString(MenuAlertKind kind);
+std::optional<MenuAlertKind> parseMenuAlertKind(std::string_view rawValue);
+std::string_view toString(MenuAlertSeverity severity);
+std::optional<MenuAlertSeverity> parseMenuAlertSeverity(std::string_view rawValue);
+std::string_view toString(MenuQuickAction action);
+std::optional<MenuQuickAction> parseMenuQuickAction(std::string_view rawValue);
+const std::vector<MenuQuickAction>& allMenuQuickActions();
+std::string_view toString(MenuHealthStatus status);
+std::optional<MenuHealthStatus> parseMenuHealthStatus(std::string_view rawValue);
+std::string_view title(MenuHealthStatus status);  // "Healthy", "Needs Attention", "Critical"
+
+struct MenuAlertItem {
+    std::string id;  // the kind's raw value
+    MenuAlertKind kind = MenuAlertKind::lowStorage;
+    std::string title;
+    std::string detail;
+    std::optional<MenuQuickAction> action;
+    MenuAlertSeverity severity = MenuAlertSeverity::info;
+
+    static MenuAlertItem make(MenuAlertKind kind, std::string title, std::string detail,
+                              std::optional<MenuQuickAction> action, MenuAlertSeverity severity);
+    bool operator==(const MenuAlertItem&) const = default;
+};
+
+struct MenuQuickActionItem {
+    MenuQuickAction action = MenuQuickAction::scan;
+    std::string title;
+    bool enabled = false;
+    std::string reason;
+
+    bool operator==(const MenuQuickActionItem&) const = default;
+};
+
+void to_json(nlohmann::json& json, const MenuAlertItem& item);
+void from_json(const nlohmann::json& json, MenuAlertItem& item);
+void to_json(nlohmann::json& json, const MenuQuickActionItem& item);
+void from_json(const nlohmann::json& json, MenuQuickActionItem& item);
+
+// The name to show for a mounted volume: its file-system label, else the mount path.
+std::string menuVolumeLabel(const std::string& mountPath);
+
+struct MenuAlertPolicy {
+    // Byte amounts are written by this function (the locale's file-size text by default).
+    using ByteText = std::string (*)(std::int64_t);
+
+    static std::vector<MenuAlertItem> alerts(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
+                                             const CorvaneSettings& settings, const std::vector<HungAppRecord>& hungApps,
+                                             const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+    static std::optional<MenuAlertItem> swapWritePressureAlert(const std::optional<ScanReport>& report,
+                                                               ByteText bytes = nullptr);
+    static std::vector<MenuAlertItem> deduplicate(std::vector<MenuAlertItem> alerts);
+};
+
+} // namespace corvane
