@@ -57,7 +57,7 @@ TEST(SupportDiagnostics, EmptyStoresGiveDefaultSummaries) {
     EXPECT_EQ(diagnosticsLine(bundle.payload.at("settings"), 8), "automaticUpdatesEnabled=true");
     const auto permissions = bundle.payload.at("permissions");
     EXPECT_EQ(diagnosticsLine(permissions, 0), "overallStatus=needsAction");
-    // The home holds .local/share once the stores exist, so the protected-data probe passes.
+    // No helper tool under the fixture's system root.
     EXPECT_NE(permissions.find("privilegedHelper=needsAction:installPrivilegedHelper"), std::string::npos);
     for (const auto& item : bundle.preview) EXPECT_FALSE(item.includesPersonalData);
 }
