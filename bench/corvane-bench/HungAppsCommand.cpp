@@ -1,0 +1,42 @@
+// corvane-bench hung-apps [--quit PID --confirmed] [--dry-run]
+//   Prints the hung and stopped processes of this machine as JSON; with --quit, asks the one with
+//   that pid to quit (only with --confirmed, re-checked just before the signal) and prints the result.
+
+#include <algorithm>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/MenuSupport/HungApps.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* hungAppsUsage = "[--quit PID --confirmed] [--dry-run]";
+
+int runHungAppsCommand(const std::vector<std::string>& arguments) {
+    const auto has = [&](const char* flag) { return std::find(arguments.begin(), arguments.end(), flag) != arguments.end(); };
+    const auto records = HungAppDetector().detect();
+    nlohmann::json out{{"hungApps", records}};
+    if (const auto pidText = optionValue(arguments, "--quit"); !pidText.empty()) {
+        std::int32_t pid = 0;
+        try {
+            pid = std::stoi(pidText);
+        } catch (const std::exception&) {
+            std::cerr << "corvane-bench hung-apps: --quit takes a process id\n";
+            return 2;
+        }
+        const auto found = std::find_if(records.begin(), records.end(), [&](const HungAppRecord& r) { return r.pid == pid; });
+        // A pid that is not hung now gets a record without a start time, which the quitter refuses.
+        const HungAppRecord record = found != records.end() ? *found : HungAppRecord{pid, "", "", std::nullopt};
+        out["quit"] = HungAppQuitter().forceQuit(record, has("--dry-run"), has("--confirmed"));
+    }
+    std::cout << out.dump() << "\n";
+    return 0;
+}
+
+const bool hungAppsRegistered = registerCommand("hung-apps", hungAppsUsage, runHungAppsCommand);
+
+} // namespace
+} // namespace corvane::bench
