@@ -1,0 +1,88 @@
+// corvane-bench maintenance --home D [--sys D] [--now ISO] tick|run-now KEY
+//
+// Drives the maintenance schedule runner once over the schedule and run files of the home D (its
+// per-user support folder): "tick" handles every due schedule and prints the tick's summary,
+// "run-now KEY" runs one task (dns, ram-pressure, periodic, ...) and prints the record it wrote.
+// --sys D makes tools count as present only when they exist below D and reads the battery from
+// D/sys; --now fixes the runner's time (ISO 8601, default the current time). The edition is the
+// running program's. Reminders, which need the app's notifications, count as switched off.
+//
+// Exit status 0 after a run, 2 for bad arguments.
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
+#include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+
+namespace corvane::bench {
+namespace {
+
+int maintenanceUsage(const std::string& problem) {
+    std::cerr << "maintenance: " << problem << "\n"
+              << "usage: corvane-bench maintenance --home D [--sys D] [--now ISO] tick|run-now KEY\n";
+    return 2;
+}
+
+int runMaintenanceCommand(const std::vector<std::string>& arguments) {
+    const std::string home = optionValue(arguments, "--home");
+    if (home.empty()) return maintenanceUsage("--home is required.");
+    const std::string systemRoot = optionValue(arguments, "--sys");
+    std::optional<Date> now;
+    if (const auto text = optionValue(arguments, "--now"); !text.empty()) {
+        now = parseISO8601(text);
+        if (!now) return maintenanceUsage("--now must be an ISO 8601 date such as 2025-03-01T08:00:00Z.");
+    }
+    const auto positional = positionalArguments(arguments);
+    if (positional.empty() || (positional[0] != "tick" && positional[0] != "run-now")) {
+        return maintenanceUsage("say tick or run-now KEY.");
+    }
+    std::optional<MaintenanceTaskKey> key;
+    if (positional[0] == "run-now") {
+        if (positional.size() < 2 || !(key = parseMaintenanceTaskKey(positional[1]))) {
+            return maintenanceUsage("run-now needs a task key (dns, purgeable-space, ram-pressure, periodic, spotlight, "
+                                    "permissions, mail, time-machine).");
+        }
+    }
+
+    const CorvanePaths paths{std::filesystem::path(home)};
+    ToolExistenceCheck toolExists;
+    SystemMonitorSources sources;
+    if (!systemRoot.empty()) {
+        toolExists = [root = std::filesystem::path(systemRoot)](const std::string& tool) {
+            std::error_code ignored;
+            return std::filesystem::exists(root / std::filesystem::path(tool).relative_path(), ignored);
+        };
+        sources.sysRoot = std::filesystem::path(systemRoot) / "sys";
+    }
+    auto monitor = std::make_shared<SystemMonitor>(sources);
+    MaintenanceScheduleRunnerConfiguration configuration{
+        MaintenanceScheduleStore::forUser(paths), MaintenanceScheduleRunStore::forUser(paths), MaintenanceScheduler(toolExists),
+        std::make_shared<MaintenanceExecutorTaskRunner>(), std::make_shared<InMemoryMaintenanceReminderDeliverer>(),
+        std::make_shared<SystemMaintenanceScheduleClock>(), CorvaneDistributionPolicy::current(), 900,
+        [] { return false; }, [monitor]() -> std::optional<BatteryMetric> { return monitor->batteryMetric(); },
+        MaintenancePowerPolicy{20}};
+    const auto runner = MaintenanceScheduleRunner::make(std::move(configuration));
+
+    nlohmann::json output;
+    if (key) {
+        output = runner->runNow(*key, now);
+    } else {
+        output = runner->tick(now);
+    }
+    std::cout << output.dump(2) << "\n";
+    return 0;
+}
+
+const bool maintenanceRegistered = registerCommand("maintenance", "--home D [--sys D] [--now ISO] tick|run-now KEY",
+                                                   runMaintenanceCommand);
+
+} // namespace
+} // namespace corvane::bench
