@@ -1,0 +1,34 @@
+#pragma once
+
+// The popover's headline rules and its quick-action row: the health status (any critical alert is
+// critical; with a score, below 60 critical, below 85 attention; without one, a warning alert is
+// attention), the status item's title ("Corvane Off", "Corvane OK", "Corvane !", "Corvane !!" or
+// "Corvane <score>"), the highest alert severity that concerns a monitor, and the quick actions
+// the edition offers (seven in the direct edition, three in the store edition).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/MenuSupport/MenuAlerts.hpp"
+
+namespace corvane {
+
+struct MenuDashboardRules {
+    static MenuHealthStatus status(const CorvaneSettings& settings, std::optional<std::int64_t> healthScore,
+                                   const std::vector<MenuAlertItem>& alerts);
+    static std::string statusItemTitle(const CorvaneSettings& settings, MenuHealthStatus status,
+                                       std::optional<std::int64_t> healthScore);
+    static std::optional<MenuAlertSeverity> severity(MenuMonitorKind monitor, const std::vector<MenuAlertItem>& alerts);
+    // Hours ("1h") from 3,600 s, else minutes truncated toward zero ("59m").
+    static std::string formatDuration(double seconds);
+};
+
+struct MenuQuickActionProvider {
+    static std::vector<MenuQuickActionItem> actions(const std::optional<ScanReport>& report,
+                                                    const std::vector<HungAppRecord>& hungApps,
+                                                    const CorvaneDistributionPolicy& policy);
+};
+
+} // namespace corvane
