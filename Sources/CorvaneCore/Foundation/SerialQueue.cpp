@@ -56,7 +56,9 @@ struct SerialQueue::Shared {
             if (delayed.empty()) {
                 wake.wait(lock);
             } else {
-                wake.wait_until(lock, delayed.begin()->first.first);
+                // A copy: a cancel may erase the earliest item (and its key) while this waits.
+                const auto deadline = delayed.begin()->first.first;
+                wake.wait_until(lock, deadline);
             }
         }
     }
