@@ -351,10 +351,13 @@ ScreenFrame {
         ColumnLayout {
             objectName: "recommendationsBlock"
             Layout.fillWidth: true
+            // A layout in a layout fills the row's height by default; the block keeps its own.
+            Layout.fillHeight: false
             Layout.alignment: Qt.AlignTop
             spacing: 8
 
             EyebrowHeader {
+                Layout.fillHeight: false
                 eyebrow: screen.dashboard.recommendationsEyebrow ?? ""
                 title: screen.dashboard.recommendationsTitle ?? ""
                 trailing: Component {
@@ -367,6 +370,8 @@ ScreenFrame {
 
             MosaicCard {
                 objectName: "allClearCard"
+                Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: false
                 visible: (screen.dashboard.recommendationRows ?? []).length === 0
                 Layout.fillWidth: true
                 implicitHeight: allClear.implicitHeight + 32
@@ -406,6 +411,8 @@ ScreenFrame {
 
             Panel {
                 objectName: "recommendationList"
+                Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: false
                 visible: (screen.dashboard.recommendationRows ?? []).length > 0
                 Layout.fillWidth: true
                 padded: false
@@ -484,16 +491,21 @@ ScreenFrame {
                     }
                 }
             }
+            // Takes any height the row gives beyond the block's own.
+            Item { Layout.fillHeight: true }
         }
 
         ColumnLayout {
             objectName: "statusPanel"
             Layout.preferredWidth: 300
             Layout.maximumWidth: 300
+            // A layout in a layout fills the row's height by default; the block keeps its own.
+            Layout.fillHeight: false
             Layout.alignment: Qt.AlignTop
             spacing: 8
 
             EyebrowHeader {
+                Layout.fillHeight: false
                 eyebrow: screen.dashboard.statusEyebrow ?? ""
                 title: screen.dashboard.statusTitle ?? ""
             }
@@ -525,6 +537,7 @@ ScreenFrame {
         spacing: 8
 
         EyebrowHeader {
+            Layout.fillHeight: false
             eyebrow: screen.dashboard.careEyebrow ?? ""
             title: screen.dashboard.careTitle ?? ""
             trailing: Component {
