@@ -188,6 +188,30 @@ TEST(ActionExecutorBatch, AnEmptyBatchWritesNothingAndOutcomesDoNotDependOnTheAu
     EXPECT_EQ(fixture.audit().size(), 6u);
 }
 
+TEST(ActionExecutorBatch, ALargeBatchRecordsEveryItemNewestFirstAsItemByItemRunsDo) {
+    // More items than the executor writes to the log at once, so the events arrive in several
+    // writes; the log must read as if each item had been appended in turn.
+    ExecutorFixture fixture;
+    fixture.trash = std::make_shared<RecordingTrash>();
+    Batch batch;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "f" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+        fixture.file(name);
+        batch.candidates.push_back(ExecutorFixture::candidate(name, "~/" + name));
+        if (i % 10 != 0) batch.tokens.emplace(batch.candidates.back().id, ExecutorFixture::tokenFor(batch.candidates.back()));
+    }
+    const auto results = fixture.executor().execute(batch.candidates, batch.tokens, false, false);
+    ASSERT_EQ(results.size(), 150u);
+    const auto events = fixture.audit();
+    ASSERT_EQ(events.size(), 150u);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto& result = results[results.size() - 1 - i];
+        EXPECT_EQ(events[i].candidateID, result.candidateID) << i;
+        EXPECT_EQ(events[i].status, result.status) << i;
+        EXPECT_EQ(events[i].message, result.message) << i;
+    }
+}
+
 TEST(ActionExecutorBatch, AFullAuditLogKeepsTheNewest2000WithWholeSecondUtcDates) {
     ExecutorFixture fixture;
     const auto old = ExecutorFixture::candidate("old", "~/old");

@@ -32,11 +32,14 @@ std::vector<ActionAuditEvent> ActionAuditStore::load() const {
     return document.value.value_or(std::vector<ActionAuditEvent>{});
 }
 
-void ActionAuditStore::append(const ActionAuditEvent& event) const {
+void ActionAuditStore::append(const ActionAuditEvent& event) const { append(std::vector<ActionAuditEvent>{event}); }
+
+void ActionAuditStore::append(const std::vector<ActionAuditEvent>& newestFirst) const {
+    if (newestFirst.empty()) return;
     StoreFileLock lock(url_);
     auto document = loadDocument(url_);
     auto events = document.value.value_or(std::vector<ActionAuditEvent>{});
-    events.insert(events.begin(), event);
+    events.insert(events.begin(), newestFirst.begin(), newestFirst.end());
     if (events.size() > maximumEvents) events.resize(maximumEvents);
     auto bytes = StoreFile::encodeDocument(Json(events));
     if (document.state == StoreFile::State::unusable) StoreFile::moveAside(url_);

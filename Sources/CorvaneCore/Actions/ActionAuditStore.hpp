@@ -36,6 +36,9 @@ public:
     // an unreadable log cannot be moved aside, or the file cannot be written; the previous file
     // then stays as it was.
     void append(const ActionAuditEvent& event) const;
+    // The same for several events at once, given newest first: one locked read-change-write, the
+    // file as if each had been appended in turn, oldest first.
+    void append(const std::vector<ActionAuditEvent>& newestFirst) const;
 
     bool operator==(const ActionAuditStore&) const = default;
 

@@ -1,6 +1,8 @@
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
@@ -33,7 +35,40 @@ std::string safetyRefusal(SafetyClassification safety) {
 
 Date now() { return std::chrono::system_clock::now(); }
 
+// A batch run writes its audit events together: rewriting the whole log (up to 2,000 events)
+// once per item made a large cleanup quadratic. Events wait at most this many items or this long,
+// and the log is written before the batch waits while paused and when it ends.
+constexpr std::size_t kAuditBatchEvents = 64;
+constexpr auto kAuditBatchInterval = std::chrono::milliseconds(500);
+
 } // namespace
+
+// The audit events of the batch this thread is running, with the result each belongs to.
+struct ActionExecutor::AuditBatch {
+    const ActionExecutor* executor = nullptr;
+    std::vector<ActionAuditEvent> events; // in execution order
+    std::vector<std::size_t> resultIndices;
+    std::size_t currentResultIndex = 0;
+    std::chrono::steady_clock::time_point lastWrite = std::chrono::steady_clock::now();
+};
+
+namespace {
+thread_local ActionExecutor::AuditBatch* activeAuditBatch = nullptr;
+} // namespace
+
+void ActionExecutor::writeAuditBatch(AuditBatch& batch, std::vector<ActionExecutionResult>& results) const {
+    batch.lastWrite = std::chrono::steady_clock::now();
+    if (batch.events.empty() || !auditStore_) return;
+    try {
+        auditStore_->append(std::vector<ActionAuditEvent>(batch.events.rbegin(), batch.events.rend()));
+    } catch (...) {
+        for (const auto index : batch.resultIndices) {
+            if (index < results.size()) results[index].message += auditNotRecordedSentence;
+        }
+    }
+    batch.events.clear();
+    batch.resultIndices.clear();
+}
 
 ActionExecutor::ActionExecutor(fs::path quarantineDirectory, fs::path homeDirectory,
                                std::optional<ActionAuditStore> auditStore, std::optional<QuarantineStore> quarantineStore,
@@ -99,9 +134,15 @@ ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, Act
     // Paths and names in messages may hold bytes that are not UTF-8; people see U+FFFD there.
     result.message = decodeUtf8Replacing(message);
     if (auditStore_) {
+        auto event = ActionAuditEvent::record(candidate, status, result.message,
+                                              token ? std::optional<std::string>(token->id) : std::nullopt);
+        if (activeAuditBatch != nullptr && activeAuditBatch->executor == this) {
+            activeAuditBatch->events.push_back(std::move(event));
+            activeAuditBatch->resultIndices.push_back(activeAuditBatch->currentResultIndex);
+            return result;
+        }
         try {
-            auditStore_->append(ActionAuditEvent::record(candidate, status, result.message,
-                                                         token ? std::optional<std::string>(token->id) : std::nullopt));
+            auditStore_->append(event);
         } catch (...) {
             // A failing audit log never stops a batch or changes what happened, but the result
             // must not read as if it had been recorded.
@@ -117,15 +158,29 @@ std::vector<ActionExecutionResult> ActionExecutor::execute(const std::vector<Sca
                                                            const ScanCancellationToken* controlToken) const {
     std::vector<ActionExecutionResult> results;
     results.reserve(candidates.size());
+    AuditBatch batch;
+    batch.executor = this;
+    struct ActiveBatch { // this thread's batch for the run, also when an item throws
+        AuditBatch* previous;
+        explicit ActiveBatch(AuditBatch* batch) : previous(std::exchange(activeAuditBatch, batch)) {}
+        ~ActiveBatch() { activeAuditBatch = previous; }
+    } active(&batch);
     for (const auto& candidate : executionPlan(candidates)) {
         Token token;
         if (const auto entry = confirmationTokens.find(candidate.id); entry != confirmationTokens.end()) token = entry->second;
+        batch.currentResultIndex = results.size();
+        if (controlToken != nullptr && controlToken->isPaused()) writeAuditBatch(batch, results);
         if (controlToken != nullptr && !controlToken->waitIfPaused()) {
             results.push_back(record(candidate, ActionExecutionStatus::skipped, cancelledMessage, token));
-            continue;
+        } else {
+            results.push_back(execute(candidate, token, allowPermanentDelete, allowHighRisk));
         }
-        results.push_back(execute(candidate, token, allowPermanentDelete, allowHighRisk));
+        if (batch.events.size() >= kAuditBatchEvents ||
+            std::chrono::steady_clock::now() - batch.lastWrite >= kAuditBatchInterval) {
+            writeAuditBatch(batch, results);
+        }
     }
+    writeAuditBatch(batch, results);
     return results;
 }
 

@@ -153,8 +153,14 @@ public:
                                                                 const std::optional<ActionConfirmationToken>& token,
                                                                 bool permanently) const;
 
+    struct AuditBatch;
+
 private:
     using Token = std::optional<ActionConfirmationToken>;
+
+    // Writes the batch's waiting audit events in one append; when that fails, each of their
+    // results says the action could not be recorded.
+    void writeAuditBatch(AuditBatch& batch, std::vector<ActionExecutionResult>& results) const;
 
     // Builds the result (its message in display form) and appends its audit event; when the event
     // cannot be written the message says so and the status is kept.
