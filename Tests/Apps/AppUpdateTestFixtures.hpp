@@ -17,7 +17,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <nlohmann/json.hpp>
 #include <openssl/sha.h>
 
 #include "CorvaneCore/Apps/AppUpdateInstallRecords.hpp"
@@ -113,18 +112,9 @@ struct UpdatePublisher {
         return AppUpdateManifestValidator{key.publicKey(), RemoteUpdateEndpointPolicy{{host}, false, 1'073'741'824}};
     }
 
+    // Signed in a source of its own, so this header needs no JSON library.
     SignedAppUpdateManifest manifest(const std::string& packageURL, const std::string& sha256,
-                                     const std::string& version = "2.0") const {
-        AppUpdateManifestPayload payload;
-        payload.version = version;
-        payload.build = "200";
-        payload.channel = AppUpdateChannel::stable;
-        payload.packageURL = *WebAddress::parse(packageURL);
-        payload.packageSHA256 = sha256;
-        payload.minimumSupportedOS = "12.0";
-        payload.issuedAt = dateFromUnixSeconds(1'780'272'000);
-        return SignedAppUpdateManifest::sign(payload, key);
-    }
+                                     const std::string& version = "2.0") const;
 };
 
 // Stores fixed bytes as the downloaded package (or throws the given error), with two progress calls.
