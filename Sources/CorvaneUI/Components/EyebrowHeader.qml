@@ -5,9 +5,10 @@ import Corvane.UI
 // A section title with a small overline above it and an optional view at the right end of the row
 // (`trailing`, a Component). Read as one heading: eyebrow and title together.
 //
-// The row is a layout rather than an item sized by a binding on its children's implicit widths:
-// the wrapping texts change their implicit size while the title block is laid out, so such a
-// binding re-entered itself (a binding loop) whenever the header was resized.
+// The row is a layout rather than an item sized by a binding on its children's implicit widths.
+// Eyebrow and title stay on one line each (a long one ends in an ellipsis): a wrapping text's
+// height depends on the width the layout has not given it yet, so the header's row took the height
+// of a narrow, many-line title and kept it after the row was laid out.
 RowLayout {
     id: root
 
@@ -33,7 +34,7 @@ RowLayout {
             textFormat: Text.PlainText
             font: Theme.typo.eyebrow
             color: Theme.ink.tertiary
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
             Accessible.ignored: true
         }
         Text {
@@ -42,7 +43,7 @@ RowLayout {
             textFormat: Text.PlainText
             font: Theme.typo.section
             color: Theme.ink.primary
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
             Accessible.ignored: true
         }
     }
