@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "CorvaneApp/Model/ActionOutcomeRecording.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
@@ -157,20 +158,7 @@ void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool al
     actionWorkers_.start([this, executor, tokens = std::move(tokens), candidates = std::move(candidates),
                           control = activeActionToken_, allowPermanentDelete, activityStore]() mutable {
         auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get());
-        std::map<std::string, const ScanCandidate*> byID;
-        for (const auto& candidate : candidates) byID.emplace(candidate.id, &candidate);
-        std::vector<std::pair<ScanCandidate, ActionExecutionResult>> outcomes;
-        for (const auto& result : results) {
-            if (const auto found = byID.find(result.candidateID); found != byID.end()) {
-                outcomes.emplace_back(*found->second, result);
-            }
-        }
-        try {
-            activityStore->recordActions(outcomes);
-        } catch (const std::exception&) {
-            // The results are published all the same; the reload shows what was written.
-        }
-        auto events = activityStore->load();
+        auto events = recordOutcomesAndReload(*activityStore, pairedOutcomes(candidates, results));
         QMetaObject::invokeMethod(
             this,
             [this, results = std::move(results), candidates = std::move(candidates),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "CorvaneApp/Model/ActionOutcomeRecording.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Apps/AppUninstaller.hpp"
 
@@ -74,21 +75,11 @@ void CorvaneViewModel::confirmAppUninstall(const PendingAppUninstallAction& revi
     const ActivityStore* activityStore = &activityStore_;
     actionWorkers_.start([this, executor, tokens = std::move(tokens), plan, activityStore]() {
         auto result = AppUninstaller(executor).uninstall(plan, tokens, false);
-        std::vector<std::pair<ScanCandidate, ActionExecutionResult>> outcomes;
-        bool bundleRemoved = false;
-        for (const auto& actionResult : result.actionResults) {
-            const auto found = std::find_if(plan.candidates.begin(), plan.candidates.end(),
-                                            [&](const ScanCandidate& c) { return c.id == actionResult.candidateID; });
-            if (found == plan.candidates.end()) continue;
-            outcomes.emplace_back(*found, actionResult);
-            bundleRemoved = bundleRemoved || (actionResult.status == ActionExecutionStatus::completed &&
-                                              found->kind == CandidateKind::appBundle);
-        }
-        try {
-            activityStore->recordActions(outcomes);
-        } catch (const std::exception&) {
-        }
-        auto events = activityStore->load();
+        const auto outcomes = pairedOutcomes(plan.candidates, result.actionResults);
+        const bool bundleRemoved = std::any_of(outcomes.begin(), outcomes.end(), [](const ActionOutcome& outcome) {
+            return outcome.second.status == ActionExecutionStatus::completed && outcome.first.kind == CandidateKind::appBundle;
+        });
+        auto events = recordOutcomesAndReload(*activityStore, outcomes);
         QMetaObject::invokeMethod(
             this,
             [this, plan, results = std::move(result.actionResults), bundleRemoved, events = std::move(events)]() mutable {
