@@ -11,10 +11,9 @@
 namespace corvane::app {
 
 ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map<std::string, std::string>& environment) {
-    (void)paths;
-    (void)environment;
+    (void)environment; // no service reads it yet
     ViewModelServices services;
-    // One line per subsystem that has landed its service; the rest stay neutral.
+    // One line per subsystem's service; any left empty is filled with its neutral stand-in.
     services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
