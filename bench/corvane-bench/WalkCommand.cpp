@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ namespace fsu = FileSystemUtilities;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time (user and system) of this process: on a busy machine it shows a walk's own cost,
+// which its wall time hides under everyone else's.
+double processorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 struct WalkArguments {
     std::string folder;
@@ -43,8 +52,10 @@ int runWalk(const std::vector<std::string>& arguments) {
         return 2;
     }
     auto start = Clock::now();
+    double processorStart = processorSeconds();
     const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
     const double listSeconds = secondsSince(start);
+    const double listProcessorSeconds = processorSeconds() - processorStart;
     std::int64_t allocated = 0;
     std::int64_t logical = 0;
     for (const auto& file : files) {
@@ -54,8 +65,10 @@ int runWalk(const std::vector<std::string>& arguments) {
 
     // The measuring walk counts files one level below where it meets them: one more level.
     start = Clock::now();
+    processorStart = processorSeconds();
     const std::int64_t measured = fsu::directorySize(parsed.folder, parsed.depth + 1);
     const double measureSeconds = secondsSince(start);
+    const double measureProcessorSeconds = processorSeconds() - processorStart;
 
     const auto count = static_cast<double>(files.size());
     nlohmann::json result = {
@@ -64,9 +77,11 @@ int runWalk(const std::vector<std::string>& arguments) {
         {"allocatedBytes", allocated},
         {"logicalBytes", logical},
         {"listSeconds", listSeconds},
+        {"listProcessorSeconds", listProcessorSeconds},
         {"listFilesPerSecond", listSeconds > 0 ? count / listSeconds : 0.0},
         {"measuredBytes", measured},
         {"measureSeconds", measureSeconds},
+        {"measureProcessorSeconds", measureProcessorSeconds},
         {"measureFilesPerSecond", measureSeconds > 0 ? count / measureSeconds : 0.0},
     };
     std::cout << result.dump(2) << "\n";
