@@ -12,8 +12,8 @@ SystemScreenCleaningClock::SystemScreenCleaningClock(std::string_view label) : q
 SystemScreenCleaningClock::~SystemScreenCleaningClock() {
     std::map<ScreenCleaningTimerToken, SerialQueue::DelayedItem> pending;
     {
-        std::lock_guard lock(mutex_);
-        pending.swap(timers_);
+        std::lock_guard lock(timers_->mutex);
+        pending.swap(timers_->items);
     }
     for (const auto& [token, item] : pending) item.cancel();
 }
@@ -27,38 +27,48 @@ ScreenCleaningTimerToken SystemScreenCleaningClock::schedule(double intervalSeco
     const double seconds = std::isfinite(intervalSeconds) ? std::clamp(intervalSeconds, minimumIntervalSeconds, 31'536'000.0)
                                                           : minimumIntervalSeconds;
     const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
-    std::lock_guard lock(mutex_);
-    const ScreenCleaningTimerToken token = nextID_++;
+    std::lock_guard lock(timers_->mutex);
+    const ScreenCleaningTimerToken token = timers_->nextID++;
     // Armed under the lock, so a cancel that follows at once always finds it.
-    arm(token, interval, repeats, std::make_shared<std::function<void()>>(std::move(handler)));
+    arm(timers_, queue_, token, interval, repeats, std::make_shared<std::function<void()>>(std::move(handler)));
     return token;
 }
 
-// Called with mutex_ held.
-void SystemScreenCleaningClock::arm(ScreenCleaningTimerToken token, std::chrono::nanoseconds interval, bool repeats,
+// Called with timers->mutex held. The queue is touched again only while the token is still
+// known, which the destructor ends (under the same mutex) before the queue goes away.
+void SystemScreenCleaningClock::arm(const std::shared_ptr<Timers>& timers, SerialQueue& queue,
+                                    ScreenCleaningTimerToken token, std::chrono::nanoseconds interval, bool repeats,
                                     std::shared_ptr<std::function<void()>> handler) {
-    timers_[token] = queue_.asyncAfter(interval, [this, token, interval, repeats, handler] {
-        {
-            std::lock_guard lock(mutex_);
-            if (!timers_.contains(token)) return;
-        }
-        (*handler)();
-        if (!repeats) return;
-        std::lock_guard lock(mutex_);
-        if (timers_.contains(token)) arm(token, interval, repeats, handler);
-    });
+    timers->items[token] = queue.asyncAfter(
+        interval, [weakTimers = std::weak_ptr<Timers>(timers), queue = &queue, token, interval, repeats, handler] {
+            const auto timers = weakTimers.lock();
+            if (!timers) return;
+            {
+                std::lock_guard lock(timers->mutex);
+                if (!timers->items.contains(token)) return;
+            }
+            (*handler)();
+            if (!repeats) return;
+            std::lock_guard lock(timers->mutex);
+            if (timers->items.contains(token)) arm(timers, *queue, token, interval, repeats, handler);
+        });
 }
 
 void SystemScreenCleaningClock::cancel(ScreenCleaningTimerToken token) {
     SerialQueue::DelayedItem item;
     {
-        std::lock_guard lock(mutex_);
-        auto found = timers_.find(token);
-        if (found == timers_.end()) return;
+        std::lock_guard lock(timers_->mutex);
+        auto found = timers_->items.find(token);
+        if (found == timers_->items.end()) return;
         item = found->second;
-        timers_.erase(found);
+        timers_->items.erase(found);
     }
     item.cancel();
+}
+
+const std::shared_ptr<AppTerminationObserver>& AppTerminationObserver::shared() {
+    static const auto observer = std::make_shared<AppTerminationObserver>();
+    return observer;
 }
 
 ScreenCleaningTerminationToken AppTerminationObserver::observeTermination(std::function<void()> handler) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -47,12 +48,18 @@ public:
     void cancel(ScreenCleaningTimerToken token) override;
 
 private:
-    void arm(ScreenCleaningTimerToken token, std::chrono::nanoseconds interval, bool repeats,
-             std::shared_ptr<std::function<void()>> handler);
+    // Shared with the queued items (weakly), so a handler that lets go of the last owner of the
+    // clock, and so destroys it on its own queue, never touches freed fields afterwards.
+    struct Timers {
+        std::mutex mutex;
+        ScreenCleaningTimerToken nextID = 1;
+        std::map<ScreenCleaningTimerToken, SerialQueue::DelayedItem> items;
+    };
 
-    std::mutex mutex_;
-    ScreenCleaningTimerToken nextID_ = 1;
-    std::map<ScreenCleaningTimerToken, SerialQueue::DelayedItem> timers_;
+    static void arm(const std::shared_ptr<Timers>& timers, SerialQueue& queue, ScreenCleaningTimerToken token,
+                    std::chrono::nanoseconds interval, bool repeats, std::shared_ptr<std::function<void()>> handler);
+
+    std::shared_ptr<Timers> timers_ = std::make_shared<Timers>();
     SerialQueue queue_;  // last: destroyed first, so no timer runs against the fields above
 };
 
@@ -82,9 +89,12 @@ public:
 };
 
 // The app calls applicationWillTerminate() when it is about to quit (Qt's aboutToQuit); the
-// handlers then run on that thread, in the order they were registered.
+// handlers then run on that thread, in the order they were registered. Sessions built without an
+// observer of their own use the process-wide shared() one, which the app's entry fires.
 class AppTerminationObserver final : public ScreenCleaningTerminationObserving {
 public:
+    static const std::shared_ptr<AppTerminationObserver>& shared();
+
     ScreenCleaningTerminationToken observeTermination(std::function<void()> handler) override;
     void stopObserving(ScreenCleaningTerminationToken token) override;
     void applicationWillTerminate();
