@@ -29,15 +29,26 @@ QDBusMessage desktopNotifyMethodCall(std::string_view method) {
 } // namespace
 
 struct DesktopNotifyClient::State {
-    State(const QDBusConnection& bus, int timeout) : connection(bus), timeoutMilliseconds(timeout > 0 ? timeout : 1) {}
-    QDBusConnection connection;
+    State(std::optional<QDBusConnection> bus, int timeout)
+        : givenConnection(std::move(bus)), timeoutMilliseconds(timeout > 0 ? timeout : 1) {}
+
+    // The session bus is looked up on first use, so a program that never notifies never connects.
+    QDBusConnection connection() {
+        std::call_once(connectOnce, [this] {
+            if (!givenConnection) givenConnection = QDBusConnection::sessionBus();
+        });
+        return *givenConnection;
+    }
+
+    std::once_flag connectOnce;
+    std::optional<QDBusConnection> givenConnection;
     int timeoutMilliseconds;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::map<std::string, std::uint32_t> lastIds;
 };
 
 DesktopNotifyClient::DesktopNotifyClient(int timeoutMilliseconds)
-    : DesktopNotifyClient(QDBusConnection::sessionBus(), timeoutMilliseconds) {}
+    : state_(std::make_unique<State>(std::nullopt, timeoutMilliseconds)) {}
 
 DesktopNotifyClient::DesktopNotifyClient(const QDBusConnection& connection, int timeoutMilliseconds)
     : state_(std::make_unique<State>(connection, timeoutMilliseconds)) {}
@@ -51,7 +62,8 @@ std::shared_ptr<DesktopNotifyClient> DesktopNotifyClient::shared() {
 
 DesktopNotifyOutcome DesktopNotifyClient::notify(const std::string& identifier, const std::string& title,
                                                  const std::string& detail) {
-    if (!state_->connection.isConnected()) {
+    auto connection = state_->connection();
+    if (!connection.isConnected()) {
         return {false, 0, "Notifications are not available because no session bus is connected."};
     }
     std::uint32_t replacesId = 0;
@@ -64,7 +76,7 @@ DesktopNotifyOutcome DesktopNotifyClient::notify(const std::string& identifier, 
     // no icon, no actions, no hints, the server's own display time.
     call << desktopNotifyText(applicationName) << static_cast<uint>(replacesId) << QString() << desktopNotifyText(title)
          << desktopNotifyText(detail) << QStringList() << QVariantMap() << -1;
-    const auto reply = state_->connection.call(call, QDBus::Block, state_->timeoutMilliseconds);
+    const auto reply = connection.call(call, QDBus::Block, state_->timeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         const auto reason = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
         return {false, 0, "Notification was not shown: " + reason.toStdString()};
@@ -80,14 +92,15 @@ DesktopNotifyOutcome DesktopNotifyClient::notify(const std::string& identifier, 
 }
 
 bool DesktopNotifyClient::isAvailable() const {
-    if (!state_->connection.isConnected()) return false;
-    if (auto* bus = state_->connection.interface()) {
+    auto connection = state_->connection();
+    if (!connection.isConnected()) return false;
+    if (auto* bus = connection.interface()) {
         const auto owned = bus->isServiceRegistered(desktopNotifyText(serviceName));
         if (owned.isValid() && owned.value()) return true;
     }
     // Not running now: asking it something starts a server the bus knows how to activate.
-    const auto reply = state_->connection.call(desktopNotifyMethodCall("GetServerInformation"), QDBus::Block,
-                                               state_->timeoutMilliseconds);
+    const auto reply =
+        connection.call(desktopNotifyMethodCall("GetServerInformation"), QDBus::Block, state_->timeoutMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

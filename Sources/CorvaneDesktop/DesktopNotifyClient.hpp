@@ -40,7 +40,7 @@ public:
     static constexpr std::string_view applicationName = "Corvane";
     static constexpr int defaultTimeoutMilliseconds = 3'000;
 
-    // The session bus.
+    // The session bus, looked up on first use.
     explicit DesktopNotifyClient(int timeoutMilliseconds = defaultTimeoutMilliseconds);
     // Another connection (tests: a private bus, or one that never connected).
     explicit DesktopNotifyClient(const QDBusConnection& connection,

@@ -5,26 +5,45 @@
 // run through the process runner; the battery comes from the system monitor's reading, so a tick
 // on low battery runs nothing.
 //
-// Reminders (store edition only) need a desktop notification client; until the app has one,
-// reminders count as switched off, so a due task is withheld and stays due instead of being
-// recorded as reminded when nothing was shown.
+// Reminders (store edition only) are desktop notifications posted through the shared notify
+// client, and only by an app run from its ".app" bundle. They count as switched on, asked anew for
+// every due task, while all of these hold: the app runs from its bundle, the user's settings have
+// notifications on (read from the settings file each time) and a notification server answers.
+// Otherwise a due task is withheld and stays due, rather than recorded as reminded when nothing
+// could be shown.
 
+#include <filesystem>
 #include <memory>
 
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 
+namespace corvane::desktop {
+class DesktopNotifyClient;
+}
+
 namespace corvane::app {
+
+// Where reminders go: the program's bundle (the ".app" rule) and the notify client.
+struct MaintenanceReminderChannel {
+    std::filesystem::path bundle;
+    std::shared_ptr<desktop::DesktopNotifyClient> client;
+
+    // The running program's bundle and the process-wide client on the session bus.
+    static MaintenanceReminderChannel running();
+};
 
 class MaintenanceScheduleService final : public MaintenanceScheduleRunning {
 public:
     explicit MaintenanceScheduleService(const CorvanePaths& paths);
+    MaintenanceScheduleService(const CorvanePaths& paths, MaintenanceReminderChannel channel);
 
     void start() override;
     const std::shared_ptr<MaintenanceScheduleRunner>& runner() const { return runner_; }
 
-    static MaintenanceScheduleRunnerConfiguration configuration(const CorvanePaths& paths);
+    static MaintenanceScheduleRunnerConfiguration configuration(const CorvanePaths& paths,
+                                                                MaintenanceReminderChannel channel);
 
 private:
     std::shared_ptr<MaintenanceScheduleRunner> runner_;
