@@ -209,6 +209,12 @@ PermissionReadinessReport PermissionReadinessEvaluator::current(const CorvaneSet
 
 PermissionReadinessReport PermissionReadinessEvaluator::current(const CorvaneSettings& settings, const ScanContext& context,
                                                                 const std::map<std::string, std::string>& environment) const {
+    return evaluate(gatheredInput(settings, context, environment), context.now);
+}
+
+PermissionReadinessInput PermissionReadinessEvaluator::gatheredInput(const CorvaneSettings& settings,
+                                                                     const ScanContext& context,
+                                                                     const std::map<std::string, std::string>& environment) {
     PermissionReadinessInput input;
     input.settings = settings;
     input.cloudRoots = detectCloudRoots(context);
@@ -218,7 +224,7 @@ PermissionReadinessReport PermissionReadinessEvaluator::current(const CorvaneSet
         std::filesystem::exists(context.systemRoot / std::string(helperToolRelativePath), error) && !error;
     const auto entitled = environment.find(std::string(endpointSecurityVariable));
     input.endpointSecurityEntitled = entitled != environment.end() && entitled->second == "1";
-    return evaluate(input, context.now);
+    return input;
 }
 
 bool PermissionReadinessEvaluator::inferFullDiskAccess(const std::filesystem::path& homeDirectory) {

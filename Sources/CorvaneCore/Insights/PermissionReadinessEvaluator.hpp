@@ -55,6 +55,12 @@ public:
     PermissionReadinessReport current(const CorvaneSettings& settings, const ScanContext& context,
                                       const std::map<std::string, std::string>& environment) const;
 
+    // The facts the machine answers for (cloud roots, protected-data access, the helper tool, the
+    // Endpoint Security variable of `environment`); notifications and the login item stay false,
+    // as only the running app knows them.
+    static PermissionReadinessInput gatheredInput(const CorvaneSettings& settings, const ScanContext& context,
+                                                  const std::map<std::string, std::string>& environment);
+
     // True when the scanners' protected data under the home can be read: the Mac mail, messages and
     // browser history places, then the home's .config and .local/share (which a sandbox without
     // home access fails). A folder counts when it can be listed, a file when it is readable.
