@@ -3,6 +3,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Backend/BackendBuiltInAddresses.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
 namespace corvane::app {
 
@@ -34,6 +35,14 @@ std::optional<AppUpdateManifestValidator> AppUpdateInstallBridge::validator(
     policy.allowLocalFileURLs = false;
     policy.maximumAllowedBytes = RemoteUpdateEndpointPolicy::standardMaximumAllowedBytes;
     return AppUpdateManifestValidator{std::move(*key), std::move(policy)};
+}
+
+std::optional<AppUpdateInstaller> AppUpdateInstallBridge::installer(const std::map<std::string, std::string>& environment) {
+    auto manifestValidator = validator(environment);
+    if (!manifestValidator) return std::nullopt;
+    return AppUpdateInstaller(std::move(*manifestValidator), AppUpdateInstaller::Services{},
+                              CorvaneDistributionPolicy::current().channel(),
+                              AppUpdateInstaller::standardMaximumPackageBytes);
 }
 
 } // namespace corvane::app

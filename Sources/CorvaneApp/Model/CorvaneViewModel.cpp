@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+#include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
+#include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
@@ -68,6 +71,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
       settingsStore_(paths_.defaultSettingsURL()),
       activityStore_(paths_.defaultActivityURL()),
+      menuLoginItemManager_(MenuLoginItemManager::forPaths(paths_)),
       actionServices_(std::move(context.actionServices)),
       toolUsageStore_(paths_.defaultToolUsageURL()),
       applicationBundle_(std::move(context.applicationBundle)),
@@ -92,9 +96,17 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     selectionPlanner_ = std::make_unique<VellScanSelectionPlanner>(
         ActionExecutor(paths_.quarantineDirectory(), paths_.homeDirectory()));
 
+    // The update key comes only from the environment; without a valid one there is no self-update.
+    if (auto installer = AppUpdateInstallBridge::installer(environment_)) {
+        updateInstaller_ = std::make_shared<const AppUpdateInstaller>(std::move(*installer));
+    }
+    realtimeProtectionSnapshot_ = services_.realtimeProtection->snapshot();
+
     settings_ = settingsStore_.load();
     activityEvents_ = activityStore_.load();
     refreshActivitySummary();
+    refreshMenuLoginItemState();
+    refreshDatabaseStatus();
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
     services_.schedules->start();
 
@@ -120,6 +132,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
 }
 
 CorvaneViewModel::~CorvaneViewModel() {
+    realtimeEventObservation_.reset();
     if (activeScanToken_) activeScanToken_->cancel();
     if (activeActionToken_) activeActionToken_->cancel();
     if (appEnrichmentCancelled_) appEnrichmentCancelled_->store(true);
@@ -142,7 +155,7 @@ void CorvaneViewModel::setSelectedModule(CorvaneModule module) {
 
 void CorvaneViewModel::runStartupTask() {
     linksAccepted_ = true;
-    services_.realtimeProtection->startIfNeeded(settings_);
+    startRealtimeProtectionIfNeeded();
     services_.widgetSnapshot->refresh(report_, health_);
     emit readinessChanged();
 }
@@ -391,22 +404,10 @@ void CorvaneViewModel::refreshReadinessAndRecommendations(const std::optional<Sc
     const std::optional<ScanReport>& r = report ? report : report_;
     const HealthSummary& h = health ? *health : health_;
     systemSnapshot_ = services_.systemMonitor->snapshot(settings_, r);
-    ScanContext context;
-    context.homeDirectory = paths_.homeDirectory();
-    context.systemRoot = "/";
-    context.maximumTraversalDepth = 12;
-    context.largeFileThresholdBytes = 52'428'800;
-    context.now = now();
-    permissionReport_ = services_.permissions->evaluate(settings_, context);
-    recommendations_ = services_.recommendations->recommendations(r, h, permissionReport_, settings_, systemSnapshot_);
-    if (!recommendations_.empty()) {
-        try {
-            activityStore_.syncActiveRecommendations(recommendations_);
-        } catch (const std::exception&) {
-        }
-        reloadActivity();
-    }
     emit readinessChanged();
+    // The checklist, the recommendations that depend on it and their activity follow once the
+    // app's own facts are in (at once unpackaged, after the desktop's answer otherwise).
+    refreshPermissionReportWithAppState(r, h);
 }
 
 // ---- Derived texts
@@ -480,6 +481,6 @@ QString CorvaneViewModel::protectionStatusMessage() const {
 QVariantMap CorvaneViewModel::dashboard() const { return dashboard_->value(); }
 const DashboardPublisher& CorvaneViewModel::dashboardPublisher() const { return *dashboard_; }
 
-QString CorvaneViewModel::menuLoginItemMessage() const { return viewModelText(services_.loginItem->statusMessage()); }
+QString CorvaneViewModel::menuLoginItemMessage() const { return viewModelText(menuLoginItemMessage_); }
 
 } // namespace corvane::app

@@ -45,6 +45,9 @@
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "CorvaneCore/Insights/PermissionRepairPlan.hpp"
+#include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
+#include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
@@ -58,9 +61,14 @@
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 
+namespace corvane {
+class AppUpdateInstaller;
+}
+
 namespace corvane::app {
 
 class PrivateTemporaryFolder;
+class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;
 
@@ -148,6 +156,8 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString activityMessage READ activityMessageText NOTIFY activityChanged)
     Q_PROPERTY(QString protectionStatusMessage READ protectionStatusMessage NOTIFY readinessChanged)
     Q_PROPERTY(QString menuLoginItemMessage READ menuLoginItemMessage NOTIFY readinessChanged)
+    Q_PROPERTY(QString permissionRepairMessage READ permissionRepairMessageText NOTIFY readinessChanged)
+    Q_PROPERTY(bool realtimeProtectionWatching READ realtimeProtectionWatching NOTIFY readinessChanged)
     // The Ridev Edoz dashboard, ready to show (DashboardScreen/DashboardPresentationVariant.hpp).
     Q_PROPERTY(QVariantMap dashboard READ dashboard NOTIFY dashboardChanged)
 
@@ -279,6 +289,38 @@ public:
     void refreshReadinessAndRecommendations(const std::optional<ScanReport>& report,
                                             const std::optional<HealthSummary>& health);
 
+    // ---- Permission checklist with the app's own facts, and its repairs
+    const std::string& permissionRepairMessage() const { return permissionRepairMessage_; }
+    QString permissionRepairMessageText() const { return QString::fromStdString(permissionRepairMessage_); }
+    // The menu-bar agent packaged with this app; never empty, though it may name no file.
+    std::filesystem::path menuExecutableURL() const;
+    std::optional<std::filesystem::path> helperExecutableURL() const;
+    PermissionRepairPlan repairPlan(const PermissionChecklistItem& item) const;
+    // Carries the item's plan out; the outcome is permissionRepairMessage (for the notification
+    // grant, once the desktop has answered).
+    void repairPermission(const PermissionChecklistItem& item);
+    Q_INVOKABLE void repairPermission(const QString& requirementID);
+    // False for no link or one that is not an address; else whether the desktop opened it.
+    bool openSystemSettings(const std::optional<std::string>& link);
+    // Asks the desktop whether notifications are shown (a packaged app only), then applies.
+    void refreshPermissionReportWithAppState(const std::optional<ScanReport>& report, const HealthSummary& health);
+    void applyPermissionReportWithAppState(bool notificationsAuthorized, const std::optional<ScanReport>& report,
+                                           const HealthSummary& health);
+
+    // ---- Real-time protection, login item and databases
+    const RealtimeProtectionSnapshot& realtimeProtectionSnapshot() const { return realtimeProtectionSnapshot_; }
+    const std::vector<RealtimeDetectionRecord>& realtimeDetections() const { return realtimeDetections_; }
+    bool realtimeProtectionWatching() const { return realtimeProtectionSnapshot_.isWatching(); }
+    Q_INVOKABLE void startRealtimeProtectionIfNeeded();
+    Q_INVOKABLE void stopRealtimeProtection();
+    void applyMenuLoginItemPreference();
+    void refreshMenuLoginItemState();
+    const MenuLoginItemState& menuLoginItemState() const { return menuLoginItemState_; }
+    Q_INVOKABLE void refreshDatabaseStatus();
+    const std::vector<DatabaseStatusCard>& databaseStatusCards() const { return databaseStatusCards_; }
+    // The self-update installer, present only when a valid trusted update key was configured.
+    const std::shared_ptr<const AppUpdateInstaller>& updateInstaller() const { return updateInstaller_; }
+
     // ---- QML
     QString selectedModuleName() const;
     void setSelectedModuleName(const QString& rawValue);
@@ -370,6 +412,9 @@ private:
     void startScanTimer();
     void stopScanTimer();
     void reloadActivity();
+    bool isPackagedBundle() const;
+    void observeRealtimeProtectionEvents();
+    void republishRealtimeProtection();
 
     // ---- Actions, workflows, applications and account
     ActionExecutor makeActionExecutor() const;
@@ -391,6 +436,7 @@ private:
     std::unique_ptr<VellScanSelectionPlanner> selectionPlanner_;
     SettingsStore settingsStore_;
     ActivityStore activityStore_;
+    MenuLoginItemManager menuLoginItemManager_;
     std::unique_ptr<PrivateTemporaryFolder> archiveScanFolder_;
 
     CorvaneModule selectedModule_ = CorvaneModule::dashboard;
@@ -454,6 +500,15 @@ private:
     std::optional<AccountConfirmationAction> pendingAccountConfirmationAction_;
     bool pendingClearActivityConfirmation_ = false;
     std::string activityMessage_;
+    std::string permissionRepairMessage_;
+    MenuLoginItemState menuLoginItemState_;
+    std::string menuLoginItemMessage_;
+    std::vector<DatabaseStatusCard> databaseStatusCards_;
+    RealtimeProtectionSnapshot realtimeProtectionSnapshot_;
+    std::vector<RealtimeDetectionRecord> realtimeDetections_;
+    // At most one: a new observation replaces the running one, a stop ends it.
+    std::unique_ptr<RealtimeProtectionObservation> realtimeEventObservation_;
+    std::shared_ptr<const AppUpdateInstaller> updateInstaller_;
 
     std::shared_ptr<ScanCancellationToken> activeScanToken_;
     QTimer scanTimer_;

@@ -82,6 +82,8 @@ void CorvaneViewModel::saveSettings() {
     } catch (const std::exception& error) {
         settingsSaveMessage_ = "Settings could not be saved: " + errorSentenceBody(error) + ".";
     }
+    // The rest runs either way: the login item follows the setting in memory.
+    applyMenuLoginItemPreference();
     ActivityEvent event;
     event.date = now();
     event.type = ActivityEventType::settingsChanged;
@@ -92,6 +94,7 @@ void CorvaneViewModel::saveSettings() {
     } catch (const std::exception&) {
     }
     reloadActivity();
+    refreshDatabaseStatus();
     refreshReadinessAndRecommendations(report_, health_);
     emit settingsChanged();
 }

@@ -12,8 +12,12 @@ ActivitySummary InsightsActivitySummary::build(const std::vector<ActivityEvent>&
 }
 
 PermissionReadinessReport InsightsPermissionReadiness::evaluate(const CorvaneSettings& settings,
-                                                                const ScanContext& context) const {
-    return PermissionReadinessEvaluator(policy_).current(settings, context);
+                                                                const ScanContext& context,
+                                                                const PermissionAppState& appState) const {
+    auto input = PermissionReadinessEvaluator::gatheredInput(settings, context, environment_);
+    input.notificationsAuthorized = appState.notificationsAuthorized;
+    input.menuBarLoginItemEnabled = appState.menuBarLoginItemEnabled;
+    return PermissionReadinessEvaluator(policy_).evaluate(input, context.now);
 }
 
 std::vector<CorvaneRecommendation> InsightsRecommendations::recommendations(

@@ -3,6 +3,9 @@
 // The view model's activity summary, permission checklist and recommendations, answered by the
 // engine's insight services for the running program's edition.
 
+#include <map>
+#include <string>
+
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 
@@ -15,14 +18,18 @@ public:
                           Date now) const override;
 };
 
-// Gathers the facts from the machine (current) for the given edition.
+// Gathers the machine's facts for the given edition, adds the app's own and evaluates. The
+// Endpoint Security variable is read from `environment`, the process's as the entry read it.
 class InsightsPermissionReadiness final : public PermissionReadinessEvaluating {
 public:
-    explicit InsightsPermissionReadiness(CorvaneDistributionPolicy policy = CorvaneDistributionPolicy::current())
-        : policy_(std::move(policy)) {}
-    PermissionReadinessReport evaluate(const CorvaneSettings& settings, const ScanContext& context) const override;
+    explicit InsightsPermissionReadiness(std::map<std::string, std::string> environment,
+                                         CorvaneDistributionPolicy policy = CorvaneDistributionPolicy::current())
+        : environment_(std::move(environment)), policy_(std::move(policy)) {}
+    PermissionReadinessReport evaluate(const CorvaneSettings& settings, const ScanContext& context,
+                                       const PermissionAppState& appState) const override;
 
 private:
+    std::map<std::string, std::string> environment_;
     CorvaneDistributionPolicy policy_;
 };
 

@@ -17,7 +17,8 @@ public:
 
 class NeutralPermissions final : public PermissionReadinessEvaluating {
 public:
-    PermissionReadinessReport evaluate(const CorvaneSettings&, const ScanContext& context) const override {
+    PermissionReadinessReport evaluate(const CorvaneSettings&, const ScanContext& context,
+                                       const PermissionAppState&) const override {
         PermissionReadinessReport report;
         report.generatedAt = context.now;
         return report;
@@ -45,12 +46,23 @@ public:
 class NeutralRealtimeProtection final : public RealtimeProtectionControlling {
 public:
     void startIfNeeded(const CorvaneSettings&) override {}
+    void stop() override {}
+    RealtimeProtectionSnapshot snapshot() const override {
+        RealtimeProtectionSnapshot snapshot;
+        snapshot.explanation = realtimeProtectionNotAvailableMessage;
+        return snapshot;
+    }
+    std::vector<RealtimeDetectionRecord> detections() const override { return {}; }
+    std::shared_ptr<RealtimeProtectionEventStream> eventStream() const override { return nullptr; }
     std::string statusMessage() const override { return realtimeProtectionNotAvailableMessage; }
 };
 
-class NeutralLoginItem final : public MenuLoginItemManaging {
+// Nothing to ask: the answer is "not authorised", with the reason.
+class NeutralNotifications final : public NotificationAuthorizing {
 public:
-    std::string statusMessage() const override { return loginItemNotAvailableMessage; }
+    void requestAuthorization(std::function<void(Answer)> completion) override {
+        completion(Answer{false, std::string(notificationsNotAvailableMessage)});
+    }
 };
 
 class NeutralWidgetSnapshot final : public WidgetSnapshotWriting {
@@ -90,7 +102,7 @@ ViewModelServices withNeutralDefaults(ViewModelServices services) {
     if (!services.recommendations) services.recommendations = std::make_shared<NeutralRecommendations>();
     if (!services.systemMonitor) services.systemMonitor = std::make_shared<NeutralSystemMonitor>();
     if (!services.realtimeProtection) services.realtimeProtection = std::make_shared<NeutralRealtimeProtection>();
-    if (!services.loginItem) services.loginItem = std::make_shared<NeutralLoginItem>();
+    if (!services.notifications) services.notifications = std::make_shared<NeutralNotifications>();
     if (!services.widgetSnapshot) services.widgetSnapshot = std::make_shared<NeutralWidgetSnapshot>();
     if (!services.schedules) services.schedules = std::make_shared<NeutralSchedules>();
     if (!services.workspace) services.workspace = std::make_shared<NeutralWorkspace>();

@@ -10,8 +10,7 @@ namespace corvane::app {
 
 inline constexpr const char* realtimeProtectionNotAvailableMessage =
     "Real-time protection is not available in this build.";
-inline constexpr const char* loginItemNotAvailableMessage =
-    "Starting the menu-bar agent at login is not available in this build.";
+inline constexpr const char* notificationsNotAvailableMessage = "Desktop notifications are not available in this build";
 
 // Every service a neutral stand-in; fields left empty by a caller are filled from here too.
 ViewModelServices neutralViewModelServices();

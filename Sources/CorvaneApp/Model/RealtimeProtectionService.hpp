@@ -21,6 +21,10 @@ public:
     static std::shared_ptr<RealtimeProtectionService> forPaths(const CorvanePaths& paths);
 
     void startIfNeeded(const CorvaneSettings& settings) override;
+    void stop() override { controller_->stop(); }
+    RealtimeProtectionSnapshot snapshot() const override { return controller_->snapshot(); }
+    std::vector<RealtimeDetectionRecord> detections() const override { return controller_->detections(); }
+    std::shared_ptr<RealtimeProtectionEventStream> eventStream() const override { return controller_->eventStream(); }
     std::string statusMessage() const override;
 
     static std::string statusMessage(const RealtimeProtectionSnapshot& snapshot);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The view model's collaborators that belong to other subsystems: the activity summary, the
-// permission checklist, recommendations, the system monitor, real-time protection, the menu-bar
-// agent's login item, the widget snapshot and the maintenance schedules. Each is one small
+// permission checklist, recommendations, the system monitor, real-time protection, the desktop's
+// notification service, the widget snapshot and the maintenance schedules. Each is one small
 // interface here, so the view model is built and tested without them; until a subsystem lands,
 // its neutral stand-in (NeutralViewModelServices.hpp) answers with no items and no readings and
 // says plainly what is not available. The one-pass scan engine and the stores are not services:
@@ -11,6 +11,7 @@
 // Every call comes from the main thread.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+#include "CorvaneCore/Protection/RealtimeDetectionRecord.hpp"
+#include "CorvaneCore/Protection/RealtimeProtectionEvent.hpp"
+#include "CorvaneCore/Protection/RealtimeProtectionEventStream.hpp"
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
 #include "CorvaneCore/Scan/PermissionReadiness.hpp"
 
@@ -35,10 +39,18 @@ public:
                                   Date now) const = 0;
 };
 
+// The two checklist facts that only the running app knows; the evaluator gathers the rest.
+struct PermissionAppState {
+    bool notificationsAuthorized = false;
+    // The installed login item starts exactly the agent packaged with this app.
+    bool menuBarLoginItemEnabled = false;
+};
+
 class PermissionReadinessEvaluating {
 public:
     virtual ~PermissionReadinessEvaluating() = default;
-    virtual PermissionReadinessReport evaluate(const CorvaneSettings& settings, const ScanContext& context) const = 0;
+    virtual PermissionReadinessReport evaluate(const CorvaneSettings& settings, const ScanContext& context,
+                                               const PermissionAppState& appState) const = 0;
 };
 
 class RecommendationProviding {
@@ -57,20 +69,43 @@ public:
     virtual SystemSnapshot snapshot(const CorvaneSettings& settings, const std::optional<ScanReport>& lastReport) const = 0;
 };
 
+// The real-time signature watch. The view model mirrors its snapshot and detections; they are
+// copies, safe to read from the main thread while the watch works on its own queue.
 class RealtimeProtectionControlling {
 public:
     virtual ~RealtimeProtectionControlling() = default;
     // Starts watching when the settings and the edition allow it; does nothing otherwise.
     virtual void startIfNeeded(const CorvaneSettings& settings) = 0;
+    virtual void stop() = 0;
+    virtual RealtimeProtectionSnapshot snapshot() const = 0;
+    virtual std::vector<RealtimeDetectionRecord> detections() const = 0;
+    // The watch's events; null when there is no watch to hear from.
+    virtual std::shared_ptr<RealtimeProtectionEventStream> eventStream() const = 0;
     // One sentence for the protection status line.
     virtual std::string statusMessage() const = 0;
 };
 
+// One sentence on whether the menu-bar agent starts at login, for a program that has no view
+// model; the view model judges the login item itself, on its own bundle's agent.
 class MenuLoginItemManaging {
 public:
     virtual ~MenuLoginItemManaging() = default;
-    // One sentence: whether the menu-bar agent starts at login.
     virtual std::string statusMessage() const = 0;
+};
+
+// Whether this user's desktop shows Corvane's notifications: here, whether the session's
+// notification service (org.freedesktop.Notifications) answers. There is no per-program grant to
+// ask for on this desktop, so asking and checking are the same probe. The answer may arrive on
+// any thread, at most once per call.
+class NotificationAuthorizing {
+public:
+    struct Answer {
+        bool authorized = false;
+        // Why nothing could be asked (no service, no session bus); absent for a plain no.
+        std::optional<std::string> error;
+    };
+    virtual ~NotificationAuthorizing() = default;
+    virtual void requestAuthorization(std::function<void(Answer)> completion) = 0;
 };
 
 class WidgetSnapshotWriting {
@@ -115,7 +150,7 @@ struct ViewModelServices {
     std::shared_ptr<const RecommendationProviding> recommendations;
     std::shared_ptr<const SystemMonitoring> systemMonitor;
     std::shared_ptr<RealtimeProtectionControlling> realtimeProtection;
-    std::shared_ptr<const MenuLoginItemManaging> loginItem;
+    std::shared_ptr<NotificationAuthorizing> notifications;
     std::shared_ptr<WidgetSnapshotWriting> widgetSnapshot;
     std::shared_ptr<MaintenanceScheduleRunning> schedules;
     std::shared_ptr<WorkspaceOpening> workspace;

@@ -1,0 +1,82 @@
+// The settings screen's live services: the real-time watch (started, stopped and mirrored on
+// every event), the menu-bar agent's login item and the two protection database cards.
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+#include <QtCore/QPointer>
+
+#include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Protection/DatabaseStatusPresenter.hpp"
+#include "CorvaneCore/Protection/MalwareDatabase.hpp"
+#include "CorvaneCore/Safety/SafetyRuleStore.hpp"
+
+namespace corvane::app {
+
+void CorvaneViewModel::startRealtimeProtectionIfNeeded() {
+    // A running watch is neither restarted nor given the current settings.
+    if (services_.realtimeProtection->snapshot().isWatching()) return;
+    services_.realtimeProtection->startIfNeeded(settings_);
+    republishRealtimeProtection();
+    observeRealtimeProtectionEvents();
+}
+
+void CorvaneViewModel::observeRealtimeProtectionEvents() {
+    realtimeEventObservation_.reset();
+    auto stream = services_.realtimeProtection->eventStream();
+    if (!stream) return;
+    QPointer<CorvaneViewModel> weakSelf(this);
+    // The observation ends before the view model does (its destructor joins), so the queued
+    // republish only has to check for the view model in case it was queued just before the end.
+    realtimeEventObservation_ = std::make_unique<RealtimeProtectionObservation>(std::move(stream), [weakSelf] {
+        QMetaObject::invokeMethod(
+            weakSelf.data(),
+            [weakSelf] {
+                if (weakSelf && weakSelf->realtimeEventObservation_) weakSelf->republishRealtimeProtection();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CorvaneViewModel::stopRealtimeProtection() {
+    realtimeEventObservation_.reset();
+    services_.realtimeProtection->stop();
+    realtimeProtectionSnapshot_ = services_.realtimeProtection->snapshot();
+    emit readinessChanged();
+}
+
+void CorvaneViewModel::republishRealtimeProtection() {
+    realtimeProtectionSnapshot_ = services_.realtimeProtection->snapshot();
+    realtimeDetections_ = services_.realtimeProtection->detections();
+    emit readinessChanged();
+}
+
+void CorvaneViewModel::applyMenuLoginItemPreference() {
+    const auto program = menuExecutableURL();
+    try {
+        menuLoginItemState_ = settings_.menuLaunchAtLoginEnabled ? menuLoginItemManager_.install(program.string())
+                                                                 : menuLoginItemManager_.remove();
+        menuLoginItemMessage_ = menuLoginItemState_.message;
+    } catch (const std::exception& error) {
+        menuLoginItemState_ = menuLoginItemManager_.status(program);
+        menuLoginItemMessage_ = "Menu login item update failed: " + errorSentenceBody(error) + ".";
+    }
+    emit readinessChanged();
+}
+
+void CorvaneViewModel::refreshMenuLoginItemState() {
+    menuLoginItemState_ = menuLoginItemManager_.status(menuExecutableURL());
+    // A line already shown, such as an earlier failure, stays.
+    if (menuLoginItemMessage_.empty()) menuLoginItemMessage_ = menuLoginItemState_.message;
+    emit readinessChanged();
+}
+
+void CorvaneViewModel::refreshDatabaseStatus() {
+    // No trusted key: both stores answer with their built-in sets, and the cards say so.
+    const auto rules = SafetyRuleStore{paths_.defaultSafetyRulesURL(), std::nullopt}.load();
+    const auto database = MalwareDatabaseStore{paths_.defaultMalwareDatabaseURL(), std::nullopt}.load();
+    databaseStatusCards_ = DatabaseStatusPresenter().cards(rules, database, settings_, now());
+    emit readinessChanged();
+}
+
+} // namespace corvane::app
