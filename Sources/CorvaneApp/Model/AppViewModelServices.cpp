@@ -11,7 +11,6 @@
 namespace corvane::app {
 
 ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map<std::string, std::string>& environment) {
-    (void)environment; // no service reads it yet
     ViewModelServices services;
     // One line per subsystem's service; any left empty is filled with its neutral stand-in.
     services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
@@ -19,10 +18,9 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
     services.realtimeProtection = RealtimeProtectionService::forPaths(paths);
     services.activitySummary = std::make_shared<InsightsActivitySummary>();
-    services.permissions = std::make_shared<InsightsPermissionReadiness>();
+    services.permissions = std::make_shared<InsightsPermissionReadiness>(environment);
     services.recommendations = std::make_shared<InsightsRecommendations>();
     services.schedules = std::make_shared<MaintenanceScheduleService>(paths);
-    services.loginItem = MenuLoginItemService::forPaths(paths);
     auto filled = withNeutralDefaults(std::move(services));
     // The widget's dashboard reads the monitor, activity summary and recommendations set above.
     filled.widgetSnapshot = std::make_shared<WidgetSnapshotService>(
