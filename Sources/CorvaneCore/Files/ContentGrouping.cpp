@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <span>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -24,8 +21,14 @@ namespace {
 constexpr std::size_t kEdgeBytes = 65'536;
 constexpr std::int64_t kWholeSketchBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
 constexpr std::size_t kChunkBytes = 1'048'576;
-// Files compared side by side with one representative; more are compared in further rounds.
-constexpr std::size_t kCompareBatch = 64;
+// Read memory of one worker, shared out among the files it compares side by side.
+constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
+// Files of one size held open and compared side by side (each gets at least 64 KiB of the arena);
+// a larger size bucket is sketched file by file first.
+constexpr std::size_t kSideBySideFiles = 32;
+// Size buckets are handed to workers in tasks of about this many bytes to read, so small buckets
+// do not cost one hand-off each.
+constexpr std::int64_t kTaskBytes = 1'048'576;
 
 // ------------------------------------------------------------------ reading
 
@@ -38,13 +41,12 @@ UniqueFileDescriptor openForReading(const std::filesystem::path& path) {
     return UniqueFileDescriptor(fd);
 }
 
-// Fills `buffer` from the current position (or `offset` when given) until full or the end of
-// the file; the byte count, or -1 on a read error.
-ssize_t readFully(int fd, unsigned char* buffer, std::size_t capacity, std::optional<off_t> offset = std::nullopt) {
+// Fills `buffer` from `offset` until full or the end of the file; the byte count, or -1 on a
+// read error.
+ssize_t readAt(int fd, unsigned char* buffer, std::size_t capacity, std::int64_t offset) {
     std::size_t filled = 0;
     while (filled < capacity) {
-        const ssize_t count = offset ? ::pread(fd, buffer + filled, capacity - filled, *offset + static_cast<off_t>(filled))
-                                     : ::read(fd, buffer + filled, capacity - filled);
+        const ssize_t count = ::pread(fd, buffer + filled, capacity - filled, static_cast<off_t>(offset) + static_cast<off_t>(filled));
         if (count < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -66,304 +68,249 @@ std::string hexText(const unsigned char* digest, std::size_t length) {
     return text;
 }
 
+// A running SHA-256 that can be forked: when files that agreed so far part ways, each side goes
+// on from the digest of their common beginning.
 class Sha256 {
 public:
-    Sha256() : context_(EVP_MD_CTX_new()) {}
-    ~Sha256() { EVP_MD_CTX_free(context_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    bool begin() { return context_ && algorithm() && EVP_DigestInit_ex(context_, algorithm(), nullptr) == 1; }
-    bool update(const unsigned char* data, std::size_t size) { return EVP_DigestUpdate(context_, data, size) == 1; }
+    Sha256() : context_(EVP_MD_CTX_new()) {
+        ok_ = context_ && algorithm() && EVP_DigestInit_ex(context_.get(), algorithm(), nullptr) == 1;
+    }
+    Sha256 fork() const {
+        Sha256 copy(nullptr);
+        copy.context_.reset(EVP_MD_CTX_new());
+        copy.ok_ = ok_ && copy.context_ && EVP_MD_CTX_copy_ex(copy.context_.get(), context_.get()) == 1;
+        return copy;
+    }
+    void update(const unsigned char* data, std::size_t size) {
+        if (ok_ && size > 0) ok_ = EVP_DigestUpdate(context_.get(), data, size) == 1;
+    }
     std::optional<std::string> finish() {
         std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
         unsigned int length = 0;
-        if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != 32) return std::nullopt;
+        if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1 || length != 32) return std::nullopt;
         return hexText(digest.data(), length);
     }
 
 private:
+    explicit Sha256(std::nullptr_t) {}
     static const EVP_MD* algorithm() {
         static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
         return md;
     }
-    EVP_MD_CTX* context_;
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context_;
+    bool ok_ = false;
 };
 
-// One per worker thread: two read buffers and a digest, reused for every file.
-class ContentReader {
-public:
-    ContentReader()
-        : first_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)),
-          second_(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes)) {}
+struct IdenticalSet {
+    std::string sha256;
+    std::vector<std::size_t> members; // input indexes, any order
+};
 
-    // XXH3 of the whole content (small files) or of the first and last 64 KiB read one after
-    // the other. It only sorts files into candidate sets: equal content always gives equal
-    // sketches, and an unequal pair that happens to collide is told apart by the byte
-    // comparison that follows.
-    std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::int64_t size,
-                                          const ScanCancellationToken* token) {
+struct OpenFile {
+    std::size_t file;
+    UniqueFileDescriptor handle;
+};
+
+// The memory one worker thread reads into, made on its first task and kept for its later ones.
+unsigned char* workerArena() {
+    thread_local const std::unique_ptr<unsigned char[]> arena = std::make_unique_for_overwrite<unsigned char[]>(kArenaBytes);
+    return arena.get();
+}
+
+// Splits open files of one listed size into sets of identical content, reading every file once,
+// side by side: each gets its own part of the arena, and a class of files that agreed so far is
+// read one range further and split by comparing the bytes. The first range is the beginning (the
+// whole file when small); for a large file the last 64 KiB come next, so most unequal files are
+// told apart after 128 KiB; then the rest in order to the end of the file. Each set's SHA-256 is
+// taken from one member's bytes on the way. Files that fail to read join no set; sets of one are
+// left out. False when cancelled.
+bool compareSideBySide(std::span<OpenFile> files, std::int64_t size, const ScanCancellationToken* token,
+                       std::vector<IdenticalSet>& sets) {
+    if (files.size() < 2) return true;
+    unsigned char* const arena = workerArena();
+    const std::size_t slot = std::min(kChunkBytes, (kArenaBytes / files.size()) & ~std::size_t{4095});
+    const bool large = size > kWholeSketchBytes;
+    const std::size_t headBytes = large ? kEdgeBytes : slot;
+    const bool sequential = size > kWholeSketchBytes;
+
+    enum class Step { head, tail, rest };
+    struct Class {
+        std::vector<std::size_t> members; // positions in `files`
+        Sha256 digest;
+        Step step;
+        std::int64_t offset; // of the next range in order
+    };
+    std::vector<Class> pending;
+    {
+        Class all{{}, Sha256(), Step::head, 0};
+        for (std::size_t i = 0; i < files.size(); ++i) all.members.push_back(i);
+        pending.push_back(std::move(all));
+    }
+    std::vector<ssize_t> counts(files.size());
+    std::vector<std::vector<std::size_t>> parts;
+    while (!pending.empty()) {
+        Class current = std::move(pending.back());
+        pending.pop_back();
+        if (token && !token->waitIfPaused()) return false;
+
+        std::int64_t offset = current.offset;
+        std::size_t length = slot;
+        if (current.step == Step::head) length = headBytes;
+        if (current.step == Step::tail) {
+            offset = size - static_cast<std::int64_t>(kEdgeBytes);
+            length = kEdgeBytes;
+        }
+        if (current.step == Step::rest && current.offset == static_cast<std::int64_t>(headBytes) && sequential) {
+            for (std::size_t member : current.members) ::posix_fadvise(files[member].handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
+        parts.clear();
+        for (std::size_t member : current.members) {
+            unsigned char* const bytes = arena + member * slot;
+            counts[member] = readAt(files[member].handle.get(), bytes, length, offset);
+            if (counts[member] < 0) continue; // unreadable: in no set
+            auto part = std::find_if(parts.begin(), parts.end(), [&](const std::vector<std::size_t>& p) {
+                const std::size_t leader = p.front();
+                return counts[leader] == counts[member] &&
+                       std::memcmp(arena + leader * slot, bytes, static_cast<std::size_t>(counts[member])) == 0;
+            });
+            if (part == parts.end()) parts.push_back({member});
+            else part->push_back(member);
+        }
+
+        std::erase_if(parts, [](const std::vector<std::size_t>& part) { return part.size() < 2; });
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            auto& part = parts[p];
+            const std::size_t leader = part.front();
+            // The last part goes on with the class's digest, any other with a copy of it.
+            Class next{std::move(part), p + 1 < parts.size() ? current.digest.fork() : std::move(current.digest),
+                       current.step, 0};
+            // The tail is only compared; the digest follows the content in order.
+            if (next.step == Step::tail) {
+                next.step = Step::rest;
+                next.offset = static_cast<std::int64_t>(headBytes);
+                pending.push_back(std::move(next));
+                continue;
+            }
+            const auto count = static_cast<std::size_t>(counts[leader]);
+            next.digest.update(arena + leader * slot, count);
+            if (count < length) { // every member ended here
+                if (auto sha = next.digest.finish()) {
+                    IdenticalSet set{std::move(*sha), {}};
+                    for (std::size_t member : next.members) set.members.push_back(files[member].file);
+                    sets.push_back(std::move(set));
+                }
+                continue;
+            }
+            next.offset = offset + static_cast<std::int64_t>(count);
+            next.step = next.step == Step::head && large ? Step::tail : Step::rest;
+            pending.push_back(std::move(next));
+        }
+    }
+    return true;
+}
+
+// XXH3 of the whole content (small files) or of the first and last 64 KiB. It only sorts the files
+// of a crowded size into candidate sets: equal content always gives equal sketches, and an unequal
+// pair that happens to collide is told apart by the comparison that follows.
+std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::int64_t size,
+                                      const ScanCancellationToken* token) {
+    if (token && !token->waitIfPaused()) return std::nullopt;
+    const UniqueFileDescriptor file = openForReading(path);
+    if (!file.valid()) return std::nullopt;
+    unsigned char* const buffer = workerArena();
+    if (size <= kWholeSketchBytes) {
+        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, 0);
+        if (count < 0) return std::nullopt;
+        return XXH3_64bits(buffer, static_cast<std::size_t>(count));
+    }
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
+    const ssize_t head = readAt(file.get(), buffer, kEdgeBytes, 0);
+    const ssize_t tail = readAt(file.get(), buffer + kEdgeBytes, kEdgeBytes, size - static_cast<std::int64_t>(kEdgeBytes));
+    if (head < 0 || tail < 0) return std::nullopt;
+    // A file that shrank since it was listed may have read short; the lengths go into the hash
+    // with the bytes (head first), so only equal reads give equal sketches.
+    if (static_cast<std::size_t>(head) < kEdgeBytes) {
+        std::memmove(buffer + head, buffer + kEdgeBytes, static_cast<std::size_t>(tail));
+    }
+    return XXH3_64bits_withSeed(buffer, static_cast<std::size_t>(head + tail), static_cast<std::uint64_t>(head));
+}
+
+// The SHA-256 of one whole file, for candidate sets too crowded to compare side by side: files
+// of one size with the same SHA-256 are duplicates by definition.
+std::optional<std::string> sha256Of(const std::filesystem::path& path, const ScanCancellationToken* token) {
+    const UniqueFileDescriptor file = openForReading(path);
+    if (!file.valid()) return std::nullopt;
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    unsigned char* const buffer = workerArena();
+    Sha256 digest;
+    for (std::int64_t offset = 0;;) {
         if (token && !token->waitIfPaused()) return std::nullopt;
-        const UniqueFileDescriptor file = openForReading(path);
-        if (!file.valid()) return std::nullopt;
-        if (size <= kWholeSketchBytes) {
-            const ssize_t count = readFully(file.get(), first_.get(), kChunkBytes);
-            if (count < 0) return std::nullopt;
-            return XXH3_64bits(first_.get(), static_cast<std::size_t>(count));
-        }
-        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
-        const ssize_t head = readFully(file.get(), first_.get(), kEdgeBytes, 0);
-        const ssize_t tail = readFully(file.get(), first_.get() + kEdgeBytes, kEdgeBytes, static_cast<off_t>(size - kEdgeBytes));
-        if (head < 0 || tail < 0) return std::nullopt;
-        // A file that shrank since it was listed may have read short; the lengths go into the
-        // hash with the bytes (head first), so only equal reads give equal sketches.
-        if (static_cast<std::size_t>(head) < kEdgeBytes) {
-            std::memmove(first_.get() + head, first_.get() + kEdgeBytes, static_cast<std::size_t>(tail));
-        }
-        return XXH3_64bits_withSeed(first_.get(), static_cast<std::size_t>(head + tail), static_cast<std::uint64_t>(head));
+        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, offset);
+        if (count < 0) return std::nullopt;
+        digest.update(buffer, static_cast<std::size_t>(count));
+        if (static_cast<std::size_t>(count) < kChunkBytes) return digest.finish();
+        offset += count;
     }
+}
 
-    struct IdenticalSet {
-        std::string sha256;
-        std::vector<std::size_t> members; // candidate order
-    };
-
-    // Splits files into sets of identical content, reading each against a representative chunk
-    // by chunk; sets of one are left out, as are files that cannot be read. None when cancelled.
-    std::optional<std::vector<IdenticalSet>> identicalSets(const std::vector<std::size_t>& candidates,
-                                                           const std::vector<FileMetadata>& files,
-                                                           const ScanCancellationToken* token) {
-        std::vector<IdenticalSet> sets;
-        std::vector<std::size_t> remaining = candidates;
-        while (remaining.size() >= 2) {
-            const std::size_t representative = remaining.front();
-            std::vector<std::size_t> matched{representative};
-            std::vector<std::size_t> unmatched;
-            std::optional<std::string> digest;
-            bool representativeReadable = true;
-            for (std::size_t start = 1; start < remaining.size() && representativeReadable; start += kCompareBatch) {
-                const std::size_t end = std::min(remaining.size(), start + kCompareBatch);
-                std::vector<std::size_t> batch(remaining.begin() + static_cast<std::ptrdiff_t>(start),
-                                               remaining.begin() + static_cast<std::ptrdiff_t>(end));
-                auto outcome = compareBatch(representative, batch, files, token, !digest.has_value());
-                if (outcome.cancelled) return std::nullopt;
-                if (!outcome.representativeReadable) {
-                    representativeReadable = false;
-                    // Everything not yet decided waits for the next representative.
-                    unmatched.insert(unmatched.end(), batch.begin(), batch.end());
-                    unmatched.insert(unmatched.end(), remaining.begin() + static_cast<std::ptrdiff_t>(end), remaining.end());
-                    break;
-                }
-                if (outcome.digest) digest = std::move(outcome.digest);
-                matched.insert(matched.end(), outcome.matched.begin(), outcome.matched.end());
-                unmatched.insert(unmatched.end(), outcome.unmatched.begin(), outcome.unmatched.end());
-            }
-            if (representativeReadable && matched.size() >= 2 && digest) sets.push_back({std::move(*digest), matched});
-            remaining = std::move(unmatched);
-        }
-        return sets;
+// Opens the listed files (those that fail to open join no set) and compares them side by side.
+bool compareListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files, std::int64_t size,
+                   const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
+    std::vector<OpenFile> open;
+    open.reserve(candidates.size());
+    for (std::size_t file : candidates) {
+        UniqueFileDescriptor handle = openForReading(files[file].url);
+        if (handle.valid()) open.push_back({file, std::move(handle)});
     }
-
-private:
-    struct BatchOutcome {
-        bool cancelled = false;
-        bool representativeReadable = true;
-        std::vector<std::size_t> matched;
-        std::vector<std::size_t> unmatched; // differing content; unreadable files are dropped
-        std::optional<std::string> digest;  // when asked for and the representative was read whole
-    };
-
-    BatchOutcome compareBatch(std::size_t representative, const std::vector<std::size_t>& batch,
-                              const std::vector<FileMetadata>& files, const ScanCancellationToken* token, bool wantDigest) {
-        BatchOutcome outcome;
-        const UniqueFileDescriptor source = openForReading(files[representative].url);
-        if (!source.valid()) {
-            outcome.representativeReadable = false;
-            return outcome;
-        }
-        ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        struct Other {
-            std::size_t file;
-            UniqueFileDescriptor handle;
-        };
-        std::vector<Other> active;
-        active.reserve(batch.size());
-        for (std::size_t file : batch) {
-            UniqueFileDescriptor handle = openForReading(files[file].url);
-            if (!handle.valid()) continue; // unreadable: in no set
-            ::posix_fadvise(handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-            active.push_back({file, std::move(handle)});
-        }
-        if (wantDigest && !digest_.begin()) wantDigest = false;
-        while (!active.empty()) {
-            if (token && !token->waitIfPaused()) {
-                outcome.cancelled = true;
-                return outcome;
-            }
-            const ssize_t count = readFully(source.get(), first_.get(), kChunkBytes);
-            if (count < 0) {
-                outcome.representativeReadable = false;
-                for (auto& other : active) outcome.unmatched.push_back(other.file);
-                return outcome;
-            }
-            if (wantDigest && count > 0) digest_.update(first_.get(), static_cast<std::size_t>(count));
-            for (auto it = active.begin(); it != active.end();) {
-                const ssize_t otherCount = readFully(it->handle.get(), second_.get(), kChunkBytes);
-                if (otherCount < 0) {
-                    it = active.erase(it); // unreadable part-way: in no set
-                } else if (otherCount != count ||
-                           std::memcmp(first_.get(), second_.get(), static_cast<std::size_t>(count)) != 0) {
-                    outcome.unmatched.push_back(it->file);
-                    it = active.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            if (count == 0) break; // every file still active ended together with the representative
-        }
-        for (const auto& other : active) outcome.matched.push_back(other.file);
-        std::sort(outcome.unmatched.begin(), outcome.unmatched.end());
-        if (wantDigest && !outcome.matched.empty()) outcome.digest = digest_.finish();
-        return outcome;
-    }
-
-    std::unique_ptr<unsigned char[]> first_;
-    std::unique_ptr<unsigned char[]> second_;
-    Sha256 digest_;
-};
+    return compareSideBySide(open, size, token, sets);
+}
 
 // ------------------------------------------------------------------ scheduling
 
 struct SizeBucket {
     std::int64_t size = 0;
     std::vector<std::size_t> files; // input order
-    int pendingSketches = 0;        // guarded by the scheduler's mutex
-    std::vector<ContentReader::IdenticalSet> sets;
+    std::vector<IdenticalSet> sets;
+    bool crowded() const { return files.size() > kSideBySideFiles; }
+    // Bytes a side-by-side comparison reads at least: whole small files, the edges of large ones.
+    std::int64_t readCost() const {
+        return std::min(size, kWholeSketchBytes) * static_cast<std::int64_t>(files.size());
+    }
 };
 
-struct Task {
+// A task of the first round: whole buckets compared side by side, or a slice of a crowded bucket
+// to sketch.
+struct FirstRoundTask {
+    std::vector<std::size_t> buckets;
+    std::size_t sliceBegin = 0, sliceEnd = 0; // of buckets.front()'s files, when a sketch slice
+    bool sketches = false;
+};
+
+// A task of the second round, for crowded buckets: one candidate set compared side by side, or
+// one file of a set too crowded for that hashed whole.
+struct SecondRoundTask {
     std::size_t bucket;
-    std::optional<std::size_t> file;       // a sketch of one file
-    std::vector<std::size_t> candidates;   // or a comparison of files with equal sketches
+    std::vector<std::size_t> candidates;
+    bool hashOne = false;
 };
 
-class Scheduler {
+class ProgressCounter {
 public:
-    Scheduler(const std::vector<FileMetadata>& files, std::vector<SizeBucket>& buckets, const ScanCancellationToken* token)
-        : files_(files), buckets_(buckets), sketches_(files.size()), token_(token) {}
-
-    void enqueueInitial() {
-        // Largest sizes first, so long reads start early and the pool drains evenly.
-        std::vector<std::size_t> order(buckets_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return buckets_[a].size > buckets_[b].size; });
-        for (std::size_t b : order) {
-            buckets_[b].pendingSketches = static_cast<int>(buckets_[b].files.size());
-            for (std::size_t file : buckets_[b].files) queue_.push_back(Task{b, file, {}});
-        }
-        outstanding_ = queue_.size();
-    }
-
-    void work() {
-        ContentReader reader;
-        for (;;) {
-            Task task;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !queue_.empty() || outstanding_ == 0; });
-                if (queue_.empty()) return;
-                task = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            if (task.file) {
-                sketches_[*task.file] = reader.sketchOf(files_[*task.file].url, buckets_[task.bucket].size, token_);
-                finishSketch(task.bucket);
-            } else {
-                auto sets = reader.identicalSets(task.candidates, files_, token_);
-                finishComparison(task, std::move(sets));
-            }
-        }
-    }
-
-    // On the caller's thread: reports processed files until every task is done.
-    void reportUntilDone(const FileAnalysisProgressHandler& handler, int total) {
-        std::size_t reported = 0;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            progressed_.wait(lock, [&] { return processed_.size() > reported || outstanding_ == 0; });
-            while (reported < processed_.size()) {
-                const std::size_t file = processed_[reported++];
-                const int count = static_cast<int>(reported);
-                if (handler && (count <= 10 || count % 20 == 0 || count == total)) {
-                    const std::string path = files_[file].url.string();
-                    lock.unlock();
-                    handler(count, total, path);
-                    lock.lock();
-                }
-            }
-            if (outstanding_ == 0 && reported == processed_.size()) return;
-        }
+    ProgressCounter(const std::vector<FileMetadata>& files, const FileAnalysisProgressHandler& handler, int total)
+        : files_(files), handler_(handler), total_(total) {}
+    void processed(std::size_t file) {
+        ++count_;
+        if (handler_ && (count_ <= 10 || count_ % 20 == 0 || count_ == total_)) handler_(count_, total_, files_[file].url.string());
     }
 
 private:
-    void finishSketch(std::size_t b) {
-        std::lock_guard lock(mutex_);
-        if (--buckets_[b].pendingSketches == 0) settleSketches(b);
-        finishTask();
-    }
-
-    void finishComparison(const Task& task, std::optional<std::vector<ContentReader::IdenticalSet>> sets) {
-        std::lock_guard lock(mutex_);
-        if (sets) {
-            for (auto& set : *sets) buckets_[task.bucket].sets.push_back(std::move(set));
-        }
-        processed_.insert(processed_.end(), task.candidates.begin(), task.candidates.end());
-        finishTask();
-    }
-
-    void finishTask() {
-        --outstanding_;
-        ready_.notify_all();
-        progressed_.notify_one();
-    }
-
-    // Every sketch of the bucket is known: files that share theirs are compared (ahead of the
-    // queue, to finish the bucket); the others are settled.
-    void settleSketches(std::size_t b) {
-        auto& bucket = buckets_[b];
-        std::unordered_map<std::uint64_t, std::vector<std::size_t>> bySketch;
-        for (std::size_t file : bucket.files) {
-            if (sketches_[file]) bySketch[*sketches_[file]].push_back(file);
-        }
-        for (std::size_t file : bucket.files) {
-            if (!sketches_[file]) {
-                processed_.push_back(file);
-                continue;
-            }
-            auto it = bySketch.find(*sketches_[file]);
-            if (it == bySketch.end()) continue; // already queued with its first member
-            if (it->second.size() < 2) {
-                processed_.push_back(file);
-            } else {
-                queue_.push_front(Task{b, std::nullopt, std::move(it->second)});
-                ++outstanding_;
-            }
-            bySketch.erase(it);
-        }
-    }
-
     const std::vector<FileMetadata>& files_;
-    std::vector<SizeBucket>& buckets_;
-    std::vector<std::optional<std::uint64_t>> sketches_;
-    const ScanCancellationToken* token_;
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable progressed_;
-    std::deque<Task> queue_;
-    std::size_t outstanding_ = 0;
-    std::vector<std::size_t> processed_;
+    const FileAnalysisProgressHandler& handler_;
+    int total_;
+    int count_ = 0;
 };
 
 } // namespace
@@ -379,7 +326,7 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
         const auto& file = files[i];
         if (file.isDirectory || file.allocatedSize <= 0) continue;
         auto [it, inserted] = bucketOfSize.try_emplace(file.logicalSize, allBuckets.size());
-        if (inserted) allBuckets.push_back(SizeBucket{file.logicalSize, {}, 0, {}});
+        if (inserted) allBuckets.push_back(SizeBucket{file.logicalSize, {}, {}});
         allBuckets[it->second].files.push_back(i);
     }
     std::vector<SizeBucket> buckets;
@@ -391,18 +338,128 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
     }
     if (buckets.empty()) return {};
     if (cancellationToken && !cancellationToken->waitIfPaused()) return {};
+    ProgressCounter progress(files, progressHandler, total);
 
-    Scheduler scheduler(files, buckets, cancellationToken);
-    scheduler.enqueueInitial();
-    const unsigned workerCount = boundedWorkerCount(static_cast<std::size_t>(total), maximumThreads);
-    std::vector<std::thread> workers;
-    workers.reserve(workerCount);
-    for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([&] { scheduler.work(); });
-    scheduler.reportUntilDone(progressHandler, total);
-    for (auto& worker : workers) worker.join();
+    // First round, largest reads first so the pool drains evenly: buckets that fit are compared
+    // side by side, packed into tasks of about kTaskBytes; crowded ones are sketched in slices.
+    std::vector<std::size_t> order(buckets.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return buckets[a].readCost() > buckets[b].readCost();
+    });
+    std::vector<FirstRoundTask> firstRound;
+    std::int64_t packed = 0;
+    for (std::size_t b : order) {
+        const auto& bucket = buckets[b];
+        if (bucket.crowded()) {
+            for (std::size_t begin = 0; begin < bucket.files.size(); begin += kSideBySideFiles) {
+                firstRound.push_back({{b}, begin, std::min(bucket.files.size(), begin + kSideBySideFiles), true});
+            }
+            continue;
+        }
+        if (firstRound.empty() || firstRound.back().sketches || packed >= kTaskBytes) {
+            firstRound.push_back({});
+            packed = 0;
+        }
+        firstRound.back().buckets.push_back(b);
+        packed += bucket.readCost();
+    }
+
+    std::vector<std::optional<std::uint64_t>> sketches(files.size());
+    runInParallel(
+        firstRound.size(),
+        [&](std::size_t index) {
+            const auto& task = firstRound[index];
+            if (task.sketches) {
+                const auto& bucket = buckets[task.buckets.front()];
+                for (std::size_t i = task.sliceBegin; i < task.sliceEnd; ++i) {
+                    const std::size_t file = bucket.files[i];
+                    sketches[file] = sketchOf(files[file].url, bucket.size, cancellationToken);
+                }
+                return;
+            }
+            for (std::size_t b : task.buckets) {
+                auto& bucket = buckets[b];
+                std::vector<IdenticalSet> sets;
+                if (!compareListed(bucket.files, files, bucket.size, cancellationToken, sets)) return;
+                bucket.sets = std::move(sets);
+            }
+        },
+        [&](std::size_t index, std::size_t) {
+            const auto& task = firstRound[index];
+            if (task.sketches) return; // counted once the second round has settled them
+            for (std::size_t b : task.buckets) {
+                for (std::size_t file : buckets[b].files) progress.processed(file);
+            }
+        },
+        maximumThreads);
+
+    // Second round: files of crowded buckets that share their sketch.
+    std::vector<SecondRoundTask> secondRound;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        const auto& bucket = buckets[b];
+        if (!bucket.crowded()) continue;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> bySketch;
+        for (std::size_t file : bucket.files) {
+            if (sketches[file]) bySketch[*sketches[file]].push_back(file);
+        }
+        for (std::size_t file : bucket.files) {
+            const auto it = sketches[file] ? bySketch.find(*sketches[file]) : bySketch.end();
+            if (it == bySketch.end()) {
+                if (!sketches[file]) progress.processed(file); // unreadable, or its set is already queued
+                continue;
+            }
+            if (it->second.size() < 2) {
+                progress.processed(file);
+            } else if (it->second.size() <= kSideBySideFiles) {
+                secondRound.push_back({b, std::move(it->second), false});
+            } else {
+                for (std::size_t member : it->second) secondRound.push_back({b, {member}, true});
+            }
+            bySketch.erase(it);
+        }
+    }
+    std::vector<std::vector<IdenticalSet>> secondSets(secondRound.size());
+    std::vector<std::optional<std::string>> wholeDigests(secondRound.size());
+    if (!secondRound.empty() && !(cancellationToken && !cancellationToken->waitIfPaused())) {
+        runInParallel(
+            secondRound.size(),
+            [&](std::size_t index) {
+                const auto& task = secondRound[index];
+                if (task.hashOne) {
+                    wholeDigests[index] = sha256Of(files[task.candidates.front()].url, cancellationToken);
+                } else if (!compareListed(task.candidates, files, buckets[task.bucket].size, cancellationToken,
+                                          secondSets[index])) {
+                    secondSets[index].clear();
+                }
+            },
+            [&](std::size_t index, std::size_t) {
+                for (std::size_t file : secondRound[index].candidates) progress.processed(file);
+            },
+            maximumThreads);
+    } else {
+        for (const auto& task : secondRound) {
+            for (std::size_t file : task.candidates) progress.processed(file);
+        }
+    }
+    std::unordered_map<std::string, std::size_t> setOfDigest; // per bucket, for hashed files
+    std::size_t digestBucket = SIZE_MAX;
+    for (std::size_t index = 0; index < secondRound.size(); ++index) {
+        auto& bucket = buckets[secondRound[index].bucket];
+        for (auto& set : secondSets[index]) bucket.sets.push_back(std::move(set));
+        if (!wholeDigests[index]) continue;
+        if (digestBucket != secondRound[index].bucket) {
+            setOfDigest.clear();
+            digestBucket = secondRound[index].bucket;
+        }
+        const auto [it, inserted] = setOfDigest.try_emplace(*wholeDigests[index], bucket.sets.size());
+        if (inserted) bucket.sets.push_back({*wholeDigests[index], {}});
+        bucket.sets[it->second].members.push_back(secondRound[index].candidates.front());
+    }
 
     std::vector<ContentGroup> groups;
     for (auto& bucket : buckets) {
+        std::erase_if(bucket.sets, [](const IdenticalSet& set) { return set.members.size() < 2; });
         for (auto& set : bucket.sets) std::sort(set.members.begin(), set.members.end());
         std::sort(bucket.sets.begin(), bucket.sets.end(),
                   [](const auto& a, const auto& b) { return a.members.front() < b.members.front(); });

@@ -2,14 +2,15 @@
 
 // The engine behind exact-duplicate detection: which of a list of files have identical content.
 //
-// Files are bucketed by logical size (a file alone in its size is never read). Within a bucket,
-// every file gets a 64-bit XXH3 sketch: of its whole content up to 128 KiB, else of its first
-// and last 64 KiB. Files whose size and sketch still collide are read side by side and compared
-// byte for byte; each set of identical files is reported with the SHA-256 of its content,
-// computed while its first member is read. So a group is exactly a set of files with the same
-// size and the same SHA-256, as hashing every same-size file in full would give, while most
-// files are never read whole and most bytes are compared rather than hashed. Reading runs on a
-// bounded pool of threads and opens files without updating their access dates where allowed.
+// Files are bucketed by logical size (a file alone in its size is never read). The files of a
+// size are opened together and read side by side, each once: small files whole, large ones first
+// by their first and last 64 KiB, and only those still alike to the end; they are split into sets
+// by comparing bytes, and each set's SHA-256 is computed from one member's bytes on the way. So a
+// group is exactly a set of files with the same size and the same SHA-256, as hashing every
+// same-size file in full would give, while most files are never read whole and most bytes are
+// compared rather than hashed. A size shared by very many files is first sorted by a 64-bit XXH3
+// sketch of each file. Sizes are spread over the bounded pool of `ParallelWork`, largest reads
+// first; files are opened without updating their access dates where allowed.
 
 #include <cstddef>
 #include <functional>
