@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <QDBusConnection>
 #include <gtest/gtest.h>
@@ -49,8 +50,10 @@ TEST_F(MaintenanceReminderNotificationTest, ADueTaskBecomesADesktopNotificationT
     scheduleMemoryReviewDueAt(kReminderNow - std::chrono::hours(2));
     const auto runner = storeRunner("/opt/Corvane/Corvane.app");
 
-    const auto first = runner->tick(kReminderNow);
-    const auto second = runner->tick(kReminderNow + kReminderWeek);
+    // The runner ticks on a thread of its own, outside Qt's threads.
+    MaintenanceScheduleTickSummary first;
+    std::thread([&] { first = runner->tick(kReminderNow); }).join();
+    auto second = runner->tick(kReminderNow + kReminderWeek);
 
     for (const auto* summary : {&first, &second}) {
         ASSERT_EQ(summary->records.size(), 1u);
