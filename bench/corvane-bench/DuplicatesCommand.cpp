@@ -1,56 +1,112 @@
-// corvane-bench duplicates DIR...
-// Exact duplicate groups below the given folders, found by the Files scan's own duplicate engine
-// with no budgets: prints each group's full SHA-256 and its sorted paths as JSON (groups sorted
-// by their first path); the elapsed time goes to stderr.
+// corvane-bench duplicates DIR... [--threads N]
+// Exact duplicate groups below the given folders, found by the Files scan's own indexing and
+// duplicate engine with no budgets: prints each group's full SHA-256 and its sorted paths as JSON
+// (groups sorted by their first path); the times of the steps go to stderr. --threads caps the
+// threads that read and compare (default: one per hardware thread).
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Files/ContentGrouping.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 
 namespace corvane::bench {
 namespace {
 
+using DuplicatesClock = std::chrono::steady_clock;
+
+// A JSON string of a path: quotes, backslashes and control characters escaped, other bytes as
+// they are (paths here are UTF-8).
+void appendDuplicatesJsonText(std::string& out, const std::string& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+double duplicatesSeconds(DuplicatesClock::time_point from, DuplicatesClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     const auto folders = positionalArguments(arguments);
+    unsigned threads = 0;
+    if (const auto text = optionValue(arguments, "--threads"); !text.empty()) {
+        if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4 || std::stoul(text) == 0) {
+            std::cerr << "corvane-bench duplicates: --threads takes a count above 0\n";
+            return 2;
+        }
+        threads = static_cast<unsigned>(std::stoul(text));
+    }
     if (folders.empty()) {
-        std::cerr << "usage: corvane-bench duplicates DIR...\n";
+        std::cerr << "usage: corvane-bench duplicates DIR... [--threads N]\n";
         return 2;
     }
     std::vector<std::filesystem::path> roots;
     for (const auto& folder : folders) roots.push_back(std::filesystem::absolute(folder));
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = DuplicatesClock::now();
     ScanContext context;
     context.homeDirectory = roots.front();
     context.maximumTraversalDepth = 4096;
     const FileScanner scanner;
     const auto index = scanner.indexScope(context, FileScanScope::selectedFolders(roots), FileScanOptions::comprehensive());
     const auto& files = index.files;
-    const auto indexed = std::chrono::steady_clock::now();
-    auto groups = scanner.duplicateGroups(files);
-    const auto finished = std::chrono::steady_clock::now();
+    const auto indexed = DuplicatesClock::now();
+    // The engine behind FileScanner::duplicateGroups, asked directly for its thread cap.
+    const auto groups = groupFilesByContent(files, nullptr, {}, threads);
+    const auto finished = DuplicatesClock::now();
 
-    std::sort(groups.begin(), groups.end(),
-              [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.files.front().url < b.files.front().url; });
-    Json output = Json::array();
+    // Each group's paths sorted, groups by their first path.
+    std::vector<std::pair<std::vector<std::string>, const std::string*>> sorted;
+    sorted.reserve(groups.size());
     for (const auto& group : groups) {
-        Json paths = Json::array();
-        for (const auto& file : group.files) paths.push_back(file.url.string());
-        output.push_back({{"hash", group.hash}, {"paths", paths}});
+        std::vector<std::string> paths;
+        paths.reserve(group.members.size());
+        for (std::size_t member : group.members) paths.push_back(files[member].url.string());
+        std::sort(paths.begin(), paths.end());
+        sorted.emplace_back(std::move(paths), &group.sha256);
     }
-    std::cout << output.dump(2) << "\n";
+    std::sort(sorted.begin(), sorted.end());
+    std::string output = "[";
+    for (const auto& [paths, hash] : sorted) {
+        output += output.size() == 1 ? "\n" : ",\n";
+        output += R"(  {"hash": ")";
+        output += *hash;
+        output += R"(", "paths": [)";
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i > 0) output += ", ";
+            appendDuplicatesJsonText(output, paths[i]);
+        }
+        output += "]}";
+    }
+    output += "\n]\n";
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fflush(stdout);
+    const auto printed = DuplicatesClock::now();
     std::cerr << "duplicates: " << files.size() << " files, " << groups.size() << " groups; indexing "
-              << std::chrono::duration<double>(indexed - started).count() << " s, hashing "
-              << std::chrono::duration<double>(finished - indexed).count() << " s, total "
-              << std::chrono::duration<double>(finished - started).count() << " s\n";
+              << duplicatesSeconds(started, indexed) << " s, hashing " << duplicatesSeconds(indexed, finished)
+              << " s, printing " << duplicatesSeconds(finished, printed) << " s, total "
+              << duplicatesSeconds(started, printed) << " s\n";
     return 0;
 }
 
-const bool registered = registerCommand("duplicates", "DIR...", runDuplicatesCommand);
+const bool registered = registerCommand("duplicates", "DIR... [--threads N]", runDuplicatesCommand);
 
 } // namespace
 } // namespace corvane::bench
