@@ -72,10 +72,12 @@ DesktopNotifyOutcome DesktopNotifyClient::notify(const std::string& identifier, 
         if (const auto found = state_->lastIds.find(identifier); found != state_->lastIds.end()) replacesId = found->second;
     }
     auto call = desktopNotifyMethodCall("Notify");
-    // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
-    // no icon, no actions, no hints, the server's own display time.
-    call << desktopNotifyText(applicationName) << static_cast<uint>(replacesId) << QString() << desktopNotifyText(title)
-         << desktopNotifyText(detail) << QStringList() << QVariantMap() << -1;
+    // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout): our
+    // icon and desktop entry (both "corvane", as scripts/install-desktop-entry installs them), no
+    // actions, the server's own display time.
+    const auto entry = desktopNotifyText(desktopEntryName);
+    call << desktopNotifyText(applicationName) << static_cast<uint>(replacesId) << entry << desktopNotifyText(title)
+         << desktopNotifyText(detail) << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), entry}} << -1;
     const auto reply = connection.call(call, QDBus::Block, state_->timeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         const auto reason = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();

@@ -3,10 +3,11 @@
 // The one client of the desktop's notification server (org.freedesktop.Notifications on the
 // session bus), shared by the menu-bar agent's alerts and the app's maintenance reminders.
 //
-// notify() posts a title and a detail as app "Corvane" under one of our identifiers
-// ("corvane.menu.lowStorage", "corvane.maintenance.dns", ...). The client remembers the id the
-// server returned for each identifier and passes it as replaces_id on the next call with that
-// identifier, so a new notification of one kind replaces the last one instead of piling up.
+// notify() posts a title and a detail as app "Corvane" (icon and desktop entry "corvane") under
+// one of our identifiers ("corvane.menu.lowStorage", "corvane.maintenance.dns", ...). The client
+// remembers the id the server returned for each identifier and passes it as replaces_id on the
+// next call with that identifier, so a new notification of one kind replaces the last one
+// instead of piling up.
 //
 // Every bus call is bounded by a short timeout: with no bus, no server, or a server that never
 // answers, the call comes back with posted == false and a sentence, never hangs. Callable from any
@@ -38,6 +39,7 @@ public:
     static constexpr std::string_view serviceName = "org.freedesktop.Notifications";
     static constexpr std::string_view objectPath = "/org/freedesktop/Notifications";
     static constexpr std::string_view applicationName = "Corvane";
+    static constexpr std::string_view desktopEntryName = "corvane";  // icon name and desktop entry
     static constexpr int defaultTimeoutMilliseconds = 3'000;
 
     // The session bus, looked up on first use.

@@ -57,7 +57,11 @@ TEST(DesktopNotifyTest, AlertsArriveAsCorvaneNotificationsAndANewOneReplacesTheL
 
     const auto calls = server.calls();
     ASSERT_EQ(calls.size(), 3u);
-    for (const auto& call : calls) EXPECT_EQ(call.appName, "Corvane");
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.appName, "Corvane");
+        EXPECT_EQ(call.appIcon, "corvane");
+        EXPECT_EQ(call.desktopEntry, "corvane");
+    }
     EXPECT_EQ(calls[0].summary, "Low storage");
     EXPECT_EQ(calls[0].body, "Macintosh HD has 9.8 GB free (9.8%).");
     EXPECT_EQ(calls[0].replacesId, 0u);

@@ -18,12 +18,11 @@ std::vector<RecordedNotification> RecordingNotificationObject::calls() const {
 uint RecordingNotificationObject::Notify(const QString& appName, uint replacesId, const QString& appIcon,
                                          const QString& summary, const QString& body, const QStringList& actions,
                                          const QVariantMap& hints, int expireTimeout) {
-    (void)appIcon;
     (void)actions;
-    (void)hints;
     (void)expireTimeout;
     std::lock_guard lock(mutex_);
-    RecordedNotification call{appName.toStdString(), replacesId, summary.toStdString(), body.toStdString(), 0};
+    RecordedNotification call{appName.toStdString(), replacesId, summary.toStdString(), body.toStdString(),
+                              appIcon.toStdString(), hints.value(QStringLiteral("desktop-entry")).toString().toStdString(), 0};
     if (!answers_) {
         setDelayedReply(true);  // and never reply
         calls_.push_back(call);

@@ -25,6 +25,8 @@ struct RecordedNotification {
     std::uint32_t replacesId = 0;
     std::string summary;
     std::string body;
+    std::string appIcon;
+    std::string desktopEntry;      // the "desktop-entry" hint
     std::uint32_t returnedId = 0;  // 0 from a silent server
 };
 
