@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QtDBus/QDBusConnection>
+
 #include <sys/stat.h>
 
+#include <future>
+
+#include "CorvaneApp/Model/DesktopNotificationAuthorization.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
+#include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -238,6 +244,23 @@ TEST_F(PermissionsRoadTest, TheEntitlementCountsOnlyWhenTheVariableIsExactlyOne)
         EXPECT_EQ(row(*model, PermissionRequirementID::realtimeMalwareMonitor).status == PermissionReadinessStatus::ready,
                   c.ready);
     }
+}
+
+TEST(DesktopNotificationAuthorizationTest, ABusWithNoServerIsAnswerNotAuthorisedWithItsReason) {
+    const QString name = QStringLiteral("corvane-vm-permissions-no-bus");
+    {
+        const auto noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/corvane-vm-bus"), name);
+        DesktopNotificationAuthorization authorization(std::make_shared<desktop::DesktopNotifyClient>(noBus, 200));
+        std::promise<NotificationAuthorizing::Answer> answered;
+        authorization.requestAuthorization(
+            [&answered](NotificationAuthorizing::Answer answer) { answered.set_value(std::move(answer)); });
+        auto future = answered.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const auto answer = future.get();
+        EXPECT_FALSE(answer.authorized);
+        EXPECT_EQ(answer.error, std::string(DesktopNotificationAuthorization::noServerMessage));
+    }
+    QDBusConnection::disconnectFromBus(name);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Model/AppBundleExecutables.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 
 namespace corvane::app {
 
@@ -35,11 +36,7 @@ bool permissionsIsAddress(const std::string& text) {
 
 } // namespace
 
-bool CorvaneViewModel::isPackagedBundle() const {
-    auto bundle = applicationBundle_.lexically_normal();
-    if (!bundle.has_filename() && bundle.has_relative_path()) bundle = bundle.parent_path();
-    return bundle.extension() == ".app";
-}
+bool CorvaneViewModel::isPackagedBundle() const { return canUseUserNotifications(applicationBundle_); }
 
 std::filesystem::path CorvaneViewModel::menuExecutableURL() const {
     return AppBundleExecutables::menuExecutable(applicationBundle_);
