@@ -1,5 +1,6 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 
+#include "CorvaneApp/Model/DesktopNotificationAuthorization.hpp"
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
 #include "CorvaneApp/Model/MaintenanceScheduleService.hpp"
@@ -7,6 +8,7 @@
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
+#include "CorvaneDesktop/DesktopNotifyClient.hpp"
 
 namespace corvane::app {
 
@@ -21,6 +23,7 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.permissions = std::make_shared<InsightsPermissionReadiness>(environment);
     services.recommendations = std::make_shared<InsightsRecommendations>();
     services.schedules = std::make_shared<MaintenanceScheduleService>(paths);
+    services.notifications = std::make_shared<DesktopNotificationAuthorization>(desktop::DesktopNotifyClient::shared());
     auto filled = withNeutralDefaults(std::move(services));
     // The widget's dashboard reads the monitor, activity summary and recommendations set above.
     filled.widgetSnapshot = std::make_shared<WidgetSnapshotService>(
