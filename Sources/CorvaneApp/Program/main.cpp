@@ -25,6 +25,7 @@
 #include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
+#include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", moved.error->c_str());
     }
     context.environment = environment;
+    // The bundle the agent and helper are looked for in (else the bare executable of a build
+    // folder), which also decides whether notifications apply at all.
+    context.applicationBundle = desktop::runningProgramBundle();
+    if (context.applicationBundle.empty()) {
+        context.applicationBundle = QCoreApplication::applicationFilePath().toStdString();
+    }
     context.services = appViewModelServices(context.paths, environment);
     CorvaneViewModel model(context);
     AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
