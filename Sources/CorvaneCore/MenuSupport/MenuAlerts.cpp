@@ -14,57 +14,8 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane {
-namespace {
-
-inline constexpr EnumTable<MenuAlertKind, 10> kMenuAlertKindNames{{{
-    {MenuAlertKind::lowStorage, "lowStorage"},
-    {MenuAlertKind::lowBattery, "lowBattery"},
-    {MenuAlertKind::thermalPressure, "thermalPressure"},
-    {MenuAlertKind::swapWritePressure, "swapWritePressure"},
-    {MenuAlertKind::malwareDetection, "malwareDetection"},
-    {MenuAlertKind::appUpdates, "appUpdates"},
-    {MenuAlertKind::hungApps, "hungApps"},
-    {MenuAlertKind::protectionUnavailable, "protectionUnavailable"},
-    {MenuAlertKind::lowExternalDriveSpace, "lowExternalDriveSpace"},
-    {MenuAlertKind::lowBluetoothBattery, "lowBluetoothBattery"},
-}}};
-inline constexpr EnumTable<MenuAlertSeverity, 3> kMenuAlertSeverityNames{{{
-    {MenuAlertSeverity::info, "info"}, {MenuAlertSeverity::warning, "warning"}, {MenuAlertSeverity::critical, "critical"},
-}}};
-inline constexpr EnumTable<MenuQuickAction, 7> kMenuQuickActionNames{{{
-    {MenuQuickAction::scan, "scan"},
-    {MenuQuickAction::reviewSwap, "reviewSwap"},
-    {MenuQuickAction::emptyTrash, "emptyTrash"},
-    {MenuQuickAction::reviewMalware, "reviewMalware"},
-    {MenuQuickAction::updateApps, "updateApps"},
-    {MenuQuickAction::quitHungApps, "quitHungApps"},
-    {MenuQuickAction::openCorvane, "openCorvane"},
-}}};
-inline constexpr EnumTable<MenuHealthStatus, 3> kMenuHealthStatusNames{{{
-    {MenuHealthStatus::healthy, "healthy"}, {MenuHealthStatus::attention, "attention"}, {MenuHealthStatus::critical, "critical"},
-}}};
-
-} // namespace
-
-CORVANE_JSON_ENUM(MenuAlertKind, kMenuAlertKindNames)
-CORVANE_JSON_ENUM(MenuAlertSeverity, kMenuAlertSeverityNames)
-CORVANE_JSON_ENUM(MenuQuickAction, kMenuQuickActionNames)
 
 namespace {
-
-std::string menuAlertBytes(MenuAlertPolicy::ByteText bytes, std::int64_t amount) {
-    return bytes ? bytes(amount) : formatFileSize(amount);
-}
-
-std::int64_t menuAlertMetadataNumber(const Metadata& metadata, const char* key) {
-    const auto it = metadata.find(key);
-    if (it == metadata.end()) return 0;
-    std::int64_t value = 0;
-    const auto& text = it->second;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return 0;
-    return value;
-}
 
 // "\x20" and the other octal/hex escapes udev writes into /dev/disk/by-label names.
 std::string menuVolumeUnescapeLabel(const std::string& name) {
@@ -85,6 +36,16 @@ std::string menuVolumeUnescapeLabel(const std::string& name) {
 }
 
 } // namespace
+
+std::int64_t menuMetadataNumber(const Metadata& metadata, const std::string& key) {
+    const auto it = metadata.find(key);
+    if (it == metadata.end()) return 0;
+    std::int64_t value = 0;
+    const auto& text = it->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
 
 std::string_view toString(MenuAlertKind kind) { return kMenuAlertKindNames.name(kind); }
 std::optional<MenuAlertKind> parseMenuAlertKind(std::string_view rawValue) { return kMenuAlertKindNames.parse(rawValue); }
@@ -164,6 +125,10 @@ std::string menuVolumeLabel(const std::string& mountPath) {
     return mountPath;
 }
 
+std::string MenuAlertPolicy::byteText(ByteText bytes, std::int64_t amount) {
+    return bytes ? bytes(amount) : formatFileSize(amount);
+}
+
 std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::optional<ScanReport>& report, ByteText bytes) {
     if (!report) return std::nullopt;
     const ScanCandidate* risk = nullptr;
@@ -184,21 +149,21 @@ std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::
     } else if (const auto cycle = metadata.find("writeCycleSignal"); cycle != metadata.end()) {
         signal = cycle->second;
     }
-    const std::int64_t rate = std::max(menuAlertMetadataNumber(metadata, "trendSwapWriteBytesPerHour"),
-                                       menuAlertMetadataNumber(metadata, "swapWriteBytesPerHour"));
-    const std::int64_t projected = menuAlertMetadataNumber(metadata, "projectedDailySwapWriteBytes");
-    const std::int64_t swapUsed = menuAlertMetadataNumber(metadata, "swapUsedBytes");
+    const std::int64_t rate = std::max(menuMetadataNumber(metadata, "trendSwapWriteBytesPerHour"),
+                                       menuMetadataNumber(metadata, "swapWriteBytesPerHour"));
+    const std::int64_t projected = menuMetadataNumber(metadata, "projectedDailySwapWriteBytes");
+    const std::int64_t swapUsed = menuMetadataNumber(metadata, "swapUsedBytes");
     const bool high = signal == "high" || (risk && risk->safety == SafetyClassification::highRisk) || rate >= 21'474'836'480;
     const bool elevated = signal == "elevated" || rate >= 5'368'709'120;
     if (!high && !elevated && pressureCount == 0) return std::nullopt;
     const std::string count = std::to_string(pressureCount);
     std::string detail;
     if (rate > 0) {
-        detail = menuAlertBytes(bytes, rate) + "/hr swap write rate";
-        if (projected > 0) detail += ", projected " + menuAlertBytes(bytes, projected) + "/day";
+        detail = byteText(bytes, rate) + "/hr swap write rate";
+        if (projected > 0) detail += ", projected " + byteText(bytes, projected) + "/day";
         detail += "; " + count + " memory source(s) need review.";
     } else if (swapUsed > 0) {
-        detail = menuAlertBytes(bytes, swapUsed) + " swap in use; " + count + " memory source(s) need review.";
+        detail = byteText(bytes, swapUsed) + " swap in use; " + count + " memory source(s) need review.";
     } else {
         detail = count + " memory source(s) may increase unified-memory swap writes.";
     }
@@ -233,7 +198,7 @@ std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapsho
         if (percent <= settings.menuLowStoragePercentThreshold || storage.availableBytes <= settings.menuLowStorageBytesThreshold) {
             alerts.push_back(MenuAlertItem::make(
                 MenuAlertKind::lowStorage, "Low storage",
-                menuAlertBytes(bytes, storage.availableBytes) + " available on " + menuVolumeLabel(storage.mountPath) + ".",
+                byteText(bytes, storage.availableBytes) + " available on " + menuVolumeLabel(storage.mountPath) + ".",
                 MenuQuickAction::scan, MenuAlertSeverity::warning));
         }
     }
@@ -281,7 +246,7 @@ std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapsho
             if (device.kind == ConnectedDeviceKind::externalVolume && device.availableBytes &&
                 *device.availableBytes <= settings.menuLowExternalDriveBytesThreshold) {
                 alerts.push_back(MenuAlertItem::make(MenuAlertKind::lowExternalDriveSpace, "Low external drive space",
-                                                     device.name + " has " + menuAlertBytes(bytes, *device.availableBytes) +
+                                                     device.name + " has " + byteText(bytes, *device.availableBytes) +
                                                          " available.",
                                                      MenuQuickAction::scan, MenuAlertSeverity::warning));
                 break;

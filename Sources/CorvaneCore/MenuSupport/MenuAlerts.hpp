@@ -21,6 +21,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 #include "CorvaneCore/MenuSupport/HungApps.hpp"
@@ -42,6 +43,39 @@ enum class MenuAlertKind {
 enum class MenuAlertSeverity { info, warning, critical };
 enum class MenuQuickAction { scan, reviewSwap, emptyTrash, reviewMalware, updateApps, quitHungApps, openCorvane };
 enum class MenuHealthStatus { healthy, attention, critical };
+
+inline constexpr EnumTable<MenuAlertKind, 10> kMenuAlertKindNames{{{
+    {MenuAlertKind::lowStorage, "lowStorage"},
+    {MenuAlertKind::lowBattery, "lowBattery"},
+    {MenuAlertKind::thermalPressure, "thermalPressure"},
+    {MenuAlertKind::swapWritePressure, "swapWritePressure"},
+    {MenuAlertKind::malwareDetection, "malwareDetection"},
+    {MenuAlertKind::appUpdates, "appUpdates"},
+    {MenuAlertKind::hungApps, "hungApps"},
+    {MenuAlertKind::protectionUnavailable, "protectionUnavailable"},
+    {MenuAlertKind::lowExternalDriveSpace, "lowExternalDriveSpace"},
+    {MenuAlertKind::lowBluetoothBattery, "lowBluetoothBattery"},
+}}};
+inline constexpr EnumTable<MenuAlertSeverity, 3> kMenuAlertSeverityNames{{{
+    {MenuAlertSeverity::info, "info"}, {MenuAlertSeverity::warning, "warning"}, {MenuAlertSeverity::critical, "critical"},
+}}};
+inline constexpr EnumTable<MenuQuickAction, 7> kMenuQuickActionNames{{{
+    {MenuQuickAction::scan, "scan"},
+    {MenuQuickAction::reviewSwap, "reviewSwap"},
+    {MenuQuickAction::emptyTrash, "emptyTrash"},
+    {MenuQuickAction::reviewMalware, "reviewMalware"},
+    {MenuQuickAction::updateApps, "updateApps"},
+    {MenuQuickAction::quitHungApps, "quitHungApps"},
+    {MenuQuickAction::openCorvane, "openCorvane"},
+}}};
+inline constexpr EnumTable<MenuHealthStatus, 3> kMenuHealthStatusNames{{{
+    {MenuHealthStatus::healthy, "healthy"}, {MenuHealthStatus::attention, "attention"}, {MenuHealthStatus::critical, "critical"},
+}}};
+
+CORVANE_JSON_ENUM(MenuAlertKind, kMenuAlertKindNames)
+CORVANE_JSON_ENUM(MenuAlertSeverity, kMenuAlertSeverityNames)
+CORVANE_JSON_ENUM(MenuQuickAction, kMenuQuickActionNames)
+CORVANE_JSON_ENUM(MenuHealthStatus, kMenuHealthStatusNames)
 
 std::string_view toString(MenuAlertKind kind);
 std::optional<MenuAlertKind> parseMenuAlertKind(std::string_view rawValue);
@@ -81,12 +115,17 @@ void from_json(const nlohmann::json& json, MenuAlertItem& item);
 void to_json(nlohmann::json& json, const MenuQuickActionItem& item);
 void from_json(const nlohmann::json& json, MenuQuickActionItem& item);
 
+// A finding's metadata value read as signed 64-bit decimal text; missing or unparsable gives 0.
+std::int64_t menuMetadataNumber(const Metadata& metadata, const std::string& key);
+
 // The name to show for a mounted volume: its file-system label, else the mount path.
 std::string menuVolumeLabel(const std::string& mountPath);
 
 struct MenuAlertPolicy {
     // Byte amounts are written by this function (the locale's file-size text by default).
     using ByteText = std::string (*)(std::int64_t);
+    // `amount` through `bytes`, or the locale's file-size text when none is given.
+    static std::string byteText(ByteText bytes, std::int64_t amount);
 
     static std::vector<MenuAlertItem> alerts(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
                                              const CorvaneSettings& settings, const std::vector<HungAppRecord>& hungApps,

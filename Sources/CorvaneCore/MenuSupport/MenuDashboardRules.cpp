@@ -60,6 +60,18 @@ std::string MenuDashboardRules::formatDuration(double seconds) {
     return std::to_string(static_cast<std::int64_t>(bounded / 60.0)) + "m";
 }
 
+std::string MenuDashboardRules::formatRate(double bytesPerSecond, MenuAlertPolicy::ByteText bytes) {
+    // 2^63 is the first double past the 64-bit range; every smaller non-negative value converts.
+    constexpr double beyondRange = 9'223'372'036'854'775'808.0;
+    std::int64_t amount = 0;
+    if (bytesPerSecond >= beyondRange) {
+        amount = std::numeric_limits<std::int64_t>::max();
+    } else if (bytesPerSecond > 0) {
+        amount = static_cast<std::int64_t>(bytesPerSecond);
+    }
+    return MenuAlertPolicy::byteText(bytes, amount) + "/s";
+}
+
 std::vector<MenuQuickActionItem> MenuQuickActionProvider::actions(const std::optional<ScanReport>& report,
                                                                   const std::vector<HungAppRecord>& hungApps,
                                                                   const CorvaneDistributionPolicy& policy) {

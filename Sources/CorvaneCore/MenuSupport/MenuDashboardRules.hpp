@@ -3,8 +3,9 @@
 // The popover's headline rules and its quick-action row: the health status (any critical alert is
 // critical; with a score, below 60 critical, below 85 attention; without one, a warning alert is
 // attention), the status item's title ("Corvane Off", "Corvane OK", "Corvane !", "Corvane !!" or
-// "Corvane <score>"), the highest alert severity that concerns a monitor, and the quick actions
-// the edition offers (seven in the direct edition, three in the store edition).
+// "Corvane <score>"), the highest alert severity that concerns a monitor, the uptime and rate
+// texts of the monitor cards, and the quick actions the edition offers (seven in the direct
+// edition, three in the store edition).
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,9 @@ struct MenuDashboardRules {
     static std::optional<MenuAlertSeverity> severity(MenuMonitorKind monitor, const std::vector<MenuAlertItem>& alerts);
     // Hours ("1h") from 3,600 s, else minutes truncated toward zero ("59m").
     static std::string formatDuration(double seconds);
+    // A throughput as "<bytes>/s": negative and NaN read as 0, fractions are cut, and anything
+    // beyond the 64-bit range is written as the largest amount.
+    static std::string formatRate(double bytesPerSecond, MenuAlertPolicy::ByteText bytes = nullptr);
 };
 
 struct MenuQuickActionProvider {

@@ -1,0 +1,176 @@
+#include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "CorvaneCore/Scan/HealthScorer.hpp"
+
+namespace corvane {
+namespace {
+
+using MenuDashboardByteText = MenuAlertPolicy::ByteText;
+
+MenuMonitorCard menuDashboardSwapCard(const std::optional<ScanReport>& report, const std::vector<MenuAlertItem>& alerts,
+                                      MenuDashboardByteText bytes) {
+    const auto severity = MenuDashboardRules::severity(MenuMonitorKind::swapHealth, alerts);
+    const std::string title(corvane::title(MenuMonitorKind::swapHealth));
+    const ScanCandidate* risk = nullptr;
+    if (report) {
+        const auto found = std::find_if(report->candidates.begin(), report->candidates.end(), [](const ScanCandidate& c) {
+            return c.module == CorvaneModule::siliconHealth && c.kind == CandidateKind::ssdSwapWriteRisk;
+        });
+        if (found != report->candidates.end()) risk = &*found;
+    }
+    if (!risk) {
+        return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, "Not scanned",
+                                     "Run Silicon Health to baseline swap writes.", severity);
+    }
+    const auto& metadata = risk->metadata;
+    const auto swapUsed = menuMetadataNumber(metadata, "swapUsedBytes");
+    const auto rate = std::max(menuMetadataNumber(metadata, "trendSwapWriteBytesPerHour"),
+                               menuMetadataNumber(metadata, "swapWriteBytesPerHour"));
+    const auto projected = menuMetadataNumber(metadata, "projectedDailySwapWriteBytes");
+    std::string signal = "moderate";
+    const auto trend = metadata.find("trendSignal");
+    if (trend != metadata.end() && (trend->second == "high" || trend->second == "elevated" || trend->second == "normal")) {
+        signal = trend->second;
+    } else if (const auto cycle = metadata.find("writeCycleSignal"); cycle != metadata.end()) {
+        signal = cycle->second;
+    }
+    const std::string rateText = rate > 0 ? MenuAlertPolicy::byteText(bytes, rate) + "/hr" : "baseline pending";
+    const std::string projection = projected > 0 ? ", " + MenuAlertPolicy::byteText(bytes, projected) + "/day projected" : "";
+    return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, MenuAlertPolicy::byteText(bytes, swapUsed) + " swap",
+                                 "Recent " + rateText + projection + ", signal " + signal, severity);
+}
+
+MenuMonitorCard menuDashboardNetworkCard(const SystemSnapshot& snapshot, const std::vector<NetworkThroughputRate>& rates,
+                                         MenuDashboardByteText bytes) {
+    const std::string title(corvane::title(MenuMonitorKind::network));
+    const auto active = std::find_if(snapshot.networkInterfaces.begin(), snapshot.networkInterfaces.end(),
+                                     [](const NetworkInterfaceMetric& metric) { return metric.isActive; });
+    if (active == snapshot.networkInterfaces.end()) {
+        return MenuMonitorCard::make(MenuMonitorKind::network, title, "No active interface", "Network collection is enabled.",
+                                     std::nullopt);
+    }
+    const auto rate = std::find_if(rates.begin(), rates.end(),
+                                   [&](const NetworkThroughputRate& r) { return r.interfaceName == active->name; });
+    const std::string throughput = rate == rates.end()
+                                       ? std::string("Throughput pending")
+                                       : "Down " + MenuDashboardRules::formatRate(rate->receivedBytesPerSecond, bytes) +
+                                             ", up " + MenuDashboardRules::formatRate(rate->sentBytesPerSecond, bytes);
+    return MenuMonitorCard::make(MenuMonitorKind::network, title, active->displayName,
+                                 active->connectionType + ", " + active->ipv4Address.value_or("no IPv4") + ", " + throughput,
+                                 std::nullopt);
+}
+
+MenuMonitorCard menuDashboardDevicesCard(const SystemSnapshot& snapshot, const std::vector<MenuAlertItem>& alerts) {
+    const auto count = [&](ConnectedDeviceKind kind) {
+        return std::to_string(std::count_if(snapshot.connectedDevices.begin(), snapshot.connectedDevices.end(),
+                                            [&](const ConnectedDeviceMetric& device) { return device.kind == kind; }));
+    };
+    return MenuMonitorCard::make(MenuMonitorKind::devices, std::string(title(MenuMonitorKind::devices)),
+                                 std::to_string(snapshot.connectedDevices.size()) + " connected",
+                                 count(ConnectedDeviceKind::externalVolume) + " external, " +
+                                     count(ConnectedDeviceKind::bluetooth) + " Bluetooth, " + count(ConnectedDeviceKind::usb) +
+                                     " USB, " + count(ConnectedDeviceKind::thunderbolt) + " Thunderbolt",
+                                 MenuDashboardRules::severity(MenuMonitorKind::devices, alerts));
+}
+
+MenuMonitorCard menuDashboardProtectionCard(const SystemSnapshot& snapshot, const std::vector<MenuAlertItem>& alerts,
+                                            const CorvaneDistributionPolicy& policy) {
+    if (policy.isAppStoreFreeEdition()) {
+        return MenuMonitorCard::make(MenuMonitorKind::protection, "Privacy", "On device",
+                                     "Review privacy traces and sensitive permissions in Corvane.", std::nullopt);
+    }
+    const auto& protection = snapshot.protection;
+    return MenuMonitorCard::make(MenuMonitorKind::protection, std::string(title(MenuMonitorKind::protection)),
+                                 std::to_string(protection.lastThreatCount) + " threats",
+                                 "DB " + protection.signatureDatabaseVersion + ", real-time " +
+                                     std::string(toString(protection.realtimeAvailability)) + ", background " +
+                                     (protection.backgroundScanEnabled ? "on" : "off"),
+                                 MenuDashboardRules::severity(MenuMonitorKind::protection, alerts));
+}
+
+} // namespace
+
+std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monitor, const SystemSnapshot& snapshot,
+                                                          const std::optional<ScanReport>& report,
+                                                          const std::vector<MenuAlertItem>& alerts,
+                                                          const std::vector<NetworkThroughputRate>& networkRates,
+                                                          const CorvaneDistributionPolicy& policy, ByteText bytes) {
+    const std::string monitorTitle(title(monitor));
+    const auto severity = MenuDashboardRules::severity(monitor, alerts);
+    const auto& memory = snapshot.memory;
+    switch (monitor) {
+    case MenuMonitorKind::storage: {
+        if (!snapshot.storage) return std::nullopt;
+        const auto& storage = *snapshot.storage;
+        return MenuMonitorCard::make(monitor, monitorTitle, MenuAlertPolicy::byteText(bytes, storage.availableBytes) + " available",
+                                     MenuAlertPolicy::byteText(bytes, storage.totalBytes) + " total on " +
+                                         menuVolumeLabel(storage.mountPath),
+                                     severity);
+    }
+    case MenuMonitorKind::memory: {
+        // Physical memory beyond the signed range is shown as the largest amount rather than wrapping.
+        const auto physical = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(memory.physicalBytes, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+        return MenuMonitorCard::make(monitor, monitorTitle, MenuAlertPolicy::byteText(bytes, physical),
+                                     "Thermal " + memory.thermalState + ", uptime " +
+                                         MenuDashboardRules::formatDuration(memory.systemUptime),
+                                     severity);
+    }
+    case MenuMonitorKind::swapHealth: return menuDashboardSwapCard(report, alerts, bytes);
+    case MenuMonitorKind::cpu:
+        return MenuMonitorCard::make(monitor, monitorTitle, std::to_string(memory.activeProcessorCount) + " cores",
+                                     "Thermal " + memory.thermalState, severity);
+    case MenuMonitorKind::battery: {
+        const auto& battery = snapshot.battery;
+        const std::string charging = !battery.isCharging ? "state unknown" : (*battery.isCharging ? "charging" : "not charging");
+        return MenuMonitorCard::make(monitor, monitorTitle,
+                                     battery.percent ? std::to_string(*battery.percent) + "%" : std::string("Unknown"),
+                                     charging + ", " + battery.powerSource, severity);
+    }
+    case MenuMonitorKind::network: return menuDashboardNetworkCard(snapshot, networkRates, bytes);
+    case MenuMonitorKind::devices: return menuDashboardDevicesCard(snapshot, alerts);
+    case MenuMonitorKind::protection: return menuDashboardProtectionCard(snapshot, alerts, policy);
+    case MenuMonitorKind::recommendations:
+        return MenuMonitorCard::make(monitor, monitorTitle, "Available", "Open Corvane for ranked recommendations.", std::nullopt);
+    }
+    return std::nullopt;
+}
+
+MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
+                                               const CorvaneSettings& settings,
+                                               const std::optional<MenuMonitorResourceDecision>& resourceDecision,
+                                               const std::optional<std::vector<MenuAlertItem>>& alerts,
+                                               const std::vector<HungAppRecord>& hungApps,
+                                               const std::vector<ActivityEvent>& recentActivity,
+                                               const std::vector<NetworkThroughputRate>& networkRates,
+                                               const CorvaneDistributionPolicy& policy, ByteText bytes) {
+    const auto decision = resourceDecision ? *resourceDecision
+                                           : MenuMonitorResourcePolicy::defaultPolicy().evaluate(settings, snapshot);
+    auto currentAlerts = alerts ? *alerts : MenuAlertPolicy::alerts(snapshot, report, settings, hungApps, policy, bytes);
+
+    MenuDashboardModel model;
+    if (report) model.healthScore = HealthScorer().score(*report).score;
+    model.healthStatus = MenuDashboardRules::status(settings, model.healthScore, currentAlerts);
+    model.statusItemTitle = MenuDashboardRules::statusItemTitle(settings, model.healthStatus, model.healthScore);
+    if (settings.menuMonitorEnabled) {
+        for (const auto monitor : allMenuMonitorKinds()) {
+            if (!decision.enabledMonitors.count(monitor)) continue;
+            if (auto monitorCard = card(monitor, snapshot, report, currentAlerts, networkRates, policy, bytes)) {
+                model.cards.push_back(std::move(*monitorCard));
+            }
+        }
+    }
+    model.quickActions = MenuQuickActionProvider::actions(report, hungApps, policy);
+    const auto shown = std::min<std::size_t>(recentActivity.size(), 5);
+    for (std::size_t index = 0; index < shown; ++index) model.recentActivityMessages.push_back(recentActivity[index].message);
+    model.alerts = std::move(currentAlerts);
+    model.resourceMode = decision.mode;
+    model.refreshIntervalSeconds = decision.refreshIntervalSeconds;
+    model.resourceReasons = decision.reasons;
+    return model;
+}
+
+} // namespace corvane

@@ -1,0 +1,58 @@
+#pragma once
+
+// Builds the popover's model at each refresh, from one system snapshot, the scan report the agent
+// keeps, the settings, the resource decision, the alerts, the hung applications, the activity log
+// (newest first), the network throughput rates and the edition. Stateless and never fails.
+//
+//   decision      the one given, else the default resource policy's verdict on settings + snapshot
+//   alerts        the ones given, else the alert policy's over the same inputs
+//   score         the health scorer's score of the report; absent without a report
+//   cards         none while the menu monitor is off; else one per monitor the decision keeps
+//                 running (not the settings' set), in display order; storage only with a reading
+//   activity      the messages of the first five events, in the given order
+//
+// The cards' texts are fixed English sentences around the figures; byte amounts go through one
+// byte-text function (the locale's file-size text unless a test pins another), integers are plain
+// decimal without grouping.
+
+#include <optional>
+#include <vector>
+
+#include "CorvaneCore/Foundation/ActivityEvent.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardModel.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardRules.hpp"
+#include "CorvaneCore/Monitoring/NetworkThroughputHistory.hpp"
+
+namespace corvane {
+
+struct MenuDashboardBuilder {
+    using ByteText = MenuAlertPolicy::ByteText;
+
+    static MenuDashboardModel build(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
+                                    const CorvaneSettings& settings,
+                                    const std::optional<MenuMonitorResourceDecision>& resourceDecision,
+                                    const std::optional<std::vector<MenuAlertItem>>& alerts,
+                                    const std::vector<HungAppRecord>& hungApps,
+                                    const std::vector<ActivityEvent>& recentActivity,
+                                    const std::vector<NetworkThroughputRate>& networkRates,
+                                    const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+
+    // One monitor's card; only the storage monitor without a storage reading has none.
+    //   storage          "<available> available" / "<total> total on <volume>"
+    //   memory           "<physical>" / "Thermal <state>, uptime <1h|59m>"
+    //   swapHealth       from the first silicon-health swap-risk finding, else "Not scanned"
+    //   cpu              "<n> cores" / "Thermal <state>"
+    //   battery          "<n>%" or "Unknown" / "charging|not charging|state unknown, <source>"
+    //   network          the first active interface and its rates, never a severity
+    //   devices          "<n> connected" / "<e> external, <b> Bluetooth, <u> USB, <t> Thunderbolt"
+    //   protection       "<n> threats" / "DB <version>, real-time <availability>, background on|off";
+    //                    in the store edition the "Privacy" card, never a severity
+    //   recommendations  "Available" / "Open Corvane for ranked recommendations.", never a severity
+    static std::optional<MenuMonitorCard> card(MenuMonitorKind monitor, const SystemSnapshot& snapshot,
+                                               const std::optional<ScanReport>& report,
+                                               const std::vector<MenuAlertItem>& alerts,
+                                               const std::vector<NetworkThroughputRate>& networkRates,
+                                               const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+};
+
+} // namespace corvane
