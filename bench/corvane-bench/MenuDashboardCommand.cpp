@@ -1,0 +1,113 @@
+// corvane-bench menu-dashboard --home D [--sys D] [--proc D] [--report FILE] [--channel C]
+//                              [--record-throughput] [--samples N]
+//   Builds the menu-bar popover's model as the agent does at one refresh, with D as the home
+//   folder: D's settings, protection state and activity log, a system snapshot (from the given
+//   /sys and /proc, the real ones by default), the hung processes of that /proc, the scan report in
+//   FILE (a ScanReport JSON; none by default) and the edition C ("direct" by default). With
+//   --record-throughput the snapshot's interface counters are recorded into D's throughput history
+//   (the only write) and the rates shown; otherwise the network card reads "Throughput pending".
+//   Prints the model as JSON; on stderr "build: median X ms, p95 Y ms" over N builds (default 50).
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
+#include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
+#include "CorvaneCore/Protection/ProtectionStateStore.hpp"
+
+namespace corvane::bench {
+namespace {
+
+constexpr const char* menuDashboardUsage =
+    "--home D [--sys D] [--proc D] [--report FILE] [--channel C] [--record-throughput] [--samples N]";
+
+int menuDashboardFail(const std::string& message) {
+    std::cerr << "corvane-bench menu-dashboard: " << message << "\nusage: corvane-bench menu-dashboard " << menuDashboardUsage
+              << "\n";
+    return 2;
+}
+
+std::optional<ScanReport> menuDashboardReport(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CorvaneError("Cannot read the report " + path + ".");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str()).get<ScanReport>();
+}
+
+int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
+    const std::string homeOption = optionValue(arguments, "--home");
+    if (homeOption.empty()) return menuDashboardFail("--home D is required");
+    const std::string sysOption = optionValue(arguments, "--sys");
+    const std::string procOption = optionValue(arguments, "--proc");
+    for (const auto& folder : {homeOption, sysOption, procOption}) {
+        if (!folder.empty() && !std::filesystem::is_directory(folder)) return menuDashboardFail("no folder at " + folder);
+    }
+    int samples = 50;
+    if (const auto text = optionValue(arguments, "--samples"); !text.empty()) {
+        try {
+            samples = std::stoi(text);
+        } catch (const std::exception&) {
+            samples = 0;
+        }
+        if (samples < 1 || samples > 100'000) return menuDashboardFail("--samples takes a count from 1 to 100000");
+    }
+    const bool recordThroughput = std::find(arguments.begin(), arguments.end(), "--record-throughput") != arguments.end();
+    try {
+        const auto home = std::filesystem::absolute(homeOption).lexically_normal();
+        const CorvanePaths paths(home, HomeLayout::fromProcessEnvironment(home));
+        SystemMonitorSources sources;
+        if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
+        if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
+        sources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
+        const auto report = menuDashboardReport(optionValue(arguments, "--report"));
+        const auto settings = SettingsStore(paths.defaultSettingsURL()).load();
+        const CorvaneDistributionPolicy policy(optionValue(arguments, "--channel"));
+        const auto protection = ProtectionStateStore{paths.defaultProtectionStateURL()}.load();
+        const auto snapshot = SystemMonitor(sources).snapshot(settings, report, protection);
+        const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(sources.procRoot)).detect();
+        const auto activity = ActivityStore(paths.defaultActivityURL()).load();
+        std::vector<NetworkThroughputRate> rates;
+        if (recordThroughput) {
+            rates = NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL())
+                        .record(snapshot.networkInterfaces, snapshot.generatedAt);
+        }
+        const auto build = [&] {
+            return MenuDashboardBuilder::build(snapshot, report, settings, std::nullopt, std::nullopt, hungApps, activity, rates,
+                                               policy);
+        };
+        std::cout << Json(build()).dump(2) << "\n";
+
+        std::vector<double> milliseconds;
+        for (int run = 0; run < samples; ++run) {
+            const auto started = std::chrono::steady_clock::now();
+            (void)build();
+            milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        }
+        std::sort(milliseconds.begin(), milliseconds.end());
+        const auto at = [&](double fraction) {
+            return milliseconds[std::min(milliseconds.size() - 1, static_cast<std::size_t>(fraction * milliseconds.size()))];
+        };
+        std::cerr << "build: median " << at(0.5) << " ms, p95 " << at(0.95) << " ms\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-bench menu-dashboard: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+const bool menuDashboardRegistered = registerCommand("menu-dashboard", menuDashboardUsage, runMenuDashboardCommand);
+
+} // namespace
+} // namespace corvane::bench
