@@ -24,6 +24,7 @@
 #include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
 #include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    // A screen-cleaning lock still held when the app quits is released first.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [] { AppTerminationObserver::shared()->applicationWillTerminate(); });
     const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
     ui::registerInterfaceFonts();
     installAppIcon(programFolder);
