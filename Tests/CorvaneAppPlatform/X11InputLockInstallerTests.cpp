@@ -1,6 +1,7 @@
 #include "CorvaneApp/Platform/X11InputLockInstaller.hpp"
 
 #include <QtCore/QFile>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 
@@ -59,9 +60,27 @@ private:
     std::vector<std::pair<ScreenCleaningInputEvent, ScreenCleaningTapDecision>> seen_;
 };
 
-std::shared_ptr<ScreenCleaningSession> x11LockSession(std::shared_ptr<EventTapInstalling> installer) {
+// The cleaning window's stop control: the top-left corner of the screen.
+class X11LockStopControlRegion final : public ScreenCleaningPassthroughRegionProviding {
+public:
+    bool containsPassthroughPoint(const ScreenCleaningPoint& point) const override { return point.x < 100 && point.y < 100; }
+};
+
+// A cleaning window that counts the clicks it receives.
+class X11LockCountingWindow final : public QWindow {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+std::shared_ptr<ScreenCleaningSession> x11LockSession(
+    std::shared_ptr<EventTapInstalling> installer,
+    std::shared_ptr<ScreenCleaningPassthroughRegionProviding> passthrough = nullptr) {
     ScreenCleaningSession::Services services;
     services.installer = std::move(installer);
+    services.passthrough = std::move(passthrough);
     services.clock = std::make_shared<FakeScreenCleaningClock>();  // the lock ends only when the test says
     services.terminationObserver = std::make_shared<AppTerminationObserver>();
     return ScreenCleaningSession::create(services);
@@ -160,10 +179,10 @@ TEST(X11InputLockInstaller, KeysTypedWhileLockedReachTheHandlerAndNoOtherProgram
     focusWitnessAndType("a");
     ASSERT_TRUE(QTest::qWaitFor([&] { return x11LockFileText(keys) == "a"; }, 20'000)) << x11LockFileText(keys);
 
-    QWindow cleaningWindow;
+    X11LockCountingWindow cleaningWindow;
     const auto recording =
         std::make_shared<X11LockRecordingInstaller>(std::make_shared<X11InputLockInstaller>(&cleaningWindow, std::map<std::string, std::string>{}));
-    const auto session = x11LockSession(recording);
+    const auto session = x11LockSession(recording, std::make_shared<X11LockStopControlRegion>());
     ASSERT_EQ(session->start(60), ScreenCleaningState::active());
     EXPECT_TRUE(cleaningWindow.isVisible());
 
@@ -178,8 +197,14 @@ TEST(X11InputLockInstaller, KeysTypedWhileLockedReachTheHandlerAndNoOtherProgram
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return recording->saw(Kind::flagsChanged, ScreenCleaningTapDecision::swallow, false); }, 20'000));
     EXPECT_TRUE(recording->saw(Kind::flagsChanged, ScreenCleaningTapDecision::swallow, true));
+    // A click outside the stop control is swallowed; one on it reaches our window.
     ASSERT_EQ(x11LockXdotool({"mousemove", "600", "400", "click", "1"}).terminationStatus, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return recording->saw(Kind::mouseUp, ScreenCleaningTapDecision::swallow); }, 20'000));
+    EXPECT_TRUE(recording->saw(Kind::mouseDown, ScreenCleaningTapDecision::swallow));
+    EXPECT_EQ(cleaningWindow.presses, 0);
+    ASSERT_EQ(x11LockXdotool({"mousemove", "40", "30", "click", "1"}).terminationStatus, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cleaningWindow.presses == 1; }, 20'000));
+    EXPECT_TRUE(recording->saw(Kind::mouseDown, ScreenCleaningTapDecision::pass));
     EXPECT_EQ(session->currentState(), ScreenCleaningState::active());
 
     session->stop();
