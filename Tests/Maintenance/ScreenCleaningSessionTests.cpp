@@ -23,8 +23,8 @@ using corvane::testing::screenCleaningKey;
 using corvane::testing::screenCleaningModifiers;
 using corvane::testing::screenCleaningPointer;
 
-constexpr auto kCommand = ScreenCleaningModifierFlags::command;
-constexpr auto kShift = ScreenCleaningModifierFlags::shift;
+constexpr auto kScreenCleaningCommand = ScreenCleaningModifierFlags::command;
+constexpr auto kScreenCleaningShift = ScreenCleaningModifierFlags::shift;
 
 // Pointer input left of x = 100 may reach the app (its stop control).
 class ScreenCleaningLeftStrip final : public ScreenCleaningPassthroughRegionProviding {
@@ -153,7 +153,7 @@ TEST(ScreenCleaningSession, DecidesEachEventKindWithAndWithoutAPassthroughRegion
     } cases[] = {
         {screenCleaningKey(Kind::keyDown, 12), Decision::swallow, Decision::swallow},
         {screenCleaningKey(Kind::keyUp, 12), Decision::swallow, Decision::swallow},
-        {screenCleaningModifiers(kShift), Decision::swallow, Decision::swallow},
+        {screenCleaningModifiers(kScreenCleaningShift), Decision::swallow, Decision::swallow},
         {screenCleaningPointer(Kind::mouseDown, 40, 40), Decision::swallow, Decision::pass},
         {screenCleaningPointer(Kind::mouseUp, 40, 40), Decision::swallow, Decision::pass},
         {screenCleaningPointer(Kind::mouseDown, 400, 40), Decision::swallow, Decision::swallow},
@@ -182,14 +182,14 @@ TEST(ScreenCleaningSession, DecidesEachEventKindWithAndWithoutAPassthroughRegion
 TEST(ScreenCleaningSession, HoldingCommandUnlocksAndReleasingEarlyStartsOver) {
     ScreenCleaningSessionRig rig;
     rig.session->start(60);
-    EXPECT_EQ(rig.installer->deliver(screenCleaningModifiers(kCommand)), Decision::swallow);
+    EXPECT_EQ(rig.installer->deliver(screenCleaningModifiers(kScreenCleaningCommand)), Decision::swallow);
     rig.clock->advance(0.5);
     EXPECT_NEAR(rig.lastPublished().unlockProgress, 0.5, 1e-6);
     EXPECT_EQ(rig.installer->deliver(screenCleaningModifiers(0)), Decision::swallow);
     EXPECT_EQ(rig.session->snapshot().unlockProgress, 0);  // reset on the release, not on the next tick
 
     // Again, with Shift held too and a key pressed on the way: the hold restarts from 0 and unlocks.
-    EXPECT_EQ(rig.installer->deliver(screenCleaningModifiers(kCommand | kShift)), Decision::swallow);
+    EXPECT_EQ(rig.installer->deliver(screenCleaningModifiers(kScreenCleaningCommand | kScreenCleaningShift)), Decision::swallow);
     rig.clock->advance(0.3);
     EXPECT_EQ(rig.installer->deliver(screenCleaningKey(Kind::keyDown, 1)), Decision::swallow);
     rig.clock->advance(0.6);
@@ -208,7 +208,7 @@ TEST(ScreenCleaningSession, AnEventAfterALongEnoughHoldUnlocksAndIsPassed) {
     // Ticks far apart, so the event and not the countdown ends the lock.
     ScreenCleaningSessionRig rig(screenCleaningConfigurationWith(30));
     rig.session->start(60);
-    rig.installer->deliver(screenCleaningModifiers(kCommand));
+    rig.installer->deliver(screenCleaningModifiers(kScreenCleaningCommand));
     rig.clock->setNowWithoutFiring(1.0);
     EXPECT_EQ(rig.installer->deliver(screenCleaningKey(Kind::keyDown, 7)), Decision::pass);
     EXPECT_EQ(rig.session->currentState(), ScreenCleaningState::finished(ScreenCleaningFinishReason::unlockGesture));
@@ -259,7 +259,7 @@ TEST(ScreenCleaningSession, AHardCapRacingTheUnlockReleasesTheLockAndTimersOnce)
         rig.session->start(120);
         const auto hardCap = rig.clock->timerWith(120, false);
         ASSERT_NE(hardCap, 0u);
-        rig.installer->deliver(screenCleaningModifiers(kCommand));
+        rig.installer->deliver(screenCleaningModifiers(kScreenCleaningCommand));
         rig.clock->setNowWithoutFiring(2);
         std::atomic<int> ready = 0;
         const auto together = [&ready] {
