@@ -143,6 +143,44 @@ TEST(X11InputLockInstaller, TheOffscreenPlatformGivesInputLockUnavailable) {
     EXPECT_NE(output.standardOutput.find("[  PASSED  ] 1 test."), std::string::npos) << output.standardOutput;
 }
 
+// With an arming delay the lock is put in place from the session's clock thread, and a lock that
+// runs out is released from there too: the installer does its Qt work on the GUI thread either way.
+TEST(X11InputLockInstaller, ALockArmedAndEndedOnTheClockThreadIsHeldAndReleasedOnTheGuiThread) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    QWindow cleaningWindow;
+    const auto installer = std::make_shared<X11InputLockInstaller>(&cleaningWindow, std::map<std::string, std::string>{});
+    ScreenCleaningConfiguration configuration;
+    configuration.armingDelay = 0.05;
+    configuration.minimumDuration = 0.2;
+    configuration.tickInterval = 0.05;
+    std::mutex mutex;
+    std::vector<ScreenCleaningState> states;
+    ScreenCleaningSession::Services services;
+    services.installer = installer;
+    services.terminationObserver = std::make_shared<AppTerminationObserver>();
+    const auto session = ScreenCleaningSession::create(services, configuration, [&](const ScreenCleaningSnapshot& snapshot) {
+        std::lock_guard lock(mutex);
+        if (states.empty() || states.back() != snapshot.state) states.push_back(snapshot.state);
+    });
+    const auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return states;
+    };
+
+    EXPECT_EQ(session->start(0.2), ScreenCleaningState::arming());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !seen().empty() && seen().back() == ScreenCleaningState::finished(ScreenCleaningFinishReason::completed); },
+        20'000));
+    EXPECT_EQ(seen(), (std::vector<ScreenCleaningState>{ScreenCleaningState::arming(), ScreenCleaningState::active(),
+                                                        ScreenCleaningState::finished(ScreenCleaningFinishReason::completed)}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cleaningWindow.isVisible(); }, 20'000));
+    // Released for good: the next lock is granted again (long enough to be seen held).
+    EXPECT_EQ(session->start(60), ScreenCleaningState::arming());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->currentState() == ScreenCleaningState::active(); }, 20'000));
+    session->stop();
+    EXPECT_FALSE(cleaningWindow.isVisible());
+}
+
 // Another program's window has the keyboard focus: what xdotool types reaches it before the lock
 // and after it, never while locked; while locked our handler sees every key and swallows it.
 TEST(X11InputLockInstaller, KeysTypedWhileLockedReachTheHandlerAndNoOtherProgram) {
