@@ -8,8 +8,10 @@
 
 #include <mutex>
 
+#include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
+#include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Safety/P256Keys.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -112,6 +114,36 @@ TEST_F(ProtectionRoadTest, TheStartUpTaskStartsTheWatch) {
     model->runStartupTask();
     EXPECT_EQ(watch->starts, 1);
     EXPECT_TRUE(model->realtimeProtectionWatching());
+}
+
+TEST_F(ProtectionRoadTest, TheEnginesWatchReachesTheViewModelThroughItsEvents) {
+    // The engine's controller on a Downloads folder of the temporary home, scanning quickly.
+    const CorvanePaths paths(home.path());
+    RealtimeProtectionConfiguration configuration;
+    configuration.watcher = std::make_shared<FSEventsFileWatcher>(0.05);
+    configuration.scanner = std::make_shared<GuardSignatureFileScanner>(
+        std::make_shared<const GuardScanner>(MalwareDatabasePayload::defaultLocalDatabase()));
+    configuration.stateStore = ProtectionStateStore{paths.defaultProtectionStateURL()};
+    configuration.homeDirectory = home.path();
+    configuration.watchedRoots = std::vector<std::filesystem::path>{home.mkdir("Downloads")};
+    configuration.quarantineDirectory = paths.quarantineDirectory();
+    configuration.debounceInterval = 0.05;
+    services.realtimeProtection =
+        std::make_shared<RealtimeProtectionService>(RealtimeProtectionController::create(configuration));
+    auto model = makeModel();
+    CorvaneSettings settings = model->settings();
+    settings.malwareRealtimeMonitorEnabled = true;
+    model->setSettings(settings);
+
+    model->startRealtimeProtectionIfNeeded();
+    ASSERT_TRUE(model->realtimeProtectionWatching()) << model->realtimeProtectionSnapshot().explanation;
+    home.write("Downloads/setup.sh", "echo hello\n");
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::readinessChanged,
+                        [&] { return model->realtimeProtectionSnapshot().lastBatchScannedAt.has_value(); }))
+        << "the batch's events republish the snapshot";
+
+    model->stopRealtimeProtection();
+    EXPECT_FALSE(model->realtimeProtectionWatching());
 }
 
 TEST_F(ProtectionRoadTest, SavingAppliesTheLoginItemAndRebuildsTheCards) {
