@@ -172,6 +172,26 @@ TEST(ActionConfirmationToken, RedeemsOnlyOnce) {
     EXPECT_EQ(successes.load(), 1);
 }
 
+// A large batch redeems thousands of tokens: spent ones stay refused while they could still
+// validate, and the registry forgets them once they are long expired, so it stays bounded.
+TEST(ActionConfirmationToken, LongExpiredRedemptionsAreForgottenAsTheRegistryGrows) {
+    const auto candidate = cachesCandidate();
+    const auto first = ActionConfirmationToken::issue(candidate, 300, kNow);
+    ASSERT_TRUE(first.redeem(candidate, kNow));
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(ActionConfirmationToken::issue(candidate, 300, kNow).redeem(candidate, kNow));
+    EXPECT_TRUE(first.isRedeemed());
+    EXPECT_FALSE(first.redeem(candidate, kNow + 299s));
+
+    // Two hours on, the first batch expired more than an hour ago.
+    const Date later = kNow + 2h;
+    int redeemedLater = 0;
+    while (first.isRedeemed() && redeemedLater < 20'000) {
+        ASSERT_TRUE(ActionConfirmationToken::issue(candidate, 300, later).redeem(candidate, later));
+        ++redeemedLater;
+    }
+    EXPECT_FALSE(first.isRedeemed());
+}
+
 TEST(ActionConfirmationToken, MaintenanceStableKeyFields) {
     auto plan = dnsPlan();
     EXPECT_EQ(maintenanceStableKey(plan), "maintenance|dns|||/usr/bin/dscacheutil|-flushcache");

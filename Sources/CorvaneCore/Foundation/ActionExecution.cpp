@@ -82,8 +82,13 @@ bool hasValidSignature(const ActionConfirmationToken& token) {
 
 // Redeemed token ids with their expiry.
 struct RedeemedTokens {
+    static constexpr std::size_t kFirstSweepSize = 1024;
+
     std::mutex mutex;
     std::map<std::string, Date> expiries;
+    // The registry is swept when it has doubled since the last sweep, not on every redeem: a
+    // batch of n items then costs n log n, not n squared.
+    std::size_t sweepAtSize = kFirstSweepSize;
 };
 
 RedeemedTokens& redeemedTokens() {
@@ -110,8 +115,12 @@ bool redeemToken(const ActionConfirmationToken& token, const Subject& subject, D
     std::lock_guard lock(registry.mutex);
     // Forget tokens that expired an hour before both the caller's time and the real clock's:
     // they cannot validate again unless the clock is turned back by more than that.
-    const auto horizon = std::min<Date>(now, std::chrono::system_clock::now()) - std::chrono::hours(1);
-    std::erase_if(registry.expiries, [&](const auto& entry) { return entry.second < horizon; });
+    // Keeping an expired id longer is harmless: it only refuses a token that could not validate.
+    if (registry.expiries.size() >= registry.sweepAtSize) {
+        const auto horizon = std::min<Date>(now, std::chrono::system_clock::now()) - std::chrono::hours(1);
+        std::erase_if(registry.expiries, [&](const auto& entry) { return entry.second < horizon; });
+        registry.sweepAtSize = std::max(RedeemedTokens::kFirstSweepSize, 2 * registry.expiries.size());
+    }
     return registry.expiries.emplace(token.id, token.expiresAt).second;
 }
 
