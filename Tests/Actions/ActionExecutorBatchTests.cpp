@@ -194,16 +194,16 @@ TEST(ActionExecutorBatch, ALargeBatchRecordsEveryItemNewestFirstAsItemByItemRuns
     ExecutorFixture fixture;
     fixture.trash = std::make_shared<RecordingTrash>();
     Batch batch;
-    for (int i = 0; i < 150; ++i) {
-        const std::string name = "f" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    for (int i = 0; i < 1100; ++i) {
+        const std::string name = "f" + std::string(i < 10 ? "000" : i < 100 ? "00" : i < 1000 ? "0" : "") + std::to_string(i);
         fixture.file(name);
         batch.candidates.push_back(ExecutorFixture::candidate(name, "~/" + name));
         if (i % 10 != 0) batch.tokens.emplace(batch.candidates.back().id, ExecutorFixture::tokenFor(batch.candidates.back()));
     }
     const auto results = fixture.executor().execute(batch.candidates, batch.tokens, false, false);
-    ASSERT_EQ(results.size(), 150u);
+    ASSERT_EQ(results.size(), 1100u);
     const auto events = fixture.audit();
-    ASSERT_EQ(events.size(), 150u);
+    ASSERT_EQ(events.size(), 1100u);
     for (std::size_t i = 0; i < events.size(); ++i) {
         const auto& result = results[results.size() - 1 - i];
         EXPECT_EQ(events[i].candidateID, result.candidateID) << i;

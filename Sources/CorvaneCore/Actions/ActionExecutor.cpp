@@ -37,8 +37,10 @@ Date now() { return std::chrono::system_clock::now(); }
 
 // A batch run writes its audit events together: rewriting the whole log (up to 2,000 events)
 // once per item made a large cleanup quadratic. Events wait at most this many items or this long,
-// and the log is written before the batch waits while paused and when it ends.
-constexpr std::size_t kAuditBatchEvents = 64;
+// and the log is written before the batch waits while paused and when it ends. Each write reads
+// and rewrites the whole log (about 1 MB when full), so the count is large and the interval is
+// what bounds how much a crash could leave unrecorded.
+constexpr std::size_t kAuditBatchEvents = 512;
 constexpr auto kAuditBatchInterval = std::chrono::milliseconds(500);
 
 } // namespace
