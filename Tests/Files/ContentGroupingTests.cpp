@@ -25,11 +25,8 @@ std::string withByteFlipped(std::string bytes, std::size_t at) {
     return bytes;
 }
 
-FileMetadata contentGroupingMetadata(const std::filesystem::path& path) {
-    auto metadata = FileSystemUtilities::metadata(path);
-    EXPECT_TRUE(metadata.has_value()) << path;
-    return metadata.value_or(FileMetadata{});
-}
+// The listing's record of a fixture file (throws when it is missing).
+FileMetadata contentGroupingMetadata(const std::filesystem::path& path) { return FileSystemUtilities::metadata(path).value(); }
 
 // Groups as sorted lists of file names, each checked against the SHA-256 of its first file.
 std::vector<std::vector<std::string>> namedGroups(const std::vector<ContentGroup>& groups,

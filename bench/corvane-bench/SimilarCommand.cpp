@@ -2,7 +2,8 @@
 // Groups of similar images below DIR, found by the Files scan's own similar-image finder with no
 // budgets: the listing walk gathers the files, the scanner picks the images it would analyse,
 // hashes them and groups them, and the keep recommender names the image to keep in each group
-// from analyses of every grouped image made side by side, as the Files scan makes them.
+// from analyses of every grouped image, as the Files scan makes them (from what hashing decoded
+// where it could, else side by side).
 // Prints each group's hash (16 hexadecimal digits), its sorted paths and the kept path as JSON
 // (groups sorted by their first path); the times of the three steps go to stderr.
 
@@ -17,8 +18,8 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Foundation/ParallelWork.hpp"
 
 namespace corvane::bench {
 namespace {
@@ -47,7 +48,8 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4096);
     const auto images = scanner.similarImageAnalysisFiles(files, std::nullopt, std::nullopt);
     const auto listed = Clock::now();
-    auto groups = scanner.similarImageGroups(images);
+    const auto hashes = hashSimilarImages(images, nullptr);
+    auto groups = groupSimilarImages(hashes.hashed);
     const auto grouped = Clock::now();
 
     std::sort(groups.begin(), groups.end(), [](const SimilarImageGroup& a, const SimilarImageGroup& b) {
@@ -55,15 +57,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     });
     const SimilarImageKeepRecommender recommender;
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
-    std::vector<std::pair<std::size_t, std::size_t>> members;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        analyses[g].resize(groups[g].files.size());
-        for (std::size_t f = 0; f < groups[g].files.size(); ++f) members.emplace_back(g, f);
-    }
-    runInParallel(members.size(), [&](std::size_t index) {
-        const auto [group, file] = members[index];
-        analyses[group][file] = recommender.analyzer.metadata(groups[group].files[file]);
-    });
+    analyseGroupedImages(groups, 0, groups.size(), hashes, analyses);
 
     nlohmann::json output = nlohmann::json::array();
     for (std::size_t g = 0; g < groups.size(); ++g) {

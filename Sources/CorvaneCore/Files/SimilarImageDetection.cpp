@@ -2,13 +2,12 @@
 // of look-alikes and one finding for every image of a group that is not the recommended keeper.
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
-#include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DecimalText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -20,17 +19,11 @@
 namespace corvane {
 namespace {
 
-bool hasImageExtension(const FileMetadata& file) {
-    static constexpr std::array<std::string_view, 6> extensions{"jpg", "jpeg", "png", "heic", "tiff", "gif"};
-    const auto extension = lowercasedPathExtension(file.url);
-    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
-}
-
 std::vector<FileMetadata> qualifyingImages(const std::vector<FileMetadata>& files,
                                            std::optional<std::int64_t> maximumFileBytes) {
     std::vector<FileMetadata> images;
     for (const auto& file : files) {
-        if (file.isDirectory || !hasImageExtension(file)) continue;
+        if (file.isDirectory || !hasSimilarImageExtension(file)) continue;
         if (maximumFileBytes && file.allocatedSize > *maximumFileBytes) continue;
         images.push_back(file);
     }
@@ -103,32 +96,7 @@ int FileScanner::similarImageCandidateFileCount(const std::vector<FileMetadata>&
 std::vector<SimilarImageGroup> FileScanner::similarImageGroups(const std::vector<FileMetadata>& files,
                                                                const ScanCancellationToken* cancellationToken,
                                                                const FileAnalysisProgressHandler& progressHandler) const {
-    std::vector<const FileMetadata*> images;
-    for (const auto& file : files) {
-        if (hasImageExtension(file)) images.push_back(&file);
-    }
-    const int total = static_cast<int>(images.size());
-    // Each worker decodes one image at a time straight to an 8-pixel thumbnail, so memory stays
-    // small whatever the images' size; a cancelled token skips every image not yet started.
-    std::vector<std::optional<std::uint64_t>> hashes(images.size());
-    runInParallel(
-        images.size(),
-        [&](std::size_t index) {
-            if (cancellationToken && !cancellationToken->waitIfPaused()) return;
-            hashes[index] = perceptualHash(images[index]->url);
-        },
-        [&](std::size_t index, std::size_t completed) {
-            const int n = static_cast<int>(completed);
-            if (progressHandler && (n <= 10 || n % 20 == 0 || n == total)) {
-                progressHandler(n, total, images[index]->url.string());
-            }
-        });
-
-    std::vector<std::pair<FileMetadata, std::uint64_t>> hashed;
-    for (std::size_t index = 0; index < images.size(); ++index) {
-        if (hashes[index]) hashed.emplace_back(*images[index], *hashes[index]);
-    }
-    return groupSimilarImages(std::move(hashed));
+    return groupSimilarImages(hashSimilarImages(files, cancellationToken, progressHandler).hashed);
 }
 
 FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
@@ -136,30 +104,25 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
                                                        std::optional<int> limit,
                                                        const FileAnalysisProgressHandler& progressHandler) const {
     FileCandidateBatch batch;
-    auto groups = similarImageGroups(files, context.cancellationToken.get(), progressHandler);
+    const auto hashes = hashSimilarImages(files, context.cancellationToken.get(), progressHandler);
+    auto groups = groupSimilarImages(hashes.hashed);
     std::erase_if(groups, [&](const SimilarImageGroup& group) {
         return settings.ignoredGroupKeys.count(similarImageGroupKey(group.perceptualHash)) > 0;
     });
     if (groups.empty()) return batch;
 
-    // Every grouped image is analysed once, a wave of groups at a time side by side; the keep
-    // choice and the findings both read these analyses. Waves end early at the finding limit.
+    // Every grouped image is analysed once, a wave of groups at a time side by side (most from
+    // what hashing decoded already); the keep choice and the findings both read these analyses.
+    // Waves end early at the finding limit.
     const SimilarImageKeepRecommender recommender;
     const std::size_t waveSize = 8 * static_cast<std::size_t>(boundedWorkerCount(SIZE_MAX));
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
     std::size_t analysedGroups = 0;
     const auto analyseWaveFrom = [&](std::size_t first) {
-        std::vector<std::pair<std::size_t, std::size_t>> members;
-        std::size_t g = first;
-        for (; g < groups.size() && members.size() < waveSize; ++g) {
-            analyses[g].resize(groups[g].files.size());
-            for (std::size_t f = 0; f < groups[g].files.size(); ++f) members.emplace_back(g, f);
-        }
-        runInParallel(members.size(), [&](std::size_t index) {
-            const auto [group, file] = members[index];
-            analyses[group][file] = recommender.analyzer.metadata(groups[group].files[file]);
-        });
-        analysedGroups = g;
+        std::size_t last = first;
+        for (std::size_t members = 0; last < groups.size() && members < waveSize; ++last) members += groups[last].files.size();
+        analyseGroupedImages(groups, first, last, hashes, analyses);
+        analysedGroups = last;
     };
 
     for (std::size_t g = 0; g < groups.size(); ++g) {
