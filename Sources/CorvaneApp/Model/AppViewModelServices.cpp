@@ -4,7 +4,7 @@
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
 #include "CorvaneApp/Model/MaintenanceScheduleService.hpp"
-#include "CorvaneApp/Model/MenuSupportServices.hpp"
+#include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"

@@ -85,14 +85,6 @@ public:
     virtual std::string statusMessage() const = 0;
 };
 
-// One sentence on whether the menu-bar agent starts at login, for a program that has no view
-// model; the view model judges the login item itself, on its own bundle's agent.
-class MenuLoginItemManaging {
-public:
-    virtual ~MenuLoginItemManaging() = default;
-    virtual std::string statusMessage() const = 0;
-};
-
 // Whether this user's desktop shows Corvane's notifications: here, whether the session's
 // notification service (org.freedesktop.Notifications) answers. There is no per-program grant to
 // ask for on this desktop, so asking and checking are the same probe. The answer may arrive on

@@ -1,28 +1,14 @@
-#include "CorvaneApp/Model/MenuSupportServices.hpp"
+#include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 
 #include <chrono>
 
-#include "CorvaneApp/Model/AppBundleExecutables.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
-#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotFactory.hpp"
 #include "CorvaneCore/Scan/DashboardModel.hpp"
 
 namespace corvane::app {
-
-MenuLoginItemService::MenuLoginItemService(MenuLoginItemManager manager, std::filesystem::path menuExecutable)
-    : manager_(std::move(manager)), menuExecutable_(std::move(menuExecutable)) {}
-
-std::shared_ptr<MenuLoginItemService> MenuLoginItemService::forPaths(const CorvanePaths& paths) {
-    const auto bundle = InfoPlistDistributionChannelSource::runningProgramInfoPlistPath().parent_path().parent_path();
-    return std::make_shared<MenuLoginItemService>(MenuLoginItemManager::forPaths(paths),
-                                                  AppBundleExecutables::menuExecutable(bundle));
-}
-
-std::string MenuLoginItemService::statusMessage() const { return manager_.status(menuExecutable_).message; }
 
 WidgetSnapshotService::WidgetSnapshotService(WidgetSnapshotWriter writer, Inputs inputs)
     : writer_(std::move(writer)), inputs_(std::move(inputs)) {}

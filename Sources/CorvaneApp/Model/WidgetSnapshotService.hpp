@@ -1,7 +1,6 @@
 #pragma once
 
-// The app's side of the menu-bar agent and the desktop widget: the login item's status sentence
-// for the agent executable packaged with this app, and the widget snapshot written once per launch.
+// The app's side of the desktop widget: the widget snapshot written once per launch.
 
 #include <filesystem>
 #include <memory>
@@ -9,27 +8,9 @@
 #include <thread>
 
 #include "CorvaneApp/Model/ViewModelServices.hpp"
-#include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
 
-namespace corvane {
-class CorvanePaths;
-}
-
 namespace corvane::app {
-
-class MenuLoginItemService final : public MenuLoginItemManaging {
-public:
-    MenuLoginItemService(MenuLoginItemManager manager, std::filesystem::path menuExecutable);
-    // The paths' manager, judged against the agent found beside the running program's bundle.
-    static std::shared_ptr<MenuLoginItemService> forPaths(const CorvanePaths& paths);
-
-    std::string statusMessage() const override;
-
-private:
-    MenuLoginItemManager manager_;
-    std::filesystem::path menuExecutable_;
-};
 
 // Gathers the dashboard on the calling (main) thread, which only reads stores and /proc, and puts
 // the file in place on a worker thread; a failed write goes unreported, as the widget then shows its
