@@ -26,9 +26,10 @@ constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
 // Files of one size held open and compared side by side (each gets at least 64 KiB of the arena);
 // a larger size bucket is sketched file by file first.
 constexpr std::size_t kSideBySideFiles = 32;
-// Size buckets are handed to workers in tasks of about this many bytes to read, so small buckets
-// do not cost one hand-off each.
+// Size buckets are handed to workers in tasks of about this many bytes to read and at most this
+// many files, so small buckets do not cost one hand-off each. A task opens all its files at once.
 constexpr std::int64_t kTaskBytes = 1'048'576;
+constexpr std::size_t kTaskFiles = 64;
 
 // ------------------------------------------------------------------ reading
 
@@ -256,15 +257,32 @@ std::optional<std::string> sha256Of(const std::filesystem::path& path, const Sca
     }
 }
 
-// Opens the listed files (those that fail to open join no set) and compares them side by side.
-bool compareListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files, std::int64_t size,
-                   const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
+// Opens the listed files (those that fail to open join no set) and asks the system to start
+// reading what the comparison reads first: whole small files, the edges of large ones. From a
+// cold cache the reads of all files of a task then queue at once rather than one after another;
+// from a warm one this costs a call per file.
+std::vector<OpenFile> openListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files,
+                                 std::int64_t size) {
     std::vector<OpenFile> open;
     open.reserve(candidates.size());
     for (std::size_t file : candidates) {
         UniqueFileDescriptor handle = openForReading(files[file].url);
-        if (handle.valid()) open.push_back({file, std::move(handle)});
+        if (!handle.valid()) continue;
+        if (size > kWholeSketchBytes) {
+            ::posix_fadvise(handle.get(), 0, static_cast<off_t>(kEdgeBytes), POSIX_FADV_WILLNEED);
+            ::posix_fadvise(handle.get(), static_cast<off_t>(size) - static_cast<off_t>(kEdgeBytes),
+                            static_cast<off_t>(kEdgeBytes), POSIX_FADV_WILLNEED);
+        } else {
+            ::posix_fadvise(handle.get(), 0, 0, POSIX_FADV_WILLNEED);
+        }
+        open.push_back({file, std::move(handle)});
     }
+    return open;
+}
+
+bool compareListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files, std::int64_t size,
+                   const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
+    auto open = openListed(candidates, files, size);
     return compareSideBySide(open, size, token, sets);
 }
 
@@ -349,6 +367,7 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
     });
     std::vector<FirstRoundTask> firstRound;
     std::int64_t packed = 0;
+    std::size_t packedFiles = 0;
     for (std::size_t b : order) {
         const auto& bucket = buckets[b];
         if (bucket.crowded()) {
@@ -357,12 +376,15 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
             }
             continue;
         }
-        if (firstRound.empty() || firstRound.back().sketches || packed >= kTaskBytes) {
+        if (firstRound.empty() || firstRound.back().sketches || packed >= kTaskBytes ||
+            packedFiles + bucket.files.size() > kTaskFiles) {
             firstRound.push_back({});
             packed = 0;
+            packedFiles = 0;
         }
         firstRound.back().buckets.push_back(b);
         packed += bucket.readCost();
+        packedFiles += bucket.files.size();
     }
 
     std::vector<std::optional<std::uint64_t>> sketches(files.size());
@@ -378,11 +400,16 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
                 }
                 return;
             }
-            for (std::size_t b : task.buckets) {
-                auto& bucket = buckets[b];
+            // Every file of the task is opened first, so that all of them are being read in.
+            std::vector<std::vector<OpenFile>> open;
+            open.reserve(task.buckets.size());
+            for (std::size_t b : task.buckets) open.push_back(openListed(buckets[b].files, files, buckets[b].size));
+            for (std::size_t i = 0; i < task.buckets.size(); ++i) {
+                auto& bucket = buckets[task.buckets[i]];
                 std::vector<IdenticalSet> sets;
-                if (!compareListed(bucket.files, files, bucket.size, cancellationToken, sets)) return;
+                if (!compareSideBySide(open[i], bucket.size, cancellationToken, sets)) return;
                 bucket.sets = std::move(sets);
+                open[i].clear();
             }
         },
         [&](std::size_t index, std::size_t) {
