@@ -2,6 +2,12 @@
 # Exact duplicates: corvane-bench duplicates beside jdupes, rmlint and fdupes on one generated
 # tree of 50,000 files (made once under $CORVANE_BENCH_WORK and reused). All four must report
 # the same groups; the script prints each tool's best of three runs and the time ratios.
+# Two more runs put corvane beside jdupes, the fastest peer, and again require identical groups:
+#  - cold: the page cache is emptied before every run (echo 3 > /proc/sys/vm/drop_caches), so
+#    both read the tree from disk; only as root, else skipped with a note;
+#  - 2 threads: both pinned to two processors (taskset -c 0,1) and corvane reads and compares
+#    on two threads (--threads 2; jdupes uses one), as on a small machine.
+# CORVANE_BENCH_SKIP_EXTRA=1 runs the warm comparison alone.
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 
@@ -144,4 +150,57 @@ for tool in "${tools[@]}"; do
 done
 printf 'same groups from all four: %s; fastest peer %s is %sx the time of corvane\n' \
   "$same" "$fastest" "$(ratio "${best[$fastest]}" "${best[corvane]}")"
+printf 'warm: corvane takes %sx the time of jdupes\n' "$(ratio "${best[corvane]}" "${best[jdupes]}")"
+
+# Best of `runs` runs of corvane and jdupes under one setting ($1: a name; $2: a command run
+# before every run, or empty; further arguments: a prefix for both commands); groups compared with
+# the warm run's. Prints the two times and the ratio.
+compare_with_jdupes() {
+  local name=$1 before=$2
+  shift 2
+  local prefix=("$@")
+  local -A best_here=()
+  local extra_corvane=()
+  [[ $name == 2-thread* ]] && extra_corvane=(--threads 2)
+  for tool in corvane jdupes; do
+    for ((run = 1; run <= runs; run++)); do
+      [[ -n $before ]] && eval "$before"
+      t0=$(now)
+      if [[ $tool == corvane ]]; then
+        (cd "$out" && "${prefix[@]}" $CORVANE_BENCH duplicates "${extra_corvane[@]}" "$tree" >"$out/$name-$tool.raw" 2>"$out/$name-$tool.err")
+      else
+        (cd "$out" && "${prefix[@]}" jdupes -r -q "$tree" >"$out/$name-$tool.raw" 2>"$out/$name-$tool.err")
+      fi
+      t1=$(now)
+      seconds=$(elapsed "$t0" "$t1")
+      if [[ -z "${best_here[$tool]:-}" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "${best_here[$tool]}"; then
+        best_here[$tool]=$seconds
+      fi
+    done
+  done
+  normalise_json <"$out/$name-corvane.raw" >"$out/$name-corvane.groups"
+  normalise_blocks <"$out/$name-jdupes.raw" >"$out/$name-jdupes.groups"
+  for tool in corvane jdupes; do
+    if ! cmp -s "$out/corvane.groups" "$out/$name-$tool.groups"; then
+      same=no
+      echo "MISMATCH: $tool reports other groups in the $name run (see $out/$name-$tool.groups)" >&2
+    fi
+  done
+  printf '%s: corvane %s s, jdupes %s s; corvane takes %sx the time of jdupes\n' "$name" \
+    "${best_here[corvane]}" "${best_here[jdupes]}" "$(ratio "${best_here[corvane]}" "${best_here[jdupes]}")"
+}
+
+if [[ ${CORVANE_BENCH_SKIP_EXTRA:-0} != 1 ]]; then
+  if [[ $(id -u) == 0 && -w /proc/sys/vm/drop_caches ]]; then
+    compare_with_jdupes cold "sync; echo 3 >/proc/sys/vm/drop_caches"
+  else
+    echo "cold: skipped (emptying the page cache needs root)"
+  fi
+  if command -v taskset >/dev/null && (($(nproc) >= 2)); then
+    find "$tree" -type f -print0 | xargs -0 cat >/dev/null
+    compare_with_jdupes 2-thread "" taskset -c 0,1
+  else
+    echo "2-thread: skipped (needs taskset and two processors)"
+  fi
+fi
 [[ $same == yes ]]
