@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,30 @@ TEST_F(RealtimeControllerTest, RecentEventsKeepTheLast100AndTheStreamTheNewest25
 
     for (int i = 0; i < 200; ++i) controller->start(CorvaneSettings{});
     EXPECT_EQ(controller->events().drain().size(), RealtimeProtectionEventStream::capacity);
+}
+
+// A listener waiting for the next event is woken by its own stop request, with nothing, while
+// the stream goes on for the next listener.
+TEST(RealtimeProtectionEventStreamStop, AStopRequestWakesAWaitingListenerAndTheStreamGoesOn) {
+    RealtimeProtectionEventStream stream;
+    std::optional<RealtimeProtectionEvent> received{Event{Event::PhaseChanged{RealtimeProtectionPhase::watching}}};
+    std::atomic<bool> waiting{false};
+    std::jthread listener([&](std::stop_token stop) {
+        waiting = true;
+        received = stream.next(stop);
+    });
+    while (!waiting) std::this_thread::yield();
+    listener.request_stop();
+    listener.join();
+    EXPECT_FALSE(received.has_value());
+    EXPECT_FALSE(stream.isFinished());
+
+    const Event idle{Event::PhaseChanged{RealtimeProtectionPhase::idle}};
+    stream.yield(idle);
+    std::stop_source source;
+    EXPECT_EQ(stream.next(source.get_token()), std::optional<Event>(idle));
+    source.request_stop();
+    EXPECT_FALSE(stream.next(source.get_token()).has_value()); // already stopped: no wait at all
 }
 
 TEST_F(RealtimeControllerTest, AnUnwritableStateFolderIsReportedFirstAndKeepsThePreviousState) {

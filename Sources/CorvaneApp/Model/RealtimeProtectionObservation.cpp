@@ -6,10 +6,10 @@ namespace corvane::app {
 
 RealtimeProtectionObservation::RealtimeProtectionObservation(std::shared_ptr<RealtimeProtectionEventStream> stream,
                                                              std::function<void()> onEvent) {
-    thread_ = std::thread([this, stream = std::move(stream), onEvent = std::move(onEvent)] {
-        while (!cancelled_.load()) {
-            const auto event = stream->next(waitSlice);
-            if (cancelled_.load()) break;
+    thread_ = std::jthread([this, stream = std::move(stream), onEvent = std::move(onEvent)](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            const auto event = stream->next(stop);
+            if (stop.stop_requested()) break;
             if (event) {
                 onEvent();
             } else if (stream->isFinished()) {
@@ -20,9 +20,7 @@ RealtimeProtectionObservation::RealtimeProtectionObservation(std::shared_ptr<Rea
     });
 }
 
-RealtimeProtectionObservation::~RealtimeProtectionObservation() {
-    cancelled_.store(true);
-    if (thread_.joinable()) thread_.join();
-}
+// The jthread member asks its thread to stop, which wakes the wait, and joins it.
+RealtimeProtectionObservation::~RealtimeProtectionObservation() = default;
 
 } // namespace corvane::app

@@ -4,14 +4,10 @@
 // `onEvent`, called on that thread; what the event says is not looked at, since a listener only
 // re-reads the watch's snapshot. Destroying the observation ends it after the event in hand and
 // waits for its thread. The stream itself goes on: the next observation receives the events that
-// arrive after it starts and those the stream kept meanwhile.
-//
-// The stream wakes a reader only for an event or its end, so the thread waits in short slices
-// (waitSlice) and checks between them whether it was ended; that slice bounds how long ending an
-// observation can take.
+// arrive after it starts and those the stream kept meanwhile. The thread sleeps until an event,
+// the stream's end or the observation's own end, never polling.
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -22,8 +18,6 @@ namespace corvane::app {
 
 class RealtimeProtectionObservation {
 public:
-    static constexpr std::chrono::milliseconds waitSlice{100};
-
     RealtimeProtectionObservation(std::shared_ptr<RealtimeProtectionEventStream> stream, std::function<void()> onEvent);
     ~RealtimeProtectionObservation();
     RealtimeProtectionObservation(const RealtimeProtectionObservation&) = delete;
@@ -33,9 +27,8 @@ public:
     bool hasEnded() const { return ended_.load(); }
 
 private:
-    std::atomic<bool> cancelled_{false};
     std::atomic<bool> ended_{false};
-    std::thread thread_;
+    std::jthread thread_; // last: its stop request and join come before the flag goes
 };
 
 } // namespace corvane::app

@@ -45,6 +45,15 @@ std::optional<RealtimeProtectionEvent> RealtimeProtectionEventStream::next(std::
     return event;
 }
 
+std::optional<RealtimeProtectionEvent> RealtimeProtectionEventStream::next(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait(lock, stop, [&] { return !buffer_.empty() || finished_; })) return std::nullopt;
+    if (buffer_.empty()) return std::nullopt;
+    RealtimeProtectionEvent event = std::move(buffer_.front());
+    buffer_.pop_front();
+    return event;
+}
+
 std::vector<RealtimeProtectionEvent> RealtimeProtectionEventStream::drain() {
     std::lock_guard lock(mutex_);
     std::vector<RealtimeProtectionEvent> events(std::make_move_iterator(buffer_.begin()),

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "CorvaneCore/Protection/RealtimeProtectionEvent.hpp"
@@ -29,12 +30,14 @@ public:
     std::optional<RealtimeProtectionEvent> next();
     // The same, giving up after `timeout` (nothing then, too).
     std::optional<RealtimeProtectionEvent> next(std::chrono::nanoseconds timeout);
+    // The same, giving up as soon as `stop` is requested (nothing then, too).
+    std::optional<RealtimeProtectionEvent> next(std::stop_token stop);
     // Every event waiting now, without waiting.
     std::vector<RealtimeProtectionEvent> drain();
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable arrived_;
+    std::condition_variable_any arrived_; // _any: a waiter can also be woken by a stop request
     std::deque<RealtimeProtectionEvent> buffer_;
     bool finished_ = false;
 };
