@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <vips/vips.h>
@@ -40,6 +41,44 @@ std::filesystem::path writeNoisyPicture(const TempDir& dir, const std::string& n
     return path;
 }
 
+// What libvips' own thumbnailer makes of the file, brought to 8-bit sRGB as the decoder brings
+// its thumbnails: the reference the decoder's faster loads must match pixel for pixel.
+ThumbnailDecodeResult thumbnailerReference(const std::filesystem::path& path, int bound, VipsSize sizing) {
+    ThumbnailDecodeResult result;
+    VipsImage* thumbnail = nullptr;
+    if (vips_thumbnail(path.c_str(), &thumbnail, bound, "height", bound, "size", sizing, "fail_on", VIPS_FAIL_ON_ERROR,
+                       nullptr) != 0) {
+        vips_error_clear();
+        return result;
+    }
+    VipsImage* srgb = nullptr;
+    VipsImage* bands = nullptr;
+    VipsImage* eight = nullptr;
+    std::size_t length = 0;
+    void* memory = nullptr;
+    if (vips_colourspace(thumbnail, &srgb, VIPS_INTERPRETATION_sRGB, nullptr) == 0 &&
+        vips_extract_band(srgb, &bands, 0, "n", 3, nullptr) == 0 && vips_cast_uchar(bands, &eight, nullptr) == 0) {
+        memory = vips_image_write_to_memory(eight, &length);
+    }
+    if (memory) {
+        DecodedThumbnail decoded;
+        decoded.width = vips_image_get_width(eight);
+        decoded.height = vips_image_get_height(eight);
+        VipsImage* header = vips_image_new_from_file(path.c_str(), nullptr);
+        decoded.sourceWidth = header ? vips_image_get_width(header) : 0;
+        decoded.sourceHeight = header ? vips_image_get_height(header) : 0;
+        if (header) g_object_unref(header);
+        decoded.rgb.assign(static_cast<std::uint8_t*>(memory), static_cast<std::uint8_t*>(memory) + length);
+        g_free(memory);
+        result.thumbnail = std::move(decoded);
+    }
+    vips_error_clear();
+    for (VipsImage* image : {eight, bands, srgb, thumbnail}) {
+        if (image) g_object_unref(image);
+    }
+    return result;
+}
+
 void expectSameResult(const ThumbnailDecodeResult& actual, const ThumbnailDecodeResult& expected) {
     ASSERT_EQ(actual.thumbnail.has_value(), expected.thumbnail.has_value());
     if (!expected.thumbnail) {
@@ -53,8 +92,8 @@ void expectSameResult(const ThumbnailDecodeResult& actual, const ThumbnailDecode
     EXPECT_EQ(actual.thumbnail->rgb, expected.thumbnail->rgb); // pixel for pixel
 }
 
-// One decode serving both thumbnails must give exactly what the two separate decodes give: the
-// perceptual hash and the keep choice's analysis are read from these pixels.
+// The decoder's own loads, and one decode serving both thumbnails, must give exactly what libvips'
+// thumbnailer gives: the perceptual hash and the keep choice's analysis are read from these pixels.
 TEST(SharedThumbnailDecoding, GivesThePixelsOfTheSeparateDecodes) {
     struct Case {
         const char* name;
@@ -83,10 +122,16 @@ TEST(SharedThumbnailDecoding, GivesThePixelsOfTheSeparateDecodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = writeNoisyPicture(dir, c.name, c.width, c.height, c.bands, c.orientation);
+        const auto square = thumbnailerReference(path, 8, VIPS_SIZE_FORCE);
+        const auto bounded = thumbnailerReference(path, 64, VIPS_SIZE_DOWN);
+        ASSERT_TRUE(square.thumbnail && bounded.thumbnail);
+        expectSameResult(decodeSquareThumbnail(path, 8), square);
+        expectSameResult(decodeThumbnail(path, 64), bounded);
+        expectSameResult(decodeThumbnail(path, 512), thumbnailerReference(path, 512, VIPS_SIZE_DOWN));
         const auto both = decodeSquareAndBoundedThumbnails(path, 8, 64);
-        expectSameResult(both.square, decodeSquareThumbnail(path, 8));
+        expectSameResult(both.square, square);
         EXPECT_EQ(both.bounded.has_value(), c.shared);
-        if (both.bounded) expectSameResult(*both.bounded, decodeThumbnail(path, 64));
+        if (both.bounded) expectSameResult(*both.bounded, bounded);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <vips/vips.h>
 #include <vips/vector.h>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
+
 namespace corvane {
 namespace {
 
@@ -108,25 +110,6 @@ ThumbnailDecodeResult finish(VipsImage* thumbnail, const VipsImage* header) {
 // simply means "never shrink".
 int clampedBound(int maximumPixelSize) { return std::clamp(maximumPixelSize, 1, VIPS_MAX_COORD); }
 
-ThumbnailDecodeResult decodeWithHeader(const std::string& path, const VipsImage* header, int bound, VipsSize sizing) {
-    ImageReference thumbnail;
-    // A damaged or truncated image fails instead of decoding to black, which would make every
-    // damaged photo look alike.
-    if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
-                       VIPS_FAIL_ON_ERROR, nullptr) != 0) {
-        return failed(ThumbnailDecodeFailure::decodeFailed);
-    }
-    return finish(thumbnail.image, header);
-}
-
-ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, VipsSize sizing) {
-    if (!ensureImageLibraryStarted()) return {};
-    const std::string path = file.string();
-    ImageReference header;
-    if (!openHeader(path, header)) return failed(ThumbnailDecodeFailure::unreadableFile);
-    return decodeWithHeader(path, header.image, clampedBound(maximumPixelSize), sizing);
-}
-
 // How much libvips' thumbnailer shrinks a picture of `width` × `height` on both axes to fit a
 // `bound` × `bound` box in the given sizing (orientation plays no part for a square box).
 double thumbnailCommonShrink(int width, int height, int bound, VipsSize sizing) {
@@ -156,6 +139,87 @@ int jpegLoadShrink(double shrink) {
 // so that peak memory stays as low as with two decodes (measured: 4 MiB here doubled it).
 constexpr std::int64_t kSharedLoadBytes = 1024 * 1024;
 
+// A picture opened for thumbnails: its header, and whether it was opened through the JPEG or
+// PNG loader directly (named so and really so), which lets the thumbnails be made from loads
+// this code asks for instead of the thumbnailer's own, skipping its repeated probing of every
+// loader and reading of the header.
+enum class PictureLoader { jpeg, png, other };
+
+struct OpenedPicture {
+    ImageReference header;
+    PictureLoader loader = PictureLoader::other;
+};
+
+bool openPicture(const std::filesystem::path& file, const std::string& path, OpenedPicture& picture) {
+    const std::string extension = asciiLowercased(file.extension().string());
+    if (extension == ".jpg" || extension == ".jpeg") {
+        if (vips_jpegload(path.c_str(), &picture.header.image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) == 0) {
+            picture.loader = PictureLoader::jpeg;
+            return true;
+        }
+    } else if (extension == ".png") {
+        if (vips_pngload(path.c_str(), &picture.header.image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) == 0) {
+            picture.loader = PictureLoader::png;
+            return true;
+        }
+    }
+    dropErrorText();
+    picture.header.image = nullptr;
+    return openHeader(path, picture.header);
+}
+
+// The image the thumbnailer would load for a thumbnail in a `bound` box: JPEG shrunk on load by
+// its factor, PNG whole; decoding fails on damage as the thumbnailer was asked to.
+VipsImage* loadForThumbnail(const std::string& path, const OpenedPicture& picture, int jpegShrink) {
+    VipsImage* loaded = nullptr;
+    const int failed = picture.loader == PictureLoader::jpeg
+                           ? vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                           VIPS_FAIL_ON_ERROR, "shrink", jpegShrink, nullptr)
+                           : vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                          VIPS_FAIL_ON_ERROR, nullptr);
+    return failed == 0 ? loaded : nullptr;
+}
+
+int jpegShrinkFor(const OpenedPicture& picture, int bound, VipsSize sizing) {
+    return jpegLoadShrink(thumbnailCommonShrink(vips_image_get_width(picture.header.image),
+                                                vips_image_get_height(picture.header.image), bound, sizing));
+}
+
+ThumbnailDecodeResult thumbnailOfImage(VipsImage* image, const VipsImage* header, int bound, VipsSize sizing) {
+    ImageReference thumbnail;
+    if (vips_thumbnail_image(image, &thumbnail.image, bound, "height", bound, "size", sizing, nullptr) != 0) {
+        return failed(ThumbnailDecodeFailure::decodeFailed);
+    }
+    return finish(thumbnail.image, header);
+}
+
+ThumbnailDecodeResult thumbnailOf(const std::string& path, const OpenedPicture& picture, int bound, VipsSize sizing) {
+    // A PNG picture is loaded whole either way; the thumbnailer streams it through its resize
+    // (measured: a little faster than the same from a load of our own).
+    if (picture.loader != PictureLoader::jpeg) {
+        ImageReference thumbnail;
+        // A damaged or truncated image fails instead of decoding to black, which would make
+        // every damaged photo look alike.
+        if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
+                           VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+            return failed(ThumbnailDecodeFailure::decodeFailed);
+        }
+        return finish(thumbnail.image, picture.header.image);
+    }
+    ImageReference loaded;
+    loaded.image = loadForThumbnail(path, picture, jpegShrinkFor(picture, bound, sizing));
+    if (!loaded.image) return failed(ThumbnailDecodeFailure::decodeFailed);
+    return thumbnailOfImage(loaded.image, picture.header.image, bound, sizing);
+}
+
+ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, VipsSize sizing) {
+    if (!ensureImageLibraryStarted()) return {};
+    const std::string path = file.string();
+    OpenedPicture picture;
+    if (!openPicture(file, path, picture)) return failed(ThumbnailDecodeFailure::unreadableFile);
+    return thumbnailOf(path, picture, clampedBound(maximumPixelSize), sizing);
+}
+
 } // namespace
 
 ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize) {
@@ -171,8 +235,8 @@ SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesyste
     SquareAndBoundedThumbnails result;
     if (!ensureImageLibraryStarted()) return result;
     const std::string path = file.string();
-    ImageReference header;
-    if (!openHeader(path, header)) {
+    OpenedPicture picture;
+    if (!openPicture(file, path, picture)) {
         result.square = failed(ThumbnailDecodeFailure::unreadableFile);
         result.bounded = result.square;
         return result;
@@ -183,32 +247,26 @@ SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesyste
     // The thumbnailer decodes the file with the loader's own shrink (JPEG: 1, 2, 4 or 8; PNG:
     // none) and then resizes what it loaded. Where both thumbnails start from the same load, that
     // load is made once, kept in memory, and both are made from it exactly as from the file.
-    const char* loader = vips_foreign_find_load(path.c_str());
-    const std::string loaderName = loader ? loader : "";
-    const int width = vips_image_get_width(header.image);
-    const int height = vips_image_get_height(header.image);
-    int shrink = 0; // none: no shared load
-    if (loaderName.starts_with("VipsForeignLoadJpeg")) {
-        const int squareShrink = jpegLoadShrink(thumbnailCommonShrink(width, height, squareBound, VIPS_SIZE_FORCE));
-        const int boundedShrink = jpegLoadShrink(thumbnailCommonShrink(width, height, boundedBound, VIPS_SIZE_DOWN));
-        if (squareShrink == boundedShrink) shrink = squareShrink;
-    } else if (loaderName.starts_with("VipsForeignLoadPng")) {
-        shrink = 1;
+    bool shared = false;
+    int shrink = 1;
+    if (picture.loader == PictureLoader::jpeg) {
+        shrink = jpegShrinkFor(picture, squareBound, VIPS_SIZE_FORCE);
+        shared = shrink == jpegShrinkFor(picture, boundedBound, VIPS_SIZE_DOWN);
+    } else if (picture.loader == PictureLoader::png) {
+        shared = true;
     }
-    const std::int64_t loadedBytes = static_cast<std::int64_t>(width / std::max(shrink, 1) + 1) *
-                                     static_cast<std::int64_t>(height / std::max(shrink, 1) + 1) *
-                                     std::max(1, vips_image_get_bands(header.image)) *
-                                     static_cast<std::int64_t>(vips_format_sizeof(vips_image_get_format(header.image)));
-    if (shrink == 0 || loadedBytes > kSharedLoadBytes) {
-        result.square = decodeWithHeader(path, header.image, squareBound, VIPS_SIZE_FORCE);
+    const VipsImage* header = picture.header.image;
+    const std::int64_t loadedBytes = static_cast<std::int64_t>(vips_image_get_width(header) / shrink + 1) *
+                                     static_cast<std::int64_t>(vips_image_get_height(header) / shrink + 1) *
+                                     std::max(1, vips_image_get_bands(header)) *
+                                     static_cast<std::int64_t>(vips_format_sizeof(vips_image_get_format(header)));
+    if (!shared || loadedBytes > kSharedLoadBytes) {
+        result.square = thumbnailOf(path, picture, squareBound, VIPS_SIZE_FORCE);
         return result;
     }
 
     ImageReference loaded;
-    loaded.image = shrink > 1 ? vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                                         VIPS_FAIL_ON_ERROR, "shrink", shrink, nullptr)
-                              : vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                                         VIPS_FAIL_ON_ERROR, nullptr);
+    loaded.image = loadForThumbnail(path, picture, shrink);
     ImageReference inMemory;
     if (loaded.image) inMemory.image = vips_image_copy_memory(loaded.image);
     if (!inMemory.image) {
@@ -216,15 +274,8 @@ SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesyste
         result.bounded = result.square;
         return result;
     }
-    const auto thumbnailOf = [&](int bound, VipsSize sizing) {
-        ImageReference thumbnail;
-        if (vips_thumbnail_image(inMemory.image, &thumbnail.image, bound, "height", bound, "size", sizing, nullptr) != 0) {
-            return failed(ThumbnailDecodeFailure::decodeFailed);
-        }
-        return finish(thumbnail.image, header.image);
-    };
-    result.square = thumbnailOf(squareBound, VIPS_SIZE_FORCE);
-    result.bounded = thumbnailOf(boundedBound, VIPS_SIZE_DOWN);
+    result.square = thumbnailOfImage(inMemory.image, header, squareBound, VIPS_SIZE_FORCE);
+    result.bounded = thumbnailOfImage(inMemory.image, header, boundedBound, VIPS_SIZE_DOWN);
     return result;
 }
 
