@@ -29,6 +29,13 @@ void dropErrorText() { vips_error_clear(); }
 
 // Brings any decoded thumbnail to three 8-bit sRGB bands; alpha is dropped.
 bool toEightBitRGB(VipsImage* in, ImageReference& out) {
+    // Already three 8-bit sRGB bands (most photographs): the conversions would only copy.
+    if (in->Coding == VIPS_CODING_NONE && in->Bands == 3 && in->BandFmt == VIPS_FORMAT_UCHAR &&
+        vips_image_guess_interpretation(in) == VIPS_INTERPRETATION_sRGB) {
+        out.image = in;
+        g_object_ref(in);
+        return true;
+    }
     ImageReference srgb;
     if (vips_colourspace(in, &srgb.image, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return false;
     ImageReference bands;
@@ -82,25 +89,37 @@ bool openHeader(const std::string& path, ImageReference& header) {
 }
 
 // The pixels of a thumbnail made by libvips, with the source's header size beside them.
+// Computes the pixels of a three-band 8-bit image on the calling thread, row by row into `rgb`.
+// A thumbnail is a few thousand pixels; writing it to memory through libvips' sink would hand it
+// to a worker thread and then walk every open image under a process-wide lock.
+bool computePixels(VipsImage* image, std::vector<std::uint8_t>& rgb) {
+    const int width = vips_image_get_width(image);
+    const int height = vips_image_get_height(image);
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    if (width <= 0 || height <= 0 || static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(image)) != rowBytes) return false;
+    VipsRegion* region = vips_region_new(image);
+    if (!region) return false;
+    VipsRect all{0, 0, width, height};
+    const bool computed = vips_region_prepare(region, &all) == 0;
+    if (computed) {
+        rgb.resize(rowBytes * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(rgb.data() + rowBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), rowBytes);
+        }
+    }
+    g_object_unref(region);
+    return computed;
+}
+
 ThumbnailDecodeResult finish(VipsImage* thumbnail, const VipsImage* header) {
     ImageReference rgb;
     if (!toEightBitRGB(thumbnail, rgb)) return failed(ThumbnailDecodeFailure::decodeFailed);
-    std::size_t length = 0;
-    void* memory = vips_image_write_to_memory(rgb.image, &length);
-    if (!memory) return failed(ThumbnailDecodeFailure::decodeFailed);
     DecodedThumbnail decoded;
     decoded.width = vips_image_get_width(rgb.image);
     decoded.height = vips_image_get_height(rgb.image);
     decoded.sourceWidth = std::max(0, vips_image_get_width(header));
     decoded.sourceHeight = std::max(0, vips_image_get_height(header));
-    const auto expected = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height) * 3;
-    if (decoded.width <= 0 || decoded.height <= 0 || length != expected) {
-        g_free(memory);
-        return failed(ThumbnailDecodeFailure::decodeFailed);
-    }
-    decoded.rgb.resize(length);
-    std::memcpy(decoded.rgb.data(), memory, length);
-    g_free(memory);
+    if (!computePixels(rgb.image, decoded.rgb)) return failed(ThumbnailDecodeFailure::decodeFailed);
     ThumbnailDecodeResult result;
     result.thumbnail = std::move(decoded);
     return result;
