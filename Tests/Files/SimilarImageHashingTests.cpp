@@ -2,7 +2,6 @@
 
 #include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
 #include "CorvaneCore/Review/PerceptualHash.hpp"
 #include "Review/ReviewTestImages.hpp"
 
@@ -14,50 +13,44 @@ using testing::TempDir;
 // The listing's record of a fixture file (throws when it is missing).
 FileMetadata similarHashingMetadata(const std::filesystem::path& path) { return FileSystemUtilities::metadata(path).value(); }
 
-// What hashing keeps must be what hashing and analysing each file on its own gives, whichever
-// files one decode served for both.
-TEST(SimilarImageHashing, HashesFactsAndAnalysesMatchDecodingEachFileOnItsOwn) {
+// Hashes and analyses made side by side are those of each file on its own, in input order, with
+// files that are no images (by name or by content) left out.
+TEST(SimilarImageHashing, HashesAndAnalysesMatchEachFileOnItsOwn) {
     TempDir dir;
     const auto rings = [](int cx, int cy) {
         return [=](int x, int y) { return ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 900 % 2 == 0; };
     };
     std::vector<FileMetadata> files{
         similarHashingMetadata(testing::writeImage(dir, "photo.jpg", 1030, 700, rings(500, 300))),
-        similarHashingMetadata(testing::writeImage(dir, "photo-small.jpg", 515, 350, rings(250, 150))),
-        similarHashingMetadata(testing::writeImage(dir, "poster.png", 800, 700, rings(400, 300))),
-        similarHashingMetadata(testing::writeImage(dir, "icon.png", 200, 150, rings(100, 70))),
         similarHashingMetadata(dir.write("broken.jpg", "not a picture")),
+        similarHashingMetadata(testing::writeImage(dir, "photo-small.jpg", 515, 350, rings(250, 150))),
         similarHashingMetadata(dir.write("notes.txt", "not an image type")),
+        similarHashingMetadata(testing::writeImage(dir, "poster.png", 800, 700, rings(400, 300))),
     };
     std::vector<int> progress;
-    const auto hashes = hashSimilarImages(files, nullptr, [&](int n, int total, const std::optional<std::string>&) {
-        EXPECT_EQ(total, 5);
+    const auto hashed = hashSimilarImages(files, nullptr, [&](int n, int total, const std::optional<std::string>&) {
+        EXPECT_EQ(total, 4);
         progress.push_back(n);
     });
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
-
-    ASSERT_EQ(hashes.hashed.size(), 4u);
-    for (const auto& [file, hash] : hashes.hashed) EXPECT_EQ(std::optional(hash), perceptualHash(file.url)) << file.url;
-    // The photograph and the small PNG come with their facts; the large PNG, and the JPEG that the
-    // decoder shrinks differently for the two sizes, are decoded again.
-    for (const char* name : {"photo.jpg", "icon.png"}) {
-        const auto facts = hashes.facts.find((dir / name).string());
-        ASSERT_NE(facts, hashes.facts.end()) << name;
-        EXPECT_EQ(facts->second, SimilarImageAnalyzer::pictureFacts(decodeThumbnail(dir / name, 64))) << name;
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4}));
+    std::vector<std::string> names;
+    for (const auto& [file, hash] : hashed) {
+        names.push_back(file.url.filename().string());
+        EXPECT_EQ(std::optional(hash), perceptualHash(file.url)) << file.url;
     }
-    EXPECT_EQ(hashes.facts.count((dir / "poster.png").string()), 0u);
-    EXPECT_EQ(hashes.facts.count((dir / "photo-small.jpg").string()), 0u);
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.jpg", "photo-small.jpg", "poster.png"}));
 
-    std::vector<SimilarImageGroup> groups{{0, {files[0], files[1]}}, {0, {files[2], files[3], files[4]}}};
+    std::vector<SimilarImageGroup> groups{{0, {files[0], files[1]}}, {0, {files[2], files[4]}}, {0, {files[0], files[4]}}};
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
-    analyseGroupedImages(groups, 0, groups.size(), hashes, analyses);
+    analyseGroupedImages(groups, 0, 2, analyses);
     const SimilarImageAnalyzer analyzer;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t g = 0; g < 2; ++g) {
         ASSERT_EQ(analyses[g].size(), groups[g].files.size());
         for (std::size_t f = 0; f < groups[g].files.size(); ++f) {
             EXPECT_EQ(analyses[g][f], analyzer.metadata(groups[g].files[f])) << groups[g].files[f].url;
         }
     }
+    EXPECT_TRUE(analyses[2].empty()); // outside the range asked for
     EXPECT_GT(analyses[0][0].sharpnessScore, 0.0);
 }
 
@@ -67,9 +60,7 @@ TEST(SimilarImageHashing, CancelledTokenHashesNothing) {
         similarHashingMetadata(testing::writeImage(dir, "a.jpg", 64, 64, [](int x, int) { return x < 32; }))};
     ScanCancellationToken token;
     token.cancel();
-    const auto hashes = hashSimilarImages(files, &token);
-    EXPECT_TRUE(hashes.hashed.empty());
-    EXPECT_TRUE(hashes.facts.empty());
+    EXPECT_TRUE(hashSimilarImages(files, &token).empty());
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // Groups of similar images below DIR, found by the Files scan's own similar-image finder with no
 // budgets: the listing walk gathers the files, the scanner picks the images it would analyse,
 // hashes them and groups them, and the keep recommender names the image to keep in each group
-// from analyses of every grouped image, as the Files scan makes them (from what hashing decoded
-// where it could, else side by side).
+// from analyses of every grouped image made side by side, as the Files scan makes them.
 // Prints each group's hash (16 hexadecimal digits), its sorted paths and the kept path as JSON
 // (groups sorted by their first path); the times of the three steps go to stderr.
 
@@ -48,8 +47,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4096);
     const auto images = scanner.similarImageAnalysisFiles(files, std::nullopt, std::nullopt);
     const auto listed = Clock::now();
-    const auto hashes = hashSimilarImages(images, nullptr);
-    auto groups = groupSimilarImages(hashes.hashed);
+    auto groups = scanner.similarImageGroups(images);
     const auto grouped = Clock::now();
 
     std::sort(groups.begin(), groups.end(), [](const SimilarImageGroup& a, const SimilarImageGroup& b) {
@@ -57,7 +55,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     });
     const SimilarImageKeepRecommender recommender;
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
-    analyseGroupedImages(groups, 0, groups.size(), hashes, analyses);
+    analyseGroupedImages(groups, 0, groups.size(), analyses);
 
     nlohmann::json output = nlohmann::json::array();
     for (std::size_t g = 0; g < groups.size(); ++g) {

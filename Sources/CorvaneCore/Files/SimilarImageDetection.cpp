@@ -96,7 +96,7 @@ int FileScanner::similarImageCandidateFileCount(const std::vector<FileMetadata>&
 std::vector<SimilarImageGroup> FileScanner::similarImageGroups(const std::vector<FileMetadata>& files,
                                                                const ScanCancellationToken* cancellationToken,
                                                                const FileAnalysisProgressHandler& progressHandler) const {
-    return groupSimilarImages(hashSimilarImages(files, cancellationToken, progressHandler).hashed);
+    return groupSimilarImages(hashSimilarImages(files, cancellationToken, progressHandler));
 }
 
 FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMetadata>& files, const ScanContext& context,
@@ -104,16 +104,14 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
                                                        std::optional<int> limit,
                                                        const FileAnalysisProgressHandler& progressHandler) const {
     FileCandidateBatch batch;
-    const auto hashes = hashSimilarImages(files, context.cancellationToken.get(), progressHandler);
-    auto groups = groupSimilarImages(hashes.hashed);
+    auto groups = groupSimilarImages(hashSimilarImages(files, context.cancellationToken.get(), progressHandler));
     std::erase_if(groups, [&](const SimilarImageGroup& group) {
         return settings.ignoredGroupKeys.count(similarImageGroupKey(group.perceptualHash)) > 0;
     });
     if (groups.empty()) return batch;
 
-    // Every grouped image is analysed once, a wave of groups at a time side by side (most from
-    // what hashing decoded already); the keep choice and the findings both read these analyses.
-    // Waves end early at the finding limit.
+    // Every grouped image is analysed once, a wave of groups at a time side by side; the keep
+    // choice and the findings both read these analyses. Waves end early at the finding limit.
     const SimilarImageKeepRecommender recommender;
     const std::size_t waveSize = 8 * static_cast<std::size_t>(boundedWorkerCount(SIZE_MAX));
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
@@ -121,7 +119,7 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
     const auto analyseWaveFrom = [&](std::size_t first) {
         std::size_t last = first;
         for (std::size_t members = 0; last < groups.size() && members < waveSize; ++last) members += groups[last].files.size();
-        analyseGroupedImages(groups, first, last, hashes, analyses);
+        analyseGroupedImages(groups, first, last, analyses);
         analysedGroups = last;
     };
 

@@ -1,18 +1,13 @@
 #pragma once
 
-// The decoding side of similar-image detection: the perceptual hash of every image and the
-// analysis of every grouped image, with each picture decoded once where the decoder allows.
-//
-// Hashing decodes an 8 × 8 thumbnail of each picture on the bounded pool. Where the same decode
-// also gives the keep choice's 64-pixel thumbnail at no extra read (JPEG pictures the decoder
-// shrinks alike for both sizes, PNG pictures of a few megabytes), its facts are kept beside the
-// hash, so the analysis of a grouped image only decodes the pictures that had no such luck. The
-// hashes, facts and analyses are exactly those of hashing and analysing each file on its own.
+// The decoding side of similar-image detection, shared by the Files scan and the benchmark: the
+// perceptual hash of every image, and the analysis of every grouped image, each on the bounded
+// pool. The keep choice's 64-pixel thumbnail is decoded only for grouped images: making it for
+// every image while its hash thumbnail is decoded costs more (libvips' work per thumbnail, not
+// the file's decoding, dominates) than decoding the grouped ones again, most so where few
+// pictures look alike.
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,20 +21,15 @@ namespace corvane {
 // The file types the finder reads as images ("jpg", "jpeg", "png", "heic", "tiff", "gif", any case).
 bool hasSimilarImageExtension(const FileMetadata& file);
 
-struct SimilarImageHashes {
-    std::vector<std::pair<FileMetadata, std::uint64_t>> hashed; // images that gave a hash, input order
-    std::unordered_map<std::string, SimilarImagePictureFacts> facts; // by full path, where hashing gave them
-};
+// The files with an image extension that gave a hash, in input order, hashed side by side.
+// Progress is reported on the calling thread for the first ten images, every twentieth and the
+// last; a cancelled token skips every image not yet started, and a paused one holds the next.
+std::vector<std::pair<FileMetadata, std::uint64_t>> hashSimilarImages(const std::vector<FileMetadata>& files,
+                                                                      const ScanCancellationToken* cancellationToken,
+                                                                      const FileAnalysisProgressHandler& progressHandler = {});
 
-// Hashes the files with an image extension, in input order, side by side. Progress is reported on
-// the calling thread for the first ten images, every twentieth and the last; a cancelled token
-// skips every image not yet started, and a paused one holds the next.
-SimilarImageHashes hashSimilarImages(const std::vector<FileMetadata>& files, const ScanCancellationToken* cancellationToken,
-                                     const FileAnalysisProgressHandler& progressHandler = {});
-
-// Fills `analyses[g]` (one per file, in group order) for the groups in [first, last), side by side,
-// decoding only the pictures `hashes` holds no facts for.
+// Fills `analyses[g]` (one per file, in group order) for the groups in [first, last), side by side.
 void analyseGroupedImages(const std::vector<SimilarImageGroup>& groups, std::size_t first, std::size_t last,
-                          const SimilarImageHashes& hashes, std::vector<std::vector<SimilarImageAnalysisMetadata>>& analyses);
+                          std::vector<std::vector<SimilarImageAnalysisMetadata>>& analyses);
 
 } // namespace corvane

@@ -153,16 +153,11 @@ int jpegLoadShrink(double shrink) {
     return 1;
 }
 
-// Pictures loaded whole into memory to serve two thumbnails stay below this many decoded bytes
-// (a shrunk photograph takes a few hundred kilobytes); larger ones are decoded twice, streaming,
-// so that peak memory stays as low as with two decodes (measured: 4 MiB here doubled it).
-constexpr std::int64_t kSharedLoadBytes = 1024 * 1024;
-
-// A picture opened for thumbnails: its header, and whether it was opened through the JPEG or
-// PNG loader directly (named so and really so), which lets the thumbnails be made from loads
-// this code asks for instead of the thumbnailer's own, skipping its repeated probing of every
-// loader and reading of the header.
-enum class PictureLoader { jpeg, png, other };
+// A picture opened for thumbnails: its header, and whether it was opened through the JPEG loader
+// directly (named so and really so). A JPEG thumbnail is then made from a shrink-on-load this
+// code asks for, with the factor the thumbnailer would pick, instead of by the thumbnailer, which
+// probes every loader and reads the header twice per call; the pixels are the same.
+enum class PictureLoader { jpeg, other };
 
 struct OpenedPicture {
     ImageReference header;
@@ -176,27 +171,21 @@ bool openPicture(const std::filesystem::path& file, const std::string& path, Ope
             picture.loader = PictureLoader::jpeg;
             return true;
         }
-    } else if (extension == ".png") {
-        if (vips_pngload(path.c_str(), &picture.header.image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) == 0) {
-            picture.loader = PictureLoader::png;
-            return true;
-        }
+        dropErrorText();
+        picture.header.image = nullptr;
     }
-    dropErrorText();
-    picture.header.image = nullptr;
     return openHeader(path, picture.header);
 }
 
-// The image the thumbnailer would load for a thumbnail in a `bound` box: JPEG shrunk on load by
-// its factor, PNG whole; decoding fails on damage as the thumbnailer was asked to.
-VipsImage* loadForThumbnail(const std::string& path, const OpenedPicture& picture, int jpegShrink) {
+// The image the thumbnailer would load: JPEG shrunk on load by `jpegShrink`, decoding failing on
+// damage as the thumbnailer is asked to.
+VipsImage* loadJpegForThumbnail(const std::string& path, int jpegShrink) {
     VipsImage* loaded = nullptr;
-    const int failed = picture.loader == PictureLoader::jpeg
-                           ? vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                           VIPS_FAIL_ON_ERROR, "shrink", jpegShrink, nullptr)
-                           : vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                          VIPS_FAIL_ON_ERROR, nullptr);
-    return failed == 0 ? loaded : nullptr;
+    if (vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR, "shrink",
+                      jpegShrink, nullptr) != 0) {
+        return nullptr;
+    }
+    return loaded;
 }
 
 int jpegShrinkFor(const OpenedPicture& picture, int bound, VipsSize sizing) {
@@ -204,31 +193,22 @@ int jpegShrinkFor(const OpenedPicture& picture, int bound, VipsSize sizing) {
                                                 vips_image_get_height(picture.header.image), bound, sizing));
 }
 
-ThumbnailDecodeResult thumbnailOfImage(VipsImage* image, const VipsImage* header, int bound, VipsSize sizing) {
-    ImageReference thumbnail;
-    if (vips_thumbnail_image(image, &thumbnail.image, bound, "height", bound, "size", sizing, nullptr) != 0) {
-        return failed(ThumbnailDecodeFailure::decodeFailed);
-    }
-    return finish(thumbnail.image, header);
-}
-
 ThumbnailDecodeResult thumbnailOf(const std::string& path, const OpenedPicture& picture, int bound, VipsSize sizing) {
-    // A PNG picture is loaded whole either way; the thumbnailer streams it through its resize
-    // (measured: a little faster than the same from a load of our own).
-    if (picture.loader != PictureLoader::jpeg) {
-        ImageReference thumbnail;
-        // A damaged or truncated image fails instead of decoding to black, which would make
-        // every damaged photo look alike.
-        if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
-                           VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+    ImageReference thumbnail;
+    if (picture.loader == PictureLoader::jpeg) {
+        ImageReference loaded;
+        loaded.image = loadJpegForThumbnail(path, jpegShrinkFor(picture, bound, sizing));
+        if (!loaded.image ||
+            vips_thumbnail_image(loaded.image, &thumbnail.image, bound, "height", bound, "size", sizing, nullptr) != 0) {
             return failed(ThumbnailDecodeFailure::decodeFailed);
         }
-        return finish(thumbnail.image, picture.header.image);
+    } else if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
+                              VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+        // A damaged or truncated image fails instead of decoding to black, which would make
+        // every damaged photo look alike.
+        return failed(ThumbnailDecodeFailure::decodeFailed);
     }
-    ImageReference loaded;
-    loaded.image = loadForThumbnail(path, picture, jpegShrinkFor(picture, bound, sizing));
-    if (!loaded.image) return failed(ThumbnailDecodeFailure::decodeFailed);
-    return thumbnailOfImage(loaded.image, picture.header.image, bound, sizing);
+    return finish(thumbnail.image, picture.header.image);
 }
 
 ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, VipsSize sizing) {
@@ -247,55 +227,6 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
 
 ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side) {
     return decode(file, side, VIPS_SIZE_FORCE);
-}
-
-SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side,
-                                                            int maximumPixelSize) {
-    SquareAndBoundedThumbnails result;
-    if (!ensureImageLibraryStarted()) return result;
-    const std::string path = file.string();
-    OpenedPicture picture;
-    if (!openPicture(file, path, picture)) {
-        result.square = failed(ThumbnailDecodeFailure::unreadableFile);
-        result.bounded = result.square;
-        return result;
-    }
-    const int squareBound = clampedBound(side);
-    const int boundedBound = clampedBound(maximumPixelSize);
-
-    // The thumbnailer decodes the file with the loader's own shrink (JPEG: 1, 2, 4 or 8; PNG:
-    // none) and then resizes what it loaded. Where both thumbnails start from the same load, that
-    // load is made once, kept in memory, and both are made from it exactly as from the file.
-    bool shared = false;
-    int shrink = 1;
-    if (picture.loader == PictureLoader::jpeg) {
-        shrink = jpegShrinkFor(picture, squareBound, VIPS_SIZE_FORCE);
-        shared = shrink == jpegShrinkFor(picture, boundedBound, VIPS_SIZE_DOWN);
-    } else if (picture.loader == PictureLoader::png) {
-        shared = true;
-    }
-    const VipsImage* header = picture.header.image;
-    const std::int64_t loadedBytes = static_cast<std::int64_t>(vips_image_get_width(header) / shrink + 1) *
-                                     static_cast<std::int64_t>(vips_image_get_height(header) / shrink + 1) *
-                                     std::max(1, vips_image_get_bands(header)) *
-                                     static_cast<std::int64_t>(vips_format_sizeof(vips_image_get_format(header)));
-    if (!shared || loadedBytes > kSharedLoadBytes) {
-        result.square = thumbnailOf(path, picture, squareBound, VIPS_SIZE_FORCE);
-        return result;
-    }
-
-    ImageReference loaded;
-    loaded.image = loadForThumbnail(path, picture, shrink);
-    ImageReference inMemory;
-    if (loaded.image) inMemory.image = vips_image_copy_memory(loaded.image);
-    if (!inMemory.image) {
-        result.square = failed(ThumbnailDecodeFailure::decodeFailed);
-        result.bounded = result.square;
-        return result;
-    }
-    result.square = thumbnailOfImage(inMemory.image, header, squareBound, VIPS_SIZE_FORCE);
-    result.bounded = thumbnailOfImage(inMemory.image, header, boundedBound, VIPS_SIZE_DOWN);
-    return result;
 }
 
 } // namespace corvane

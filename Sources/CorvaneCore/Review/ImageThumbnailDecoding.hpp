@@ -45,17 +45,6 @@ ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int max
 // The same, stretched or squeezed to exactly `side` × `side` pixels whatever the image's shape.
 ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side);
 
-// The square thumbnail of decodeSquareThumbnail(file, side) and, where one decode of the file
-// serves both (JPEG pictures that the decoder shrinks alike for both sizes, PNG pictures of up to
-// a few megabytes), the bounded thumbnail of decodeThumbnail(file, maximumPixelSize): the same
-// pixels as the two calls give, for a little more than the cost of one.
-struct SquareAndBoundedThumbnails {
-    ThumbnailDecodeResult square;
-    std::optional<ThumbnailDecodeResult> bounded; // absent where it would need a decode of its own
-};
-SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side,
-                                                            int maximumPixelSize);
-
 // Luminance of a pixel with the weights 0.299, 0.587 and 0.114, added in that order.
 inline double luminance(const DecodedThumbnail& image, int x, int y) {
     return (0.299 * image.component(x, y, 0) + 0.587 * image.component(x, y, 1)) + 0.114 * image.component(x, y, 2);

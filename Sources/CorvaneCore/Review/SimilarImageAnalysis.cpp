@@ -206,27 +206,15 @@ std::string SimilarImageAnalyzer::assetIdentifier(const std::filesystem::path& u
     return identifier;
 }
 
-SimilarImagePictureFacts SimilarImageAnalyzer::pictureFacts(const ThumbnailDecodeResult& decoded) {
-    SimilarImagePictureFacts facts;
+SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& file) const {
+    SimilarImageAnalysisMetadata analysis;
+    const auto decoded = decodeThumbnail(file.url, 64);
     if (decoded.thumbnail) {
         const auto& thumbnail = *decoded.thumbnail;
-        facts.width = thumbnail.sourceWidth > 0 ? thumbnail.sourceWidth : thumbnail.width;
-        facts.height = thumbnail.sourceHeight > 0 ? thumbnail.sourceHeight : thumbnail.height;
-        facts.sharpnessScore = sharpnessScore(thumbnail);
+        analysis.width = thumbnail.sourceWidth > 0 ? thumbnail.sourceWidth : thumbnail.width;
+        analysis.height = thumbnail.sourceHeight > 0 ? thumbnail.sourceHeight : thumbnail.height;
+        analysis.sharpnessScore = sharpnessScore(thumbnail);
     }
-    return facts;
-}
-
-SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& file) const {
-    return metadata(file, pictureFacts(decodeThumbnail(file.url, analysisThumbnailSize)));
-}
-
-SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& file,
-                                                            const SimilarImagePictureFacts& facts) const {
-    SimilarImageAnalysisMetadata analysis;
-    analysis.width = facts.width;
-    analysis.height = facts.height;
-    analysis.sharpnessScore = facts.sharpnessScore;
     analysis.pixelCount = saturatingMultiply(analysis.width, analysis.height);
     const auto name = asciiLowercased(file.url.filename().string());
     analysis.editedHint = containsAny(name, {"edit", "retouch", "final"});

@@ -62,28 +62,10 @@ SimilarImageAnalysisMetadata similarImageAnalysisMetadataFromJson(const Json& js
 Json toJson(const SimilarImageKeepRecommendation& recommendation);
 SimilarImageKeepRecommendation similarImageKeepRecommendationFromJson(const Json& json);
 
-struct ThumbnailDecodeResult;
-
-// What the analysis takes from the picture itself: its pixel size (from its header, else the
-// thumbnail's) and the sharpness of its thumbnail of at most `analysisThumbnailSize` pixels;
-// zeros for a picture that cannot be decoded.
-struct SimilarImagePictureFacts {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    double sharpnessScore = 0.0;
-    bool operator==(const SimilarImagePictureFacts&) const = default;
-};
-
 class SimilarImageAnalyzer {
 public:
-    static constexpr int analysisThumbnailSize = 64;
-
     // Never fails: what cannot be read counts as unknown (0 or false).
     SimilarImageAnalysisMetadata metadata(const FileMetadata& file) const;
-    // The same from the facts of a thumbnail already decoded (decodeThumbnail(file.url,
-    // analysisThumbnailSize)), so a caller that decoded it for another purpose reads no image.
-    SimilarImageAnalysisMetadata metadata(const FileMetadata& file, const SimilarImagePictureFacts& facts) const;
-    static SimilarImagePictureFacts pictureFacts(const ThumbnailDecodeResult& decoded);
     // True when a path component ends in ".photoslibrary" (any case): such files are not
     // removed directly but through the library.
     static bool isPhotosLibraryAsset(const std::filesystem::path& url);

@@ -92,62 +92,60 @@ void expectSameResult(const ThumbnailDecodeResult& actual, const ThumbnailDecode
     EXPECT_EQ(actual.thumbnail->rgb, expected.thumbnail->rgb); // pixel for pixel
 }
 
-// The decoder's own loads, and one decode serving both thumbnails, must give exactly what libvips'
-// thumbnailer gives: the perceptual hash and the keep choice's analysis are read from these pixels.
-TEST(SharedThumbnailDecoding, GivesThePixelsOfTheSeparateDecodes) {
+// The decoder makes JPEG thumbnails from shrink-on-loads of its own; they must give exactly what
+// libvips' thumbnailer gives, across the decoder's shrink steps for each size: the perceptual hash
+// and the keep choice's analysis are read from these pixels.
+TEST(JpegThumbnailDecoding, GivesThePixelsOfTheThumbnailer) {
     struct Case {
         const char* name;
         int width, height, bands, orientation;
-        bool shared; // whether one decode serves both
     };
     const std::vector<Case> cases{
-        // JPEG, on both sides of the decoder's shrink steps for the two sizes.
-        {"tiny.jpg", 40, 30, 3, 0, true},
-        {"small.jpg", 130, 90, 3, 0, false},  // 8 × 8 shrinks more on load than 64
-        {"medium.jpg", 300, 200, 3, 0, false},
-        {"steps-apart.jpg", 700, 500, 3, 0, false},
-        {"below-a-step.jpg", 900, 600, 3, 0, false}, // 64 shrinks by 4 on load, 8 × 8 by 8
-        {"strip.jpg", 1000, 110, 3, 0, true},         // both shrink by 4 on load
-        {"photo.jpg", 1030, 700, 3, 0, true},
-        {"large.jpg", 2100, 1500, 3, 0, true},
-        {"portrait-turned.jpg", 1600, 1200, 3, 6, true},
-        {"tall.jpg", 300, 2400, 3, 0, true},
-        {"grey.jpg", 1200, 900, 1, 0, true},
-        // PNG: loaded whole, so shared only while small.
-        {"small.png", 300, 200, 3, 0, true},
-        {"alpha.png", 240, 180, 4, 0, true},
-        {"big.png", 800, 700, 3, 0, false},
+        {"tiny.jpg", 40, 30, 3, 0},        {"small.jpg", 130, 90, 3, 0},
+        {"medium.jpg", 300, 200, 3, 0},    {"steps-apart.jpg", 700, 500, 3, 0},
+        {"below-a-step.jpg", 900, 600, 3, 0}, {"strip.jpg", 1000, 110, 3, 0},
+        {"photo.jpg", 1030, 700, 3, 0},    {"large.jpg", 2100, 1500, 3, 0},
+        {"portrait-turned.jpg", 1600, 1200, 3, 6}, {"tall.jpg", 300, 2400, 3, 0},
+        {"grey.jpg", 1200, 900, 1, 0},     {"upper-case.JPEG", 640, 480, 3, 0},
+        {"small.png", 300, 200, 3, 0},     {"alpha.png", 240, 180, 4, 0},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = writeNoisyPicture(dir, c.name, c.width, c.height, c.bands, c.orientation);
-        const auto square = thumbnailerReference(path, 8, VIPS_SIZE_FORCE);
-        const auto bounded = thumbnailerReference(path, 64, VIPS_SIZE_DOWN);
-        ASSERT_TRUE(square.thumbnail && bounded.thumbnail);
-        expectSameResult(decodeSquareThumbnail(path, 8), square);
-        expectSameResult(decodeThumbnail(path, 64), bounded);
-        expectSameResult(decodeThumbnail(path, 512), thumbnailerReference(path, 512, VIPS_SIZE_DOWN));
-        const auto both = decodeSquareAndBoundedThumbnails(path, 8, 64);
-        expectSameResult(both.square, square);
-        EXPECT_EQ(both.bounded.has_value(), c.shared);
-        if (both.bounded) expectSameResult(*both.bounded, bounded);
+        for (int side : {8, 16}) expectSameResult(decodeSquareThumbnail(path, side), thumbnailerReference(path, side, VIPS_SIZE_FORCE));
+        for (int bound : {64, 512}) expectSameResult(decodeThumbnail(path, bound), thumbnailerReference(path, bound, VIPS_SIZE_DOWN));
     }
 }
 
-TEST(SharedThumbnailDecoding, ReportsFailuresAsTheSeparateDecodesDo) {
+// A file named as a JPEG that is something else, or damaged, fails as with the thumbnailer.
+TEST(JpegThumbnailDecoding, ReportsFailuresLikeOtherPictures) {
     TempDir dir;
     const auto whole = writeNoisyPicture(dir, "whole.jpg", 1200, 900, 3);
     std::ifstream in(whole, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto truncated = dir.write("truncated.jpg", bytes.substr(0, bytes.size() / 2));
-    const auto notAnImage = dir.write("text.jpg", "plain text, not a picture");
-    for (const auto& path : {truncated, notAnImage, dir / "missing.jpg"}) {
-        SCOPED_TRACE(path.filename().string());
-        const auto both = decodeSquareAndBoundedThumbnails(path, 8, 64);
-        expectSameResult(both.square, decodeSquareThumbnail(path, 8));
-        EXPECT_FALSE(both.square.thumbnail.has_value());
-        if (both.bounded) expectSameResult(*both.bounded, decodeThumbnail(path, 64));
+    const auto png = writeNoisyPicture(dir, "really.png", 300, 200, 3);
+    std::filesystem::copy_file(png, dir / "named-wrongly.jpg");
+    struct Case {
+        std::filesystem::path path;
+        std::optional<ThumbnailDecodeFailure> failure; // none: decodes
+    };
+    const std::vector<Case> cases{
+        {dir.write("truncated.jpg", bytes.substr(0, bytes.size() / 2)), ThumbnailDecodeFailure::decodeFailed},
+        {dir.write("text.jpg", "plain text, not a picture"), ThumbnailDecodeFailure::unreadableFile},
+        {dir / "missing.jpg", ThumbnailDecodeFailure::unreadableFile},
+        {dir / "named-wrongly.jpg", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        const auto square = decodeSquareThumbnail(c.path, 8);
+        EXPECT_EQ(square.thumbnail.has_value(), !c.failure.has_value());
+        if (c.failure) {
+            EXPECT_EQ(square.failure, *c.failure);
+        }
+        const auto reference = thumbnailerReference(c.path, 8, VIPS_SIZE_FORCE);
+        EXPECT_EQ(square.thumbnail.has_value(), reference.thumbnail.has_value());
+        if (square.thumbnail && reference.thumbnail) expectSameResult(square, reference);
     }
 }
 
