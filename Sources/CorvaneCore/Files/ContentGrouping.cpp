@@ -27,9 +27,10 @@ constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
 // a larger size bucket is sketched file by file first.
 constexpr std::size_t kSideBySideFiles = 32;
 // Size buckets are handed to workers in tasks of about this many bytes to read and at most this
-// many files, so small buckets do not cost one hand-off each. A task opens all its files at once.
+// many files, so small buckets do not cost one hand-off each. A task opens all its files at once
+// (so each worker holds at most kSideBySideFiles descriptors).
 constexpr std::int64_t kTaskBytes = 1'048'576;
-constexpr std::size_t kTaskFiles = 64;
+constexpr std::size_t kTaskFiles = kSideBySideFiles;
 
 // ------------------------------------------------------------------ reading
 
