@@ -515,9 +515,14 @@ ScreenFrame {
                 rowSpacing: 8
                 columnSpacing: 8
                 Repeater {
+                    id: statusTileRepeater
                     model: screen.dashboard.statusTiles ?? []
                     delegate: MetricTile {
                         required property var modelData
+                        required property int index
+                        // With an odd count the first tile (the last scan's date and time, the
+                        // longest value) takes the whole row instead of leaving a hole at the end.
+                        Layout.columnSpan: index === 0 && statusTileRepeater.count % 2 === 1 ? 2 : 1
                         Layout.preferredWidth: 1
                         label: modelData.label
                         value: modelData.value
