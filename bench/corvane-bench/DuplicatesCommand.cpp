@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/ContentGrouping.hpp"
@@ -20,20 +21,27 @@ using DuplicatesClock = std::chrono::steady_clock;
 
 // A JSON string of a path: quotes, backslashes and control characters escaped, other bytes as
 // they are (paths here are UTF-8).
-void appendDuplicatesJsonText(std::string& out, const std::string& text) {
+void appendDuplicatesJsonText(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        } else {
-            out += c;
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) {
+        out += text;
+    } else {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (byte < 0x20) {
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0x0F];
+            } else {
+                out += c;
+            }
         }
     }
     out += '"';
@@ -73,17 +81,28 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     const auto finished = DuplicatesClock::now();
 
     // Each group's paths sorted, groups by their first path.
-    std::vector<std::pair<std::vector<std::string>, const std::string*>> sorted;
+    struct PrintedGroup {
+        std::vector<std::string_view> paths;
+        const std::string* hash;
+    };
+    std::vector<PrintedGroup> sorted;
     sorted.reserve(groups.size());
+    std::size_t outputBytes = 16;
     for (const auto& group : groups) {
-        std::vector<std::string> paths;
-        paths.reserve(group.members.size());
-        for (std::size_t member : group.members) paths.push_back(files[member].url.string());
-        std::sort(paths.begin(), paths.end());
-        sorted.emplace_back(std::move(paths), &group.sha256);
+        PrintedGroup printed{{}, &group.sha256};
+        printed.paths.reserve(group.members.size());
+        for (std::size_t member : group.members) {
+            printed.paths.emplace_back(files[member].url.native());
+            outputBytes += printed.paths.back().size() + 4;
+        }
+        std::sort(printed.paths.begin(), printed.paths.end());
+        outputBytes += 100;
+        sorted.push_back(std::move(printed));
     }
-    std::sort(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PrintedGroup& a, const PrintedGroup& b) { return a.paths.front() < b.paths.front(); });
     std::string output = "[";
+    output.reserve(outputBytes);
     for (const auto& [paths, hash] : sorted) {
         output += output.size() == 1 ? "\n" : ",\n";
         output += R"(  {"hash": ")";
