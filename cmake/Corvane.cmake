@@ -82,6 +82,35 @@ function(corvane_test_suite name)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" TIMEOUT 600)
 endfunction()
 
+# corvane_display_test(<target> SCREEN <WxH> [QUICK] [TIMEOUT <s>] [ENVIRONMENT VAR=value...])
+# Registers a test binary that opens windows: under a virtual X display when xvfb-run is present
+# (so grabs work and shadows and blurs render), else on Qt's offscreen platform. Leak checks are
+# off for these tests only: the X client libraries and the software OpenGL driver keep one-time
+# allocations (the driver's from JIT-compiled code without frame pointers) that no suppression can
+# tell apart by stack; address and undefined-behaviour checks stay on. QUICK adds what every Qt
+# Quick scene needs to render the same everywhere: reduced motion and software OpenGL.
+function(corvane_display_test target)
+  cmake_parse_arguments(ARG "QUICK" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME ${target}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_brief=1)
+    set(environment "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set(environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  if(ARG_QUICK)
+    list(APPEND environment CORVANE_REDUCE_MOTION=1 LIBGL_ALWAYS_SOFTWARE=1 QSG_RHI_BACKEND=opengl QT_QUICK_BACKEND=)
+  endif()
+  list(APPEND environment ${ARG_ENVIRONMENT} ${CORVANE_TEST_ENVIRONMENT})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
 # Adds every sub-folder of the calling folder that holds a CMakeLists.txt.
 macro(corvane_add_subfolders)
   file(GLOB _corvane_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
