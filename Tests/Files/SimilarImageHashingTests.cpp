@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Review/PerceptualHash.hpp"
@@ -52,6 +54,23 @@ TEST(SimilarImageHashing, HashesAndAnalysesMatchEachFileOnItsOwn) {
     }
     EXPECT_TRUE(analyses[2].empty()); // outside the range asked for
     EXPECT_GT(analyses[0][0].sharpnessScore, 0.0);
+
+    // Hashing that keeps the analyses its decodes give: the same hashes, analyses for the files
+    // whose one decode gives both thumbnails, and the same grouped analyses.
+    KnownImageAnalyses known;
+    const auto hashedWithAnalyses = hashSimilarImages(files, nullptr, {}, &known);
+    EXPECT_EQ(hashedWithAnalyses, hashed);
+    std::vector<std::string> analysed;
+    for (const auto& [path, analysis] : known) {
+        analysed.push_back(std::filesystem::path(path).filename().string());
+        EXPECT_EQ(analysis, analyzer.metadata(similarHashingMetadata(path))) << path;
+    }
+    std::sort(analysed.begin(), analysed.end());
+    // photo-small.jpg shrinks by 8 while loading for its hash, by 4 for its analysis.
+    EXPECT_EQ(analysed, (std::vector<std::string>{"photo.jpg", "poster.png"}));
+    std::vector<std::vector<SimilarImageAnalysisMetadata>> analysesWithKnown(groups.size());
+    analyseGroupedImages(groups, 0, 2, analysesWithKnown, known);
+    EXPECT_EQ(analysesWithKnown, analyses);
 }
 
 TEST(SimilarImageHashing, CancelledTokenHashesNothing) {

@@ -47,7 +47,9 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4096);
     const auto images = scanner.similarImageAnalysisFiles(files, std::nullopt, std::nullopt);
     const auto listed = Clock::now();
-    auto groups = scanner.similarImageGroups(images);
+    // As the Files scan does: the analyses the hash decodes give on the way are kept.
+    KnownImageAnalyses knownAnalyses;
+    auto groups = groupSimilarImages(hashSimilarImages(images, nullptr, {}, &knownAnalyses));
     const auto grouped = Clock::now();
 
     std::sort(groups.begin(), groups.end(), [](const SimilarImageGroup& a, const SimilarImageGroup& b) {
@@ -55,7 +57,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     });
     const SimilarImageKeepRecommender recommender;
     std::vector<std::vector<SimilarImageAnalysisMetadata>> analyses(groups.size());
-    analyseGroupedImages(groups, 0, groups.size(), analyses);
+    analyseGroupedImages(groups, 0, groups.size(), analyses, knownAnalyses);
 
     nlohmann::json output = nlohmann::json::array();
     for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -104,7 +104,9 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
                                                        std::optional<int> limit,
                                                        const FileAnalysisProgressHandler& progressHandler) const {
     FileCandidateBatch batch;
-    auto groups = groupSimilarImages(hashSimilarImages(files, context.cancellationToken.get(), progressHandler));
+    KnownImageAnalyses knownAnalyses;
+    auto groups =
+        groupSimilarImages(hashSimilarImages(files, context.cancellationToken.get(), progressHandler, &knownAnalyses));
     std::erase_if(groups, [&](const SimilarImageGroup& group) {
         return settings.ignoredGroupKeys.count(similarImageGroupKey(group.perceptualHash)) > 0;
     });
@@ -119,7 +121,7 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
     const auto analyseWaveFrom = [&](std::size_t first) {
         std::size_t last = first;
         for (std::size_t members = 0; last < groups.size() && members < waveSize; ++last) members += groups[last].files.size();
-        analyseGroupedImages(groups, first, last, analyses);
+        analyseGroupedImages(groups, first, last, analyses, knownAnalyses);
         analysedGroups = last;
     };
 

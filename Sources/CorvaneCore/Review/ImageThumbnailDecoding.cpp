@@ -1,13 +1,21 @@
 #include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vips/vips.h>
 #include <vips/vector.h>
 
-#include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Review/PictureThumbnailReading.hpp"
 
 namespace corvane {
 namespace {
@@ -129,104 +137,109 @@ ThumbnailDecodeResult finish(VipsImage* thumbnail, const VipsImage* header) {
 // simply means "never shrink".
 int clampedBound(int maximumPixelSize) { return std::clamp(maximumPixelSize, 1, VIPS_MAX_COORD); }
 
-// How much libvips' thumbnailer shrinks a picture of `width` × `height` on both axes to fit a
-// `bound` × `bound` box in the given sizing (orientation plays no part for a square box).
-double thumbnailCommonShrink(int width, int height, int bound, VipsSize sizing) {
-    double horizontal = static_cast<double>(width) / bound;
-    double vertical = static_cast<double>(height) / bound;
-    if (sizing != VIPS_SIZE_FORCE) horizontal = vertical = std::max(horizontal, vertical);
-    if (sizing == VIPS_SIZE_DOWN) {
-        horizontal = std::max(1.0, horizontal);
-        vertical = std::max(1.0, vertical);
+bool startsLikeJpeg(const std::uint8_t* magic, ssize_t length) { return length >= 2 && magic[0] == 0xFF && magic[1] == 0xD8; }
+
+bool startsLikePng(const std::uint8_t* magic, ssize_t length) {
+    static constexpr std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    return length >= 8 && std::memcmp(magic, signature, sizeof signature) == 0;
+}
+
+DecodedThumbnail decodedFrom(PixelImage thumbnail, const PictureThumbnailRead& read) {
+    PixelImage image = orientedImage(std::move(thumbnail), read.orientation);
+    DecodedThumbnail decoded;
+    decoded.width = image.width;
+    decoded.height = image.height;
+    decoded.sourceWidth = read.sourceWidth;
+    decoded.sourceHeight = read.sourceHeight;
+    if (image.bands == 3) {
+        decoded.rgb = std::move(image.pixels);
+    } else {
+        decoded.rgb.resize(image.pixels.size() * 3);
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            decoded.rgb[3 * i] = decoded.rgb[3 * i + 1] = decoded.rgb[3 * i + 2] = image.pixels[i];
+        }
     }
-    horizontal = std::min(horizontal, static_cast<double>(width));
-    vertical = std::min(vertical, static_cast<double>(height));
-    return std::min(horizontal, vertical);
+    return decoded;
 }
 
-// The factor the thumbnailer asks the JPEG decoder to shrink by while loading: a power of two up
-// to 8 that leaves at least a factor of two for the final resize.
-int jpegLoadShrink(double shrink) {
-    if (shrink >= 16) return 8;
-    if (shrink >= 8) return 4;
-    if (shrink >= 4) return 2;
-    return 1;
+// One result per request when the engine's own readers take the file (JPEG and PNG files by
+// content, whatever their name): the first always, the others when the same decode gave them.
+// Nothing when they leave the file to libvips.
+using OwnDecodeResults = std::vector<std::optional<ThumbnailDecodeResult>>;
+std::optional<OwnDecodeResults> decodeWithOwnReaders(const std::string& path, std::span<const ThumbnailRequest> requests) {
+    OwnDecodeResults results(requests.size());
+    // Opened without blocking and only when a plain file: a pipe or device named like a picture
+    // must not stall the scan (libvips would wait on it).
+    UniqueFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        results.front() = failed(ThumbnailDecodeFailure::unreadableFile);
+        return results;
+    }
+    std::uint8_t magic[8];
+    const ssize_t length = ::pread(file.get(), magic, sizeof magic, 0);
+    PictureThumbnailRead read;
+    if (startsLikeJpeg(magic, length)) read = readJpegThumbnails(file.get(), requests);
+    else if (startsLikePng(magic, length)) read = readPngThumbnails(file.get(), requests);
+    if (read.outcome == PictureReadOutcome::notTaken) return std::nullopt;
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        if (!read.served[index]) continue;
+        if (read.outcome == PictureReadOutcome::damaged) {
+            results[index] = failed(ThumbnailDecodeFailure::decodeFailed);
+        } else {
+            results[index].emplace().thumbnail = decodedFrom(std::move(read.thumbnails[next++]), read);
+        }
+    }
+    return results;
 }
 
-// A picture opened for thumbnails: its header, and whether it was opened through the JPEG loader
-// directly (named so and really so). A JPEG thumbnail is then made from a shrink-on-load this
-// code asks for, with the factor the thumbnailer would pick, instead of by the thumbnailer, which
-// probes every loader and reads the header twice per call; the pixels are the same.
-enum class PictureLoader { jpeg, other };
-
-struct OpenedPicture {
+ThumbnailDecodeResult decodeThroughLibrary(const std::string& path, const ThumbnailRequest& request) {
     ImageReference header;
-    PictureLoader loader = PictureLoader::other;
-};
-
-bool openPicture(const std::filesystem::path& file, const std::string& path, OpenedPicture& picture) {
-    const std::string extension = asciiLowercased(file.extension().string());
-    if (extension == ".jpg" || extension == ".jpeg") {
-        if (vips_jpegload(path.c_str(), &picture.header.image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) == 0) {
-            picture.loader = PictureLoader::jpeg;
-            return true;
-        }
-        dropErrorText();
-        picture.header.image = nullptr;
-    }
-    return openHeader(path, picture.header);
-}
-
-// The image the thumbnailer would load: JPEG shrunk on load by `jpegShrink`, decoding failing on
-// damage as the thumbnailer is asked to.
-VipsImage* loadJpegForThumbnail(const std::string& path, int jpegShrink) {
-    VipsImage* loaded = nullptr;
-    if (vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR, "shrink",
-                      jpegShrink, nullptr) != 0) {
-        return nullptr;
-    }
-    return loaded;
-}
-
-int jpegShrinkFor(const OpenedPicture& picture, int bound, VipsSize sizing) {
-    return jpegLoadShrink(thumbnailCommonShrink(vips_image_get_width(picture.header.image),
-                                                vips_image_get_height(picture.header.image), bound, sizing));
-}
-
-ThumbnailDecodeResult thumbnailOf(const std::string& path, const OpenedPicture& picture, int bound, VipsSize sizing) {
+    if (!openHeader(path, header)) return failed(ThumbnailDecodeFailure::unreadableFile);
     ImageReference thumbnail;
-    if (picture.loader == PictureLoader::jpeg) {
-        ImageReference loaded;
-        loaded.image = loadJpegForThumbnail(path, jpegShrinkFor(picture, bound, sizing));
-        if (!loaded.image ||
-            vips_thumbnail_image(loaded.image, &thumbnail.image, bound, "height", bound, "size", sizing, nullptr) != 0) {
-            return failed(ThumbnailDecodeFailure::decodeFailed);
-        }
-    } else if (vips_thumbnail(path.c_str(), &thumbnail.image, bound, "height", bound, "size", sizing, "fail_on",
-                              VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+    const VipsSize sizing = request.fit == ThumbnailFit::exactSquare ? VIPS_SIZE_FORCE : VIPS_SIZE_DOWN;
+    if (vips_thumbnail(path.c_str(), &thumbnail.image, request.bound, "height", request.bound, "size", sizing,
+                       "fail_on", VIPS_FAIL_ON_ERROR, nullptr) != 0) {
         // A damaged or truncated image fails instead of decoding to black, which would make
         // every damaged photo look alike.
         return failed(ThumbnailDecodeFailure::decodeFailed);
     }
-    return finish(thumbnail.image, picture.header.image);
+    return finish(thumbnail.image, header.image);
 }
 
-ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, VipsSize sizing) {
+ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, ThumbnailFit fit) {
     if (!ensureImageLibraryStarted()) return {};
     const std::string path = file.string();
-    OpenedPicture picture;
-    if (!openPicture(file, path, picture)) return failed(ThumbnailDecodeFailure::unreadableFile);
-    return thumbnailOf(path, picture, clampedBound(maximumPixelSize), sizing);
+    const ThumbnailRequest request{clampedBound(maximumPixelSize), fit};
+    if (auto own = decodeWithOwnReaders(path, {&request, 1})) return std::move(*own->front());
+    return decodeThroughLibrary(path, request);
 }
 
 } // namespace
 
 ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize) {
-    return decode(file, maximumPixelSize, VIPS_SIZE_DOWN);
+    return decode(file, maximumPixelSize, ThumbnailFit::withinBox);
 }
 
 ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side) {
-    return decode(file, side, VIPS_SIZE_FORCE);
+    return decode(file, side, ThumbnailFit::exactSquare);
+}
+
+SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side, int bound) {
+    SquareAndBoundedThumbnails thumbnails;
+    if (!ensureImageLibraryStarted()) return thumbnails;
+    const std::string path = file.string();
+    const std::array<ThumbnailRequest, 2> requests{{{clampedBound(side), ThumbnailFit::exactSquare},
+                                                    {clampedBound(bound), ThumbnailFit::withinBox}}};
+    auto own = decodeWithOwnReaders(path, requests);
+    if (!own) {
+        thumbnails.square = decodeThroughLibrary(path, requests[0]);
+        return thumbnails;
+    }
+    thumbnails.square = std::move(*(*own)[0]);
+    thumbnails.bounded = std::move((*own)[1]);
+    return thumbnails;
 }
 
 } // namespace corvane

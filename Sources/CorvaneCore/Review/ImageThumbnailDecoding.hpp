@@ -1,7 +1,9 @@
 #pragma once
 
-// Decoding of small, orientation-corrected thumbnails through libvips. Only the thumbnail is
-// ever decoded (shrink-on-load), so large photographs cost little memory and time.
+// Decoding of small, orientation-corrected thumbnails. JPEG and PNG files go through the
+// engine's own libjpeg and libpng readers, streamed row by row into a resizer that gives exactly
+// libvips' thumbnailer's pixels (JPEGs shrunk while loading), so large photographs cost little
+// memory and time; other pictures go through libvips.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,11 +41,20 @@ struct ThumbnailDecodeResult {
 };
 
 // Decodes the first image of `file` with its EXIF orientation applied, its longer side at most
-// `maximumPixelSize` (never enlarged). A file libvips cannot open reports `unreadableFile`; one it
-// opens but cannot decode reports `decodeFailed`.
+// `maximumPixelSize` (never enlarged). A file that is no picture reports `unreadableFile`; one
+// whose header reads but whose pixels do not reports `decodeFailed`.
 ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize);
 // The same, stretched or squeezed to exactly `side` × `side` pixels whatever the image's shape.
 ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, int side);
+
+// The square thumbnail of `side` and, when the same decode gives it, the thumbnail within
+// `bound`: a PNG file gives both from one decode, a JPEG file when it shrinks by the same factor
+// while loading for both sizes. Each is what the single-thumbnail calls above give.
+struct SquareAndBoundedThumbnails {
+    ThumbnailDecodeResult square;
+    std::optional<ThumbnailDecodeResult> bounded;
+};
+SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side, int bound);
 
 // Luminance of a pixel with the weights 0.299, 0.587 and 0.114, added in that order.
 inline double luminance(const DecodedThumbnail& image, int x, int y) {

@@ -30,7 +30,7 @@ std::uint64_t averageHash(const DecodedThumbnail& thumbnail) {
 }
 
 std::optional<std::uint64_t> perceptualHash(const std::filesystem::path& file) {
-    const auto decoded = decodeSquareThumbnail(file, 8);
+    const auto decoded = decodeSquareThumbnail(file, perceptualHashThumbnailSide);
     if (!decoded.thumbnail) return std::nullopt;
     return averageHash(*decoded.thumbnail);
 }
@@ -49,7 +49,7 @@ std::optional<std::uint64_t> SimilarImagePerceptualHasher::perceptualHash(const 
 
 std::optional<std::uint64_t> SimilarImagePerceptualHasher::perceptualHash(const std::filesystem::path& file,
                                                                         std::stop_token cancellation) const {
-    const auto decoded = decodeSquareThumbnail(file, 8);
+    const auto decoded = decodeSquareThumbnail(file, perceptualHashThumbnailSide);
     if (!decoded.thumbnail || cancellation.stop_requested()) return std::nullopt;
     return averageHash(*decoded.thumbnail);
 }

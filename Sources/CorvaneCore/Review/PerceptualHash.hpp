@@ -16,6 +16,8 @@ namespace corvane {
 // Average hash of an already decoded thumbnail: an 8 × 8 grid sampled rows first (sample
 // x, y reads pixel (x·W/8, y·H/8)); bit 8·y + x is set when its luminance is at least the mean.
 std::uint64_t averageHash(const DecodedThumbnail& thumbnail);
+// The side of the square thumbnail the hash is read from.
+inline constexpr int perceptualHashThumbnailSide = 8;
 
 // Decodes an 8 × 8 thumbnail of the whole picture and hashes it; absent when the file cannot be
 // opened or decoded. The thumbnail is square whatever the picture's shape: fitting it within 8

@@ -207,8 +207,11 @@ std::string SimilarImageAnalyzer::assetIdentifier(const std::filesystem::path& u
 }
 
 SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& file) const {
+    return metadata(file, decodeThumbnail(file.url, thumbnailBound));
+}
+
+SimilarImageAnalysisMetadata SimilarImageAnalyzer::metadata(const FileMetadata& file, const ThumbnailDecodeResult& decoded) const {
     SimilarImageAnalysisMetadata analysis;
-    const auto decoded = decodeThumbnail(file.url, 64);
     if (decoded.thumbnail) {
         const auto& thumbnail = *decoded.thumbnail;
         analysis.width = thumbnail.sourceWidth > 0 ? thumbnail.sourceWidth : thumbnail.width;

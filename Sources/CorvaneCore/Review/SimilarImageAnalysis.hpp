@@ -62,10 +62,15 @@ SimilarImageAnalysisMetadata similarImageAnalysisMetadataFromJson(const Json& js
 Json toJson(const SimilarImageKeepRecommendation& recommendation);
 SimilarImageKeepRecommendation similarImageKeepRecommendationFromJson(const Json& json);
 
+struct ThumbnailDecodeResult;
+
 class SimilarImageAnalyzer {
 public:
     // Never fails: what cannot be read counts as unknown (0 or false).
     SimilarImageAnalysisMetadata metadata(const FileMetadata& file) const;
+    // The same from the file's 64-pixel thumbnail decoded already (`decodeThumbnail(url, 64)`).
+    SimilarImageAnalysisMetadata metadata(const FileMetadata& file, const ThumbnailDecodeResult& thumbnail) const;
+    static constexpr int thumbnailBound = 64;
     // True when a path component ends in ".photoslibrary" (any case): such files are not
     // removed directly but through the library.
     static bool isPhotosLibraryAsset(const std::filesystem::path& url);
