@@ -32,19 +32,29 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <vips/vips.h>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
+#include "CorvaneCore/Review/ImageLibrary.hpp"
 #include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
 #include "CorvaneCore/Review/PerceptualHash.hpp"
 
 namespace corvane::bench {
 namespace {
+
+// libvips is opened by the engine on first use, never linked; the generator calls it through the
+// same handle.
+template <typename Function>
+Function vipsFunction(const char* name) {
+    if (void* found = imageLibraryFunction(name)) return reinterpret_cast<Function>(found);
+    throw std::runtime_error(std::string("libvips has no ") + name);
+}
+#define VIPS(function) vipsFunction<decltype(&function)>(#function)
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -238,8 +248,8 @@ struct Image {
 };
 
 [[noreturn]] void failWithVipsError(const std::string& what) {
-    std::string text = vips_error_buffer();
-    vips_error_clear();
+    std::string text = VIPS(vips_error_buffer)();
+    VIPS(vips_error_clear)();
     throw std::runtime_error(what + ": " + text);
 }
 
@@ -256,7 +266,7 @@ Image fromCanvas(const Canvas& canvas) {
                    [](float value) { return static_cast<std::uint8_t>(std::lround(value)); });
     return produce(
         [&](VipsImage** out) {
-            *out = vips_image_new_from_memory_copy(bytes.data(), bytes.size(), canvas.width, canvas.height, 3,
+            *out = VIPS(vips_image_new_from_memory_copy)(bytes.data(), bytes.size(), canvas.width, canvas.height, 3,
                                                    VIPS_FORMAT_UCHAR);
             return 0;
         },
@@ -264,30 +274,30 @@ Image fromCanvas(const Canvas& canvas) {
 }
 
 void saveJpeg(const Image& image, const fs::path& path, int quality) {
-    if (vips_jpegsave(image.image, path.c_str(), "Q", quality, nullptr) != 0) failWithVipsError("save " + path.string());
+    if (VIPS(vips_jpegsave)(image.image, path.c_str(), "Q", quality, nullptr) != 0) failWithVipsError("save " + path.string());
 }
 
 void savePng(const Image& image, const fs::path& path) {
     // Without metadata, as exports usually are (and some readers refuse the EXIF chunk libvips
     // would carry over from the JPEG).
-    if (vips_pngsave(image.image, path.c_str(), "compression", 6, "strip", TRUE, nullptr) != 0) {
+    if (VIPS(vips_pngsave)(image.image, path.c_str(), "compression", 6, "strip", TRUE, nullptr) != 0) {
         failWithVipsError("save " + path.string());
     }
 }
 
 Image resized(const Image& image, double scale) {
-    return produce([&](VipsImage** out) { return vips_resize(image.image, out, scale, nullptr); }, "resize");
+    return produce([&](VipsImage** out) { return VIPS(vips_resize)(image.image, out, scale, nullptr); }, "resize");
 }
 
 Image lightened(const Image& image, double factor, double offset) {
-    return produce([&](VipsImage** out) { return vips_linear1(image.image, out, factor, offset, "uchar", TRUE, nullptr); },
+    return produce([&](VipsImage** out) { return VIPS(vips_linear1)(image.image, out, factor, offset, "uchar", TRUE, nullptr); },
                    "linear");
 }
 
 Image cropped(const Image& image, int left, int top, int right, int bottom) {
-    const int width = vips_image_get_width(image.image) - left - right;
-    const int height = vips_image_get_height(image.image) - top - bottom;
-    return produce([&](VipsImage** out) { return vips_crop(image.image, out, left, top, width, height, nullptr); },
+    const int width = VIPS(vips_image_get_width)(image.image) - left - right;
+    const int height = VIPS(vips_image_get_height)(image.image) - top - bottom;
+    return produce([&](VipsImage** out) { return VIPS(vips_crop)(image.image, out, left, top, width, height, nullptr); },
                    "crop");
 }
 
@@ -295,12 +305,12 @@ Image cropped(const Image& image, int left, int top, int right, int bottom) {
 Image withOverlay(const Image& image, std::mt19937_64& random) {
     Image out = produce(
         [&](VipsImage** copy) {
-            *copy = vips_image_copy_memory(image.image);
+            *copy = VIPS(vips_image_copy_memory)(image.image);
             return 0;
         },
         "copy to memory");
-    const int width = vips_image_get_width(out.image);
-    const int height = vips_image_get_height(out.image);
+    const int width = VIPS(vips_image_get_width)(out.image);
+    const int height = VIPS(vips_image_get_height)(out.image);
     auto integer = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 
     static constexpr std::array<const char*, 5> captions{"Summer 2022", "IMG edited", "(c) family archive",
@@ -308,19 +318,19 @@ Image withOverlay(const Image& image, std::mt19937_64& random) {
     const char* caption = captions[static_cast<std::size_t>(integer(0, captions.size() - 1))];
     VipsImage* text = nullptr;
     const std::string font = "sans bold " + std::to_string(std::max(12, height / 28));
-    if (vips_text(&text, caption, "font", font.c_str(), nullptr) == 0 && text) {
+    if (VIPS(vips_text)(&text, caption, "font", font.c_str(), nullptr) == 0 && text) {
         Image mask(text);
         double white[3] = {250, 250, 245};
         const int x = std::max(0, width / 30);
-        const int y = std::max(0, height - vips_image_get_height(mask.image) - height / 30);
-        if (vips_draw_mask(out.image, white, 3, mask.image, x, y, nullptr) != 0) failWithVipsError("draw caption");
+        const int y = std::max(0, height - VIPS(vips_image_get_height)(mask.image) - height / 30);
+        if (VIPS(vips_draw_mask)(out.image, white, 3, mask.image, x, y, nullptr) != 0) failWithVipsError("draw caption");
     } else {
-        vips_error_clear(); // no fonts: the sticker alone
+        VIPS(vips_error_clear)(); // no fonts: the sticker alone
     }
     double ink[3] = {static_cast<double>(integer(0, 255)), static_cast<double>(integer(0, 255)),
                      static_cast<double>(integer(0, 255))};
     const int side = std::max(8, std::min(width, height) / 14);
-    if (vips_draw_rect(out.image, ink, 3, width - side - width / 25, height / 25, side, side, "fill", TRUE, nullptr) != 0) {
+    if (VIPS(vips_draw_rect)(out.image, ink, 3, width - side - width / 25, height / 25, side, side, "fill", TRUE, nullptr) != 0) {
         failWithVipsError("draw sticker");
     }
     return out;
@@ -336,8 +346,8 @@ void writeVariant(const Image& original, VariantKind kind, const fs::path& path,
     case VariantKind::brighter: saveJpeg(lightened(original, uniform(1.03, 1.08), uniform(4, 10)), path, 90); return;
     case VariantKind::darker: saveJpeg(lightened(original, uniform(0.90, 0.96), -uniform(2, 8)), path, 90); return;
     case VariantKind::cropped: {
-        const int width = vips_image_get_width(original.image);
-        const int height = vips_image_get_height(original.image);
+        const int width = VIPS(vips_image_get_width)(original.image);
+        const int height = VIPS(vips_image_get_height)(original.image);
         auto margin = [&](int extent) { return static_cast<int>(extent * uniform(0.0, 0.04)); };
         saveJpeg(cropped(original, margin(width), margin(height), margin(width), margin(height)), path, 90);
         return;
@@ -438,7 +448,7 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
         return 2;
     }
     if (!ensureImageLibraryStarted()) throw std::runtime_error("libvips could not start");
-    vips_concurrency_set(1); // the pool below keeps the cores busy
+    VIPS(vips_concurrency_set)(1); // the pool below keeps the cores busy
 
     const auto started = Clock::now();
     const fs::path root = fs::absolute(out);
@@ -499,7 +509,7 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
         const fs::path originalPath = photos / base.files.front().relativePath;
         const Image original = produce(
             [&](VipsImage** image) {
-                *image = vips_image_new_from_file(originalPath.c_str(), nullptr);
+                *image = VIPS(vips_image_new_from_file)(originalPath.c_str(), nullptr);
                 return 0;
             },
             "open " + originalPath.string());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <span>
 
@@ -11,127 +10,127 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vips/vips.h>
-#include <vips/vector.h>
-
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Review/ImageLibrary.hpp"
 #include "CorvaneCore/Review/PictureThumbnailReading.hpp"
 
 namespace corvane {
 namespace {
 
-// Owns one reference of a libvips image.
-struct ImageReference {
-    VipsImage* image = nullptr;
-    ImageReference() = default;
-    ImageReference(const ImageReference&) = delete;
-    ImageReference& operator=(const ImageReference&) = delete;
-    ~ImageReference() {
-        if (image) g_object_unref(image);
+// Owns one reference of a libvips image (or region).
+template <typename Object>
+struct Reference {
+    Object* object = nullptr;
+    Reference() = default;
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+    ~Reference() {
+        if (object) g_object_unref(object);
     }
 };
-
-// libvips keeps its error text in one process-wide buffer; failures here are reported as values,
-// so the text is dropped to keep the buffer from growing.
-void dropErrorText() { vips_error_clear(); }
-
-// Brings any decoded thumbnail to three 8-bit sRGB bands; alpha is dropped.
-bool toEightBitRGB(VipsImage* in, ImageReference& out) {
-    // Already three 8-bit sRGB bands (most photographs): the conversions would only copy.
-    if (in->Coding == VIPS_CODING_NONE && in->Bands == 3 && in->BandFmt == VIPS_FORMAT_UCHAR &&
-        vips_image_guess_interpretation(in) == VIPS_INTERPRETATION_sRGB) {
-        out.image = in;
-        g_object_ref(in);
-        return true;
-    }
-    ImageReference srgb;
-    if (vips_colourspace(in, &srgb.image, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return false;
-    ImageReference bands;
-    if (srgb.image->Bands > 3) {
-        if (vips_extract_band(srgb.image, &bands.image, 0, "n", 3, nullptr) != 0) return false;
-    } else {
-        bands.image = srgb.image;
-        g_object_ref(bands.image);
-    }
-    if (bands.image->Bands != 3) return false;
-    return vips_cast_uchar(bands.image, &out.image, nullptr) == 0;
-}
-
-} // namespace
-
-bool ensureImageLibraryStarted() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = VIPS_INIT("corvane") == 0;
-        // Results must follow the file as it is now, and thumbnails are never worth keeping.
-        if (started) vips_cache_set_max(0);
-        // Callers decode many images side by side, one per thread, each to a few dozen pixels:
-        // libvips' own worker threads per image would only add hand-offs (measured: a sixth more
-        // processor time on a photo collection).
-        if (started) vips_concurrency_set(1);
-        // Images are decoded on several threads at once; the run-time SIMD code generator under
-        // the library frees its code unsafely when operations end concurrently (seen as crashes),
-        // and plain C paths cost little on thumbnail-sized images.
-        if (started) vips_vector_set_enabled(FALSE);
-        // A damaged file is an ordinary result here (it has no thumbnail); the library's own
-        // warnings about it would only flood the log of a scan over many photos.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
-    return started;
-}
-
-namespace {
+using ImageReference = Reference<VipsImage>;
 
 ThumbnailDecodeResult failed(ThumbnailDecodeFailure failure) {
-    dropErrorText();
     ThumbnailDecodeResult result;
     result.failure = failure;
     return result;
 }
 
-// The header alone: opening is lazy, so nothing is decoded here.
-bool openHeader(const std::string& path, ImageReference& header) {
-    header.image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-    return header.image != nullptr;
-}
+// Decoding through libvips, for the pictures the engine's own readers leave to it.
+class LibraryDecoder {
+public:
+    explicit LibraryDecoder(const ImageLibrary& vips) : vips_(vips) {}
 
-// The pixels of a thumbnail made by libvips, with the source's header size beside them.
-// Computes the pixels of a three-band 8-bit image on the calling thread, row by row into `rgb`.
-// A thumbnail is a few thousand pixels; writing it to memory through libvips' sink would hand it
-// to a worker thread and then walk every open image under a process-wide lock.
-bool computePixels(VipsImage* image, std::vector<std::uint8_t>& rgb) {
-    const int width = vips_image_get_width(image);
-    const int height = vips_image_get_height(image);
-    const auto rowBytes = static_cast<std::size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(image)) != rowBytes) return false;
-    VipsRegion* region = vips_region_new(image);
-    if (!region) return false;
-    VipsRect all{0, 0, width, height};
-    const bool computed = vips_region_prepare(region, &all) == 0;
-    if (computed) {
+    ThumbnailDecodeResult thumbnail(const std::string& path, const ThumbnailRequest& request) const {
+        ImageReference header;
+        if (!openHeader(path, header)) return failedDroppingErrorText(ThumbnailDecodeFailure::unreadableFile);
+        ImageReference thumbnail;
+        const VipsSize sizing = request.fit == ThumbnailFit::exactSquare ? VIPS_SIZE_FORCE : VIPS_SIZE_DOWN;
+        if (vips_.thumbnail(path.c_str(), &thumbnail.object, request.bound, "height", request.bound, "size", sizing,
+                            "fail_on", VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+            // A damaged or truncated image fails instead of decoding to black, which would make
+            // every damaged photo look alike.
+            return failedDroppingErrorText(ThumbnailDecodeFailure::decodeFailed);
+        }
+        return finish(thumbnail.object, header.object);
+    }
+
+    // The header alone: opening is lazy, so nothing is decoded here.
+    bool openHeader(const std::string& path, ImageReference& header) const {
+        header.object = vips_.imageNewFromFile(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        if (!header.object) vips_.errorClear();
+        return header.object != nullptr;
+    }
+
+private:
+    // libvips keeps its error text in one process-wide buffer; failures here are reported as
+    // values, so the text is dropped to keep the buffer from growing.
+    ThumbnailDecodeResult failedDroppingErrorText(ThumbnailDecodeFailure failure) const {
+        vips_.errorClear();
+        return failed(failure);
+    }
+
+    // Brings any decoded thumbnail to three 8-bit sRGB bands; alpha is dropped.
+    bool toEightBitRGB(VipsImage* in, ImageReference& out) const {
+        // Already three 8-bit sRGB bands: the conversions would only copy.
+        if (in->Coding == VIPS_CODING_NONE && in->Bands == 3 && in->BandFmt == VIPS_FORMAT_UCHAR &&
+            vips_.guessInterpretation(in) == VIPS_INTERPRETATION_sRGB) {
+            out.object = in;
+            g_object_ref(in);
+            return true;
+        }
+        ImageReference srgb;
+        if (vips_.colourspace(in, &srgb.object, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return false;
+        ImageReference bands;
+        if (srgb.object->Bands > 3) {
+            if (vips_.extractBand(srgb.object, &bands.object, 0, "n", 3, nullptr) != 0) return false;
+        } else {
+            bands.object = srgb.object;
+            g_object_ref(bands.object);
+        }
+        if (bands.object->Bands != 3) return false;
+        return vips_.castUchar(bands.object, &out.object, nullptr) == 0;
+    }
+
+    // Computes the pixels of a three-band 8-bit image on the calling thread, row by row into
+    // `rgb`. A thumbnail is a few thousand pixels; writing it to memory through libvips' sink
+    // would hand it to a worker thread and then walk every open image under a process-wide lock.
+    bool computePixels(VipsImage* image, std::vector<std::uint8_t>& rgb) const {
+        const int width = vips_.imageWidth(image);
+        const int height = vips_.imageHeight(image);
+        const auto rowBytes = static_cast<std::size_t>(width) * 3;
+        if (width <= 0 || height <= 0 || image->Bands != 3 || image->BandFmt != VIPS_FORMAT_UCHAR) return false;
+        Reference<VipsRegion> region;
+        region.object = vips_.regionNew(image);
+        if (!region.object) return false;
+        VipsRect all{0, 0, width, height};
+        if (vips_.regionPrepare(region.object, &all) != 0) return false;
         rgb.resize(rowBytes * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y) {
-            std::memcpy(rgb.data() + rowBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), rowBytes);
+            const VipsPel* row = region.object->data + static_cast<std::size_t>(y - region.object->valid.top) *
+                                                           VIPS_REGION_LSKIP(region.object);
+            std::memcpy(rgb.data() + rowBytes * static_cast<std::size_t>(y), row, rowBytes);
         }
+        return true;
     }
-    g_object_unref(region);
-    return computed;
-}
 
-ThumbnailDecodeResult finish(VipsImage* thumbnail, const VipsImage* header) {
-    ImageReference rgb;
-    if (!toEightBitRGB(thumbnail, rgb)) return failed(ThumbnailDecodeFailure::decodeFailed);
-    DecodedThumbnail decoded;
-    decoded.width = vips_image_get_width(rgb.image);
-    decoded.height = vips_image_get_height(rgb.image);
-    decoded.sourceWidth = std::max(0, vips_image_get_width(header));
-    decoded.sourceHeight = std::max(0, vips_image_get_height(header));
-    if (!computePixels(rgb.image, decoded.rgb)) return failed(ThumbnailDecodeFailure::decodeFailed);
-    ThumbnailDecodeResult result;
-    result.thumbnail = std::move(decoded);
-    return result;
-}
+    // The pixels of a thumbnail made by libvips, with the source's header size beside them.
+    ThumbnailDecodeResult finish(VipsImage* thumbnail, VipsImage* header) const {
+        ImageReference rgb;
+        if (!toEightBitRGB(thumbnail, rgb)) return failedDroppingErrorText(ThumbnailDecodeFailure::decodeFailed);
+        DecodedThumbnail decoded;
+        decoded.width = vips_.imageWidth(rgb.object);
+        decoded.height = vips_.imageHeight(rgb.object);
+        decoded.sourceWidth = std::max(0, vips_.imageWidth(header));
+        decoded.sourceHeight = std::max(0, vips_.imageHeight(header));
+        if (!computePixels(rgb.object, decoded.rgb)) return failedDroppingErrorText(ThumbnailDecodeFailure::decodeFailed);
+        ThumbnailDecodeResult result;
+        result.thumbnail = std::move(decoded);
+        return result;
+    }
+
+    const ImageLibrary& vips_;
+};
 
 // libvips rejects a bound past its largest coordinate; no image is that large, so such a bound
 // simply means "never shrink".
@@ -194,22 +193,14 @@ std::optional<OwnDecodeResults> decodeWithOwnReaders(const std::string& path, st
     return results;
 }
 
+// Through libvips; nothing when libvips is missing.
 ThumbnailDecodeResult decodeThroughLibrary(const std::string& path, const ThumbnailRequest& request) {
-    ImageReference header;
-    if (!openHeader(path, header)) return failed(ThumbnailDecodeFailure::unreadableFile);
-    ImageReference thumbnail;
-    const VipsSize sizing = request.fit == ThumbnailFit::exactSquare ? VIPS_SIZE_FORCE : VIPS_SIZE_DOWN;
-    if (vips_thumbnail(path.c_str(), &thumbnail.image, request.bound, "height", request.bound, "size", sizing,
-                       "fail_on", VIPS_FAIL_ON_ERROR, nullptr) != 0) {
-        // A damaged or truncated image fails instead of decoding to black, which would make
-        // every damaged photo look alike.
-        return failed(ThumbnailDecodeFailure::decodeFailed);
-    }
-    return finish(thumbnail.image, header.image);
+    const ImageLibrary* vips = imageLibrary();
+    if (!vips) return {};
+    return LibraryDecoder(*vips).thumbnail(path, request);
 }
 
 ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, ThumbnailFit fit) {
-    if (!ensureImageLibraryStarted()) return {};
     const std::string path = file.string();
     const ThumbnailRequest request{clampedBound(maximumPixelSize), fit};
     if (auto own = decodeWithOwnReaders(path, {&request, 1})) return std::move(*own->front());
@@ -217,6 +208,8 @@ ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixel
 }
 
 } // namespace
+
+bool ensureImageLibraryStarted() { return imageLibrary() != nullptr; }
 
 ThumbnailDecodeResult decodeThumbnail(const std::filesystem::path& file, int maximumPixelSize) {
     return decode(file, maximumPixelSize, ThumbnailFit::withinBox);
@@ -228,7 +221,6 @@ ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, i
 
 SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side, int bound) {
     SquareAndBoundedThumbnails thumbnails;
-    if (!ensureImageLibraryStarted()) return thumbnails;
     const std::string path = file.string();
     const std::array<ThumbnailRequest, 2> requests{{{clampedBound(side), ThumbnailFit::exactSquare},
                                                     {clampedBound(bound), ThumbnailFit::withinBox}}};

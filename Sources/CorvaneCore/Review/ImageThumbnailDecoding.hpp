@@ -12,8 +12,9 @@
 
 namespace corvane {
 
-// Starts libvips once per process; safe to call from any thread, any number of times.
-// Returns false when the library could not start (decoding then yields nothing).
+// Loads and starts libvips once per process; safe to call from any thread, any number of times.
+// Returns false when the library is missing or could not start (JPEG and PNG files still decode;
+// other pictures then yield nothing).
 bool ensureImageLibraryStarted();
 
 // An 8-bit sRGB thumbnail: `rgb` holds width × height pixels, three components each, row by row.

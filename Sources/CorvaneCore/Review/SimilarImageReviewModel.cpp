@@ -4,12 +4,11 @@
 #include <chrono>
 #include <utility>
 
-#include <vips/vips.h>
-
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Review/ImageLibrary.hpp"
 #include "CorvaneCore/Review/ImageSimilarity.hpp"
 #include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
 
@@ -18,15 +17,16 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
-    if (!ensureImageLibraryStarted()) return {};
+    const ImageLibrary* vips = imageLibrary();
+    if (!vips) return {};
     // Opening is lazy: only the header is read.
-    VipsImage* image = vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    VipsImage* image = vips->imageNewFromFile(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (image == nullptr) {
-        vips_error_clear();
+        vips->errorClear();
         return {};
     }
-    const std::int64_t width = vips_image_get_width(image);
-    const std::int64_t height = vips_image_get_height(image);
+    const std::int64_t width = vips->imageWidth(image);
+    const std::int64_t height = vips->imageHeight(image);
     g_object_unref(image);
     if (width <= 0 || height <= 0) return {};
     return {width, height};
