@@ -122,9 +122,6 @@ ThumbnailResizer::ThumbnailResizer(int width, int height, int bands, int bound, 
     shrinksOnly_ = !(horizontal > 1.0) && !(vertical > 1.0);
     rows_ = planAxis(height, vertical);
     columns_ = planAxis(width, horizontal);
-    const auto rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
-    if (rows_.boxFactor > 1) sums_.assign(rowBytes, 0);
-    boxed_.reserve(rowBytes * static_cast<std::size_t>(rows_.boxedSize));
 }
 
 void ThumbnailResizer::keepBoxedRow(const std::uint8_t* row) {
@@ -137,6 +134,8 @@ void ThumbnailResizer::addRow(const std::uint8_t* row) {
         keepBoxedRow(row);
         return;
     }
+    // Memory follows the rows that arrive, never the size a header claims.
+    if (sums_.empty()) sums_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(bands_), 0);
     for (std::size_t i = 0; i < sums_.size(); ++i) sums_[i] += row[i];
     if (++summedRows_ == rows_.boxFactor) {
         keepBoxAverage();
