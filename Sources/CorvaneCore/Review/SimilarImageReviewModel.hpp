@@ -98,7 +98,7 @@ public:
     struct Configuration {
         std::int64_t thumbnailMaxPixelSize = 512;  // at least 16
         std::int64_t maximumComparisonPanes = 3;   // at least 1
-        std::shared_ptr<const SimilarImageThumbnailLoading> thumbnailLoader;  // none: the libvips loader
+        std::shared_ptr<const SimilarImageThumbnailLoading> thumbnailLoader;  // none: the decodeThumbnail loader
         std::shared_ptr<const SimilarImagePerceptualHashing> perceptualHasher; // none: no hashes, no label
         bool allowsPermanentDelete = false;
         std::function<void(const SimilarImageRemovalPlan&)> removalExecutor;  // callable from any thread

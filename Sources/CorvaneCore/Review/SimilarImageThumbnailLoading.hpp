@@ -59,14 +59,15 @@ public:
                                                 std::stop_token cancellation) const = 0;
 };
 
-// The libvips loader. Keeps no state and may be used from any number of threads at once.
+// The loader of `decodeThumbnail`. Keeps no state and may be used from any number of threads
+// at once.
 class ImageIOThumbnailLoader final : public SimilarImageThumbnailLoading {
 public:
     using Decoder = ThumbnailDecodeResult (*)(const std::filesystem::path& file, int maximumPixelSize);
 
     ImageIOThumbnailLoader() = default;
-    // Decodes through `decoder` in place of libvips, so headers without sizes and cancellation
-    // during a decode can be shown without real files.
+    // Decodes through `decoder` in place of `decodeThumbnail`, so headers without sizes and
+    // cancellation during a decode can be shown without real files.
     explicit ImageIOThumbnailLoader(Decoder decoder) : decoder_(decoder) {}
 
     SimilarImageThumbnail loadThumbnail(const std::filesystem::path& file, std::int64_t maximumPixelSize,
