@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets from the fixtures of the tests: every raw string
 // literal in Tests/**/*.cpp that is an XML property list (also converted to the binary form), the
-// raw strings of the old-text-form tests, and every raw string that is a JSON object (seeds for
-// each JSON decoder). Usage: FuzzSeedWriter <source root> <corpus root>
+// raw strings of the old-text-form tests, every raw string that is a JSON object (seeds for each
+// JSON decoder), and small pictures for the thumbnail readers.
+// Usage: FuzzSeedWriter <source root> <corpus root>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 #include "CorvaneCore/Safety/SignedContent.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "PictureSeeds.hpp"
 #include "Platform/PropertyListBinaryWriter.hpp"
 #include "Support/PropertyListFixtures.hpp"
 
@@ -152,6 +154,10 @@ int main(int argc, char** argv) {
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: no record seed (%s)\n", target.c_str(), error.what());
         }
+    }
+    for (const auto& picture : pictureSeeds()) {
+        writeSeed(corpus / "PictureThumbnailFuzzer", picture);
+        ++counts["PictureThumbnailFuzzer"];
     }
     for (const auto& [target, count] : counts) std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;
