@@ -22,8 +22,6 @@ constexpr int rowStripHeight = 10;
 constexpr double pi = 3.14159265358979323846;
 constexpr int lobes = 3;
 
-double shrinkWithin(double horizontal, double vertical) { return std::min(horizontal, vertical); }
-
 // The thumbnailer's rounding: half up, for the non-negative values it meets.
 int roundHalfUp(double value) { return static_cast<int>(value + 0.5); }
 
@@ -86,6 +84,13 @@ int tapTableOf(double position) {
     return ((scaled & (positionSteps * 2 - 1)) + 1) >> 1;
 }
 
+// The taps of `axis` at a position, made on first use.
+const std::vector<int>& tapsAt(const AxisReduction& axis, std::array<std::vector<int>, 65>& tables, int position) {
+    auto& taps = tables[static_cast<std::size_t>(position)];
+    if (taps.empty()) taps = lanczosTaps(axis.factor, static_cast<double>(static_cast<float>(position) / positionSteps));
+    return taps;
+}
+
 std::uint8_t fixedPointPixel(int sum) {
     return static_cast<std::uint8_t>(std::clamp((sum + (tapScale >> 1)) >> tapShift, 0, 255));
 }
@@ -107,7 +112,7 @@ ThumbnailShrink thumbnailShrink(int width, int height, int bound, ThumbnailFit f
 
 int jpegLoadShrink(int width, int height, int bound, ThumbnailFit fit) {
     const auto shrink = thumbnailShrink(width, height, bound, fit);
-    const double common = shrinkWithin(shrink.horizontal, shrink.vertical);
+    const double common = std::min(shrink.horizontal, shrink.vertical);
     if (common >= 16) return 8;
     if (common >= 8) return 4;
     if (common >= 4) return 2;
@@ -157,13 +162,6 @@ void ThumbnailResizer::keepBoxAverage() {
     summedRows_ = 0;
 }
 
-const ThumbnailResizer::Mask& ThumbnailResizer::mask(const AxisReduction& axis, std::array<Mask, 65>& masks,
-                                                     int position) const {
-    auto& taps = masks[static_cast<std::size_t>(position)];
-    if (taps.empty()) taps = lanczosTaps(axis.factor, static_cast<double>(static_cast<float>(position) / positionSteps));
-    return taps;
-}
-
 PixelImage ThumbnailResizer::finish() {
     const auto bands = static_cast<std::size_t>(bands_);
     const int boxedRows = static_cast<int>(boxed_.size() / std::max<std::size_t>(1, static_cast<std::size_t>(width_) * bands));
@@ -179,7 +177,7 @@ PixelImage ThumbnailResizer::finish() {
             double position = (stripTop + 0.5) * rows_.factor - 0.5 - rows_.offset;
             for (int y = stripTop; y < std::min(rowCount, stripTop + rowStripHeight); ++y, position += rows_.factor) {
                 const int first = static_cast<int>(position);
-                const auto& taps = mask(rows_, rowMasks_, tapTableOf(position));
+                const auto& taps = tapsAt(rows_, rowTaps_, tapTableOf(position));
                 std::uint8_t* out = filteredRows.data() + rowBytes * static_cast<std::size_t>(y);
                 for (std::size_t element = 0; element < rowBytes; ++element) {
                     int sum = 0;
@@ -227,7 +225,7 @@ PixelImage ThumbnailResizer::finish() {
         double position = 0.5 * columns_.factor - 0.5 - columns_.offset;
         for (int x = 0; x < result.width; ++x, position += columns_.factor) {
             const int first = static_cast<int>(position);
-            const auto& taps = mask(columns_, columnMasks_, tapTableOf(position));
+            const auto& taps = tapsAt(columns_, columnTaps_, tapTableOf(position));
             for (std::size_t b = 0; b < bands; ++b) {
                 int sum = 0;
                 for (int i = 0; i < columns_.points; ++i) {

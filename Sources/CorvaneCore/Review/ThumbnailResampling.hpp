@@ -69,8 +69,6 @@ public:
     PixelImage finish();
 
 private:
-    using Mask = std::vector<int>;
-    const Mask& mask(const AxisReduction& axis, std::array<Mask, 65>& masks, int position) const;
     void keepBoxedRow(const std::uint8_t* row);
     void keepBoxAverage();
 
@@ -80,8 +78,9 @@ private:
     bool shrinksOnly_ = true;
     AxisReduction rows_;
     AxisReduction columns_;
-    std::array<Mask, 65> rowMasks_;
-    std::array<Mask, 65> columnMasks_;
+    // Each axis's taps per position between two pixels (1/64 steps), made when first needed.
+    std::array<std::vector<int>, 65> rowTaps_;
+    std::array<std::vector<int>, 65> columnTaps_;
     std::vector<int> sums_;          // the box rows summed so far
     int summedRows_ = 0;
     int receivedRows_ = 0;
