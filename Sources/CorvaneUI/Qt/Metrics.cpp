@@ -12,6 +12,7 @@
 #include "CorvaneUI/Geometry/Motion.hpp"
 #include "CorvaneUI/Geometry/TreemapBar.hpp"
 #include "CorvaneUI/Qt/PathConversion.hpp"
+#include "CorvaneUI/Qt/Theme.hpp"
 #include "CorvaneUI/Tokens/ComponentStyles.hpp"
 
 namespace corvane::ui {
@@ -186,6 +187,167 @@ int Metrics::gridColumnCount(qreal available, bool toolCards) const {
 
 qreal Metrics::gridColumnWidth(qreal available, bool toolCards) const {
     return corvane::ui::gridColumnWidth(available, toolCards ? kToolGridMinimumColumn : kGridMinimumColumn, kGridSpacing);
+}
+
+
+QVariantMap Metrics::focusRing() const {
+    const FocusRingLook look = focusRingLook();
+    return {{QStringLiteral("color"), refMap(look.color)}, {QStringLiteral("width"), look.width},
+            {QStringLiteral("offset"), look.offset}};
+}
+
+qreal Metrics::controlDisabledOpacity() const { return kControlDisabledOpacity; }
+
+QVariantMap Metrics::switchLook() const {
+    const SwitchLook look = corvane::ui::switchLook();
+    return {
+        {QStringLiteral("trackWidth"), look.trackWidth},
+        {QStringLiteral("trackHeight"), look.trackHeight},
+        {QStringLiteral("knobInset"), look.knobInset},
+        {QStringLiteral("trackOn"), refMap(look.trackOn)},
+        {QStringLiteral("trackOff"), refMap(look.trackOff)},
+        {QStringLiteral("knob"), toQColor(look.knob)},
+        {QStringLiteral("knobOutline"), refMap(look.knobOutline, look.knobOutlineOpacity)},
+        {QStringLiteral("title"), refMap(look.title)},
+        {QStringLiteral("hint"), refMap(look.hint)},
+        {QStringLiteral("textSpacing"), look.textSpacing},
+        {QStringLiteral("spacing"), look.spacing},
+        {QStringLiteral("duration"), look.animationSeconds * 1000},
+    };
+}
+
+QVariantMap Metrics::segmentedLook() const {
+    const SegmentedLook look = corvane::ui::segmentedLook();
+    return {
+        {QStringLiteral("trackFill"), refMap(look.trackFill)},
+        {QStringLiteral("trackOutline"), refMap(look.trackOutline)},
+        {QStringLiteral("cornerRadius"), look.cornerRadius},
+        {QStringLiteral("inset"), look.inset},
+        {QStringLiteral("selectedFill"), refMap(look.selectedFill)},
+        {QStringLiteral("selectedOutline"), refMap(look.selectedOutline)},
+        {QStringLiteral("segmentRadius"), look.segmentRadius},
+        {QStringLiteral("label"), refMap(look.label)},
+        {QStringLiteral("selectedLabel"), refMap(look.selectedLabel)},
+        {QStringLiteral("horizontalPadding"), look.horizontalPadding},
+        {QStringLiteral("verticalPadding"), look.verticalPadding},
+    };
+}
+
+QVariantMap Metrics::menuLook() const {
+    const MenuLook look = corvane::ui::menuLook();
+    return {
+        {QStringLiteral("indicator"), refMap(look.indicator)},
+        {QStringLiteral("indicatorSize"), look.indicatorSize},
+        {QStringLiteral("listFill"), refMap(look.listFill)},
+        {QStringLiteral("listOutline"), refMap(look.listOutline)},
+        {QStringLiteral("listRadius"), look.listRadius},
+        {QStringLiteral("listPadding"), look.listPadding},
+        {QStringLiteral("rowHighlight"), refMap(look.rowHighlight)},
+        {QStringLiteral("rowRadius"), look.rowRadius},
+        {QStringLiteral("rowHorizontalPadding"), look.rowHorizontalPadding},
+        {QStringLiteral("rowVerticalPadding"), look.rowVerticalPadding},
+        {QStringLiteral("rowText"), refMap(look.rowText)},
+        {QStringLiteral("rowSymbol"), refMap(look.rowSymbol)},
+        {QStringLiteral("checkmark"), refMap(look.checkmark)},
+        {QStringLiteral("symbolSize"), look.symbolSize},
+        {QStringLiteral("spacing"), look.spacing},
+        {QStringLiteral("listGap"), look.listGap},
+        {QStringLiteral("shadowRadius"), look.shadowRadius},
+        {QStringLiteral("shadowOffsetY"), look.shadowOffsetY},
+    };
+}
+
+QVariantMap Metrics::stepperLook() const {
+    const StepperLook look = corvane::ui::stepperLook();
+    return {
+        {QStringLiteral("buttonSize"), look.buttonSize},
+        {QStringLiteral("cornerRadius"), look.cornerRadius},
+        {QStringLiteral("glyph"), refMap(look.glyph)},
+        {QStringLiteral("glyphLength"), look.glyphLength},
+        {QStringLiteral("glyphThickness"), look.glyphThickness},
+        {QStringLiteral("valueText"), refMap(look.valueText)},
+        {QStringLiteral("spacing"), look.spacing},
+    };
+}
+
+QVariantMap Metrics::textFieldLook() const {
+    const TextFieldLook look = corvane::ui::textFieldLook();
+    return {
+        {QStringLiteral("fill"), refMap(look.fill)},
+        {QStringLiteral("outline"), refMap(look.outline)},
+        {QStringLiteral("cornerRadius"), look.cornerRadius},
+        {QStringLiteral("horizontalPadding"), look.horizontalPadding},
+        {QStringLiteral("verticalPadding"), look.verticalPadding},
+        {QStringLiteral("text"), refMap(look.text)},
+        {QStringLiteral("placeholder"), refMap(look.placeholder)},
+        {QStringLiteral("selection"), refMap(look.selection)},
+        {QStringLiteral("symbol"), refMap(look.symbol)},
+        {QStringLiteral("symbolSize"), look.symbolSize},
+        {QStringLiteral("spacing"), look.spacing},
+    };
+}
+
+QVariantMap Metrics::disclosureLook() const {
+    const DisclosureLook look = corvane::ui::disclosureLook();
+    return {
+        {QStringLiteral("chevron"), refMap(look.chevron)},
+        {QStringLiteral("chevronSize"), look.chevronSize},
+        {QStringLiteral("title"), refMap(look.title)},
+        {QStringLiteral("spacing"), look.spacing},
+        {QStringLiteral("rowPadding"), look.rowPadding},
+        {QStringLiteral("contentSpacing"), look.contentSpacing},
+    };
+}
+
+QVariantMap Metrics::spinnerLook() const {
+    const SpinnerLook look = corvane::ui::spinnerLook();
+    return {
+        {QStringLiteral("arc"), refMap(look.arc)},
+        {QStringLiteral("track"), refMap(look.track)},
+        {QStringLiteral("lineWidthRatio"), look.lineWidthRatio},
+        {QStringLiteral("arcFraction"), look.arcFraction},
+        {QStringLiteral("duration"), look.secondsPerTurn * 1000},
+    };
+}
+
+QVariantMap Metrics::sheetLook() const {
+    const SheetLook look = corvane::ui::sheetLook();
+    return {
+        {QStringLiteral("fill"), refMap(look.fill)},
+        {QStringLiteral("outline"), refMap(look.outline)},
+        {QStringLiteral("cornerRadius"), look.cornerRadius},
+        {QStringLiteral("backdrop"),
+         QVariantMap{{QStringLiteral("light"), toQColor(look.backdrop.light)},
+                     {QStringLiteral("dark"), toQColor(look.backdrop.dark)}}},
+        {QStringLiteral("padding"), look.padding},
+        {QStringLiteral("spacing"), look.spacing},
+        {QStringLiteral("title"), refMap(look.title)},
+        {QStringLiteral("subtitle"), refMap(look.subtitle)},
+        {QStringLiteral("titleSpacing"), look.titleSpacing},
+        {QStringLiteral("footerSpacing"), look.footerSpacing},
+        {QStringLiteral("shadowRadius"), look.shadowRadius},
+        {QStringLiteral("shadowOffsetY"), look.shadowOffsetY},
+        {QStringLiteral("marginToWindow"), look.marginToWindow},
+    };
+}
+
+QString Metrics::controlAccessibleDescription(const QString& value, const QString& hint) const {
+    return qs(corvane::ui::controlAccessibleDescription(value.toStdString(), hint.toStdString()));
+}
+
+QString Metrics::switchAccessibilityValue(bool on) const { return qs(corvane::ui::switchAccessibilityValue(on)); }
+
+QVariantList Metrics::segmentWidths(const QVariantList& contentWidths, qreal available, bool equal) const {
+    std::vector<double> widths;
+    for (const QVariant& width : contentWidths) widths.push_back(width.toDouble());
+    QVariantList result;
+    for (double width : corvane::ui::segmentWidths(widths, available, equal)) result.append(width);
+    return result;
+}
+
+QVariant Metrics::stepperTarget(qreal value, qreal minimum, qreal maximum, qreal step, bool up) const {
+    const std::optional<double> target = corvane::ui::stepperTarget(value, minimum, maximum, step, up);
+    return target ? QVariant(*target) : QVariant();
 }
 
 } // namespace corvane::ui

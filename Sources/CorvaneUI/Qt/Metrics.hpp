@@ -62,6 +62,24 @@ public:
     // Card grids (minimum 250, or 320 for the wider tool cards; spacing 12).
     Q_INVOKABLE int gridColumnCount(qreal available, bool toolCards) const;
     Q_INVOKABLE qreal gridColumnWidth(qreal available, bool toolCards) const;
+
+    // Form controls and the modal sheet: each look as a map of its fields (colours as {group, name}
+    // references; the sheet's backdrop as {light, dark} colours), and what the controls compute.
+    Q_INVOKABLE QVariantMap focusRing() const;
+    Q_INVOKABLE qreal controlDisabledOpacity() const;
+    Q_INVOKABLE QVariantMap switchLook() const;
+    Q_INVOKABLE QVariantMap segmentedLook() const;
+    Q_INVOKABLE QVariantMap menuLook() const;
+    Q_INVOKABLE QVariantMap stepperLook() const;
+    Q_INVOKABLE QVariantMap textFieldLook() const;
+    Q_INVOKABLE QVariantMap disclosureLook() const;
+    Q_INVOKABLE QVariantMap spinnerLook() const;
+    Q_INVOKABLE QVariantMap sheetLook() const;
+    Q_INVOKABLE QString controlAccessibleDescription(const QString& value, const QString& hint) const;
+    Q_INVOKABLE QString switchAccessibilityValue(bool on) const;
+    Q_INVOKABLE QVariantList segmentWidths(const QVariantList& contentWidths, qreal available, bool equal) const;
+    // The value a stepper press moves to, or undefined when the press would leave the range.
+    Q_INVOKABLE QVariant stepperTarget(qreal value, qreal minimum, qreal maximum, qreal step, bool up) const;
 };
 
 } // namespace corvane::ui

@@ -21,8 +21,17 @@ bool captureIsTextItem(const QQuickItem* item) {
     return false;
 }
 
+// A field that holds a secret: a text input that hides what it shows, or any item that says it
+// edits a password. Its text is the secret, so it is left out with everything inside it.
+bool captureIsMasked(QQuickItem* item) {
+    const QVariant echoMode = item->property("echoMode");
+    if (echoMode.isValid() && echoMode.toInt() != 0) return true; // anything but TextInput.Normal
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible && accessible->state().passwordEdit;
+}
+
 void captureCollect(QQuickItem* item, const QRectF& visibleArea, QJsonArray& texts) {
-    if (!item->isVisible() || item->opacity() <= 0) return;
+    if (!item->isVisible() || item->opacity() <= 0 || captureIsMasked(item)) return;
     const QRectF bounds = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const bool shown = bounds.intersects(visibleArea) || (bounds.isEmpty() && visibleArea.contains(bounds.topLeft()));
     if (captureIsTextItem(item)) {

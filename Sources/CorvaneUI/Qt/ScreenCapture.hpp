@@ -7,7 +7,9 @@
 // The texts are collected in item-tree order (an item before its children, children in their
 // order): every text item that is visible, has text and is not clipped away entirely (by the
 // window or by a clipping ancestor such as a scroll view), and every other visible item that gives
-// an accessible name or value. Each entry is {"text": ...} or {"name": ..., "value": ...}.
+// an accessible name or value. Each entry is {"text": ...} or {"name": ..., "value": ...}. A masked
+// field (a password-mode text input, or an item whose accessibility says it edits a password) is
+// skipped whole: what it holds is a secret.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QString>

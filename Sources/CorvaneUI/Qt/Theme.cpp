@@ -10,6 +10,7 @@
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
+#include "CorvaneUI/Qt/MaskedTextAccessibility.hpp"
 #include "CorvaneUI/Qt/TokenMap.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
 
@@ -77,6 +78,7 @@ Theme::Theme(QObject* parent)
     fillConstantMaps();
     fillColorMaps();
     refreshAccessibility();
+    installMaskedTextAccessibility();
 }
 
 QString Theme::appearance() const { return qs(toString(appearance_)); }

@@ -130,4 +130,91 @@ double gridColumnWidth(double available, double minimum, double spacing) {
     return std::max(0.0, (width - gap * (columns - 1)) / columns);
 }
 
+
+FocusRingLook focusRingLook() { return {palette("focusRing"), 2, 2}; }
+
+SwitchLook switchLook() {
+    return {32, 18, 2, palette("brand"), surface("hairlineStrong"), Rgba{1, 1, 1, 1}, ink("primary"), 0.12, ink("primary"),
+            ink("secondary"), 2, 12, 0.15};
+}
+
+SegmentedLook segmentedLook() {
+    return {surface("control"), surface("hairline"), 8, 2, surface("panelRaised"), surface("hairlineStrong"), 6,
+            ink("secondary"), ink("primary"), 12, 5};
+}
+
+MenuLook menuLook() {
+    return {ink("tertiary"), 10, surface("panelRaised"), surface("hairlineStrong"), 10, 4, palette("brandSoft"), 6, 8, 5,
+            ink("primary"), ink("secondary"), palette("brand"), 12, 8, 4, 12, 4};
+}
+
+StepperLook stepperLook() { return {22, 6, ink("primary"), 8, 1.5, ink("primary"), 8}; }
+
+TextFieldLook textFieldLook() {
+    return {surface("panelRaised"), surface("hairlineStrong"), 8, 10, 6, ink("primary"), ink("tertiary"),
+            palette("brandSoft"), ink("tertiary"), 12, 6};
+}
+
+DisclosureLook disclosureLook() { return {ink("tertiary"), 11, ink("primary"), 6, 4, 8}; }
+
+SpinnerLook spinnerLook() { return {palette("brand"), surface("track"), 0.12, 0.7, 1}; }
+
+SheetLook sheetLook() {
+    return {surface("panel"),
+            surface("hairline"),
+            16,
+            {Rgba{0.071, 0.094, 0.082, 0.28}, Rgba{0, 0, 0, 0.5}},
+            20,
+            16,
+            ink("primary"),
+            ink("secondary"),
+            2,
+            8,
+            28,
+            10,
+            24};
+}
+
+std::string controlAccessibleDescription(std::string_view value, std::string_view hint) {
+    std::string text(value);
+    if (!text.empty() && !hint.empty()) text += ". ";
+    text += hint;
+    return text;
+}
+
+std::string_view switchAccessibilityValue(bool on) { return on ? "On" : "Off"; }
+
+std::vector<double> segmentWidths(const std::vector<double>& contentWidths, double available, bool equal) {
+    std::vector<double> widths;
+    widths.reserve(contentWidths.size());
+    for (double width : contentWidths) widths.push_back(nonNegative(finiteOr(width, 0)));
+    if (widths.empty()) return widths;
+    const double room = nonNegative(finiteOr(available, 0));
+    const auto count = static_cast<double>(widths.size());
+    if (equal) {
+        const double widest = *std::max_element(widths.begin(), widths.end());
+        std::fill(widths.begin(), widths.end(), std::max(widest, room / count));
+        return widths;
+    }
+    double total = 0;
+    for (double width : widths) total += width;
+    if (room > total) {
+        for (double& width : widths) width = total > 0 ? width * room / total : room / count;
+    }
+    return widths;
+}
+
+std::optional<double> stepperTarget(double value, double minimum, double maximum, double step, bool up) {
+    if (!std::isfinite(value) || !std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(step) ||
+        step <= 0 || minimum > maximum) {
+        return std::nullopt;
+    }
+    if (up) {
+        if (value >= maximum) return std::nullopt;
+        return std::min(value + step, maximum);
+    }
+    if (value <= minimum) return std::nullopt;
+    return std::max(value - step, minimum);
+}
+
 } // namespace corvane::ui

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CorvaneUI/Tokens/ThemeTokens.hpp"
 
@@ -66,5 +67,149 @@ inline constexpr double kToolGridMinimumColumn = 320;
 inline constexpr double kGridSpacing = 12;
 int gridColumnCount(double available, double minimum, double spacing);
 double gridColumnWidth(double available, double minimum, double spacing);
+
+// Form controls (switch, pickers, stepper, text field, disclosure section, spinner) and the modal
+// sheet: the looks below are the one place their colours and sizes are chosen, so every screen's
+// controls match. Colours are token references; lengths are points; durations seconds.
+
+// Drawn outside a control that has keyboard focus, `offset` clear of its edge.
+struct FocusRingLook {
+    ColorRef color;
+    double width;
+    double offset;
+};
+FocusRingLook focusRingLook();
+// Every form control is dimmed as a whole while disabled (as the buttons are).
+inline constexpr double kControlDisabledOpacity = 0.45;
+
+struct SwitchLook {
+    double trackWidth;
+    double trackHeight;
+    double knobInset;
+    ColorRef trackOn;
+    ColorRef trackOff;
+    Rgba knob;           // white in both appearances, as on a lit switch
+    ColorRef knobOutline;
+    double knobOutlineOpacity;
+    ColorRef title;      // the optional title and hint beside the switch
+    ColorRef hint;
+    double textSpacing;  // between the title and its hint
+    double spacing;      // between the texts and the switch
+    double animationSeconds;
+};
+SwitchLook switchLook();
+
+struct SegmentedLook {
+    ColorRef trackFill;
+    ColorRef trackOutline;
+    double cornerRadius;
+    double inset;        // between the track's edge and the selected segment
+    ColorRef selectedFill;
+    ColorRef selectedOutline;
+    double segmentRadius;
+    ColorRef label;
+    ColorRef selectedLabel;
+    double horizontalPadding;
+    double verticalPadding;
+};
+SegmentedLook segmentedLook();
+
+struct MenuLook {
+    ColorRef indicator;  // the chevron of the closed picker
+    double indicatorSize;
+    ColorRef listFill;
+    ColorRef listOutline;
+    double listRadius;
+    double listPadding;
+    ColorRef rowHighlight;
+    double rowRadius;
+    double rowHorizontalPadding;
+    double rowVerticalPadding;
+    ColorRef rowText;
+    ColorRef rowSymbol;
+    ColorRef checkmark;
+    double symbolSize;
+    double spacing;
+    double listGap;      // between the picker and its list
+    double shadowRadius;
+    double shadowOffsetY;
+};
+MenuLook menuLook();
+
+struct StepperLook {
+    double buttonSize;
+    double cornerRadius;
+    ColorRef glyph;
+    double glyphLength;
+    double glyphThickness;
+    ColorRef valueText;
+    double spacing;
+};
+StepperLook stepperLook();
+
+struct TextFieldLook {
+    ColorRef fill;
+    ColorRef outline;
+    double cornerRadius;
+    double horizontalPadding;
+    double verticalPadding;
+    ColorRef text;
+    ColorRef placeholder;
+    ColorRef selection;
+    ColorRef symbol;     // the leading symbol and the clear button
+    double symbolSize;
+    double spacing;
+};
+TextFieldLook textFieldLook();
+
+struct DisclosureLook {
+    ColorRef chevron;
+    double chevronSize;
+    ColorRef title;
+    double spacing;      // between the chevron and the title
+    double rowPadding;   // above and below the title row
+    double contentSpacing;
+};
+DisclosureLook disclosureLook();
+
+struct SpinnerLook {
+    ColorRef arc;
+    ColorRef track;
+    double lineWidthRatio;  // of the spinner's side
+    double arcFraction;     // of a turn
+    double secondsPerTurn;
+};
+SpinnerLook spinnerLook();
+
+struct SheetLook {
+    ColorRef fill;
+    ColorRef outline;
+    double cornerRadius;
+    AdaptiveColor backdrop;  // the dim laid over the window behind the sheet
+    double padding;
+    double spacing;
+    ColorRef title;
+    ColorRef subtitle;
+    double titleSpacing;     // between the title and the subtitle
+    double footerSpacing;    // between the footer's buttons
+    double shadowRadius;
+    double shadowOffsetY;
+    double marginToWindow;   // the least room kept around the sheet inside the window
+};
+SheetLook sheetLook();
+
+// Accessibility of the form controls: the control's current value first, then its hint, joined
+// into one description ("On. Toggles Sound."); either may be empty.
+std::string controlAccessibleDescription(std::string_view value, std::string_view hint);
+std::string_view switchAccessibilityValue(bool on); // "On" or "Off"
+
+// Segmented picker widths: every segment as wide as the widest when `equal` (spreading over
+// `available` when that is wider), else each as wide as its own content, growing in proportion to
+// fill `available`. Negative or non-finite widths count as zero.
+std::vector<double> segmentWidths(const std::vector<double>& contentWidths, double available, bool equal);
+
+// The value a stepper moves to when pressed `up` (or down) from `value` by `step`, stopping at
+// the bound it passes; nothing when the press would leave the range or the bounds are unusable.
+std::optional<double> stepperTarget(double value, double minimum, double maximum, double step, bool up);
 
 } // namespace corvane::ui

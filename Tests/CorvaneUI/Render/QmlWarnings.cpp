@@ -10,6 +10,7 @@ namespace {
 
 std::mutex recordMutex;
 QStringList record; // guarded by recordMutex: the scene graph and image threads print too
+QStringList everything; // guarded by recordMutex
 QtMessageHandler previousHandler = nullptr;
 
 bool isFault(QtMsgType type, const QMessageLogContext& context) {
@@ -21,9 +22,10 @@ bool isFault(QtMsgType type, const QMessageLogContext& context) {
 }
 
 void recordingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (isFault(type, context)) {
+    {
         const std::lock_guard lock(recordMutex);
-        record.append(message);
+        if (isFault(type, context)) record.append(message);
+        everything.append(message);
     }
     if (previousHandler) {
         previousHandler(type, context, message);
@@ -44,6 +46,13 @@ QStringList takeQtWarnings() {
     const std::lock_guard lock(recordMutex);
     QStringList taken;
     taken.swap(record);
+    return taken;
+}
+
+QStringList takeQtMessages() {
+    const std::lock_guard lock(recordMutex);
+    QStringList taken;
+    taken.swap(everything);
     return taken;
 }
 

@@ -20,6 +20,9 @@ namespace corvane::ui::testing {
 void captureQtWarnings();
 // The warnings recorded since the last take, and a fresh record.
 QStringList takeQtWarnings();
+// Every message Qt printed since the last take (debug and info included), and a fresh record: for
+// tests that check what reaches the log.
+QStringList takeQtMessages();
 
 // Fails each test during which a warning was recorded, naming the warnings. Append it to the
 // listeners after the default printer: listeners see a test's end in reverse order, so the printer
