@@ -209,12 +209,8 @@ std::optional<double> stepperTarget(double value, double minimum, double maximum
         step <= 0 || minimum > maximum) {
         return std::nullopt;
     }
-    if (up) {
-        if (value >= maximum) return std::nullopt;
-        return std::min(value + step, maximum);
-    }
-    if (value <= minimum) return std::nullopt;
-    return std::max(value - step, minimum);
+    if (up ? value >= maximum : value <= minimum) return std::nullopt;
+    return std::clamp(up ? value + step : value - step, minimum, maximum);
 }
 
 } // namespace corvane::ui

@@ -208,8 +208,9 @@ std::string_view switchAccessibilityValue(bool on); // "On" or "Off"
 // fill `available`. Negative or non-finite widths count as zero.
 std::vector<double> segmentWidths(const std::vector<double>& contentWidths, double available, bool equal);
 
-// The value a stepper moves to when pressed `up` (or down) from `value` by `step`, stopping at
-// the bound it passes; nothing when the press would leave the range or the bounds are unusable.
+// The value a stepper moves to when pressed `up` (or down) from `value` by `step`, kept within
+// the range (a value outside it moves into it); nothing when the press would leave the range or
+// the bounds or step are unusable.
 std::optional<double> stepperTarget(double value, double minimum, double maximum, double step, bool up);
 
 } // namespace corvane::ui
