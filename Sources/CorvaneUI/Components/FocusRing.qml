@@ -10,6 +10,7 @@ ContinuousShape {
     property real controlRadius: Theme.radius.control
     readonly property var look: Metrics.focusRing()
 
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -(look.offset + look.width)
     cornerRadius: controlRadius + look.offset + look.width

@@ -20,6 +20,7 @@ T.Control {
     readonly property string currentTitle: currentIndex >= 0 ? String(options[currentIndex].title) : placeholder
     readonly property string currentSymbol: currentIndex >= 0 ? (options[currentIndex].symbol ?? "") : ""
     readonly property bool menuOpen: menu.opened
+    readonly property alias menuList: menu // the pop-up list (its rows are "menuRow<index>")
     readonly property var look: Metrics.menuLook()
     readonly property var buttonLook: Metrics.buttonLook("ghost", "")
     property int highlightedIndex: -1
@@ -163,7 +164,7 @@ T.Control {
                     required property int index
                     readonly property bool current: index === control.currentIndex
 
-                    objectName: "menuRow"
+                    objectName: "menuRow" + index
                     width: Math.max(implicitWidth, menu.availableWidth)
                     implicitWidth: rowContent.implicitWidth + 2 * control.look.rowHorizontalPadding
                     implicitHeight: rowContent.implicitHeight + 2 * control.look.rowVerticalPadding

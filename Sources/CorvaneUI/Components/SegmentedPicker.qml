@@ -82,7 +82,7 @@ T.Control {
                 required property int index
                 readonly property bool selected: index === control.currentIndex
 
-                objectName: "segment"
+                objectName: "segment" + index
                 width: control.segmentWidths[index] ?? 0
                 height: control.availableHeight - 2 * control.look.inset
                 Accessible.role: Accessible.PageTab

@@ -116,6 +116,10 @@ T.Control {
                 onTextEdited: control.edited(text)
                 onAccepted: control.accepted()
 
+                // Qt Quick reports no name for a password field; the masked-text accessibility of
+                // this module names it by this label instead.
+                readonly property string accessibleLabel: control.accessibleName
+
                 Accessible.role: Accessible.EditableText
                 Accessible.name: control.accessibleName
                 Accessible.description: control.accessibleHint

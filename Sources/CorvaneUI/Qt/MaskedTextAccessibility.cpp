@@ -16,7 +16,11 @@ public:
     using QAccessibleQuickItem::QAccessibleQuickItem;
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value && masked()) return {};
+        if (masked()) {
+            if (kind == QAccessible::Value) return {};
+            // Qt Quick blanks the name of every password field; the field's label is no secret.
+            if (kind == QAccessible::Name) return object()->property("accessibleLabel").toString();
+        }
         return QAccessibleQuickItem::text(kind);
     }
 

@@ -109,7 +109,7 @@ TEST_P(Gallery, DrawsEveryControlAndKeepsTheSecretOutOfEveryReadout) {
 
     // Nothing that reads the screen sees the secret, nor does the log.
     const QStringList texts = accessibleTexts(scene.window());
-    EXPECT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Access token"))); // the masked field keeps its label
     EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(kSecret)) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(takeQtMessages().join(QLatin1Char('\n')).contains(kSecret));
 }

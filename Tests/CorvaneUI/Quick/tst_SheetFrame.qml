@@ -1,0 +1,89 @@
+import QtQuick
+import QtTest
+import Corvane.UI
+
+FormTestCase {
+    name: "SheetFrame"
+
+    Component {
+        id: sheetComponent
+        SheetFrame {
+            title: "Remove <b>x</b>"
+            subtitle: "Nothing changes until you confirm."
+            TextInputField { objectName: "sheetField"; accessibleName: "Reason" }
+        }
+    }
+
+    function opened(properties) {
+        const sheet = createTemporaryObject(sheetComponent, this, properties)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        return sheet
+    }
+
+    // Escape cancels and closes (unless cancelling is off); Return and Enter run the default
+    // action only while it is enabled and leave the sheet open; the sheet reports its closing once.
+    function test_keys_data() {
+        return [
+            { tag: "escape", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Escape, cancelled: 1, accepted: 0, open: false },
+            { tag: "escape with cancelling off", cancelEnabled: false, defaultEnabled: true, key: Qt.Key_Escape, cancelled: 0, accepted: 0, open: true },
+            { tag: "return", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, cancelled: 0, accepted: 1, open: true },
+            { tag: "enter", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Enter, cancelled: 0, accepted: 1, open: true },
+            { tag: "return with the default off", cancelEnabled: true, defaultEnabled: false, key: Qt.Key_Return, cancelled: 0, accepted: 0, open: true },
+            { tag: "return from a field", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, inField: true, cancelled: 0, accepted: 1, open: true },
+            { tag: "escape from a field", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Escape, inField: true, cancelled: 1, accepted: 0, open: false },
+        ]
+    }
+
+    function test_keys(data) {
+        const sheet = opened({ cancelEnabled: data.cancelEnabled, defaultActionEnabled: data.defaultEnabled })
+        const cancelled = spy(sheet, "cancelled")
+        const accepted = spy(sheet, "accepted")
+        const dismissed = spy(sheet, "dismissed")
+        if (data.inField) findChild(sheet.contentItem, "sheetField").forceActiveFocus()
+        keyClick(data.key)
+        tryCompare(sheet, "visible", data.open)
+        compare(cancelled.count, data.cancelled)
+        compare(accepted.count, data.accepted)
+        compare(dismissed.count, data.open ? 0 : 1)
+        compare(findChild(sheet.contentItem, "sheetTitle").text, "Remove <b>x</b>")
+        compare(findChild(sheet.contentItem, "sheetTitle").textFormat, Text.PlainText)
+        compare(sheet.contentItem.Accessible.name, "Remove <b>x</b>")
+    }
+
+    // However the sheet closes, the caller hears of it once per opening.
+    function test_dismissedOnce_data() {
+        return [
+            { tag: "close", way: "close" },
+            { tag: "escape, then close again", way: "escapeThenClose" },
+            { tag: "visible set false", way: "visible" },
+            { tag: "destroyed while open", way: "destroy" },
+        ]
+    }
+
+    function test_dismissedOnce(data) {
+        const sheet = opened({})
+        const dismissed = spy(sheet, "dismissed")
+        let count = 0
+        if (data.way === "destroy") {
+            sheet.dismissed.connect(() => count += 1)
+            sheet.destroy()
+            wait(0)
+            compare(count, 1)
+            return
+        }
+        if (data.way === "close") sheet.close()
+        if (data.way === "visible") sheet.visible = false
+        if (data.way === "escapeThenClose") {
+            keyClick(Qt.Key_Escape)
+            sheet.close()
+        }
+        tryCompare(sheet, "visible", false)
+        compare(dismissed.count, 1)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        compare(dismissed.count, 2)
+    }
+}
