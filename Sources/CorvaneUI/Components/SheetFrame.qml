@@ -155,7 +155,8 @@ T.Popup {
                 Layout.minimumHeight: Math.min(implicitHeight, 48)
 
                 T.ScrollBar.vertical: T.ScrollBar {
-                    policy: scroller.overflowing ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                    visible: scroller.overflowing
+                    policy: T.ScrollBar.AlwaysOn
                     implicitWidth: Theme.space.s
                     contentItem: Rectangle {
                         radius: width / 2

@@ -14,6 +14,14 @@ FormTestCase {
         }
     }
 
+    Component {
+        id: tallSheetComponent
+        SheetFrame {
+            title: "Tall"
+            Item { implicitHeight: 2000; implicitWidth: 100 }
+        }
+    }
+
     function opened(properties) {
         const sheet = createTemporaryObject(sheetComponent, this, properties)
         sheet.open()
@@ -85,5 +93,31 @@ FormTestCase {
         sheet.close()
         tryCompare(sheet, "visible", false)
         compare(dismissed.count, 2)
+    }
+
+    // A body taller than the window scrolls inside a sheet that keeps its margin to the window,
+    // centred; a short body does not scroll.
+    function test_layout_data() {
+        return [
+            { tag: "tall body", component: tallSheetComponent, overflowing: true },
+            { tag: "short body", component: sheetComponent, overflowing: false },
+        ]
+    }
+
+    function test_layout(data) {
+        const sheet = createTemporaryObject(data.component, this, { preferredWidth: 5000 })
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        const window = sheet.parent
+        const body = findChild(sheet.contentItem, "sheetBody")
+        compare(body.overflowing, data.overflowing)
+        verify(sheet.height <= window.height - 2 * sheet.look.marginToWindow)
+        compare(sheet.width, window.width - 2 * sheet.look.marginToWindow)
+        fuzzyCompare(sheet.x, (window.width - sheet.width) / 2, 1)
+        fuzzyCompare(sheet.y, (window.height - sheet.height) / 2, 1)
+        if (data.overflowing) {
+            body.contentY = 500
+            compare(body.contentY, 500)
+        }
     }
 }
