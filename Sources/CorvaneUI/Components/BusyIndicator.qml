@@ -9,9 +9,9 @@ import Corvane.UI
 T.BusyIndicator {
     id: control
 
-    property real size: 16
-    property string accessibleName
     readonly property var look: Metrics.spinnerLook()
+    property real size: look.defaultSize
+    property string accessibleName
     readonly property real lineWidth: size * look.lineWidthRatio
     readonly property bool spinning: running && visible && !Theme.reduceMotion
 

@@ -24,6 +24,7 @@ T.Control {
     readonly property var look: Metrics.menuLook()
     readonly property var buttonLook: Metrics.buttonLook("ghost", "")
     property int highlightedIndex: -1
+    property bool openedByKeyboard: false
 
     signal activated(var value)
 
@@ -34,8 +35,12 @@ T.Control {
         return -1
     }
     function openMenu() {
+        showList(false)
+    }
+    function showList(byKeyboard) {
         if (!enabled || options.length === 0) return
         highlightedIndex = Math.max(0, currentIndex)
+        openedByKeyboard = byKeyboard
         menu.open()
     }
     function choose(index) {
@@ -64,8 +69,8 @@ T.Control {
     Accessible.focusable: true
     Accessible.onPressAction: openMenu()
 
-    Keys.onSpacePressed: (event) => { event.accepted = true; openMenu() }
-    Keys.onDownPressed: (event) => { event.accepted = true; openMenu() }
+    Keys.onSpacePressed: (event) => { event.accepted = true; showList(true) }
+    Keys.onDownPressed: (event) => { event.accepted = true; showList(true) }
 
     TapHandler {
         onTapped: control.openMenu()
@@ -129,7 +134,8 @@ T.Control {
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
-        onClosed: control.forceActiveFocus(Qt.PopupFocusReason)
+        // Focus comes back to the picker, with its ring when the list was opened from the keyboard.
+        onClosed: control.forceActiveFocus(control.openedByKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
 
         background: ContinuousShape {
             cornerRadius: control.look.listRadius

@@ -19,7 +19,7 @@ T.Popup {
     property string subtitle
     property bool cancelEnabled: true
     property bool defaultActionEnabled: false
-    property real preferredWidth: 520
+    property real preferredWidth: look.defaultWidth
     property string accessibleName: title
     property string accessibleHint: subtitle
     default property alias body: bodyColumn.data
@@ -152,7 +152,7 @@ T.Popup {
                 implicitWidth: bodyColumn.implicitWidth
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: Math.min(implicitHeight, 48)
+                Layout.minimumHeight: Math.min(implicitHeight, Theme.space.xxxl)
 
                 T.ScrollBar.vertical: T.ScrollBar {
                     visible: scroller.overflowing

@@ -46,7 +46,7 @@ T.Control {
     rightPadding: look.horizontalPadding
     topPadding: look.verticalPadding
     bottomPadding: look.verticalPadding
-    implicitWidth: 220
+    implicitWidth: look.defaultWidth
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     onActiveFocusChanged: if (activeFocus) input.forceActiveFocus(Qt.OtherFocusReason)
 

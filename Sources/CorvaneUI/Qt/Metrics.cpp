@@ -273,6 +273,7 @@ QVariantMap Metrics::stepperLook() const {
 QVariantMap Metrics::textFieldLook() const {
     const TextFieldLook look = corvane::ui::textFieldLook();
     return {
+        {QStringLiteral("defaultWidth"), look.defaultWidth},
         {QStringLiteral("fill"), refMap(look.fill)},
         {QStringLiteral("outline"), refMap(look.outline)},
         {QStringLiteral("cornerRadius"), look.cornerRadius},
@@ -302,6 +303,7 @@ QVariantMap Metrics::disclosureLook() const {
 QVariantMap Metrics::spinnerLook() const {
     const SpinnerLook look = corvane::ui::spinnerLook();
     return {
+        {QStringLiteral("defaultSize"), look.defaultSize},
         {QStringLiteral("arc"), refMap(look.arc)},
         {QStringLiteral("track"), refMap(look.track)},
         {QStringLiteral("lineWidthRatio"), look.lineWidthRatio},
@@ -313,6 +315,7 @@ QVariantMap Metrics::spinnerLook() const {
 QVariantMap Metrics::sheetLook() const {
     const SheetLook look = corvane::ui::sheetLook();
     return {
+        {QStringLiteral("defaultWidth"), look.defaultWidth},
         {QStringLiteral("fill"), refMap(look.fill)},
         {QStringLiteral("outline"), refMap(look.outline)},
         {QStringLiteral("cornerRadius"), look.cornerRadius},

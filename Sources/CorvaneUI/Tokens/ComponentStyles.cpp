@@ -151,16 +151,17 @@ MenuLook menuLook() {
 StepperLook stepperLook() { return {22, 6, ink("primary"), 8, 1.5, ink("primary"), 8}; }
 
 TextFieldLook textFieldLook() {
-    return {surface("panelRaised"), surface("hairlineStrong"), 8, 10, 6, ink("primary"), ink("tertiary"),
+    return {220, surface("panelRaised"), surface("hairlineStrong"), 8, 10, 6, ink("primary"), ink("tertiary"),
             palette("brandSoft"), ink("tertiary"), 12, 6};
 }
 
 DisclosureLook disclosureLook() { return {ink("tertiary"), 11, ink("primary"), 6, 4, 8}; }
 
-SpinnerLook spinnerLook() { return {palette("brand"), surface("track"), 0.12, 0.7, 1}; }
+SpinnerLook spinnerLook() { return {16, palette("brand"), surface("track"), 0.12, 0.7, 1}; }
 
 SheetLook sheetLook() {
-    return {surface("panel"),
+    return {520,
+            surface("panel"),
             surface("hairline"),
             16,
             {Rgba{0.071, 0.094, 0.082, 0.28}, Rgba{0, 0, 0, 0.5}},

@@ -148,6 +148,7 @@ struct StepperLook {
 StepperLook stepperLook();
 
 struct TextFieldLook {
+    double defaultWidth; // until the caller lays it out
     ColorRef fill;
     ColorRef outline;
     double cornerRadius;
@@ -173,6 +174,7 @@ struct DisclosureLook {
 DisclosureLook disclosureLook();
 
 struct SpinnerLook {
+    double defaultSize;
     ColorRef arc;
     ColorRef track;
     double lineWidthRatio;  // of the spinner's side
@@ -182,6 +184,7 @@ struct SpinnerLook {
 SpinnerLook spinnerLook();
 
 struct SheetLook {
+    double defaultWidth;
     ColorRef fill;
     ColorRef outline;
     double cornerRadius;

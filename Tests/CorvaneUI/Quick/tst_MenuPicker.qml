@@ -48,6 +48,10 @@ FormTestCase {
         }
         tryCompare(control, "menuOpen", false)
         compare(emitted(activated), data.emits)
+        if (expectOpen) {
+            verify(control.activeFocus) // focus is back on the picker, ringed after keyboard use
+            compare(findChild(control, "focusRing").visible, data.open !== "click")
+        }
         compare(control.currentValue, data.current)
         compare(control.Accessible.description, control.currentTitle + ". Sets the language.")
     }

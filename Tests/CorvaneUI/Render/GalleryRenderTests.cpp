@@ -51,6 +51,12 @@ void collectAccessibleTexts(QAccessibleInterface* node, QStringList& texts, int 
     for (int i = 0; i < node->childCount(); ++i) collectAccessibleTexts(node->child(i), texts, depth + 1);
 }
 
+// Every text item (Text, and what derives from it) below `item`.
+void collectTextItems(QQuickItem* item, QList<QQuickItem*>& texts) {
+    if (item->inherits("QQuickText")) texts.append(item);
+    for (QQuickItem* child : item->childItems()) collectTextItems(child, texts);
+}
+
 QStringList accessibleTexts(QQuickWindow* window) {
     QStringList texts;
     collectAccessibleTexts(QAccessible::queryAccessibleInterface(window), texts);
@@ -93,6 +99,17 @@ TEST_P(Gallery, DrawsEveryControlAndKeepsTheSecretOutOfEveryReadout) {
     EXPECT_TRUE(QQmlProperty::read(menu, QStringLiteral("menuOpen")).toBool());
     const QString menuOpen = capture(scene.window(), folder, QStringLiteral("components-gallery-menu"), appearance);
     EXPECT_TRUE(menuOpen.contains(QStringLiteral("Deutsch")));
+    // Every text that shows markup, the open list's rows included, shows it as written.
+    QList<QQuickItem*> textItems;
+    collectTextItems(scene.window()->contentItem(), textItems);
+    int showingMarkup = 0;
+    for (QQuickItem* text : textItems) {
+        if (!QQmlProperty::read(text, QStringLiteral("text")).toString().contains(QStringLiteral("<b>x</b>"))) continue;
+        ++showingMarkup;
+        EXPECT_EQ(QQmlProperty::read(text, QStringLiteral("textFormat")).toInt(), 0) // Text.PlainText
+            << "a text inside " << text->parentItem()->metaObject()->className() << " renders markup";
+    }
+    EXPECT_GT(showingMarkup, 0);
     QTest::keyClick(scene.window(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(QQmlProperty::read(menu, QStringLiteral("menuOpen")).toBool());
