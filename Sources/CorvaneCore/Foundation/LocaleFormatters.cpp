@@ -198,4 +198,14 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
     return strings;
 }
 
+std::string LocaleFormatters::timeOnly(Date date) const {
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    if (!formatter) return formatISO8601(date);
+    formatter->adoptTimeZone(timeZoneFor(environment).release());
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(milliseconds), text);
+    return toUTF8(text);
+}
+
 } // namespace corvane
