@@ -80,9 +80,9 @@ std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environm
 }
 
 std::string formatDate(Date date, icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
-                       const FormattingEnvironment& environment) {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, locale));
+                       const FormattingEnvironment& environment,
+                       icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium) {
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
     if (!formatter) return formatISO8601(date);
     formatter->adoptTimeZone(timeZoneFor(environment).release());
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
@@ -199,13 +199,7 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
 }
 
 std::string LocaleFormatters::timeOnly(Date date) const {
-    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
-    if (!formatter) return formatISO8601(date);
-    formatter->adoptTimeZone(timeZoneFor(environment).release());
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    icu::UnicodeString text;
-    formatter->format(static_cast<UDate>(milliseconds), text);
-    return toUTF8(text);
+    return formatDate(date, icu::DateFormat::kShort, locale, environment, icu::DateFormat::kNone);
 }
 
 } // namespace corvane

@@ -22,7 +22,10 @@ void settleWidgetWindow(QQuickWindow* window) {
     const int width = presentation.value(QStringLiteral("width")).toInt();
     const int height = presentation.value(QStringLiteral("height")).toInt();
     const QDeadlineTimer deadline(2000);
-    while (!deadline.hasExpired() && (window->width() != width || window->height() != height)) {
+    // A window just shown is drawn only once the display has exposed it; a frame taken before
+    // that is the scene at no particular size.
+    while (!deadline.hasExpired() &&
+           (!window->isExposed() || window->width() != width || window->height() != height)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     window->contentItem()->polish();

@@ -26,8 +26,8 @@ struct WidgetSnapshotRunOptions {
 // Returns the number of captures that failed.
 int runWidgetSnapshots(WidgetModel& model, QQuickWindow* window, WidgetSnapshotRunOptions options);
 
-// Lets the window take the presentation's size and draw it (a resize on a real display is answered
-// by the window manager; this waits up to two seconds for it).
+// Lets the window be exposed, take the presentation's size and draw it (a resize on a real display
+// is answered by the window manager; this waits up to two seconds for both).
 void settleWidgetWindow(QQuickWindow* window);
 
 } // namespace corvane::widget

@@ -5,10 +5,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
@@ -173,6 +176,28 @@ TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceAndTouchesNoDefault
     EXPECT_EQ(files, (QStringList{"widget-medium-dark.json", "widget-medium-dark.png", "widget-medium-light.json",
                                   "widget-medium-light.png", "widget-small-dark.json", "widget-small-dark.png",
                                   "widget-small-light.json", "widget-small-light.png"}));
+    // Every image is the card at its size, the first one too (drawn only once the window was shown).
+    struct Image {
+        const char* file;
+        QSize size;
+        QColor canvas;
+    };
+    const Image images[] = {
+        {"widget-small-light.png", {170, 170}, QColor::fromRgbF(0.933f, 0.91f, 0.859f)},
+        {"widget-medium-light.png", {364, 170}, QColor::fromRgbF(0.933f, 0.91f, 0.859f)},
+        {"widget-small-dark.png", {170, 170}, QColor::fromRgbF(0.043f, 0.047f, 0.075f)},
+        {"widget-medium-dark.png", {364, 170}, QColor::fromRgbF(0.043f, 0.047f, 0.075f)},
+    };
+    for (const auto& image : images) {
+        const QImage png(QString::fromStdString((output / image.file).string()));
+        EXPECT_EQ(png.size(), image.size) << image.file;
+        // Bottom middle, inside the card and below its content.
+        const QColor pixel = png.pixelColor(png.width() / 2, png.height() - 6);
+        EXPECT_LE(std::abs(pixel.red() - image.canvas.red()) + std::abs(pixel.green() - image.canvas.green()) +
+                      std::abs(pixel.blue() - image.canvas.blue()),
+                  6)
+            << image.file << " " << pixel.name().toStdString();
+    }
     QFile texts(QString::fromStdString((output / "widget-medium-dark.json").string()));
     ASSERT_TRUE(texts.open(QIODevice::ReadOnly));
     EXPECT_TRUE(texts.readAll().contains("Top modules"));

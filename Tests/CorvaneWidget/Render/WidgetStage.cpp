@@ -1,8 +1,6 @@
 #include "WidgetStage.hpp"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtQml/QQmlApplicationEngine>
@@ -19,6 +17,7 @@
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "CorvaneWidget/Qt/WidgetSnapshotRun.hpp"
+#include "TextFixtures.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_WidgetPlugin)
 
@@ -127,23 +126,7 @@ void WidgetStage::click(QQuickItem* target, Qt::MouseButton button) {
 }
 
 void expectWidgetFixture(const QString& name, const QJsonArray& texts) {
-    const char* folder = std::getenv("CORVANE_WIDGET_FIXTURES");
-    ASSERT_TRUE(folder && *folder) << "CORVANE_WIDGET_FIXTURES is not set";
-    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".json"));
-    const QByteArray actual = QJsonDocument(texts).toJson(QJsonDocument::Indented);
-    const char* update = std::getenv("CORVANE_UPDATE_WIDGET_FIXTURES");
-    if (update && std::string(update) == "1") {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual);
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no fixture " << path.toStdString()
-                                                << " (CORVANE_UPDATE_WIDGET_FIXTURES=1 writes it)";
-    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).array(), texts)
-        << "texts of " << name.toStdString() << " differ from the fixture; they are:\n"
-        << actual.toStdString();
+    ui::testing::expectTextFixture("CORVANE_WIDGET_FIXTURES", "CORVANE_UPDATE_WIDGET_FIXTURES", name, texts);
 }
 
 } // namespace corvane::widget::testing
