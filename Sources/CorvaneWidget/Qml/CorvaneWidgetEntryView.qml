@@ -58,9 +58,11 @@ Item {
             label: root.empty ? root.empty.accessibilityLabel : ""
         }
 
+        // The lines are centred, so they may use half the inset at the sides: the missing state's
+        // second line then fits the small card on one line.
         Column {
             anchors.centerIn: parent
-            width: parent.width - 2 * root.inset
+            width: parent.width - root.inset
             spacing: 8
 
             Item {
