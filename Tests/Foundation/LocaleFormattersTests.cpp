@@ -164,5 +164,20 @@ TEST(LocaleCollator, CaseInsensitiveComparisonStillSeesDiacritics) {
               (std::vector<std::string>{"apple", "Banana", "zebra"}));
 }
 
+TEST(LocaleFormatters, TimeOnlyShowsNoDayEvenDaysAhead) {
+    // 2026-12-19T06:00:00Z: three days after the dates above, at 07:00 in Berlin.
+    const Date when = dateFromUnixSeconds(1797660000);
+    struct Case { const char* locale; const char* zone; const char* time; };
+    const std::vector<Case> cases{
+        {"en_US", "Europe/Berlin", "7:00\u202fAM"},
+        {"en_GB", "Europe/Berlin", "07:00"},
+        {"de_DE", "Europe/Berlin", "07:00"},
+        {"de_DE", "America/New_York", "01:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocaleFormatters(c.locale, {"en_US", c.zone}).timeOnly(when), c.time) << c.locale << " " << c.zone;
+    }
+}
+
 } // namespace
 } // namespace corvane

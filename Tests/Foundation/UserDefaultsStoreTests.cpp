@@ -75,6 +75,29 @@ TEST_F(UserDefaultsStoreTest, WritesOneKeyAndKeepsEveryOtherKey) {
     EXPECT_TRUE(store.hasCompletedOnboarding());
 }
 
+TEST_F(UserDefaultsStoreTest, IntegersAreWholeNumbersWithin64Bits) {
+    struct Case {
+        const char* json;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"-40", -40},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"1.5", std::nullopt},
+        {"\"12\"", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        writeRaw(std::string(R"({"x": )") + c.json + "}");
+        EXPECT_EQ(store.integer("x"), c.value);
+    }
+    store.setInteger("x", -7);
+    store.setInteger("y", 120);
+    EXPECT_EQ(Json::parse(fileContents(store.url())), Json::parse(R"({"x": -7, "y": 120})"));
+}
+
 TEST_F(UserDefaultsStoreTest, FirstWriteCreatesAPrivateFileAndAnUnreadableOneIsMovedAsideFirst) {
     store.setString(UserDefaultsStore::appearanceKey, "dark");
     struct stat info {};

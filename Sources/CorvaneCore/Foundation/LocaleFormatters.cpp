@@ -80,9 +80,9 @@ std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environm
 }
 
 std::string formatDate(Date date, icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
-                       const FormattingEnvironment& environment) {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, locale));
+                       const FormattingEnvironment& environment,
+                       icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium) {
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
     if (!formatter) return formatISO8601(date);
     formatter->adoptTimeZone(timeZoneFor(environment).release());
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
@@ -196,6 +196,10 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
     std::stable_sort(strings.begin(), strings.end(),
                      [&](const std::string& a, const std::string& b) { return collator.compare(a, b) < 0; });
     return strings;
+}
+
+std::string LocaleFormatters::timeOnly(Date date) const {
+    return formatDate(date, icu::DateFormat::kShort, locale, environment, icu::DateFormat::kNone);
 }
 
 } // namespace corvane

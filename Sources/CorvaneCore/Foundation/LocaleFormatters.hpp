@@ -71,6 +71,8 @@ struct LocaleFormatters {
     std::string currency(std::string_view amount, std::string_view currencyCode) const;
     // Ascending in `locale`, ignoring case and diacritics; equal strings keep their input order.
     std::vector<std::string> sortedStrings(std::vector<std::string> strings) const;
+    // Short time alone ("7:00 AM", "07:00"): no date part, also for a date days away.
+    std::string timeOnly(Date date) const;
 };
 
 } // namespace corvane

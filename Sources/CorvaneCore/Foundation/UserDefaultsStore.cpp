@@ -60,6 +60,19 @@ void UserDefaultsStore::setBoolean(std::string_view key, bool value) const {
     changeUserDefaults(url_, [&](Json& object) { object[std::string(key)] = value; });
 }
 
+std::optional<std::int64_t> UserDefaultsStore::integer(std::string_view key) const {
+    auto value = userDefaultsValue(url_, key);
+    if (!value || !(value->is_number_integer())) return std::nullopt;
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return value->get<std::int64_t>();
+}
+
+void UserDefaultsStore::setInteger(std::string_view key, std::int64_t value) const {
+    changeUserDefaults(url_, [&](Json& object) { object[std::string(key)] = value; });
+}
+
 void UserDefaultsStore::remove(std::string_view key) const {
     changeUserDefaults(url_, [&](Json& object) { object.erase(std::string(key)); });
 }

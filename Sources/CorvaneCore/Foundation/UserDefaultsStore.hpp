@@ -38,6 +38,9 @@ public:
     std::optional<bool> boolean(std::string_view key) const;
     void setString(std::string_view key, std::string_view value) const;
     void setBoolean(std::string_view key, bool value) const;
+    // Whole numbers only: a fraction, or a number beyond 64 bits, reads as absent.
+    std::optional<std::int64_t> integer(std::string_view key) const;
+    void setInteger(std::string_view key, std::int64_t value) const;
     void remove(std::string_view key) const;
 
     // The stored appearance text as written ("weird" included), else "system". Judging the text

@@ -79,14 +79,18 @@ std::string menuAutostartUnpercent(const std::string& argument) {
 } // namespace
 
 std::optional<std::string> text(const std::filesystem::path& program) {
+    return text(program, "Corvane Menu", "Corvane's menu-bar agent");
+}
+
+std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment) {
     const std::string path = program.string();
     for (const unsigned char c : path) {
         if (c < 0x20 || c == 0x7F) return std::nullopt;
     }
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=Corvane Menu\n"
-           "Comment=Corvane's menu-bar agent\n"
+           "Name=" + std::string(name) + "\n"
+           "Comment=" + std::string(comment) + "\n"
            "Exec=" + menuAutostartExecArgument(path) + "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"

@@ -1,0 +1,73 @@
+#pragma once
+
+// The widget's one kind and its timeline: every entry is a fresh read of "widget-snapshot.json"
+// made at the entry's date, and the next entry is due 30 minutes later (sooner when the app puts
+// a new snapshot in place, which the window notices by watching the folder). Nothing is kept
+// between entries and nothing here fails: every problem with the file is a read state.
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotReader.hpp"
+#include "CorvaneWidget/Model/WidgetFamily.hpp"
+
+namespace corvane::widget {
+
+struct CorvaneStatusWidget {
+    // The kind the app names when it asks for a reload after writing a snapshot: the same literal.
+    static constexpr std::string_view kind = "CorvaneStatusWidget";
+    static constexpr std::string_view displayName = "Corvane Status";
+    static constexpr std::string_view description =
+        "Reclaimed space, Mac health, and the next scheduled run. Read-only \u2014 it never cleans anything itself.";
+    static constexpr std::array<WidgetFamily, 2> supportedFamilies{WidgetFamily::small, WidgetFamily::medium};
+};
+
+struct CorvaneWidgetEntry {
+    Date date{};
+    WidgetSnapshotRead read;
+
+    bool operator==(const CorvaneWidgetEntry&) const = default;
+};
+
+struct CorvaneWidgetTimeline {
+    CorvaneWidgetEntry entry;  // a timeline holds exactly one
+    Date reloadAfter{};
+
+    bool operator==(const CorvaneWidgetTimeline&) const = default;
+};
+
+class CorvaneWidgetProvider {
+public:
+    static constexpr std::chrono::seconds refreshInterval{30 * 60};
+
+    using Clock = WidgetSnapshotReader::Clock;
+
+    // No folder: each read resolves the snapshot folder for this process's user afresh. No clock:
+    // the current date.
+    explicit CorvaneWidgetProvider(std::optional<std::filesystem::path> directory = std::nullopt, Clock clock = {});
+
+    // Dated now, no snapshot, missing: drawn exactly as a missing file.
+    CorvaneWidgetEntry placeholder() const;
+    // One entry from a new reader with the default staleness threshold.
+    CorvaneWidgetEntry snapshot() const;
+    CorvaneWidgetTimeline timeline() const;
+
+    // The folder a new reader would use now.
+    std::filesystem::path snapshotDirectory() const;
+
+    static Date nextRefreshDate(Date entryDate);
+    // The folder to watch for the app's next snapshot: the snapshot folder itself, or until it
+    // exists its nearest existing parent (whose change then shows the folder appearing).
+    static std::filesystem::path watchedFolder(const std::filesystem::path& snapshotDirectory);
+
+private:
+    Date now() const;
+
+    std::optional<std::filesystem::path> directory_;
+    Clock clock_;
+};
+
+} // namespace corvane::widget

@@ -1,0 +1,67 @@
+#pragma once
+
+// The widget's own user defaults, in "widget-defaults.json" beside the settings: the family last
+// shown and where the window was last put. Reads never fail (a missing or damaged file reads as no
+// choice); writes keep every other key and throw as UserDefaultsStore writes do.
+//
+// Also the widget's XDG autostart entry (~/.config/autostart/com.corvane.widget.desktop), which
+// keeps it on the desktop until the user removes it.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneWidget/Model/WidgetFamily.hpp"
+
+namespace corvane {
+class CorvanePaths;
+}
+
+namespace corvane::widget {
+
+struct WidgetPosition {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const WidgetPosition&) const = default;
+};
+
+class WidgetDefaults {
+public:
+    static constexpr std::string_view familyKey = "corvane.widget.family";
+    static constexpr std::string_view positionXKey = "corvane.widget.x";
+    static constexpr std::string_view positionYKey = "corvane.widget.y";
+
+    explicit WidgetDefaults(std::filesystem::path url);
+    static std::filesystem::path defaultURL(const CorvanePaths& paths);
+
+    const std::filesystem::path& url() const { return store_.url(); }
+
+    // A stored text that is not a family reads as none.
+    std::optional<WidgetFamily> family() const;
+    void setFamily(WidgetFamily family) const;
+    // Both numbers, or none.
+    std::optional<WidgetPosition> position() const;
+    void setPosition(WidgetPosition position) const;
+
+private:
+    UserDefaultsStore store_;
+};
+
+// The family to show: the command line's when it names one, else the last shown, else small.
+// `argument` is the value given after "--family", when there was one.
+WidgetFamily startFamily(std::optional<std::string_view> argument, const WidgetDefaults& defaults);
+
+namespace WidgetAutostart {
+
+// ~/.config/autostart/com.corvane.widget.desktop of the given home.
+std::filesystem::path entryURL(const std::filesystem::path& home);
+// Writes the entry (atomically) naming `program`; throws FileOperationError, or CorvaneError for a
+// path no entry line can hold.
+void install(const std::filesystem::path& home, const std::filesystem::path& program);
+// Deletes the entry; nothing to delete is not an error. Throws FileOperationError.
+void remove(const std::filesystem::path& home);
+
+} // namespace WidgetAutostart
+} // namespace corvane::widget

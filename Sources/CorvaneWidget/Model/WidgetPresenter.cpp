@@ -1,0 +1,157 @@
+#include "CorvaneWidget/Model/WidgetPresenter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneWidget/Model/WidgetBrandBolt.hpp"
+
+namespace corvane::widget {
+namespace {
+
+constexpr double kBoltWidth = 15;
+constexpr double kBoltHeight = 22;
+
+std::string memoryPressureLine(WidgetMemoryPressureLevel level) {
+    switch (level) {
+    case WidgetMemoryPressureLevel::normal: return "Memory pressure normal";
+    case WidgetMemoryPressureLevel::elevated: return "Memory pressure elevated";
+    case WidgetMemoryPressureLevel::critical: return "Memory pressure critical";
+    }
+    return "Memory pressure normal";
+}
+
+std::string emptyStateMessage(WidgetSnapshotReadState state) {
+    switch (state) {
+    case WidgetSnapshotReadState::stale: return "Data is out of date.\nOpen Corvane to refresh.";
+    case WidgetSnapshotReadState::missing: return "No status yet.\nOpen Corvane to run a scan.";
+    case WidgetSnapshotReadState::unreadable: return "Status unavailable.\nOpen Corvane to refresh.";
+    case WidgetSnapshotReadState::fresh: return {};
+    }
+    return {};
+}
+
+WidgetColors widgetColors(ColorScheme scheme) {
+    return {WidgetTheme::canvas(scheme),       WidgetTheme::brand(scheme),       WidgetTheme::inkPrimary(scheme),
+            WidgetTheme::inkSecondary(scheme), WidgetTheme::inkTertiary(scheme), WidgetTheme::track(scheme)};
+}
+
+} // namespace
+
+namespace CorvaneWidgetLinks {
+
+std::string dashboard() { return std::string(modulePrefix) + std::string(toString(CorvaneModule::dashboard)); }
+
+std::optional<std::string> module(std::string_view id) {
+    if (!parseCorvaneModule(id)) return std::nullopt;
+    return std::string(modulePrefix) + std::string(id);
+}
+
+} // namespace CorvaneWidgetLinks
+
+WidgetPresenter::WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier)
+    : formatters_(localeIdentifier, FormattingEnvironment{localeIdentifier, std::move(timeZoneIdentifier)}) {}
+
+ui::Size WidgetPresenter::familySize(WidgetFamily family) {
+    return family == WidgetFamily::medium ? ui::Size{364, 170} : ui::Size{170, 170};
+}
+
+std::string WidgetPresenter::footerText(const WidgetSnapshot& snapshot) const {
+    if (snapshot.nextScheduledRunAt) return "Next run " + formatters_.timeOnly(*snapshot.nextScheduledRunAt);
+    return memoryPressureLine(snapshot.memoryPressureLevel);
+}
+
+HealthRingPresentation WidgetPresenter::healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme) {
+    HealthRingPresentation ring;
+    ring.score = score;
+    ring.scoreText = std::to_string(score);
+    ring.size = size;
+    ring.lineWidth = lineWidth;
+    ring.frame = size + lineWidth;
+    ring.progress = std::clamp(static_cast<double>(score) / 100.0, 0.0, 1.0);
+    ring.showsArc = ring.progress > 0;
+    ring.fontSize = size * 0.32;
+    ring.tone = WidgetTheme::healthTone(score, scheme);
+    ring.track = WidgetTheme::track(scheme);
+    ring.text = WidgetTheme::inkPrimary(scheme);
+    ring.accessibilityLabel = "Mac health";
+    ring.accessibilityValue = ring.scoreText + " out of 100";
+    return ring;
+}
+
+StorageFreeBarPresentation WidgetPresenter::storageFreeBar(std::optional<std::int64_t> freeBytes,
+                                                           std::optional<std::int64_t> totalBytes, double width,
+                                                           ColorScheme scheme) const {
+    StorageFreeBarPresentation bar;
+    bar.width = width;
+    bar.track = WidgetTheme::track(scheme);
+    bar.fill = WidgetTheme::brand(scheme);
+    bar.captionColor = WidgetTheme::inkTertiary(scheme);
+    bar.accessibilityLabel = "Storage free";
+    if (freeBytes && totalBytes && *totalBytes > 0) {
+        bar.showsFill = true;
+        const double fraction =
+            std::clamp(static_cast<double>(*freeBytes) / static_cast<double>(*totalBytes), 0.0, 1.0);
+        bar.fillWidth = fraction == 0 ? 0 : std::max(3.0, width * fraction);
+    }
+    bar.caption = freeBytes ? formatters_.fileSize(*freeBytes) + " free" : "Storage unavailable";
+    return bar;
+}
+
+WidgetEmptyState WidgetPresenter::emptyState(WidgetSnapshotReadState state) {
+    WidgetEmptyState empty;
+    const bool stale = state == WidgetSnapshotReadState::stale;
+    empty.showsBolt = !stale;
+    if (stale) {
+        empty.symbol = "clock.arrow.circlepath";
+    } else {
+        empty.bolt = WidgetBrandBolt::path({0, 0, kBoltWidth, kBoltHeight});
+    }
+    empty.title = stale ? "Open Corvane to refresh" : "Open Corvane";
+    empty.message = emptyStateMessage(state);
+    empty.accessibilityLabel = empty.message;
+    std::replace(empty.accessibilityLabel.begin(), empty.accessibilityLabel.end(), '\n', ' ');
+    empty.link = CorvaneWidgetLinks::dashboard();
+    return empty;
+}
+
+WidgetPresentation WidgetPresenter::present(const CorvaneWidgetEntry& entry, WidgetFamily family,
+                                            ColorScheme scheme) const {
+    WidgetPresentation presentation;
+    presentation.family = family;
+    presentation.scheme = scheme;
+    presentation.size = familySize(family);
+    presentation.colors = widgetColors(scheme);
+    if (!entry.read.isRenderable()) {
+        presentation.empty = emptyState(entry.read.state);
+        return presentation;
+    }
+
+    const WidgetSnapshot& snapshot = *entry.read.snapshot;
+    const bool medium = family == WidgetFamily::medium;
+    WidgetDataLayout data;
+    data.ring = medium ? healthRing(snapshot.healthScore, 74, 6, scheme) : healthRing(snapshot.healthScore, 56, 5, scheme);
+    data.reclaimedText = formatters_.fileSize(snapshot.reclaimedSpaceBytes);
+    data.reclaimedFontSize = medium ? 19 : 17;
+    data.reclaimedLabel = "reclaimed";
+    data.bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes,
+                              medium ? mediumLeftColumnWidth : smallContentWidth, scheme);
+    data.footerText = footerText(snapshot);
+    if (!medium) {
+        data.link = CorvaneWidgetLinks::dashboard();
+    } else {
+        data.modulesHeader = "Top modules";
+        data.footerSymbol = "calendar";
+        if (snapshot.moduleStatuses.empty()) data.modulesEmptyText = "Run a scan to see module status.";
+        const std::size_t count = std::min(snapshot.moduleStatuses.size(), mediumRowLimit);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& status = snapshot.moduleStatuses[i];
+            data.rows.push_back({status.id, status.title, status.detail.value_or(""), CorvaneWidgetLinks::module(status.id)});
+        }
+    }
+    presentation.data = std::move(data);
+    return presentation;
+}
+
+} // namespace corvane::widget

@@ -1,0 +1,55 @@
+#pragma once
+
+// Turns one timeline entry into what the widget shows, for a family and a colour scheme, with
+// sizes and times in the given locale and time zone (the system's: the widget follows the machine,
+// not the app's chosen interface language).
+//
+// Only a fresh read with a snapshot is drawn as data; stale, missing and unreadable reads become
+// the empty state, which opens the dashboard. A module row links "corvane://module/<id>" only when
+// its id is a module's raw value: the snapshot file is writable by any program of the user, so any
+// other id is shown without a link rather than pasted into one.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneWidget/Model/CorvaneWidgetTimeline.hpp"
+#include "CorvaneWidget/Model/WidgetPresentation.hpp"
+
+namespace corvane::widget {
+
+namespace CorvaneWidgetLinks {
+inline constexpr std::string_view scheme = "corvane";
+inline constexpr std::string_view modulePrefix = "corvane://module/";
+std::string dashboard();
+// A link for a module's raw value; nothing for any other text.
+std::optional<std::string> module(std::string_view id);
+} // namespace CorvaneWidgetLinks
+
+class WidgetPresenter {
+public:
+    static constexpr double smallContentWidth = 170 - 2 * WidgetPresentation::inset;
+    static constexpr double mediumLeftColumnWidth = 120;
+    static constexpr std::size_t mediumRowLimit = 3;
+
+    // `localeIdentifier` serves both the digits of sizes and the time of day; an empty zone is
+    // the process's own.
+    explicit WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier = {});
+
+    WidgetPresentation present(const CorvaneWidgetEntry& entry, WidgetFamily family, ColorScheme scheme) const;
+
+    // "Next run <short time>" or the memory-pressure line.
+    std::string footerText(const WidgetSnapshot& snapshot) const;
+    StorageFreeBarPresentation storageFreeBar(std::optional<std::int64_t> freeBytes,
+                                              std::optional<std::int64_t> totalBytes, double width,
+                                              ColorScheme scheme) const;
+    static HealthRingPresentation healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme);
+    static WidgetEmptyState emptyState(WidgetSnapshotReadState state);
+    static ui::Size familySize(WidgetFamily family);
+
+private:
+    LocaleFormatters formatters_;
+};
+
+} // namespace corvane::widget

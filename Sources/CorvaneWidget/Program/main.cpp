@@ -1,0 +1,157 @@
+// The desktop widget's entry. Shows the app's widget snapshot in a small always-on-top window that
+// stays on the desktop (and comes back at login) until it is removed from its menu. With
+// CORVANE_SNAPSHOT_DIR set it reads the snapshot once, renders both families in each appearance
+// into that folder and quits, touching neither the defaults nor the autostart entry.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QScreen>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneDesktop/AppLinkOpener.hpp"
+#include "CorvaneUI/Geometry/Metrics.hpp"
+#include "CorvaneUI/Qt/DesktopPreferences.hpp"
+#include "CorvaneUI/Qt/Fonts.hpp"
+#include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
+#include "CorvaneWidget/Qt/WidgetModel.hpp"
+#include "CorvaneWidget/Qt/WidgetSession.hpp"
+#include "CorvaneWidget/Qt/WidgetSnapshotRun.hpp"
+
+Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_WidgetPlugin)
+
+namespace {
+
+std::optional<std::string> widgetEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+void widgetLog(const QString& line) {
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+double widgetPointFactor() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return corvane::ui::rendererPointSize(1, screen ? screen->logicalDotsPerInchY() : 96.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace corvane;
+    using namespace corvane::widget;
+
+    const auto snapshotFolder = widgetEnvironment("CORVANE_SNAPSHOT_DIR");
+    const auto familyArgument = WidgetSession::familyArgument(argc, argv);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("CorvaneWidget"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::registerInterfaceFonts();
+
+    const auto paths = CorvanePaths::currentUser();
+    const WidgetSession session(paths, QCoreApplication::applicationFilePath().toStdString());
+    WidgetFamily family = WidgetFamily::small;
+    if (!snapshotFolder) {
+        QStringList problems;
+        family = session.start(familyArgument, &problems);
+        for (const auto& problem : problems) widgetLog(problem);
+    }
+
+    const std::string locale = systemFormattingLocaleIdentifier();
+    WidgetModel model(WidgetModel::Options{CorvaneWidgetProvider(), WidgetPresenter(locale), family,
+                                           ColorScheme::light, widgetPointFactor(), 250});
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    qmlRegisterSingletonInstance("Corvane.Widget", 1, 0, "WidgetModel", &model);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Widget/WidgetWindow.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) return 1;
+
+    if (snapshotFolder) {
+        model.setEntry(CorvaneWidgetProvider().snapshot());
+        window->show();
+        WidgetSnapshotRunOptions options;
+        options.outputFolder = QString::fromStdString(*snapshotFolder);
+        options.appearances = WidgetCaptureNames::appearances(widgetEnvironment("CORVANE_SNAPSHOT_APPEARANCES"));
+        runWidgetSnapshots(model, window, options);
+        return 0;
+    }
+
+    // The desktop's colour scheme, followed live; light until (or unless) the portal answers.
+    ui::DesktopPreferences preferences;
+    const auto applyScheme = [&] { model.setScheme(preferences.colorScheme().value_or(ColorScheme::light)); };
+    QObject::connect(&preferences, &ui::DesktopPreferences::changed, &model, applyScheme);
+    applyScheme();
+
+    const desktop::AppLinkOpener opener(QCoreApplication::applicationFilePath().toStdString());
+    QObject::connect(&model, &WidgetModel::linkActivated, &model, [&opener](const QString& link) {
+        if (!opener.open(link)) widgetLog(QStringLiteral("Could not open ") + link);
+    });
+
+    // The last position is kept a moment after the window stops moving.
+    QTimer positionSave;
+    positionSave.setSingleShot(true);
+    positionSave.setInterval(500);
+    QObject::connect(&positionSave, &QTimer::timeout, &model, [&] {
+        QString problem;
+        if (!session.rememberPosition({window->x(), window->y()}, &problem)) widgetLog(problem);
+    });
+    QObject::connect(&model, &WidgetModel::windowMoved, &positionSave, [&positionSave] { positionSave.start(); });
+
+    QMenu menu;
+    QAction* small = menu.addAction(QStringLiteral("Small"));
+    QAction* medium = menu.addAction(QStringLiteral("Medium"));
+    menu.addSeparator();
+    QAction* remove = menu.addAction(QStringLiteral("Remove Widget"));
+    small->setCheckable(true);
+    medium->setCheckable(true);
+    const auto choose = [&](WidgetFamily chosen) {
+        model.setFamily(chosen);
+        QString problem;
+        if (!session.rememberFamily(chosen, &problem)) widgetLog(problem);
+    };
+    QObject::connect(small, &QAction::triggered, &model, [&] { choose(WidgetFamily::small); });
+    QObject::connect(medium, &QAction::triggered, &model, [&] { choose(WidgetFamily::medium); });
+    QObject::connect(remove, &QAction::triggered, &model, [&] {
+        QString problem;
+        if (!session.remove(&problem)) widgetLog(problem);
+        QCoreApplication::quit();
+    });
+    QObject::connect(&model, &WidgetModel::contextMenuRequested, &menu, [&] {
+        small->setChecked(model.family() == WidgetFamily::small);
+        medium->setChecked(model.family() == WidgetFamily::medium);
+        menu.popup(QCursor::pos());
+    });
+
+    // A remembered place on a screen that is gone is ignored: the window manager places it.
+    if (const auto position = session.position()) {
+        const QPoint place(static_cast<int>(std::clamp<std::int64_t>(position->x, INT_MIN / 2, INT_MAX / 2)),
+                           static_cast<int>(std::clamp<std::int64_t>(position->y, INT_MIN / 2, INT_MAX / 2)));
+        if (QGuiApplication::screenAt(place)) window->setPosition(place);
+    }
+    model.start();
+    window->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,81 @@
+#include "CorvaneWidget/Qt/WidgetModel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "CorvaneWidget/Qt/WidgetPresentationVariant.hpp"
+
+namespace corvane::widget {
+
+WidgetModel::WidgetModel(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+    timeline_.entry = options_.provider.placeholder();
+    reloadTimer_.setSingleShot(true);
+    coalesceTimer_.setSingleShot(true);
+    coalesceTimer_.setInterval(options_.coalesceMilliseconds);
+    connect(&reloadTimer_, &QTimer::timeout, this, &WidgetModel::reload);
+    connect(&coalesceTimer_, &QTimer::timeout, this, &WidgetModel::reload);
+    // A burst of changes (temporary file, rename, the app's lock file) gives one read: the first
+    // change starts the wait and later ones fall inside it.
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!coalesceTimer_.isActive()) coalesceTimer_.start();
+    });
+    present();
+}
+
+void WidgetModel::start() { reload(); }
+
+void WidgetModel::reload() {
+    coalesceTimer_.stop();
+    timeline_ = options_.provider.timeline();
+    // Measured from the entry's own date (the provider's clock), which was just now.
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(timeline_.reloadAfter - timeline_.entry.date);
+    const auto clamped = std::clamp<long long>(static_cast<long long>(wait.count()), 0,
+                                               std::numeric_limits<int>::max());
+    reloadTimer_.start(static_cast<int>(clamped));
+    watchSnapshotFolder();
+    present();
+}
+
+void WidgetModel::setEntry(CorvaneWidgetEntry entry) {
+    timeline_ = {std::move(entry), {}};
+    timeline_.reloadAfter = CorvaneWidgetProvider::nextRefreshDate(timeline_.entry.date);
+    present();
+}
+
+void WidgetModel::setFamily(WidgetFamily family) {
+    if (family == options_.family) return;
+    options_.family = family;
+    present();
+}
+
+void WidgetModel::setScheme(ColorScheme scheme) {
+    if (scheme == options_.scheme) return;
+    options_.scheme = scheme;
+    present();
+}
+
+void WidgetModel::activateLink(const QString& link) {
+    if (!link.isEmpty()) emit linkActivated(link);
+}
+
+void WidgetModel::requestContextMenu() { emit contextMenuRequested(); }
+
+void WidgetModel::reportWindowMoved(int x, int y) { emit windowMoved(x, y); }
+
+void WidgetModel::present() {
+    presentation_ = options_.presenter.present(timeline_.entry, options_.family, options_.scheme);
+    variant_ = widgetPresentationVariant(presentation_, options_.pointFactor);
+    emit presentationChanged();
+}
+
+void WidgetModel::watchSnapshotFolder() {
+    const auto folder = CorvaneWidgetProvider::watchedFolder(options_.provider.snapshotDirectory());
+    const QString wanted = QString::fromStdString(folder.string());
+    const QStringList current = watcher_.directories();
+    if (current.size() == 1 && current.front() == wanted) return;
+    if (!current.isEmpty()) watcher_.removePaths(current);
+    if (!wanted.isEmpty()) watcher_.addPath(wanted);
+}
+
+} // namespace corvane::widget

@@ -1,0 +1,62 @@
+#include "CorvaneWidget/Qt/WidgetSnapshotRun.hpp"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QVariantMap>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <cstdio>
+
+#include "CorvaneUI/Qt/ScreenCapture.hpp"
+#include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
+#include "CorvaneWidget/Qt/WidgetModel.hpp"
+
+namespace corvane::widget {
+
+void settleWidgetWindow(QQuickWindow* window) {
+    if (!window) return;
+    // The window's own "presentation" property: the map its size is bound to.
+    const QVariantMap presentation = window->property("presentation").toMap();
+    const int width = presentation.value(QStringLiteral("width")).toInt();
+    const int height = presentation.value(QStringLiteral("height")).toInt();
+    const QDeadlineTimer deadline(2000);
+    // A window just shown is drawn only once the display has exposed it; a frame taken before
+    // that is the scene at no particular size.
+    while (!deadline.hasExpired() &&
+           (!window->isExposed() || window->width() != width || window->height() != height)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    window->contentItem()->polish();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int runWidgetSnapshots(WidgetModel& model, QQuickWindow* window, WidgetSnapshotRunOptions options) {
+    if (!options.log) {
+        options.log = [](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+        };
+    }
+    int failures = 0;
+    const QDir folder(options.outputFolder);
+    for (const auto& appearance : options.appearances) {
+        for (const WidgetFamily family : CorvaneStatusWidget::supportedFamilies) {
+            const auto described = WidgetCaptureNames::describedFileName(family, appearance);
+            const auto fileName = WidgetCaptureNames::fileName(family, appearance);
+            bool written = false;
+            if (fileName && window) {
+                model.setFamily(family);
+                model.setScheme(WidgetCaptureNames::scheme(appearance));
+                settleWidgetWindow(window);
+                written = ui::writeScreenCapture(window, folder.filePath(QString::fromStdString(*fileName)));
+            }
+            if (!written) ++failures;
+            options.log((written ? "WidgetSnapshot wrote " : "WidgetSnapshot failed to render ") + described);
+        }
+    }
+    return failures;
+}
+
+} // namespace corvane::widget

@@ -1,0 +1,209 @@
+// The program around the window: the link opener it shares with the agent, the files a start and
+// a removal touch (in a temporary home), and the snapshot mode of the built program.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
+#include "CorvaneDesktop/AppLinkOpener.hpp"
+#include "CorvaneWidget/Qt/WidgetSession.hpp"
+#include "Support/TempDir.hpp"
+#include "WidgetFixtures.hpp"
+
+namespace corvane::widget::testing {
+namespace {
+
+using corvane::testing::TempDir;
+namespace fs = std::filesystem;
+
+fs::path widgetExecutable(const TempDir& root, const std::string& relative, const std::string& script) {
+    const auto file = root.write(relative, script);
+    fs::permissions(file, fs::perms::owner_all);
+    return file;
+}
+
+TEST(WidgetLinkOpenerTest, StartsTheEnclosingAppElseAsksTheDesktop) {
+    const TempDir root;
+    const auto widget = root.path() / "Corvane.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget";
+    QStringList started;
+    QStringList opened;
+    bool startWorks = true;
+    const desktop::AppLinkOpener opener(
+        widget, [&](const QString& program, const QString& link) { started << program + "|" + link; return startWorks; },
+        [&](const QString& link) { opened << link; return true; });
+
+    // No app executable yet: the desktop's handler.
+    EXPECT_TRUE(opener.open("corvane://module/clean"));
+    EXPECT_EQ(opened, QStringList{"corvane://module/clean"});
+    EXPECT_TRUE(started.isEmpty());
+
+    // A file that may not be run does not count.
+    root.write("Corvane.app/Contents/MacOS/Corvane", "#!/bin/sh\n");
+    EXPECT_EQ(desktop::AppLinkOpener::enclosingAppExecutable(widget), std::nullopt);
+
+    const auto app = widgetExecutable(root, "Corvane.app/Contents/MacOS/Corvane", "#!/bin/sh\n");
+    EXPECT_EQ(desktop::AppLinkOpener::enclosingAppExecutable(widget), app);
+    opened.clear();
+    EXPECT_TRUE(opener.open("corvane://module/dashboard"));
+    EXPECT_EQ(started, QStringList{QString::fromStdString(app.string()) + "|corvane://module/dashboard"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A failed start falls back to the desktop.
+    startWorks = false;
+    EXPECT_TRUE(opener.open("corvane://module/apps"));
+    EXPECT_EQ(opened, QStringList{"corvane://module/apps"});
+
+    // Only a folder named Corvane.app counts, wherever above the program it is.
+    EXPECT_EQ(desktop::AppLinkOpener::enclosingAppExecutable(root.path() / "Other.app/Contents/MacOS/CorvaneWidget"),
+              std::nullopt);
+}
+
+TEST(WidgetLinkOpenerTest, TheLinkIsTheOnlyArgumentOfADetachedStart) {
+    const TempDir root;
+    const auto record = root.path() / "arguments";
+    widgetExecutable(root, "Corvane.app/Contents/MacOS/Corvane",
+                     "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.string() + ".tmp' && mv '" +
+                         record.string() + ".tmp' '" + record.string() + "'\n");
+    const desktop::AppLinkOpener opener(root.path() / "Corvane.app/Contents/PlugIns/W.appex/Contents/MacOS/W");
+    ASSERT_TRUE(opener.open("corvane://module/clean; touch x $(id)"));
+    for (int i = 0; i < 200 && !fs::exists(record); ++i) QTest::qWait(10);
+    std::ifstream in(record);
+    std::string count;
+    std::string link;
+    std::getline(in, count);
+    std::getline(in, link);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(link, "corvane://module/clean; touch x $(id)");
+}
+
+TEST(WidgetSessionTest, StartRemembersTheFamilyAndWritesAutostartUntilRemoved) {
+    const TempDir home;
+    const WidgetSession session(CorvanePaths(home.path()), "/opt/Corvane.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget");
+    QStringList problems;
+    EXPECT_EQ(session.start("medium", &problems), WidgetFamily::medium);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+    EXPECT_TRUE(fs::exists(session.autostartURL()));
+    EXPECT_EQ(session.autostartURL(), home.path() / ".config/autostart/com.corvane.widget.desktop");
+    // The next start without a choice shows the last family.
+    EXPECT_EQ(session.start(std::nullopt, &problems), WidgetFamily::medium);
+    EXPECT_TRUE(session.rememberFamily(WidgetFamily::small));
+    EXPECT_EQ(session.start(std::nullopt, &problems), WidgetFamily::small);
+    EXPECT_TRUE(session.rememberPosition({300, 20}));
+    EXPECT_EQ(session.position(), (WidgetPosition{300, 20}));
+    EXPECT_TRUE(session.remove());
+    EXPECT_FALSE(fs::exists(session.autostartURL()));
+    EXPECT_TRUE(fs::exists(WidgetDefaults::defaultURL(CorvanePaths(home.path()))));
+
+    // A home whose folders cannot be made (files stand in their place, which holds for root too):
+    // the family is still chosen and both problems are reported.
+    const TempDir locked;
+    locked.write(".config", "not a folder");
+    locked.write("Library", "not a folder");
+    const WidgetSession blocked(CorvanePaths(locked.path()), "/opt/CorvaneWidget");
+    QStringList reported;
+    EXPECT_EQ(blocked.start("medium", &reported), WidgetFamily::medium);
+    EXPECT_EQ(reported.size(), 2);
+}
+
+TEST(WidgetSessionTest, FamilyArgument) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::optional<std::string_view> value;
+    };
+    const Case cases[] = {
+        {{"CorvaneWidget"}, std::nullopt},
+        {{"CorvaneWidget", "--family", "medium"}, "medium"},
+        {{"CorvaneWidget", "--family=small"}, "small"},
+        {{"CorvaneWidget", "--family"}, std::nullopt},
+        {{"CorvaneWidget", "--family", "small", "--family", "large"}, "large"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* argument : c.arguments) argv.push_back(const_cast<char*>(argument));
+        EXPECT_EQ(WidgetSession::familyArgument(static_cast<int>(argv.size()), argv.data()), c.value);
+    }
+}
+
+TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceAndTouchesNoDefaults) {
+    const char* program = std::getenv("CORVANE_WIDGET_PROGRAM");
+    ASSERT_TRUE(program && *program);
+    const TempDir home;
+    const auto output = home.path() / "out";
+    fs::create_directories(output);
+    // A snapshot written a minute ago, where the widget looks under the freedesktop layout.
+    auto snapshot = widgetFreshSnapshot();
+    snapshot.generatedAt = dateFromUnixSeconds(unixSeconds(Date(std::chrono::system_clock::now())) - 60);
+    WidgetSnapshotWriter(home.path() / ".local/share/Corvane").write(snapshot);
+
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.path().string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / ".local/share").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / ".config").string()));
+    environment.remove("CORVANE_HOME_LAYOUT");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(output.string()));
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light,dark,a/b");
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(program), {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+
+    QStringList lines;
+    for (const QString& line : log.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("qml"), Qt::CaseInsensitive)) << line.toStdString();
+        if (line.startsWith(QStringLiteral("WidgetSnapshot"))) lines.append(line);
+    }
+    const QStringList expected{
+        "WidgetSnapshot wrote widget-small-light.png",         "WidgetSnapshot wrote widget-medium-light.png",
+        "WidgetSnapshot wrote widget-small-dark.png",          "WidgetSnapshot wrote widget-medium-dark.png",
+        "WidgetSnapshot failed to render widget-small-a/b.png", "WidgetSnapshot failed to render widget-medium-a/b.png",
+    };
+    EXPECT_EQ(lines, expected) << log.toStdString();
+    const QStringList files = QDir(QString::fromStdString(output.string())).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"widget-medium-dark.json", "widget-medium-dark.png", "widget-medium-light.json",
+                                  "widget-medium-light.png", "widget-small-dark.json", "widget-small-dark.png",
+                                  "widget-small-light.json", "widget-small-light.png"}));
+    // Every image is the card at its size, the first one too (drawn only once the window was shown).
+    struct Image {
+        const char* file;
+        QSize size;
+        QColor canvas;
+    };
+    const Image images[] = {
+        {"widget-small-light.png", {170, 170}, QColor::fromRgbF(0.933f, 0.91f, 0.859f)},
+        {"widget-medium-light.png", {364, 170}, QColor::fromRgbF(0.933f, 0.91f, 0.859f)},
+        {"widget-small-dark.png", {170, 170}, QColor::fromRgbF(0.043f, 0.047f, 0.075f)},
+        {"widget-medium-dark.png", {364, 170}, QColor::fromRgbF(0.043f, 0.047f, 0.075f)},
+    };
+    for (const auto& image : images) {
+        const QImage png(QString::fromStdString((output / image.file).string()));
+        EXPECT_EQ(png.size(), image.size) << image.file;
+        // Bottom middle, inside the card and below its content.
+        const QColor pixel = png.pixelColor(png.width() / 2, png.height() - 6);
+        EXPECT_LE(std::abs(pixel.red() - image.canvas.red()) + std::abs(pixel.green() - image.canvas.green()) +
+                      std::abs(pixel.blue() - image.canvas.blue()),
+                  6)
+            << image.file << " " << pixel.name().toStdString();
+    }
+    QFile texts(QString::fromStdString((output / "widget-medium-dark.json").string()));
+    ASSERT_TRUE(texts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(texts.readAll().contains("Top modules"));
+    EXPECT_FALSE(fs::exists(home.path() / ".config/autostart"));
+    EXPECT_FALSE(fs::exists(home.path() / ".local/share/Corvane/widget-defaults.json"));
+}
+
+} // namespace
+} // namespace corvane::widget::testing
