@@ -135,6 +135,56 @@ std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifie
     return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kUnits[unit].name);
 }
 
+namespace {
+
+// Binary units of the memory style, KB to TB: unit i counts 1024^(i + 1) bytes.
+constexpr std::array<Unit, 4> kBinaryUnits{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}}};
+
+__extension__ using BinaryWideUnsigned = unsigned __int128;
+
+// magnitude / 1024^(unit + 1) rounded half-to-even to `fraction` digits, as an integer count of
+// 10^-fraction. A power of 1,024 is not a whole number of 10^-fraction steps, so the quotient is
+// taken on the count times 10^fraction in 128 bits (no overflow up to INT64_MIN's magnitude).
+uint64_t binaryScaledRounded(uint64_t magnitude, size_t unit, int fraction) {
+    const BinaryWideUnsigned numerator = BinaryWideUnsigned{magnitude} * powerOf(10, fraction);
+    const BinaryWideUnsigned divisor = BinaryWideUnsigned{1} << (10 * (unit + 1));
+    BinaryWideUnsigned quotient = numerator / divisor;
+    const BinaryWideUnsigned remainder = numerator % divisor;
+    if (remainder > divisor - remainder || (remainder == divisor - remainder && (quotient % 2) == 1)) ++quotient;
+    return static_cast<uint64_t>(quotient);
+}
+
+} // namespace
+
+std::string formatBinaryByteCount(int64_t bytes) {
+    return formatBinaryByteCount(bytes, systemFormattingLocaleIdentifier());
+}
+
+std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleIdentifier) {
+    if (bytes == 0) return "Zero KB";
+    const bool negative = bytes < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+
+    size_t unit = 0;
+    while (unit + 1 < kBinaryUnits.size() && (magnitude >> (10 * (unit + 2))) > 0) ++unit;
+    int fraction = kBinaryUnits[unit].fractionDigits;
+    uint64_t scaled = binaryScaledRounded(magnitude, unit, fraction);
+    if (scaled >= 1024 * powerOf(10, fraction) && unit + 1 < kBinaryUnits.size()) {
+        ++unit;
+        fraction = kBinaryUnits[unit].fractionDigits;
+        scaled = binaryScaledRounded(magnitude, unit, fraction);
+    }
+
+    const uint64_t scale = powerOf(10, fraction);
+    std::string decimal = (negative && scaled > 0 ? "-" : "") + std::to_string(scaled / scale);
+    if (fraction > 0) {
+        std::string digits = std::to_string(scaled % scale);
+        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
+        decimal += "." + digits;
+    }
+    return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kBinaryUnits[unit].name);
+}
+
 LocaleCollator::LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity) {
     UErrorCode status = U_ZERO_ERROR;
     // The POSIX variant orders letters by code point ("Z" before "a") even when case is ignored,
