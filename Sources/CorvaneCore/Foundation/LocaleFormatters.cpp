@@ -73,6 +73,19 @@ std::string formatDecimalText(const std::string& decimal, int maxFractionDigits,
     return toUTF8(text);
 }
 
+// `scaled` counts steps of 10^-fraction; written with its sign in the locale's digits, then the unit.
+std::string formatScaledUnit(const std::string& sign, uint64_t scaled, int fraction, std::string_view unitName,
+                             std::string_view localeIdentifier) {
+    const uint64_t scale = powerOf(10, fraction);
+    std::string decimal = sign + std::to_string(scaled / scale);
+    if (fraction > 0) {
+        std::string digits = std::to_string(scaled % scale);
+        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
+        decimal += "." + digits;
+    }
+    return formatDecimalText(decimal, fraction, localeIdentifier) + " " + std::string(unitName);
+}
+
 std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environment) {
     if (environment.timeZoneIdentifier.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
     return std::unique_ptr<icu::TimeZone>(
@@ -125,14 +138,7 @@ std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifie
         scaled = scaledRounded(magnitude, unit, fraction);
     }
 
-    const uint64_t scale = powerOf(10, fraction);
-    std::string decimal = sign + std::to_string(scaled / scale);
-    if (fraction > 0) {
-        std::string digits = std::to_string(scaled % scale);
-        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
-        decimal += "." + digits;
-    }
-    return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kUnits[unit].name);
+    return formatScaledUnit(sign, scaled, fraction, kUnits[unit].name, systemLocaleIdentifier);
 }
 
 namespace {
@@ -175,14 +181,9 @@ std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleId
         scaled = binaryScaledRounded(magnitude, unit, fraction);
     }
 
-    const uint64_t scale = powerOf(10, fraction);
-    std::string decimal = (negative && scaled > 0 ? "-" : "") + std::to_string(scaled / scale);
-    if (fraction > 0) {
-        std::string digits = std::to_string(scaled % scale);
-        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
-        decimal += "." + digits;
-    }
-    return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kBinaryUnits[unit].name);
+    // A count that rounds to nothing ("0 KB") carries no sign.
+    return formatScaledUnit(negative && scaled > 0 ? "-" : "", scaled, fraction, kBinaryUnits[unit].name,
+                            systemLocaleIdentifier);
 }
 
 LocaleCollator::LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity) {

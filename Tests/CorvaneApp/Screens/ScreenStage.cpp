@@ -19,6 +19,7 @@
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
+#include "TextFixtures.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -188,24 +189,7 @@ QJsonArray ScreenStage::capture(const QString& name) {
 }
 
 void expectFixture(const QString& name, const QJsonArray& texts) {
-    const char* folder = std::getenv("CORVANE_SCREEN_FIXTURES");
-    ASSERT_TRUE(folder && *folder) << "CORVANE_SCREEN_FIXTURES is not set";
-    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".json"));
-    const QByteArray actual = QJsonDocument(texts).toJson(QJsonDocument::Indented);
-    const char* update = std::getenv("CORVANE_UPDATE_SCREEN_FIXTURES");
-    if (update && std::string(update) == "1") {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual);
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no fixture " << path.toStdString()
-                                                << " (CORVANE_UPDATE_SCREEN_FIXTURES=1 writes it)";
-    const QByteArray expected = file.readAll();
-    EXPECT_EQ(QJsonDocument::fromJson(expected).array(), texts)
-        << "texts of " << name.toStdString() << " differ from the fixture; they are:\n"
-        << actual.toStdString();
+    ui::testing::expectTextFixture("CORVANE_SCREEN_FIXTURES", "CORVANE_UPDATE_SCREEN_FIXTURES", name, texts);
 }
 
 } // namespace corvane::app::testing

@@ -1,4 +1,5 @@
 #include "CorvaneMenu/Model/MenuPopoverBlocks.hpp"
+#include "CorvaneMenu/Model/MenuMonitorMetrics.hpp"
 
 #include <vector>
 
@@ -73,6 +74,31 @@ TEST(MenuGraph, PlaceholderOrLineAreaAndMarker) {
     const auto bytes = MenuPopoverBlocks::graph(MonitorMetricKind::memoryUsedBytes, blocksSeries({50, 50}),
                                                 kMonitorRowGraphSize, kMenuBrand);
     EXPECT_NEAR(bytes.marker->y, 34 - 34 / 1.15, 1e-9);
+}
+
+TEST(MenuMonitorMetrics, KindsMetricsAndAccents) {
+    using M = MonitorMetricKind;
+    struct Case { MenuMonitorKind kind; std::optional<M> metric; const char* symbol; const char* accent; };
+    const std::vector<Case> cases{
+        {MenuMonitorKind::storage, M::storageFreeBytes, "externaldrive.fill", "sky"},
+        {MenuMonitorKind::memory, M::memoryUsedBytes, "memorychip.fill", "brand"},
+        {MenuMonitorKind::swapHealth, M::swapUsedBytes, "arrow.left.arrow.right.circle.fill", "violet"},
+        {MenuMonitorKind::cpu, M::cpuLoadPercent, "cpu.fill", "brand"},
+        {MenuMonitorKind::battery, M::batteryPercent, "battery.75percent", "mint"},
+        {MenuMonitorKind::network, M::networkReceiveBytesPerSecond, "network", "sky"},
+        {MenuMonitorKind::devices, std::nullopt, "cable.connector", nullptr},
+        {MenuMonitorKind::protection, std::nullopt, "shield.lefthalf.filled", nullptr},
+        {MenuMonitorKind::recommendations, std::nullopt, "lightbulb.fill", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menuMonitorMetric(c.kind), c.metric) << toString(c.kind);
+        EXPECT_EQ(menuMonitorSymbol(c.kind), c.symbol);
+        if (c.metric) {
+            EXPECT_EQ(MenuPopoverBlocks::defaultAccent(*c.metric), (ColorRef{ColorGroup::palette, c.accent}));
+        }
+    }
+    EXPECT_EQ(MenuPopoverBlocks::defaultAccent(M::memoryPressurePercent), kMenuBrand);
+    EXPECT_EQ(MenuPopoverBlocks::defaultAccent(M::networkSendBytesPerSecond), (ColorRef{ColorGroup::palette, "mint"}));
 }
 
 TEST(MenuMonitorRow, KindsSeveritiesAndSpokenTrend) {

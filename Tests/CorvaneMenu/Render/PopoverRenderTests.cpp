@@ -6,8 +6,6 @@
 // right request, and only alerts with an action may.
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
 #include <QtGui/QCursor>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -24,6 +22,7 @@
 #include "CorvaneMenu/Qml/MenuPopoverPresentationVariant.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "RenderSupport.hpp"
+#include "TextFixtures.hpp"
 
 namespace corvane::menu {
 namespace {
@@ -153,25 +152,6 @@ void popoverParkPointer(RenderedScene& scene) {
     QCoreApplication::processEvents();
 }
 
-void popoverExpectFixture(const QString& name, const QJsonArray& texts) {
-    const char* folder = std::getenv("CORVANE_MENU_FIXTURES");
-    ASSERT_TRUE(folder && *folder) << "CORVANE_MENU_FIXTURES is not set";
-    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".json"));
-    const QByteArray actual = QJsonDocument(texts).toJson(QJsonDocument::Indented);
-    const char* update = std::getenv("CORVANE_UPDATE_MENU_FIXTURES");
-    if (update && std::string(update) == "1") {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual);
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no fixture " << path.toStdString()
-                                                << " (CORVANE_UPDATE_MENU_FIXTURES=1 writes it)";
-    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).array(), texts)
-        << "texts of " << name.toStdString() << " differ from the fixture; they are:\n" << actual.toStdString();
-}
-
 // Scrolls the content so the named item is at its top ("end": to the bottom).
 void popoverReveal(RenderedScene& scene, const QString& objectName) {
     QQuickItem* scroller = scene.item(QStringLiteral("contentScroller"));
@@ -212,7 +192,8 @@ TEST_P(PopoverRender, MatchesItsFixture) {
     QString error;
     ASSERT_TRUE(ui::writeScreenCapture(scene.window(), QDir(QString::fromLocal8Bit(output)).filePath(name + ".png"), &error))
         << error.toStdString();
-    popoverExpectFixture(name, ui::visibleTexts(scene.window()->contentItem()));
+    ui::testing::expectTextFixture("CORVANE_MENU_FIXTURES", "CORVANE_UPDATE_MENU_FIXTURES", name,
+                                  ui::visibleTexts(scene.window()->contentItem()));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
