@@ -73,6 +73,19 @@ std::string formatDecimalText(const std::string& decimal, int maxFractionDigits,
     return toUTF8(text);
 }
 
+// `scaled` counts steps of 10^-fraction; written with its sign in the locale's digits, then the unit.
+std::string formatScaledUnit(const std::string& sign, uint64_t scaled, int fraction, std::string_view unitName,
+                             std::string_view localeIdentifier) {
+    const uint64_t scale = powerOf(10, fraction);
+    std::string decimal = sign + std::to_string(scaled / scale);
+    if (fraction > 0) {
+        std::string digits = std::to_string(scaled % scale);
+        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
+        decimal += "." + digits;
+    }
+    return formatDecimalText(decimal, fraction, localeIdentifier) + " " + std::string(unitName);
+}
+
 std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environment) {
     if (environment.timeZoneIdentifier.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
     return std::unique_ptr<icu::TimeZone>(
@@ -125,14 +138,52 @@ std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifie
         scaled = scaledRounded(magnitude, unit, fraction);
     }
 
-    const uint64_t scale = powerOf(10, fraction);
-    std::string decimal = sign + std::to_string(scaled / scale);
-    if (fraction > 0) {
-        std::string digits = std::to_string(scaled % scale);
-        digits.insert(0, static_cast<size_t>(fraction) - digits.size(), '0');
-        decimal += "." + digits;
+    return formatScaledUnit(sign, scaled, fraction, kUnits[unit].name, systemLocaleIdentifier);
+}
+
+namespace {
+
+// Binary units of the memory style, KB to TB: unit i counts 1024^(i + 1) bytes.
+constexpr std::array<Unit, 4> kBinaryUnits{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}}};
+
+__extension__ using BinaryWideUnsigned = unsigned __int128;
+
+// magnitude / 1024^(unit + 1) rounded half-to-even to `fraction` digits, as an integer count of
+// 10^-fraction. A power of 1,024 is not a whole number of 10^-fraction steps, so the quotient is
+// taken on the count times 10^fraction in 128 bits (no overflow up to INT64_MIN's magnitude).
+uint64_t binaryScaledRounded(uint64_t magnitude, size_t unit, int fraction) {
+    const BinaryWideUnsigned numerator = BinaryWideUnsigned{magnitude} * powerOf(10, fraction);
+    const BinaryWideUnsigned divisor = BinaryWideUnsigned{1} << (10 * (unit + 1));
+    BinaryWideUnsigned quotient = numerator / divisor;
+    const BinaryWideUnsigned remainder = numerator % divisor;
+    if (remainder > divisor - remainder || (remainder == divisor - remainder && (quotient % 2) == 1)) ++quotient;
+    return static_cast<uint64_t>(quotient);
+}
+
+} // namespace
+
+std::string formatBinaryByteCount(int64_t bytes) {
+    return formatBinaryByteCount(bytes, systemFormattingLocaleIdentifier());
+}
+
+std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleIdentifier) {
+    if (bytes == 0) return "Zero KB";
+    const bool negative = bytes < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+
+    size_t unit = 0;
+    while (unit + 1 < kBinaryUnits.size() && (magnitude >> (10 * (unit + 2))) > 0) ++unit;
+    int fraction = kBinaryUnits[unit].fractionDigits;
+    uint64_t scaled = binaryScaledRounded(magnitude, unit, fraction);
+    if (scaled >= 1024 * powerOf(10, fraction) && unit + 1 < kBinaryUnits.size()) {
+        ++unit;
+        fraction = kBinaryUnits[unit].fractionDigits;
+        scaled = binaryScaledRounded(magnitude, unit, fraction);
     }
-    return formatDecimalText(decimal, fraction, systemLocaleIdentifier) + " " + std::string(kUnits[unit].name);
+
+    // A count that rounds to nothing ("0 KB") carries no sign.
+    return formatScaledUnit(negative && scaled > 0 ? "-" : "", scaled, fraction, kBinaryUnits[unit].name,
+                            systemLocaleIdentifier);
 }
 
 LocaleCollator::LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity) {

@@ -57,9 +57,9 @@ std::vector<MonitorSample> MonitorHistoryStore::Ring::ordered() const {
     std::vector<MonitorSample> samples;
     if (count <= 0) return samples;
     samples.reserve(static_cast<std::size_t>(count));
-    const auto size = static_cast<int>(slots.size());
+    const auto size = static_cast<int>(entries.size());
     for (int index = 0; index < count; ++index) {
-        if (const auto& slot = slots[static_cast<std::size_t>((head + index) % size)]) samples.push_back(*slot);
+        if (const auto& slot = entries[static_cast<std::size_t>((head + index) % size)]) samples.push_back(*slot);
     }
     return samples;
 }
@@ -69,15 +69,15 @@ void MonitorHistoryStore::append(const MonitorSample& sample, MonitorMetricKind 
     auto found = buffers_.find(kind);
     if (found == buffers_.end()) {
         Ring ring;
-        ring.slots.resize(static_cast<std::size_t>(capacity_));
+        ring.entries.resize(static_cast<std::size_t>(capacity_));
         found = buffers_.emplace(kind, std::move(ring)).first;
     }
     Ring& ring = found->second;
     if (ring.count < capacity_) {
-        ring.slots[static_cast<std::size_t>((ring.head + ring.count) % capacity_)] = sample;
+        ring.entries[static_cast<std::size_t>((ring.head + ring.count) % capacity_)] = sample;
         ++ring.count;
     } else {
-        ring.slots[static_cast<std::size_t>(ring.head)] = sample;
+        ring.entries[static_cast<std::size_t>(ring.head)] = sample;
         ring.head = (ring.head + 1) % capacity_;
     }
 }
@@ -93,7 +93,7 @@ std::optional<MonitorSample> MonitorHistoryStore::latest(MonitorMetricKind kind)
     const auto found = buffers_.find(kind);
     if (found == buffers_.end() || found->second.count <= 0) return std::nullopt;
     const Ring& ring = found->second;
-    return ring.slots[static_cast<std::size_t>((ring.head + ring.count - 1) % capacity_)];
+    return ring.entries[static_cast<std::size_t>((ring.head + ring.count - 1) % capacity_)];
 }
 
 int MonitorHistoryStore::count(MonitorMetricKind kind) const {

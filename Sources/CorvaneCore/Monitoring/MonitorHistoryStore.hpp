@@ -84,7 +84,8 @@ public:
 
 private:
     struct Ring {
-        std::vector<std::optional<MonitorSample>> slots;  // exactly `capacity` slots
+        // Not "slots": Qt programs include this header, and Qt defines that word as a macro.
+        std::vector<std::optional<MonitorSample>> entries;  // exactly `capacity` entries
         int head = 0;   // oldest sample once full; 0 until then
         int count = 0;
 

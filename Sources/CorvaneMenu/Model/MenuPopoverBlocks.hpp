@@ -1,0 +1,40 @@
+#pragma once
+
+// The popover's building blocks as values: each function turns the record a block shows into what
+// the block draws and says. MenuPopoverPresenter assembles them; they are public so each rule is
+// tested on its own.
+
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardModel.hpp"
+#include "CorvaneMenu/Model/MenuPopoverPresentation.hpp"
+#include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
+
+namespace corvane::menu {
+
+namespace MenuPopoverBlocks {
+
+// The graph size the monitor rows pass.
+inline constexpr MonitorGraphSize kMonitorRowGraphSize{120, 34};
+
+MenuHealthPill healthPill(MenuHealthStatus status);
+// A count below 1 gives no badge and a label without the count.
+MenuSectionLabel sectionLabel(const std::string& text, std::int64_t count);
+
+// The sparkline colour of a metric when no severity colours its row.
+ColorRef defaultAccent(MonitorMetricKind metric);
+// Percent metrics are scaled to a fixed 100, the others to their largest sample.
+MenuGraph graph(MonitorMetricKind metric, const std::vector<MonitorSample>& samples, MonitorGraphSize size,
+                ColorRef accent);
+
+// `samples`: the series of the card's metric, oldest first (ignored for kinds without a metric).
+MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<MonitorSample>& samples);
+MenuAlertRow alertRow(const MenuAlertItem& alert);
+// Dates are written in "en_US_POSIX" (medium date, short time) in the zone of `formatting`.
+MenuScheduleRow scheduleRow(const MenuScheduleSummary& summary, const FormattingEnvironment& formatting = {});
+
+} // namespace MenuPopoverBlocks
+
+} // namespace corvane::menu

@@ -1,0 +1,165 @@
+#include "CorvaneMenu/Model/MenuPopoverPresenter.hpp"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace corvane::menu {
+namespace {
+
+MenuQuickActionItem presenterItem(MenuQuickAction action, bool enabled = true) {
+    return {action, std::string(toString(action)), enabled, "Reason."};
+}
+
+MenuDashboardModel presenterDashboard() {
+    MenuDashboardModel dashboard;
+    dashboard.healthStatus = MenuHealthStatus::attention;
+    dashboard.refreshIntervalSeconds = 30;
+    dashboard.cards = {MenuMonitorCard::make(MenuMonitorKind::cpu, "CPU", "20%", "4 cores", std::nullopt),
+                       MenuMonitorCard::make(MenuMonitorKind::network, "Network", "1 MB/s", "Wi-Fi", std::nullopt),
+                       MenuMonitorCard::make(MenuMonitorKind::devices, "Devices", "2", "USB", std::nullopt)};
+    dashboard.quickActions = {presenterItem(MenuQuickAction::scan), presenterItem(MenuQuickAction::emptyTrash),
+                              presenterItem(MenuQuickAction::openCorvane)};
+    return dashboard;
+}
+
+TEST(MenuPopoverPresenter, BeforeTheFirstRefresh) {
+    MenuPopoverInput input;
+    input.monitorDisabled = true;  // the note still says the metrics are being read
+    const auto p = MenuPopoverPresenter::present(input);
+    EXPECT_EQ(p.statusLine, "Menu monitor disabled");
+    ASSERT_TRUE(p.note);
+    EXPECT_EQ(p.note->icon, "hourglass");
+    EXPECT_EQ(p.note->text, "Reading system metrics\u2026");
+    EXPECT_TRUE(p.loading);
+    EXPECT_EQ(p.healthPill.text, "Healthy");
+    EXPECT_FALSE(p.scoreText);
+    EXPECT_FALSE(p.primaryButton);
+    EXPECT_TRUE(p.actionButtons.empty());
+    ASSERT_TRUE(p.actionsEmpty);
+    EXPECT_EQ(p.actionsEmpty->title, "No actions available");
+    EXPECT_EQ(p.footer.size(), 3U);
+
+    input.monitorDisabled = false;
+    EXPECT_EQ(MenuPopoverPresenter::present(input).statusLine, "Reading system metrics");
+}
+
+TEST(MenuPopoverPresenter, StatusLineAndNotePrecedence) {
+    struct Case {
+        bool scanning;
+        bool refreshed;
+        bool monitorOff;
+        MenuMonitorResourceMode mode;
+        const char* status;
+        const char* noteIcon;  // nullptr: no note
+    };
+    const std::vector<Case> cases{
+        {true, true, true, MenuMonitorResourceMode::paused, "VellScan running", "arrow.triangle.2.circlepath"},
+        {false, true, true, MenuMonitorResourceMode::paused, "Menu monitor disabled", "pause.circle"},
+        {false, false, false, MenuMonitorResourceMode::paused, "Refreshes every 12s", "hourglass"},
+        {false, true, false, MenuMonitorResourceMode::paused, "Refreshes every 12s",
+         "gauge.with.dots.needle.bottom.50percent"},
+        {false, true, false, MenuMonitorResourceMode::normal, "Refreshes every 12s", nullptr},
+    };
+    for (const auto& c : cases) {
+        MenuPopoverInput input;
+        input.dashboard = presenterDashboard();
+        input.dashboard->refreshIntervalSeconds = 12.9;  // the fraction is dropped, not rounded
+        input.dashboard->resourceMode = c.mode;
+        input.dashboard->resourceReasons = {"A.", "B."};
+        input.isScanning = c.scanning;
+        input.hasRefreshed = c.refreshed;
+        input.monitorDisabled = c.monitorOff;
+        const auto p = MenuPopoverPresenter::present(input);
+        EXPECT_EQ(p.statusLine, c.status);
+        EXPECT_EQ(p.note ? p.note->icon : "", c.noteIcon ? c.noteIcon : "");
+    }
+
+    MenuPopoverInput paused;
+    paused.hasRefreshed = true;
+    paused.dashboard = presenterDashboard();
+    paused.dashboard->resourceMode = MenuMonitorResourceMode::paused;
+    paused.dashboard->resourceReasons = {"A.", "B."};
+    EXPECT_EQ(MenuPopoverPresenter::present(paused).note->text, "Resource mode paused: A. B.");
+    paused.dashboard->resourceMode = MenuMonitorResourceMode::reduced;
+    paused.dashboard->resourceReasons = {};
+    EXPECT_EQ(MenuPopoverPresenter::present(paused).note->text, "Resource mode reduced: ");
+}
+
+TEST(MenuPopoverPresenter, HeaderScoreAndContent) {
+    MenuPopoverInput input;
+    input.hasRefreshed = true;
+    input.dashboard = presenterDashboard();
+    EXPECT_FALSE(MenuPopoverPresenter::present(input).scoreText);
+
+    input.dashboard->healthScore = 87;
+    input.dashboard->alerts = {MenuAlertItem::make(MenuAlertKind::lowStorage, "Low", "Free space.", std::nullopt,
+                                                   MenuAlertSeverity::warning)};
+    input.monitorSamples[MonitorMetricKind::networkReceiveBytesPerSecond] = {{Date{}, 1024}, {Date{}, 2048}};
+    input.monitorSamples[MonitorMetricKind::networkSendBytesPerSecond] = {{Date{}, 1}};
+    const auto p = MenuPopoverPresenter::present(input);
+    EXPECT_EQ(p.scoreText, "87");
+    EXPECT_EQ(p.scoreAccessibilityLabel, "Health score 87 out of 100");
+    EXPECT_EQ(p.healthPill.text, "Needs Attention");
+    EXPECT_FALSE(p.loading);
+
+    ASSERT_EQ(p.monitorRows.size(), 3U);
+    // The network row draws the receive rate only; the CPU row has no series yet.
+    EXPECT_EQ(p.monitorRows[1].graph->metric, MonitorMetricKind::networkReceiveBytesPerSecond);
+    EXPECT_FALSE(p.monitorRows[1].graph->placeholder);
+    EXPECT_TRUE(p.monitorRows[0].graph->placeholder);
+    EXPECT_FALSE(p.monitorRows[2].graph);
+    EXPECT_EQ(p.alertsLabel.accessibilityLabel, "Alerts, 1");
+    EXPECT_FALSE(p.alertsEmpty);
+    EXPECT_EQ(p.activityLabel.accessibilityLabel, "Recent activity");
+    ASSERT_TRUE(p.activityEmpty);
+    EXPECT_EQ(p.activityEmpty->title, "No activity yet");
+    EXPECT_EQ(p.schedule.value, "Off");
+
+    input.dashboard->cards.clear();
+    input.dashboard->alerts.clear();
+    const auto empty = MenuPopoverPresenter::present(input);
+    EXPECT_EQ(empty.monitorsEmpty->title, "No live metrics");
+    EXPECT_EQ(empty.alertsEmpty->title, "Nothing needs attention");
+}
+
+TEST(MenuPopoverPresenter, QuickActions) {
+    MenuPopoverInput input;
+    input.hasRefreshed = true;
+    input.dashboard = presenterDashboard();
+    input.dashboard->quickActions = {presenterItem(MenuQuickAction::scan, false),
+                                     presenterItem(MenuQuickAction::reviewMalware, false),
+                                     presenterItem(MenuQuickAction::openCorvane),
+                                     presenterItem(MenuQuickAction::quitHungApps)};
+    auto p = MenuPopoverPresenter::present(input);
+    ASSERT_TRUE(p.primaryButton);
+    EXPECT_FALSE(p.primaryButton->cancels);
+    EXPECT_FALSE(p.primaryButton->enabled);
+    EXPECT_EQ(p.primaryButton->accessibilityHint, "Reason.");  // the scan button never says unavailable
+    EXPECT_EQ(p.primaryButton->accessibilityLabel, "Run VellScan");
+    ASSERT_EQ(p.actionButtons.size(), 2U);  // openCorvane stays in the footer
+    EXPECT_EQ(p.actionButtons[0].icon, "ladybug");
+    EXPECT_EQ(p.actionButtons[0].accessibilityHint, "Reason. Currently unavailable.");
+    EXPECT_EQ(p.actionButtons[1].icon, "xmark.circle");
+    EXPECT_EQ(p.actionButtons[1].accessibilityHint, "Reason.");
+    EXPECT_FALSE(p.actionsEmpty);
+
+    input.isScanning = true;
+    p = MenuPopoverPresenter::present(input);
+    EXPECT_TRUE(p.primaryButton->cancels);
+    EXPECT_TRUE(p.primaryButton->enabled);
+    EXPECT_EQ(p.primaryButton->title, "Cancel Scan");
+
+    // Scanning without a scan item: no cancel button; only scan and openCorvane: the empty block.
+    input.dashboard->quickActions = {presenterItem(MenuQuickAction::emptyTrash)};
+    EXPECT_FALSE(MenuPopoverPresenter::present(input).primaryButton);
+    input.isScanning = false;
+    input.dashboard->quickActions = {presenterItem(MenuQuickAction::scan), presenterItem(MenuQuickAction::openCorvane)};
+    p = MenuPopoverPresenter::present(input);
+    EXPECT_TRUE(p.primaryButton);
+    EXPECT_TRUE(p.actionButtons.empty());
+    EXPECT_TRUE(p.actionsEmpty);
+}
+
+} // namespace
+} // namespace corvane::menu
