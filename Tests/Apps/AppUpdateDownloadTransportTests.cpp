@@ -26,18 +26,24 @@ protected:
     testing::TempDir temp;
     fs::path folder = temp.mkdir("download");
 
-    HttpsAppUpdateTransport transport(double timeoutSeconds = 30) const {
-        return HttpsAppUpdateTransport(HttpsSessionConfiguration{server->certificateFile(), std::string()}, timeoutSeconds);
+    HttpsAppUpdateTransport transport(double timeoutSeconds = 30,
+                                      double stallSeconds = HttpsAppUpdateTransport::standardStallTimeoutSeconds) const {
+        return HttpsAppUpdateTransport(HttpsSessionConfiguration{server->certificateFile(), std::string()}, timeoutSeconds,
+                                       stallSeconds);
     }
 
     // The error a download ends with, or nothing when it succeeded.
-    std::optional<AppUpdateTransportError> failure(const std::string& url, std::int64_t cap) const {
+    std::optional<AppUpdateTransportError> failure(const std::string& url, std::int64_t cap,
+                                                   const HttpsAppUpdateTransport& through) const {
         try {
-            transport().download(url, folder, cap, {});
+            through.download(url, folder, cap, {});
         } catch (const AppUpdateTransportError& error) {
             return error;
         }
         return std::nullopt;
+    }
+    std::optional<AppUpdateTransportError> failure(const std::string& url, std::int64_t cap) const {
+        return failure(url, cap, transport());
     }
 
     std::vector<std::string> filesLeft() const {
@@ -104,6 +110,26 @@ TEST_F(AppUpdateDownloadTransportTest, FailuresKeepTheirKindAndLeaveNoFile) {
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->kind(), Kind::exceedsMaximumBytes);
     EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(AppUpdateDownloadTransportTest, AnEmptyAnswerIsNoDataAndASilentServerEndsWithTheTimeOut) {
+    const struct {
+        const char* label;
+        std::string url;
+        HttpsAppUpdateTransport through;
+        AppUpdateTransportError expected;
+    } cases[] = {
+        {"200 without a body", server->url("/bytes/0"), transport(), AppUpdateTransportError::noData()},
+        {"200 without a body or a length", server->url("/bytes/0?length=no"), transport(), AppUpdateTransportError::noData()},
+        // The server answers only after 30 s; the whole download may take 600 s, the silence 0.3 s.
+        {"a stalled server", server->url("/slow"), transport(600, 0.3), AppUpdateTransportError::timedOut()},
+    };
+    for (const auto& c : cases) {
+        const auto error = failure(c.url, 100, c.through);
+        ASSERT_TRUE(error) << c.label;
+        EXPECT_EQ(*error, c.expected) << c.label << ": " << error->what();
+        EXPECT_TRUE(filesLeft().empty()) << c.label;
+    }
 }
 
 TEST_F(AppUpdateDownloadTransportTest, FollowsTheSameHostReportsProgressAndReplacesAnOldFile) {

@@ -32,6 +32,7 @@ public:
     void save(const std::string&, const SecureTokenDescriptor&) override { throw failure(); }
     std::optional<std::string> load(const SecureTokenDescriptor&) override { throw failure(); }
     void deleteToken(const SecureTokenDescriptor&) override { throw failure(); }
+    void deleteTokens(SecureTokenKind, const std::string&) override { throw failure(); }
 
 private:
     static SecureTokenStoreError failure() { return SecureTokenStoreError::unexpectedStatus(-1, "locked"); }
@@ -92,6 +93,49 @@ TEST_F(AccountSessionServiceTest, AFailedSignInLeavesNothingStored) {
         EXPECT_EQ(transport_->bearerTokens()[0], std::nullopt) << c.name << ": sign-in carries no token";
         EXPECT_EQ(transport_->requests()[0].body,
                   (std::map<std::string, std::string>{{"email", "a@x.test"}, {"authorizationCode", "code"}}));
+    }
+}
+
+TEST_F(AccountSessionServiceTest, ARecordThatWouldNotReadBackIsRefusedBeforeTheTokenIsSaved) {
+    // Within the backend's 1 MiB answer, but past the record file's own read cap.
+    const std::string huge(AccountSessionService::maximumRecordBytes, 'a');
+    struct Case {
+        const char* name;
+        std::string email;
+        std::string accountID;
+        BackendClientError error;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {"an identifier past the cap", "a@x.test", huge, BackendClientError::invalidField("accountID"), 1},
+        {"an e-mail past the cap", huge + "@x.test", "acct_7", BackendClientError::invalidField("accountEmail"), 0},
+    };
+    for (const auto& c : cases) {
+        auto subject = service({{BackendEndpoint::accountSignIn, {200, {{"accountID", c.accountID}, {"accessToken", "t"}}}}});
+        EXPECT_EQ(backendErrorOf([&] { (void)subject.signIn(c.email, "code"); }), c.error) << c.name;
+        EXPECT_EQ(transport_->requests().size(), c.sent) << c.name;
+        EXPECT_EQ(storedToken(c.email), std::nullopt) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(recordURL())) << c.name;
+    }
+}
+
+TEST_F(AccountSessionServiceTest, SignOutRemovesTheTokenWhateverTheRecordSays) {
+    const struct {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"a record past the read cap",
+         R"({"accountEmail":"a@x.test","accountID":")" + std::string(AccountSessionService::maximumRecordBytes, 'a') + R"("})"},
+        {"a record that is not JSON", "{not json"},
+        {"a record of another address", R"({"accountEmail":"b@x.test","accountID":"b"})"},
+    };
+    for (const auto& c : cases) {
+        tokens_->save("tok-a", {SecureTokenKind::account, "a@x.test", "auth"});
+        tokens_->save("cloud", {SecureTokenKind::cloudProvider, "a@x.test", "auth"});
+        home_.write(std::filesystem::relative(recordURL(), home_.path()).string(), c.record);
+        EXPECT_EQ(service().signOut(), AccountRecord{}) << c.name;
+        EXPECT_EQ(storedToken("a@x.test"), std::nullopt) << c.name;
+        EXPECT_EQ(tokens_->load({SecureTokenKind::cloudProvider, "a@x.test", "auth"}), "cloud") << c.name << ": not an account token";
     }
 }
 

@@ -36,6 +36,9 @@ protected:
         return HTTPSBackendTransport(BackendEnvironment::make(*base, {"127.0.0.1"}), timeoutSeconds, cap, session);
     }
 
+    // `depth` arrays, one inside the other.
+    static std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
     static BackendRequest post(const std::string& path, TransportBody body = {}) {
         return {BackendEndpoint::telemetry, "POST", path, {}, std::move(body)};
     }
@@ -103,6 +106,9 @@ TEST_F(HTTPSBackendTransportTest, ReturnsEveryStatusWithItsBodyDecodedToAStringM
         {"text that is not JSON gives an empty body", {409, "conflict"}, {409, {}}},
         {"no body", {204, ""}, {204, {}}},
         {"unauthorised", {401, R"({"error":"denied"})"}, {401, {{"error", "denied"}}}},
+        // Each non-string member is written out again as JSON text, which walks it level by level.
+        {"nesting at the limit is kept", {200, "{\"n\":" + nested(255) + "}"}, {200, {{"n", nested(255)}}}},
+        {"a member nested 100,000 deep gives an empty body", {200, "{\"n\":" + nested(100'000) + "}"}, {200, {}}},
     };
     for (const auto& c : cases) {
         server().script("/v1/answer", c.answer);

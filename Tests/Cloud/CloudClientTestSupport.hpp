@@ -43,6 +43,7 @@ public:
     void save(const std::string&, const SecureTokenDescriptor&) override { throw broken(); }
     std::optional<std::string> load(const SecureTokenDescriptor&) override { throw broken(); }
     void deleteToken(const SecureTokenDescriptor&) override { throw broken(); }
+    void deleteTokens(SecureTokenKind, const std::string&) override { throw broken(); }
 
 private:
     static SecureTokenStoreError broken() { return SecureTokenStoreError::serviceUnavailable(2, "no secret service"); }

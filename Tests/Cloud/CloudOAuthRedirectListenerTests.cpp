@@ -53,10 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListenerAnswerCase{"Success", listenerGet("/callback?code=abc&state=S1"), 200, kListenerSuccess,
                            CloudOAuthCallback{"abc", "S1"}, std::nullopt},
-        ListenerAnswerCase{"EmptyCode", listenerGet("/callback?code=&state=S1"), 200, kListenerSuccess,
-                           CloudOAuthCallback{"", "S1"}, std::nullopt},
-        ListenerAnswerCase{"FirstCodeAndPlusKept", listenerGet("/callback?code=a+b%2F&code=second&state=S1"), 200,
-                           kListenerSuccess, CloudOAuthCallback{"a+b/", "S1"}, std::nullopt},
+        ListenerAnswerCase{"PlusKept", listenerGet("/callback?code=a+b%2F&state=S1"), 200, kListenerSuccess,
+                           CloudOAuthCallback{"a+b/", "S1"}, std::nullopt},
+        ListenerAnswerCase{"EmptyCode", listenerGet("/callback?code=&state=S1"), 400, kListenerMissing, std::nullopt,
+                           std::nullopt},
+        ListenerAnswerCase{"EmptyState", listenerGet("/callback?code=a&state="), 400, kListenerMissing,
+                           std::nullopt, std::nullopt},
+        ListenerAnswerCase{"RepeatedCode", listenerGet("/callback?code=a&code=second&state=S1"), 400, kListenerBad,
+                           std::nullopt, std::nullopt},
+        ListenerAnswerCase{"RepeatedState", listenerGet("/callback?code=a&state=S1&state=S2"), 400, kListenerBad,
+                           std::nullopt, std::nullopt},
+        ListenerAnswerCase{"RepeatedStateWithAnError", listenerGet("/callback?error=denied&state=S1&state=S1"), 400,
+                           kListenerBad, std::nullopt, std::nullopt},
         ListenerAnswerCase{"Favicon", listenerGet("/favicon.ico"), 404, kListenerNotFound, std::nullopt, std::nullopt},
         ListenerAnswerCase{"TrailingSlash", listenerGet("/callback/?code=a&state=S1"), 404, kListenerNotFound,
                            std::nullopt, std::nullopt},
@@ -121,6 +129,31 @@ TEST(CloudOAuthRedirectListener, OnlyTheExpectedStateFinishesWhileOtherRequestsA
     EXPECT_EQ(listener.waitForCallback(5), (CloudOAuthCallback{"right", "good-state"}));
     listener.stop();
     listener.stop();
+}
+
+TEST(CloudOAuthRedirectListener, ARequestCutShortOrRepeatingAParameterIsRefusedAndListeningGoesOn) {
+    CloudOAuthRedirectListener listener;
+    const int port = listener.start();
+    ASSERT_GT(port, 0);
+    listener.expectState("good-state");
+
+    // The whole read limit of a callback whose header never ends: only its first part was read.
+    std::string cut = "GET /callback?code=early&state=good-state&pad=";
+    cut.resize(CloudOAuthRedirectListener::maximumRequestBytes, 'x');
+    const struct {
+        const char* name;
+        std::string request;
+    } refused[] = {
+        {"cut short at the read limit", cut},
+        {"two codes", listenerGet("/callback?code=mine&code=theirs&state=good-state")},
+        {"two states", listenerGet("/callback?code=mine&state=good-state&state=good-state")},
+        {"an empty code", listenerGet("/callback?code=&state=good-state")},
+    };
+    for (const auto& c : refused) {
+        EXPECT_NE(loopbackBrowserExchange(port, c.request).find("HTTP/1.1 400 Bad Request"), std::string::npos) << c.name;
+    }
+    EXPECT_NE(loopbackBrowserGet(port, "/callback?code=right&state=good-state").find(kListenerSuccess), std::string::npos);
+    EXPECT_EQ(listener.waitForCallback(5), (CloudOAuthCallback{"right", "good-state"}));
 }
 
 TEST(CloudOAuthRedirectListener, AProviderErrorWithTheStateEndsTheWait) {

@@ -1,12 +1,14 @@
 #include "CorvaneApp/Model/LinkChannel.hpp"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,6 +32,41 @@ struct LinkChannelTest : ::testing::Test {
     // Lets the channel read what arrived (a generous guard, no timing).
     static void waitForLine(QSignalSpy& spy) {
         if (spy.count() == 0) spy.wait(10'000);
+    }
+
+    // A raw client connected to the channel's socket; -1 when the connection failed.
+    int connectRaw() const {
+        const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        if (raw < 0 || ::connect(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            if (raw >= 0) ::close(raw);
+            return -1;
+        }
+        return raw;
+    }
+
+    // One turn of the event loop, closed connections' deferred deletions included.
+    static void processEvents() {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Runs the event loop until the channel closes the client's connection (true), or until a
+    // generous guard passes with the connection still open (false).
+    static bool closedByChannel(int raw, int guardMilliseconds = 10'000) {
+        QElapsedTimer guard;
+        guard.start();
+        while (guard.elapsed() < guardMilliseconds) {
+            processEvents();
+            pollfd watched{raw, POLLIN, 0};
+            if (::poll(&watched, 1, 10) > 0) {
+                char byte = 0;
+                if (::recv(raw, &byte, 1, MSG_DONTWAIT) <= 0) return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -145,6 +182,46 @@ TEST_F(LinkChannelTest, ALineLongerThanTheLimitIsDroppedUnread) {
     EXPECT_EQ(lines.count(), 0);
 
     // The channel still serves well-formed lines afterwards.
+    ASSERT_TRUE(LinkChannel::sendToRunningInstance(socket, "corvane://module/tools"));
+    waitForLine(lines);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), "corvane://module/tools");
+}
+
+TEST_F(LinkChannelTest, ASilentSenderIsCutOffAndOnlyAFewConnectionsAreHeldAtOnce) {
+    LinkChannel channel;
+    ASSERT_TRUE(channel.listen(socket));
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+
+    // Silent senders fill every slot; one more is closed as it arrives.
+    channel.setReadTimeout(std::chrono::minutes(10));
+    std::vector<int> silent;
+    for (int index = 0; index < LinkChannel::maximumOpenConnections; ++index) {
+        silent.push_back(connectRaw());
+        ASSERT_GE(silent.back(), 0);
+    }
+    const int extra = connectRaw();
+    ASSERT_GE(extra, 0);
+    EXPECT_TRUE(closedByChannel(extra));
+    for (const int raw : silent) EXPECT_FALSE(closedByChannel(raw, 50)) << "held while its time runs";
+    for (const int raw : silent) ::close(raw);
+    ::close(extra);
+
+    // With a short read time-out, a sender that never ends its line is cut off.
+    channel.setReadTimeout(std::chrono::milliseconds(100));
+    const int partial = connectRaw();
+    ASSERT_GE(partial, 0);
+    (void)::send(partial, "corvane://mod", 13, MSG_NOSIGNAL);
+    EXPECT_TRUE(closedByChannel(partial));
+    ::close(partial);
+    EXPECT_EQ(lines.count(), 0);
+
+    // The slots come free again: a well-formed line still arrives.
+    QElapsedTimer guard;
+    guard.start();
+    while (channel.openConnectionCount() > 0 && guard.elapsed() < 10'000) processEvents();
+    EXPECT_EQ(channel.openConnectionCount(), 0);
+    channel.setReadTimeout(LinkChannel::standardReadTimeout);
     ASSERT_TRUE(LinkChannel::sendToRunningInstance(socket, "corvane://module/tools"));
     waitForLine(lines);
     ASSERT_EQ(lines.count(), 1);

@@ -138,3 +138,35 @@ TEST(JsonSupport, OptionalMembersTreatMissingAndNullAlikeButRefuseTheWrongType) 
     EXPECT_EQ(optionalMember<std::string>(value, "missing"), std::nullopt);
     EXPECT_THROW((void)optionalMember<std::string>(value, "count"), CorvaneError);
 }
+
+TEST(JsonSupport, OutsideJsonNestedPastTheLimitIsAParseError) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto objects = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t level = 0; level < depth; ++level) text += R"({"a":)";
+        return text + "1" + std::string(depth, '}');
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"arrays at the limit", nested(kMaximumJsonDepth), true},
+        {"arrays one past the limit", nested(kMaximumJsonDepth + 1), false},
+        {"objects at the limit", objects(kMaximumJsonDepth), true},
+        {"objects one past the limit", objects(kMaximumJsonDepth + 1), false},
+        {"brackets inside strings do not count", "[\"" + std::string(100'000, '[') + "\\\"{{{\"]", true},
+        {"an escaped quote does not end the string", R"(["\"[[[["])", true},
+        {"100,000 levels", nested(100'000), false},
+        {"not JSON at all", "[1,", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!parseOutsideJson(c.text, false).is_discarded(), c.parses);
+        if (c.parses) {
+            EXPECT_EQ(parseOutsideJson(c.text), Json::parse(c.text));
+        } else {
+            EXPECT_THROW(parseOutsideJson(c.text), Json::parse_error);
+        }
+    }
+}

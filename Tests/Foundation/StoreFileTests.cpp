@@ -201,6 +201,15 @@ TEST(StoreFileLoad, TellsMissingFromUnusable) {
     }
 }
 
+TEST(StoreFileLoad, AFileNestedPastTheJsonDepthLimitIsUnusable) {
+    TempDir dir;
+    const std::string deep = R"({"n": 7, "x": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    dir.write("deep.json", deep);
+    const auto document = StoreFile::load<int>(dir / "deep.json", 1'048'576, decodeNumber);
+    EXPECT_EQ(document.state, StoreFile::State::unusable);
+    EXPECT_EQ(document.value, std::nullopt);
+}
+
 TEST(StoreFileMoveAside, RenamesWithAUTCStampAndNeverOverwrites) {
     TempDir dir;
     const auto file = dir / "activity.json";

@@ -25,6 +25,7 @@
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 #include "CorvaneCore/Safety/SignedContent.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "PictureSeeds.hpp"
 #include "Platform/PropertyListBinaryWriter.hpp"
 #include "Support/PropertyListFixtures.hpp"
@@ -72,6 +73,14 @@ int main(int argc, char** argv) {
         "AuditEventJsonFuzzer",  "QuarantineRecordJsonFuzzer", "SignedRulesJsonFuzzer",
         "SignedManifestJsonFuzzer", "SignedMalwareDatabaseJsonFuzzer"};
     std::map<std::string, int> counts;
+    // The readers target takes a selector byte before the JSON; one seed per reader.
+    constexpr int outsideReaders = 9;
+    const auto seedEveryReader = [&](const std::string& json) {
+        for (int reader = 0; reader < outsideReaders; ++reader) {
+            writeSeed(corpus / "OutsideJsonReadersFuzzer", std::string(1, static_cast<char>(reader)) + json);
+            ++counts["OutsideJsonReadersFuzzer"];
+        }
+    };
     for (const auto& file : corvane::FileSystemUtilities::recursivelyEnumerateFiles(tests, 8)) {
         if (file.url.extension() != ".cpp" || file.url.parent_path().filename() == "Fuzz") continue;
         const bool oldStyleTests = file.url.filename().string().find("OldStyle") != std::string::npos;
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
                     writeSeed(corpus / target, literal);
                     ++counts[target];
                 }
+                seedEveryReader(literal);
             }
         }
     }
@@ -153,6 +163,27 @@ int main(int argc, char** argv) {
             ++counts[target];
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: no record seed (%s)\n", target.c_str(), error.what());
+        }
+    }
+    // Nesting past the depth limit, as arrays, as objects and as a member of an object, for every
+    // JSON reader: refused, never walked level by level.
+    {
+        const std::size_t deep = 10'000; // the objects stay under the fuzzer's 64 KiB inputs
+        std::string objects;
+        for (std::size_t level = 0; level < deep; ++level) objects += R"({"a":)";
+        objects += "1" + std::string(deep, '}');
+        const std::vector<std::string> nestingSeeds = {
+            std::string(deep, '[') + std::string(deep, ']'),
+            objects,
+            R"({"accountID":"a","n":)" + std::string(deep, '[') + std::string(deep, ']') + "}",
+            std::string(corvane::kMaximumJsonDepth, '[') + std::string(corvane::kMaximumJsonDepth, ']'),
+        };
+        for (const auto& seed : nestingSeeds) {
+            for (const auto& target : jsonTargets) {
+                writeSeed(corpus / target, seed);
+                ++counts[target];
+            }
+            seedEveryReader(seed);
         }
     }
     for (const auto& picture : pictureSeeds()) {

@@ -31,7 +31,8 @@ template <typename Decode>
 void fuzzJsonRecord(const std::uint8_t* data, std::size_t size, Decode decode) {
     using JsonValue = DependentJson<Decode>;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto json = JsonValue::parse(text, nullptr, /*allow_exceptions=*/false);
+    // The parse every reader of outside JSON uses, nesting limit included.
+    auto json = parseOutsideJson<JsonValue>(text, /*allowExceptions=*/false);
     if (json.is_discarded()) return;
     using Record = decltype(decode(json));
     Record record;

@@ -33,6 +33,9 @@ public:
     void clear(const std::string& serviceName, const std::string& account) override {
         items.erase({serviceName, account});
     }
+    void clearAll(const std::string& serviceName) override {
+        std::erase_if(items, [&](const auto& item) { return item.first.first == serviceName; });
+    }
 
     bool failNextStore = false;
     std::map<std::pair<std::string, std::string>, std::string> items;
@@ -101,6 +104,19 @@ void checkStoreContract(SecureTokenStoring& store, const std::string& unique) {
     EXPECT_EQ(store.load(account), "other");
     store.deleteToken(account);
     EXPECT_EQ(store.load(account), std::nullopt);
+
+    // Every account of one kind and service goes at once; other kinds and services stay.
+    const SecureTokenDescriptor second{SecureTokenKind::account, "bob" + unique, "drive" + unique};
+    const SecureTokenDescriptor otherService{SecureTokenKind::account, "ann" + unique, "other" + unique};
+    for (const auto& descriptor : {account, second, otherService, cloud}) store.save("t", descriptor);
+    store.deleteTokens(SecureTokenKind::account, "drive" + unique);
+    EXPECT_EQ(store.load(account), std::nullopt);
+    EXPECT_EQ(store.load(second), std::nullopt);
+    EXPECT_EQ(store.load(otherService), "t");
+    EXPECT_EQ(store.load(cloud), "t");
+    EXPECT_NO_THROW(store.deleteTokens(SecureTokenKind::account, "drive" + unique));
+    store.deleteToken(otherService);
+    store.deleteToken(cloud);
 }
 
 TEST(SecureTokenStoreContract, InMemoryAndSecretServiceVariantsAgree) {

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Model/LinkChannel.hpp"
 
+#include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane::app {
@@ -48,15 +50,7 @@ LinkChannel::~LinkChannel() {
 }
 
 std::filesystem::path LinkChannel::socketFolder(const std::map<std::string, std::string>& environment) {
-    if (const auto found = environment.find("XDG_RUNTIME_DIR");
-        found != environment.end() && found->second.starts_with('/')) {
-        return std::filesystem::path(found->second) / "corvane";
-    }
-    std::filesystem::path temporary = "/tmp";
-    if (const auto found = environment.find("TMPDIR"); found != environment.end() && found->second.starts_with('/')) {
-        temporary = found->second;
-    }
-    return temporary / ("corvane-" + std::to_string(::getuid()));
+    return privateRuntimeFolder(environment);
 }
 
 std::filesystem::path LinkChannel::socketPath(const std::map<std::string, std::string>& environment) {
@@ -126,11 +120,18 @@ bool LinkChannel::listen(const std::filesystem::path& socket) {
 void LinkChannel::acceptPending() {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* socket = server_->nextPendingConnection();
-        if (!linkPeerIsOurUser(socket->socketDescriptor())) {
+        if (openConnections_ >= maximumOpenConnections || !linkPeerIsOurUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        ++openConnections_;
+        connect(socket, &QObject::destroyed, this, [this] { --openConnections_; });
+        // A sender that stays silent, or never ends its line, is cut off.
+        QTimer::singleShot(readTimeout_, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         socket->setReadBufferSize(maximumLineBytes + 1);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

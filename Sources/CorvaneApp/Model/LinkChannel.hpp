@@ -8,11 +8,14 @@
 // The socket is outside input and is treated so: the folder must be a real folder (not a link),
 // owned by us and open to no one else (nothing wider than 0700), else nothing listens or sends;
 // a connection is accepted only from a process of our own user (SO_PEERCRED); it carries one line
-// of at most 4 KiB, and anything longer is dropped unread.
+// of at most 4 KiB, and anything longer is dropped unread. A connection that has not delivered its
+// line within the read time-out (2 s) is closed, and at most four are held at once (others are
+// closed as they arrive), so a stuck or hostile sender cannot tie the channel up.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -28,6 +31,8 @@ class LinkChannel final : public QObject {
 
 public:
     static constexpr qsizetype maximumLineBytes = 4096;
+    static constexpr std::chrono::milliseconds standardReadTimeout{2000};
+    static constexpr int maximumOpenConnections = 4;
 
     explicit LinkChannel(QObject* parent = nullptr);
     ~LinkChannel() override;
@@ -50,6 +55,11 @@ public:
     bool listen(const std::filesystem::path& socket);
     std::optional<std::string> lastError() const { return lastError_; }
 
+    // How long a connection may take to deliver its line (standardReadTimeout unless set).
+    void setReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
+    // Connections accepted and not yet closed.
+    int openConnectionCount() const { return openConnections_; }
+
 signals:
     // One accepted line, without its line end: a link, or empty to show the window.
     void lineReceived(const QString& line);
@@ -60,6 +70,8 @@ private:
 
     QLocalServer* server_ = nullptr;
     std::optional<std::string> lastError_;
+    std::chrono::milliseconds readTimeout_ = standardReadTimeout;
+    int openConnections_ = 0;
 };
 
 } // namespace corvane::app

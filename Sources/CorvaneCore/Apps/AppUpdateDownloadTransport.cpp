@@ -30,6 +30,13 @@ struct UpdateDownloadPartialFile {
     }
 };
 
+// Seconds from outside as whole milliseconds: NaN and negatives give 0, at most a year.
+long long updateDownloadMilliseconds(double seconds) {
+    constexpr double longestSeconds = 365.0 * 24 * 3600;
+    const double clamped = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, longestSeconds);
+    return static_cast<long long>(std::ceil(clamped * 1000.0));
+}
+
 long updateDownloadRemainingMilliseconds(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<long>(left.count()) : 0L;
@@ -42,8 +49,10 @@ bool updateDownloadIsHttps(const WebAddress& address) {
 
 } // namespace
 
-HttpsAppUpdateTransport::HttpsAppUpdateTransport(HttpsSessionConfiguration sessionConfiguration, double timeoutSeconds)
-    : sessionConfiguration_(std::move(sessionConfiguration)), timeoutSeconds_(timeoutSeconds) {}
+HttpsAppUpdateTransport::HttpsAppUpdateTransport(HttpsSessionConfiguration sessionConfiguration, double timeoutSeconds,
+                                                 double stallTimeoutSeconds)
+    : sessionConfiguration_(std::move(sessionConfiguration)), timeoutSeconds_(timeoutSeconds),
+      stallTimeoutSeconds_(stallTimeoutSeconds) {}
 
 std::string HttpsAppUpdateTransport::storedFileName(const std::string& packageURL) {
     const auto kind = appUpdatePackageKind(packageURL);
@@ -82,10 +91,9 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
                                                       std::strerror(errno));
     }
 
-    constexpr double longestSeconds = 365.0 * 24 * 3600;
-    const double seconds = std::isnan(timeoutSeconds_) ? 0.0 : std::clamp(timeoutSeconds_, 0.0, longestSeconds);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000.0)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(updateDownloadMilliseconds(timeoutSeconds_));
+    // A stall limit of 0 would end every download at once: at least a millisecond.
+    const long stallMilliseconds = static_cast<long>(std::max(1LL, updateDownloadMilliseconds(stallTimeoutSeconds_)));
 
     std::string url = address->text();
     for (int hop = 0;; ++hop) {
@@ -98,6 +106,7 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
         request.userAgent = "Corvane/1";
         request.maximumResponseBytes = maximumBytes;
         request.timeoutMilliseconds = left;
+        request.connectAndIdleTimeoutMilliseconds = stallMilliseconds;
         request.bodyReading = HttpsBodyReading::successOnly;
         request.bodyFileDescriptor = file.get();
         if (progress) {
@@ -130,6 +139,13 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
         }
         break;
     }
+
+    // An empty answer is no package, whatever its status said.
+    struct stat written {};
+    if (::fstat(file.get(), &written) != 0) {
+        throw AppUpdateTransportError::downloadFailed(std::string("the package file cannot be read: ") + std::strerror(errno));
+    }
+    if (written.st_size == 0) throw AppUpdateTransportError::noData();
 
     if (::renameat(folder.get(), partial.name.c_str(), folder.get(), finalName.c_str()) != 0) {
         throw AppUpdateTransportError::downloadFailed(std::string("the package could not be stored: ") + std::strerror(errno));

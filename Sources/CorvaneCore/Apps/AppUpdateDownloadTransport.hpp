@@ -4,8 +4,10 @@
 //
 // Policy on top of the transport's own rules: https only; a redirect is followed only to the same
 // host over https (at most five hops); statuses 200 to 299 only; "User-Agent: Corvane/1" and no
-// cached copy; one time-out for the whole download, redirects included; the byte cap holds while
-// the body streams (an announced length above it ends the download before any byte is written).
+// cached copy; one time-out for the whole download, redirects included; a server that sends
+// nothing for the stall time-out (60 s) ends the download as timed out at once; the byte cap
+// holds while the body streams (an announced length above it ends the download before any byte is
+// written); a successful answer without a single body byte is noData, never a stored package.
 //
 // The body streams into a file created with O_EXCL|O_NOFOLLOW under a fresh hidden name in the
 // destination folder, which must be a real folder (never reached through a link); only a complete
@@ -24,10 +26,12 @@ namespace corvane {
 class HttpsAppUpdateTransport final : public AppUpdateTransport {
 public:
     static constexpr double standardTimeoutSeconds = 600;
+    static constexpr double standardStallTimeoutSeconds = 60;
     static constexpr int maximumRedirects = 5;
 
     explicit HttpsAppUpdateTransport(HttpsSessionConfiguration sessionConfiguration = {},
-                                     double timeoutSeconds = standardTimeoutSeconds);
+                                     double timeoutSeconds = standardTimeoutSeconds,
+                                     double stallTimeoutSeconds = standardStallTimeoutSeconds);
 
     std::filesystem::path download(const std::string& packageURL, const std::filesystem::path& destinationDirectory,
                                    std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress) const override;
@@ -38,6 +42,7 @@ public:
 private:
     HttpsSessionConfiguration sessionConfiguration_;
     double timeoutSeconds_;
+    double stallTimeoutSeconds_;
 };
 
 } // namespace corvane

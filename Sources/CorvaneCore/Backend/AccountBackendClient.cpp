@@ -16,16 +16,19 @@ const std::string& accountRequiredField(const char* key, const BackendTransportR
 } // namespace
 
 SecureTokenDescriptor AccountBackendClient::tokenDescriptor(const std::string& email) {
-    return {SecureTokenKind::account, email, "auth"};
+    return {SecureTokenKind::account, email, tokenService};
 }
 
-AccountRecord AccountBackendClient::signIn(const std::string& email, const std::string& authorizationCode) const {
+AccountRecord AccountBackendClient::signIn(const std::string& email, const std::string& authorizationCode,
+                                           const std::function<void(const AccountRecord&)>& acceptRecord) const {
     const auto response = transport->send(requestFactory.accountSignIn(email, authorizationCode), std::nullopt);
     if (!response.succeeded()) throw BackendClientError::transportRejected(response.statusCode);
     const std::string accountID = accountRequiredField("accountID", response);
     const std::string& accessToken = accountRequiredField("accessToken", response);
+    AccountRecord record{accountID, email};
+    if (acceptRecord) acceptRecord(record);
     tokenStore->save(accessToken, tokenDescriptor(email));
-    return {accountID, email};
+    return record;
 }
 
 BackendRequest AccountBackendClient::requestAccountDataDeletion(const AccountRecord& state) const {

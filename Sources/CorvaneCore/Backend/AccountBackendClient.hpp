@@ -6,6 +6,7 @@
 // 200...299 is transportRejected; transport and store errors pass through unchanged.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,9 +24,15 @@ struct AccountBackendClient {
     std::shared_ptr<BackendTransporting> transport;
     std::shared_ptr<SecureTokenStoring> tokenStore;
 
+    // The service name of every account token.
+    static constexpr const char* tokenService = "auth";
+
     // Sends the sign-in without a token; "accountID" then "accessToken" must be present and not
     // empty (missingField names the first that is not); saves the token and returns the record.
-    AccountRecord signIn(const std::string& email, const std::string& authorizationCode) const;
+    // `acceptRecord`, when given, sees the record before the token is saved and may refuse it by
+    // throwing: nothing is saved then.
+    AccountRecord signIn(const std::string& email, const std::string& authorizationCode,
+                         const std::function<void(const AccountRecord&)>& acceptRecord = {}) const;
 
     // Needs state.accountID (missingField "accountID", before the store is consulted), then
     // state.accountEmail (missingField "accountEmail") and its stored token (missingToken);

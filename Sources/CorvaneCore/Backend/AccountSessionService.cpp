@@ -4,6 +4,7 @@
 
 #include "CorvaneCore/Backend/BackendClientError.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 namespace corvane {
@@ -32,9 +33,24 @@ void AccountSessionService::writeRecord(const AccountRecord& record) const {
     StoreFile::writeAtomically(recordURL, bytes);
 }
 
+void AccountSessionService::requireRecordReadsBack(const AccountRecord& record, const char* field) {
+    bool readsBack = false;
+    try {
+        const std::string bytes = StoreFile::encodeDocument(Json(record));
+        readsBack = static_cast<std::int64_t>(bytes.size()) <= maximumRecordBytes &&
+                    decodeAccountRecord(parseOutsideJson(bytes)) == record;
+    } catch (const std::exception&) {
+        // Not even writable (text that is not UTF-8): it would not read back either.
+    }
+    if (!readsBack) throw BackendClientError::invalidField(field);
+}
+
 AccountRecord AccountSessionService::signIn(const std::string& email, const std::string& authorizationCode) const {
     if (!backend) throw BackendClientError::backendNotConfigured();
-    const AccountRecord record = backend->signIn(email, authorizationCode);
+    requireRecordReadsBack(AccountRecord{std::nullopt, email}, "accountEmail");
+    const AccountRecord record = backend->signIn(email, authorizationCode, [](const AccountRecord& answered) {
+        requireRecordReadsBack(answered, "accountID");
+    });
     try {
         writeRecord(record);
     } catch (...) {
@@ -56,8 +72,7 @@ BackendRequest AccountSessionService::requestAccountDataDeletion() const {
 }
 
 AccountRecord AccountSessionService::signOut() const {
-    const AccountRecord record = loadRecord();
-    if (record.accountEmail && tokenStore) tokenStore->deleteToken(AccountBackendClient::tokenDescriptor(*record.accountEmail));
+    if (tokenStore) tokenStore->deleteTokens(SecureTokenKind::account, AccountBackendClient::tokenService);
     writeRecord(AccountRecord{});
     return loadRecord();
 }

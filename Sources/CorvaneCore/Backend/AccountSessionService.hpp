@@ -11,7 +11,10 @@
 //
 // Signed in means the record holds an identifier and an e-mail and the store holds that e-mail's
 // token. A sign-in whose record cannot be written deletes the token it just saved, so a failed
-// sign-in leaves nothing behind.
+// sign-in leaves nothing behind. A record that would not read back as written (larger than the
+// read cap, say) is refused before anything is saved: invalidField "accountEmail" before the
+// request is sent, "accountID" once the backend answered. Sign-out removes every account token
+// of the store, so it needs no record to find the token and none can be left behind.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +47,8 @@ struct AccountSessionService {
     // Sends the deletion request for the stored record, then writes the signed-out record.
     // Without a backend client: backendNotConfigured, nothing sent.
     BackendRequest requestAccountDataDeletion() const;
-    // Deletes the record's token (when a store is given), writes the signed-out record and
-    // returns the record as read back. Sends nothing.
+    // Deletes every account token (when a store is given), whatever the record holds, writes the
+    // signed-out record and returns the record as read back. Sends nothing.
     AccountRecord signOut() const;
 
     // The stored record; signed out for a missing, oversized or undecodable file. Never throws.
@@ -53,6 +56,8 @@ struct AccountSessionService {
 
 private:
     void writeRecord(const AccountRecord& record) const;
+    // Throws invalidField(field) unless the record reads back exactly as written.
+    static void requireRecordReadsBack(const AccountRecord& record, const char* field);
 };
 
 } // namespace corvane

@@ -11,23 +11,11 @@
 
 #include "CorvaneCore/Backend/BackendClientError.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 
 namespace {
-
-// The body as a string map: strings as they are, other members as their JSON text ({"count": 3}
-// gives "3"). Anything but a JSON object is refused with responseDecodingFailed.
-std::map<std::string, std::string> decodeBackendBody(const std::string& data) {
-    if (data.empty()) return {};
-    const auto parsed = nlohmann::json::parse(data, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) throw BackendClientError::responseDecodingFailed();
-    std::map<std::string, std::string> body;
-    for (const auto& [key, value] : parsed.items()) {
-        body[key] = value.is_string() ? value.get<std::string>() : value.dump();
-    }
-    return body;
-}
 
 long backendTimeoutMilliseconds(double seconds) {
     constexpr double longestSeconds = 365.0 * 24 * 3600;
@@ -36,6 +24,18 @@ long backendTimeoutMilliseconds(double seconds) {
 }
 
 } // namespace
+
+std::map<std::string, std::string> HTTPSBackendTransport::decodeBody(const std::string& data) {
+    if (data.empty()) return {};
+    // Bounded nesting: writing a member out as JSON text walks it level by level.
+    const auto parsed = parseOutsideJson(data, false);
+    if (parsed.is_discarded() || !parsed.is_object()) throw BackendClientError::responseDecodingFailed();
+    std::map<std::string, std::string> body;
+    for (const auto& [key, value] : parsed.items()) {
+        body[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    return body;
+}
 
 HTTPSBackendTransport::HTTPSBackendTransport(BackendEnvironment environment, double timeoutSeconds,
                                              std::int64_t maximumResponseBytes,
@@ -107,7 +107,7 @@ BackendTransportResponse HTTPSBackendTransport::send(const BackendRequest& reque
     const auto& response = std::get<HttpsResponse>(outcome);
     BackendTransportResponse answer{static_cast<int>(std::clamp<long>(response.statusCode, 0, 999)), {}};
     try {
-        answer.body = decodeBackendBody(response.body);
+        answer.body = decodeBody(response.body);
     } catch (const BackendClientError&) {
         // A body that is not a JSON object still carries its status.
     }

@@ -19,6 +19,7 @@
 // cached or kept.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,11 @@ public:
     // The exchange send() performs: throws disallowedBackendHost with the resolved host as
     // written, or "unknown" when no address can be formed.
     HttpsRequest makeURLRequest(const BackendRequest& request, const std::optional<std::string>& bearerToken) const;
+
+    // The answer's body as a string map: strings as they are, other members as their JSON text
+    // ({"count": 3} gives "3"); empty data gives the empty map. Anything but a JSON object, or
+    // JSON nested past the depth limit, throws responseDecodingFailed.
+    static std::map<std::string, std::string> decodeBody(const std::string& data);
 
     const BackendEnvironment& environment() const { return environment_; }
     double timeoutSeconds() const { return timeoutSeconds_; }

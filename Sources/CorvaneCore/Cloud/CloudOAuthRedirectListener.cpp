@@ -46,12 +46,18 @@ std::vector<std::string_view> cloudListenerLines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::string> cloudListenerFirstValue(
-    const std::vector<std::pair<std::string, std::optional<std::string>>>& items, std::string_view name) {
+using CloudListenerQueryItems = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+std::optional<std::string> cloudListenerFirstValue(const CloudListenerQueryItems& items, std::string_view name) {
     for (const auto& [itemName, value] : items) {
         if (itemName == name) return value;
     }
     return std::nullopt;
+}
+
+std::size_t cloudListenerCount(const CloudListenerQueryItems& items, std::string_view name) {
+    return static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), [name](const auto& item) { return item.first == name; }));
 }
 
 bool cloudListenerHeaderComplete(const std::string& buffer) { return buffer.find("\r\n\r\n") != std::string::npos; }
@@ -125,6 +131,10 @@ CloudOAuthRedirectAnswer CloudOAuthRedirectListener::answer(std::string_view req
     if (parts.path != "/callback") return cloudListenerPage(404, kCloudListenerNotFoundPage);
 
     const auto items = cloudQueryItems(parts.query.value_or(""));
+    // Two codes or two states leave open which one the sign-in would take: neither is.
+    if (cloudListenerCount(items, "code") > 1 || cloudListenerCount(items, "state") > 1) {
+        return cloudListenerPage(400, kCloudListenerBadRequestPage);
+    }
     const auto error = cloudListenerFirstValue(items, "error");
     const auto code = cloudListenerFirstValue(items, "code");
     const auto state = cloudListenerFirstValue(items, "state");
@@ -138,7 +148,7 @@ CloudOAuthRedirectAnswer CloudOAuthRedirectListener::answer(std::string_view req
         page.failure = CloudProviderClientError::providerRejected(*error);
         return page;
     }
-    if (!code || !state) return cloudListenerPage(400, kCloudListenerMissingPage);
+    if (!code || !state || code->empty() || state->empty()) return cloudListenerPage(400, kCloudListenerMissingPage);
     if (!stateMatches) return cloudListenerPage(400, kCloudListenerBadRequestPage);
     auto page = cloudListenerPage(200, kCloudListenerSuccessPage);
     page.callback = CloudOAuthCallback{*code, *state};
@@ -256,8 +266,13 @@ void CloudOAuthRedirectListener::serve() {
                 const auto got = ::recv(connection.fd.get(), chunk, std::min(room, sizeof chunk), 0);
                 if (got > 0) {
                     connection.buffer.append(chunk, static_cast<std::size_t>(got));
-                    connection.done = cloudListenerHeaderComplete(connection.buffer) ||
-                                      connection.buffer.size() >= maximumRequestBytes;
+                    if (cloudListenerHeaderComplete(connection.buffer)) {
+                        connection.done = true;
+                    } else if (connection.buffer.size() >= maximumRequestBytes) {
+                        // A request that does not fit is refused whole, never read in part.
+                        connection.done = true;
+                        connection.readFailed = true;
+                    }
                 } else if (got == 0) {
                     connection.done = true;
                 } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -265,7 +280,11 @@ void CloudOAuthRedirectListener::serve() {
                     connection.readFailed = true;
                 }
             }
-            if (!connection.done && CloudListenerClock::now() >= connection.deadline) connection.done = true;
+            if (!connection.done && CloudListenerClock::now() >= connection.deadline) {
+                // Its header never ended in time: refused like a request that did not fit.
+                connection.done = true;
+                connection.readFailed = true;
+            }
         }
         bool finished = false;
         for (auto& connection : connections) {

@@ -8,12 +8,14 @@
 // that state back finishes the wait: with the code (success) or with the provider's "error" (the
 // failure providerRejected). A callback whose state is missing or wrong, error callbacks
 // included, is answered 400 "Bad request." and listening goes on, so a page that guesses the port
-// can neither end nor steer the sign-in. Other paths get 404, a callback without code or state
-// 400 "Missing code or state.".
+// can neither end nor steer the sign-in. Other paths get 404, a callback without code or state, or
+// with either empty, 400 "Missing code or state.", and one that repeats "code" or "state" 400 "Bad
+// request.".
 //
 // One thread polls the listening socket and every connection; each request is read to the end of
 // its header (at most 16,384 bytes, at most 10 s), so an idle browser pre-connection never delays
-// the redirect behind it. A listener serves one sign-in: start() once, expectState(),
+// the redirect behind it. A request whose header does not end within those limits is refused with
+// 400 "Bad request.", never interpreted from the part that arrived. A listener serves one sign-in: start() once, expectState(),
 // waitForCallback() once, stop() whatever happened (it stops itself once it has a result).
 
 #include <chrono>
@@ -80,7 +82,8 @@ public:
     CloudOAuthCallback waitForCallback(double timeoutSeconds) override;
     void stop() noexcept override;
 
-    // The answer to one request as read (`readFailed`: the read ended in an error). Without an
+    // The answer to one request as read (`readFailed`: the read ended in an error, or the request
+    // did not fit the read limits). Without an
     // expected state any state is taken (the caller then compares it itself).
     static CloudOAuthRedirectAnswer answer(std::string_view request, bool readFailed,
                                            const std::optional<std::string>& expectedState);

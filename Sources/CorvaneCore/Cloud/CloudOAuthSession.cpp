@@ -11,6 +11,7 @@
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
 #include "CorvaneCore/Cloud/CloudURL.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane {
@@ -168,7 +169,7 @@ CloudOAuthTokens CloudOAuthSession::tokenRequest(const std::vector<std::pair<std
         throw CloudProviderClientError::tokenExchangeFailed(std::to_string(response.statusCode) + ": " +
                                                             cloudSessionPrefix(response.body, 200));
     }
-    const auto json = nlohmann::json::parse(response.body, nullptr, false);
+    const auto json = parseOutsideJson(response.body, false);
     if (response.body.empty() || json.is_discarded() || !json.is_object()) {
         throw CloudProviderClientError::invalidResponse();
     }
@@ -291,7 +292,7 @@ std::optional<CloudOAuthTokens> CloudOAuthSession::loadTokens() {
     const auto text = tokenStore_->load(tokenDescriptor());
     if (!text) return std::nullopt;
     try {
-        return nlohmann::json::parse(*text).get<CloudOAuthTokens>();
+        return parseOutsideJson(*text).get<CloudOAuthTokens>();
     } catch (const std::exception&) {
         return std::nullopt;
     }

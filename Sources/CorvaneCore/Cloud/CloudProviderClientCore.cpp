@@ -9,6 +9,7 @@
 #include "CorvaneCore/Cloud/CloudProviderBrowserLauncher.hpp"
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
 #include "CorvaneCore/Cloud/CloudURL.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane {
@@ -119,7 +120,7 @@ nlohmann::json CloudProviderClientCore::requireObject(const CloudHTTPResponse& r
             rejectionMessage(response.statusCode, response.body, readDetail));
     }
     if (response.body.empty()) throw CloudProviderClientError::invalidResponse();
-    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    auto json = parseOutsideJson(response.body, false);
     if (json.is_discarded() || !json.is_object()) throw CloudProviderClientError::invalidResponse();
     return json;
 }
@@ -173,7 +174,7 @@ std::string CloudProviderClientCore::rejectionMessage(int status, const std::str
                                                       const ErrorDetailReader& readDetail) {
     std::optional<std::string> detail;
     if (readDetail && !body.empty()) {
-        const auto json = nlohmann::json::parse(body, nullptr, false);
+        const auto json = parseOutsideJson(body, false);
         if (!json.is_discarded() && json.is_object()) detail = readDetail(json);
     }
     if (!detail) detail = textPrefix(body, rejectionDetailCharacters);

@@ -124,7 +124,7 @@ CloudProviderConfiguration CloudProviderConfiguration::fromConfigFile(const std:
     } catch (const std::exception&) {
         throw CloudProviderClientError::transportFailed("cannot read config file at " + path.string());
     }
-    const auto document = nlohmann::json::parse(bytes, nullptr, false);
+    const auto document = parseOutsideJson(bytes, false);
     if (document.is_discarded() || !document.is_object()) throw CloudProviderClientError::invalidResponse();
 
     CloudProviderConfiguration configuration;

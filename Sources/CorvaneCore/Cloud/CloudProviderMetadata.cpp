@@ -5,6 +5,7 @@
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 namespace {
@@ -66,7 +67,7 @@ std::optional<CloudProviderFileMetadata> decodeEntry(const Json& json) {
 } // namespace
 
 std::optional<CloudProviderMetadataSnapshot> CloudProviderMetadataSnapshot::decode(const std::string& text) {
-    Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    Json document = parseOutsideJson(text, /*allowExceptions=*/false);
     if (document.is_discarded() || !document.is_object()) return std::nullopt;
     auto files = document.find("files");
     if (files == document.end() || !files->is_object()) return std::nullopt;

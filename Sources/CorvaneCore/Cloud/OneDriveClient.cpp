@@ -5,6 +5,7 @@
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
 #include "CorvaneCore/Cloud/CloudURL.hpp"
 #include "CorvaneCore/Cloud/GoogleDriveClient.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 
@@ -50,7 +51,7 @@ std::optional<std::string> OneDriveClient::fallbackEmail() const {
     try {
         const auto response = core_.send(CloudHTTPRequest{core_.apiURL("me"), "GET", {}, std::nullopt});
         if (!response.succeeded() || response.body.empty()) return std::nullopt;
-        const auto me = nlohmann::json::parse(response.body, nullptr, false);
+        const auto me = parseOutsideJson(response.body, false);
         if (me.is_discarded() || !me.is_object()) return std::nullopt;
         if (auto mail = CloudClientJSON::string(me, "mail")) return mail;
         return CloudClientJSON::string(me, "userPrincipalName");

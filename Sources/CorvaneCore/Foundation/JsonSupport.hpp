@@ -4,6 +4,7 @@
 // upper-case UUIDs, sorted keys (nlohmann::json keeps object keys sorted) and pretty printing.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,23 @@ long long unixSeconds(Date date);
 std::string makeUUID();
 // True for 8-4-4-4-12 hexadecimal text (either case).
 bool isUUID(std::string_view text);
+
+// JSON from outside (network answers, stores, files other programs write) nests at most this
+// deep. Parsing itself does not recurse, but dumping, copying and comparing a value do, so a text
+// of tens of thousands of brackets would overflow the stack of whoever walks the parsed value.
+inline constexpr std::size_t kMaximumJsonDepth = 256;
+
+// True when no array or object of the text lies more than `maximumDepth` levels deep (brackets
+// inside strings do not count). Malformed text is left to the parser to refuse.
+bool jsonNestingWithin(std::string_view text, std::size_t maximumDepth = kMaximumJsonDepth);
+
+// The one way to parse outside JSON: as Json::parse(text, nullptr, allowExceptions), except that
+// nesting deeper than kMaximumJsonDepth is refused before parsing, as a parse error would be
+// (Json::parse_error thrown, or a discarded value without exceptions). Every reader keeps its
+// usual error for text that is not JSON. (The JSON type is a template parameter, always Json, for
+// the reason given at requireMember below.)
+template <typename JsonValue = Json>
+JsonValue parseOutsideJson(std::string_view text, bool allowExceptions = true);
 
 // Pretty-printed (two spaces), sorted keys, trailing newline: the form every store writes.
 std::string encodePrettyJson(const Json& value);

@@ -1,8 +1,20 @@
 #pragma once
 
+#include <string>
+
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
 namespace corvane {
+
+template <typename JsonValue>
+JsonValue parseOutsideJson(std::string_view text, bool allowExceptions) {
+    if (!jsonNestingWithin(text)) {
+        if (!allowExceptions) return JsonValue(JsonValue::value_t::discarded);
+        throw JsonValue::parse_error::create(
+            101, std::size_t{0}, "JSON nested more than " + std::to_string(kMaximumJsonDepth) + " levels deep is refused", nullptr);
+    }
+    return JsonValue::parse(text, nullptr, allowExceptions);
+}
 
 template <typename T, typename JsonObject>
 T requireMember(const JsonObject& object, const char* key) {

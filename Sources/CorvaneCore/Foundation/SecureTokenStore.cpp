@@ -63,6 +63,11 @@ void InMemoryTokenStore::deleteToken(const SecureTokenDescriptor& descriptor) {
     tokens_.erase(descriptor);
 }
 
+void InMemoryTokenStore::deleteTokens(SecureTokenKind kind, const std::string& service) {
+    std::lock_guard guard(lock_);
+    std::erase_if(tokens_, [&](const auto& entry) { return entry.first.kind == kind && entry.first.service == service; });
+}
+
 std::size_t InMemoryTokenStore::DescriptorHash::operator()(const SecureTokenDescriptor& descriptor) const noexcept {
     return std::hash<SecureTokenDescriptor>{}(descriptor);
 }

@@ -89,6 +89,9 @@ public:
     virtual std::optional<std::string> load(const SecureTokenDescriptor& descriptor) = 0;
     // Removes the stored token if there is one; deleting a missing token succeeds.
     virtual void deleteToken(const SecureTokenDescriptor& descriptor) = 0;
+    // Removes every token stored under the kind and service, whatever its account (for a
+    // sign-out that must not depend on knowing whose token it was); none stored succeeds.
+    virtual void deleteTokens(SecureTokenKind kind, const std::string& service) = 0;
 };
 
 // Keeps tokens in memory only, never writing them anywhere; one lock serialises every call.
@@ -97,6 +100,7 @@ public:
     void save(const std::string& token, const SecureTokenDescriptor& descriptor) override;
     std::optional<std::string> load(const SecureTokenDescriptor& descriptor) override;
     void deleteToken(const SecureTokenDescriptor& descriptor) override;
+    void deleteTokens(SecureTokenKind kind, const std::string& service) override;
 
 private:
     struct DescriptorHash {

@@ -88,7 +88,7 @@ Document<T> load(const std::filesystem::path& file, std::int64_t maximumBytes, D
     document.state = raw.state;
     if (raw.state != State::decoded) return document;
     try {
-        document.value.emplace(decode(JsonValue::parse(raw.bytes)));
+        document.value.emplace(decode(parseOutsideJson<JsonValue>(raw.bytes)));
     } catch (...) {
         document.state = State::unusable;
         document.value.reset();

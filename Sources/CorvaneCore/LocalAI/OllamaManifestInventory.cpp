@@ -11,6 +11,7 @@
 #include "CorvaneCore/Actions/ProviderCommandPolicy.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Safety/LocalizedStandardCompare.hpp"
@@ -123,7 +124,7 @@ std::optional<LocalAIInventoryItem> ollamaInventoryItem(const fs::path& manifest
                                                         const fs::path& home) {
     json document;
     try {
-        document = json::parse(BoundedDataReader::read(manifest, ollamaManifestByteLimit));
+        document = parseOutsideJson(BoundedDataReader::read(manifest, ollamaManifestByteLimit));
     } catch (...) {
         return std::nullopt; // unreadable, over the limit or not JSON: no stored data
     }

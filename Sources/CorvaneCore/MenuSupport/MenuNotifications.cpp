@@ -19,7 +19,7 @@ void menuNotificationSort(std::vector<MenuNotificationRecord>& records) {
 
 std::optional<std::vector<MenuNotificationRecord>> menuNotificationDecode(const std::string& bytes) {
     try {
-        const auto json = nlohmann::json::parse(bytes);
+        const auto json = parseOutsideJson(bytes);
         if (!json.is_array()) return std::nullopt;
         std::vector<MenuNotificationRecord> records;
         for (const auto& item : json) records.push_back(item.get<MenuNotificationRecord>());

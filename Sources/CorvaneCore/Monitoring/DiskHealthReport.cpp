@@ -12,6 +12,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Platform/LinuxSystemReadings.hpp"
 
@@ -150,7 +151,7 @@ std::optional<DiskutilInfo> DiskHealthCollector::parseDiskutilInfo(std::string_v
 }
 
 std::optional<std::string> DiskHealthCollector::parseSmartctlStatus(std::string_view output) {
-    const Json document = Json::parse(output.begin(), output.end(), nullptr, false);
+    const Json document = parseOutsideJson(output, false);
     if (!document.is_object()) return std::nullopt;
     const auto status = document.find("smart_status");
     if (status == document.end() || !status->is_object()) return std::nullopt;

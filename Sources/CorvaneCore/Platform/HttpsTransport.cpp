@@ -1,6 +1,8 @@
 #include "CorvaneCore/Platform/HttpsTransport.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,10 @@ using HttpsCurlUrl = std::unique_ptr<CURLU, HttpsCurlUrlDeleter>;
 
 struct HttpsCurlEasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct HttpsCurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 struct HttpsCurlListDeleter {
@@ -85,6 +91,7 @@ struct HttpsExchangeState {
     std::int64_t announced = -1;
     const std::function<void(std::int64_t, std::int64_t)>* bodyProgress = nullptr;
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
+    std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now(); // of a header line or body chunk
 };
 
 std::string_view httpsTrimmedHeaderValue(std::string_view text) {
@@ -100,6 +107,7 @@ std::string_view httpsTrimmedHeaderValue(std::string_view text) {
 std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
     auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
+    exchange.lastArrival = std::chrono::steady_clock::now();
     const std::string_view line(buffer, length);
     if (asciiStartsWithIgnoringCase(line, "http/")) {
         exchange.location.reset(); // a new block of headers begins
@@ -153,6 +161,7 @@ int httpsWriteChunk(int fd, const char* bytes, std::size_t count) {
 std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void* context) {
     auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
+    exchange.lastArrival = std::chrono::steady_clock::now();
     if (exchange.stopped) return 0;
     if (static_cast<std::uint64_t>(exchange.received) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
         exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
@@ -172,6 +181,42 @@ std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void*
 }
 
 HttpsFailure httpsRefused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
+
+// Runs the transfer on the calling thread. With an idle limit, the transfer is driven here so that
+// a server silent for that long (no header line, no body byte) ends it as timed out to the
+// millisecond; libcurl's own low-speed check counts whole seconds only.
+CURLcode httpsPerform(CURL* curl, HttpsExchangeState& exchange, long idleMilliseconds) {
+    if (idleMilliseconds <= 0) return curl_easy_perform(curl);
+    std::unique_ptr<CURLM, HttpsCurlMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    } detach{multi.get(), curl};
+    const std::chrono::milliseconds idle(idleMilliseconds);
+    exchange.lastArrival = std::chrono::steady_clock::now();
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+        if (running == 0) break;
+        const auto silent = std::chrono::steady_clock::now() - exchange.lastArrival;
+        if (silent >= idle) {
+            if (!exchange.stopped) exchange.stopped = HttpsFailure{HttpsFailure::Kind::timedOut, {}};
+            return CURLE_OPERATION_TIMEDOUT;
+        }
+        // libcurl shortens the wait to its own next deadline (the whole-exchange time-out).
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(idle - silent).count();
+        if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr) != CURLM_OK) {
+            return CURLE_OUT_OF_MEMORY;
+        }
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) return message->data.result;
+    }
+    return CURLE_GOT_NOTHING;
+}
 
 HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionConfiguration& configuration) {
     if (request.maximumResponseBytes < 1) return httpsRefused("the response limit is not positive.");
@@ -244,11 +289,9 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
+    // Silence for longer than the idle limit is watched by httpsPerform.
     if (request.connectAndIdleTimeoutMilliseconds > 0) {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectAndIdleTimeoutMilliseconds);
-        // Less than one byte a second for that long counts as silence.
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (request.connectAndIdleTimeoutMilliseconds + 999) / 1000);
     }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (request.body || request.method == "POST") {
@@ -271,7 +314,7 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     // A body streamed to disk is read in larger chunks: fewer callbacks and writes per byte.
     if (request.bodyFileDescriptor >= 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 262'144L);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = httpsPerform(curl, exchange, request.connectAndIdleTimeoutMilliseconds);
     if (exchange.stopped) return std::move(*exchange.stopped);
     if (code == CURLE_OPERATION_TIMEDOUT) return HttpsFailure{HttpsFailure::Kind::timedOut, {}};
     if (code != CURLE_OK) {

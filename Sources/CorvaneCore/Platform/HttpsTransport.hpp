@@ -59,8 +59,9 @@ struct HttpsRequest {
     std::int64_t maximumResponseBytes = 0; // at least 1
     long timeoutMilliseconds = 0;          // 0 or less times out at once
     HttpsBodyReading bodyReading = HttpsBodyReading::successOnly;
-    // Above 0: the connection must be made, and the server must send something at least every
-    // this many milliseconds (whole seconds for the silence), besides the whole-exchange time-out.
+    // Above 0: the connection must be made, and the server must send something (a header line or
+    // body bytes) at least every this many milliseconds, besides the whole-exchange time-out;
+    // longer silence ends the exchange as timedOut.
     long connectAndIdleTimeoutMilliseconds = 0;
     // Plain http is allowed too when the host is the loopback address 127.0.0.1, ::1 or
     // "localhost" (a local test server or a local bridge); every other host stays https only.

@@ -89,6 +89,13 @@ public:
         if (failure.error != nullptr) throwFor(failure.error);
     }
 
+    void clearAll(const std::string& serviceName) override {
+        // Items match on the attributes given; the account is left out, so every account matches.
+        ErrorHolder failure;
+        secret_password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), nullptr);
+        if (failure.error != nullptr) throwFor(failure.error);
+    }
+
 private:
     const char* collection_;
 };
@@ -119,6 +126,10 @@ std::optional<std::string> KeychainTokenStore::load(const SecureTokenDescriptor&
 
 void KeychainTokenStore::deleteToken(const SecureTokenDescriptor& descriptor) {
     client_->clear(secureTokenServiceName(descriptor), descriptor.account);
+}
+
+void KeychainTokenStore::deleteTokens(SecureTokenKind kind, const std::string& service) {
+    client_->clearAll(secureTokenServiceName({kind, {}, service}));
 }
 
 } // namespace corvane

@@ -14,7 +14,7 @@
 
 namespace corvane {
 
-// The three Secret Service calls the store makes, behind an interface so the store's own rules
+// The Secret Service calls the store makes, behind an interface so the store's own rules
 // can be tested without a keyring. Failures throw SecureTokenStoreError.
 class SecretServiceClient {
 public:
@@ -27,6 +27,8 @@ public:
     virtual std::optional<std::string> lookup(const std::string& serviceName, const std::string& account) = 0;
     // Removes the item; a missing item is not an error.
     virtual void clear(const std::string& serviceName, const std::string& account) = 0;
+    // Removes every item of the service name, whatever its account.
+    virtual void clearAll(const std::string& serviceName) = 0;
 };
 
 // Where new items are stored: the user's default (persistent) collection, or the session
@@ -44,6 +46,7 @@ public:
     void save(const std::string& token, const SecureTokenDescriptor& descriptor) override;
     std::optional<std::string> load(const SecureTokenDescriptor& descriptor) override;
     void deleteToken(const SecureTokenDescriptor& descriptor) override;
+    void deleteTokens(SecureTokenKind kind, const std::string& service) override;
 
 private:
     std::shared_ptr<SecretServiceClient> client_;

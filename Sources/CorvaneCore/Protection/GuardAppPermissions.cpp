@@ -10,6 +10,7 @@
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Protection/SecurityToolDetector.hpp"
@@ -80,7 +81,7 @@ std::vector<PermissionGrantRecord> GuardScanner::permissionGrantRecords(const Sc
     try {
         const std::string text =
             BoundedDataReader::read(CorvanePaths(context.homeDirectory, context.homeLayout).permissionGrantsURL(), kPermissionFileBytes);
-        const Json json = Json::parse(text);
+        const Json json = parseOutsideJson(text);
         if (!json.is_array()) return {};
         return json.get<std::vector<PermissionGrantRecord>>();
     } catch (const std::exception&) {

@@ -128,7 +128,7 @@ StoredHistory<Payload> readStoredHistory(const std::filesystem::path& historyURL
     history.state = raw.state;
     if (raw.state != StoreFile::State::decoded) return history;
     try {
-        history.entries = DependentJson<Payload>::parse(raw.bytes).template get<std::vector<DatabaseUpdateHistoryEntry<Payload>>>();
+        history.entries = parseOutsideJson<DependentJson<Payload>>(raw.bytes).template get<std::vector<DatabaseUpdateHistoryEntry<Payload>>>();
         history.bytes = std::move(raw.bytes);
     } catch (...) {
         history.state = StoreFile::State::unusable;
@@ -160,7 +160,7 @@ DatabaseUpdateResult apply(const Store& store, const std::filesystem::path& hist
                                     std::string(profile.decodePrefix) + error.what()};
     };
     try {
-        const Bundle bundle = DependentJson<Payload>::parse(data).template get<Bundle>();
+        const Bundle bundle = parseOutsideJson<DependentJson<Payload>>(data).template get<Bundle>();
         const auto refused = [&](const char* text) {
             return DatabaseUpdateResult{DatabaseUpdateStatus::rejected, bundle.payload.version, text};
         };

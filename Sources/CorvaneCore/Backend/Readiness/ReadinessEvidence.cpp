@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane::Readiness {
@@ -43,7 +44,7 @@ AuditArtifactLoad loadAuditArtifactDocument(const std::optional<std::string>& pa
         const std::string bytes = BoundedDataReader::read(trimmed, auditArtifactMaximumBytes);
         Json document;
         try {
-            document = Json::parse(bytes);
+            document = parseOutsideJson(bytes);
         } catch (const Json::parse_error&) {
             return {trimmed, std::string(artifactNotJson)};
         }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 namespace {
@@ -160,7 +161,7 @@ std::string WidgetSnapshot::encodeJSON(const WidgetSnapshot& snapshot) {
 WidgetSnapshot WidgetSnapshot::decodeJSON(std::string_view bytes) {
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(bytes.begin(), bytes.end());
+        json = parseOutsideJson(bytes);
     } catch (const nlohmann::json::exception& error) {
         throw WidgetSnapshotCodingError(std::string("The widget snapshot is not JSON: ") + error.what());
     }
