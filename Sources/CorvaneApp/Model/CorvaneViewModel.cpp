@@ -647,8 +647,11 @@ ScanConsoleState CorvaneViewModel::consoleState() const {
 }
 
 std::int64_t CorvaneViewModel::displayCandidateCount(CorvaneModule module) const {
-    const ScanConsoleTexts texts(consoleState());
-    if (isScanning_ && texts.isModuleInActiveScanScope(module)) return texts.displayCandidateCount(module);
+    if (isScanning_) {
+        const ScanConsoleState state = consoleState();
+        const ScanConsoleTexts texts(state);
+        if (texts.isModuleInActiveScanScope(module)) return texts.displayCandidateCount(module);
+    }
     // The published report's counts, kept with it, so no redraw walks its findings.
     const auto found = reportCandidateCounts_.find(module);
     return found == reportCandidateCounts_.end() ? 0 : found->second;
