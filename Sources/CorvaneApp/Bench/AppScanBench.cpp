@@ -6,6 +6,11 @@
 // scanned home is left as it was.
 //
 //   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
+//                          [--synthetic-findings N] [--trace-slices MS]
+//
+// --synthetic-findings N replaces the engine by one that reports N findings at once (the
+// publication of a very large report); --trace-slices names every slice above MS milliseconds of
+// processor time on standard error.
 //
 // Prints one JSON object: seconds; the main thread's slices, each one delivery of an event (a queued
 // publication, a timer) from its start to its end: longestSliceMilliseconds, medianSliceMilliseconds,
@@ -16,6 +21,7 @@
 // for a processor; the processor figure is its own work.
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
@@ -35,6 +41,34 @@
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
 namespace {
+
+// Reports `count` user-cache findings of the clean module at once, spread over 1,000 folders.
+class SyntheticFindingsScanner final : public corvane::VellScanModuleScanning {
+public:
+    explicit SyntheticFindingsScanner(std::int64_t count) : count_(count) {}
+
+    corvane::VellScanModuleResult scan(const corvane::ScanContext&, const corvane::CorvaneSettings&,
+                                       const corvane::VellScanLiveProgressHandler&) const override {
+        corvane::VellScanModuleResult result;
+        result.candidates.reserve(static_cast<std::size_t>(count_));
+        for (std::int64_t n = 0; n < count_; ++n) {
+            corvane::ScanCandidate candidate;
+            candidate.module = corvane::CorvaneModule::clean;
+            candidate.kind = corvane::CandidateKind::userCache;
+            candidate.displayName = "cache" + std::to_string(n) + ".bin";
+            candidate.path = "~/.cache/app" + std::to_string(n % 1000) + "/" + candidate.displayName;
+            candidate.sizeBytes = 4096 + n % 65536;
+            candidate.safety = corvane::SafetyClassification::safeDefault;
+            candidate.behavior = corvane::RemovalBehavior::moveToTrash;
+            candidate.reason = "Cache files are rebuilt when needed.";
+            result.candidates.push_back(std::move(candidate));
+        }
+        return result;
+    }
+
+private:
+    std::int64_t count_;
+};
 
 long long benchThreadProcessorNanoseconds() {
     timespec now{};
@@ -58,6 +92,11 @@ public:
         const long long wallSpent = wall.nsecsElapsed();
         --depth_;
         if (receiver != ignored) {
+            if (traceAboveNanoseconds > 0 && processorSpent > traceAboveNanoseconds) {
+                std::fprintf(stderr, "slice %.2f ms (processor %.2f ms): event %d to %s\n",
+                             static_cast<double>(wallSpent) / 1e6, static_cast<double>(processorSpent) / 1e6,
+                             static_cast<int>(event->type()), receiver->metaObject()->className());
+            }
             sliceNanoseconds.push_back(wallSpent);
             if (wallSpent > longestSliceNanoseconds) {
                 longestSliceNanoseconds = wallSpent;
@@ -68,6 +107,8 @@ public:
     }
 
     bool recording = false;
+    // --trace-slices MS: each slice with more processor time than that is named on standard error.
+    long long traceAboveNanoseconds = 0;
     // The watch timer's own ticks are not our work.
     const QObject* ignored = nullptr;
     std::vector<long long> sliceNanoseconds;
@@ -88,6 +129,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> home;
     std::filesystem::path systemRoot = "/";
     VellScanDepth depth = VellScanDepth::deep;
+    std::int64_t syntheticFindings = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -95,6 +137,10 @@ int main(int argc, char** argv) {
             home = value;
         } else if (option == "--system-root") {
             systemRoot = value;
+        } else if (option == "--synthetic-findings") {
+            syntheticFindings = std::atoll(value.c_str());
+        } else if (option == "--trace-slices") {
+            application.traceAboveNanoseconds = static_cast<long long>(std::atof(value.c_str()) * 1e6);
         } else if (option == "--depth" && parseVellScanDepth(value)) {
             depth = *parseVellScanDepth(value);
         } else {
@@ -103,7 +149,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!home) {
-        std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]\n");
+        std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep] "
+                     "[--synthetic-findings N] [--trace-slices MS]\n");
         return 2;
     }
 
@@ -117,6 +164,11 @@ int main(int argc, char** argv) {
     context.scanHomeDirectory = *home;
     context.systemRoot = systemRoot;
     context.services = appViewModelServices(context.paths, {});
+    if (syntheticFindings > 0) {
+        auto engine = std::make_shared<VellScanEngine>();
+        engine->cleanScanner = std::make_shared<SyntheticFindingsScanner>(syntheticFindings);
+        context.engine = std::move(engine);
+    }
     CorvaneViewModel model(std::move(context));
     ShellModel shell(model, {});
 
