@@ -1,10 +1,13 @@
 // What follows a scan and the start-up task outside the scan screens: the open tool launched again
-// against the new report, and the widget snapshot written from the dashboard the app shows.
+// against the new report, the widget snapshot written from the dashboard the app shows, and the
+// readings behind them taken away from the main thread.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshot.hpp"
@@ -108,6 +111,38 @@ TEST_F(AfterScanTest, TheWidgetSnapshotCarriesTheNextRunAndTheDashboardsRecommen
     ASSERT_FALSE(model->recommendations().empty());
     EXPECT_EQ(model->recommendations()[0].module, CorvaneModule::tune);
     EXPECT_EQ(snapshot.healthScore, model->health().score);
+}
+
+// Remembers the thread of every reading.
+class AfterScanThreadRecordingMonitor final : public SystemMonitoring {
+public:
+    SystemSnapshot snapshot(const CorvaneSettings&, const std::optional<ScanReport>&) const override {
+        const std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        return {};
+    }
+    std::vector<std::thread::id> readings() const {
+        const std::lock_guard lock(mutex);
+        return threads;
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::vector<std::thread::id> threads;
+};
+
+TEST_F(AfterScanTest, TheSystemIsReadOffTheMainThreadAtStartAfterAScanAndOnRequest) {
+    auto monitor = std::make_shared<AfterScanThreadRecordingMonitor>();
+    services.systemMonitor = monitor;
+    scanner->set({cacheFinding("one.cache")});
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    model->refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
+    EXPECT_TRUE(model->isRefreshingReadiness());
+    ASSERT_TRUE(waitForReadiness(*model));
+    const auto readings = monitor->readings();
+    EXPECT_EQ(readings.size(), 3u) << "start, scan, request";
+    for (const auto& thread : readings) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 } // namespace
