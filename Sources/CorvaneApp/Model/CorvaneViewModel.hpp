@@ -13,8 +13,8 @@
 // queued after every progress step, so the final value is the last one published. The destructor
 // stops a running scan and waits for its workers, so no worker outlives the view model.
 //
-// The main thread never reads the system or a store while the window runs, and never writes one
-// during a scan: the scan's worker records the scan, reads the system snapshot, gathers the
+// The main thread never reads the system, and while a scan runs it reads and writes no store: the
+// scan's worker records the scan, reads the system snapshot, gathers the
 // checklist and the recommendations, syncs them into the activity log and prepares every figure
 // the completion shows; the completion then publishes in a few short queued steps (report, then
 // activity and readiness, then the tool and the final progress), so the window draws between them
