@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+#include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "Support/TempDir.hpp"
+#include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
 namespace {
@@ -40,14 +42,19 @@ private:
 struct DashboardViewModelTest : ::testing::Test {
     testing::TempDir home;
 
-    std::unique_ptr<CorvaneViewModel> makeModel() {
+    std::unique_ptr<CorvaneViewModel> makeModel(std::function<Date()> clock = {}) {
         auto engine = std::make_shared<VellScanEngine>();
         engine->cleanScanner = std::make_shared<DashboardScriptedScanner>(CorvaneModule::clean);
         engine->fileScanner = std::make_shared<DashboardScriptedScanner>(CorvaneModule::files);
         ViewModelContext context;
         context.paths = CorvanePaths(home.path());
         context.engine = std::move(engine);
-        return std::make_unique<CorvaneViewModel>(std::move(context));
+        context.clock = std::move(clock);
+        auto model = std::make_unique<CorvaneViewModel>(std::move(context));
+        // From the published start-up readiness on.
+        EXPECT_TRUE(vmtest::OperationsFixture::waitForReadiness(*model));
+        QCoreApplication::processEvents(); // the dashboard's announcement of it
+        return model;
     }
 
     static bool waitForScanEnd(CorvaneViewModel& model) {
@@ -114,6 +121,27 @@ TEST_F(DashboardViewModelTest, SettingsChangesReachTheStatusPanel) {
     EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Deep");
     model->setVellScanDepth(VellScanDepth::balanced);
     EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
+}
+
+TEST_F(DashboardViewModelTest, TheProtectionTileReadsTheDatabaseCardsOfTheViewModel) {
+    // The built-in rules and signatures, as the view model's cards show them on a given day: within
+    // both windows (7 days for signatures), and past them. Without cards the tile reads "Ready"
+    // (the presenter's table covers that state; the view model always builds both cards).
+    const Date issued = MalwareDatabasePayload::bundledIssuedAt();
+    const struct {
+        const char* label;
+        long long daysAfterIssue;
+        const char* value;
+    } cases[] = {{"current", 1, "Current"}, {"stale", 30, "Review"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Date day = issued + std::chrono::hours(24 * c.daysAfterIssue);
+        auto model = makeModel([day] { return day; });
+        ASSERT_EQ(model->databaseStatusCards().size(), 2u);
+        const auto& tile = model->dashboardPublisher().presentation().statusTiles[2];
+        EXPECT_EQ(tile.label, "Protection");
+        EXPECT_EQ(tile.value, c.value);
+    }
 }
 
 } // namespace

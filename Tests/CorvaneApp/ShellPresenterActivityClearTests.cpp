@@ -6,6 +6,7 @@
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "Support/TempDir.hpp"
+#include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
 namespace {
@@ -17,7 +18,9 @@ struct ShellActivityClearTest : ::testing::Test {
         ViewModelContext context;
         context.paths = CorvanePaths(home.path());
         context.engine = std::make_shared<VellScanEngine>();
-        return std::make_unique<CorvaneViewModel>(std::move(context));
+        auto model = std::make_unique<CorvaneViewModel>(std::move(context));
+        EXPECT_TRUE(vmtest::OperationsFixture::waitForReadiness(*model));
+        return model;
     }
 
     ActivityStore store() const { return ActivityStore(CorvanePaths(home.path()).defaultActivityURL()); }

@@ -122,6 +122,7 @@ struct OperationsFixture : ::testing::Test {
     std::shared_ptr<OperationsTrash> trash = std::make_shared<OperationsTrash>(home.path());
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     ViewModelServices services;
+    bool awaitReadiness = true;
 
     std::unique_ptr<CorvaneViewModel> makeModel(ViewModelContext context = {}) {
         context.paths = CorvanePaths(home.path());
@@ -132,7 +133,12 @@ struct OperationsFixture : ::testing::Test {
         context.actionServices.trash = trash;
         services.workspace = workspace;
         context.services = services;
-        return std::make_unique<CorvaneViewModel>(std::move(context));
+        auto model = std::make_unique<CorvaneViewModel>(std::move(context));
+        // Tests start from the published start-up readiness (unless its answer is held back).
+        if (awaitReadiness) {
+            EXPECT_TRUE(waitForReadiness(*model));
+        }
+        return model;
     }
 
     // A user cache file at ~/Library/Caches/<name>, safe to move to the Trash.
@@ -162,6 +168,10 @@ struct OperationsFixture : ::testing::Test {
     }
     static bool waitForActions(CorvaneViewModel& model) {
         return waitFor(model, &CorvaneViewModel::actionsFinished, [&] { return !model.isExecutingActions(); });
+    }
+    // Until the readiness refreshes asked for so far have been published.
+    static bool waitForReadiness(CorvaneViewModel& model) {
+        return waitFor(model, &CorvaneViewModel::readinessRefreshed, [&] { return !model.isRefreshingReadiness(); });
     }
     static bool scan(CorvaneViewModel& model) {
         model.runVellScan();

@@ -115,6 +115,7 @@ TEST_F(PermissionsRoadTest, AnAnswerThatArrivesAfterTheViewModelIsGoneIsDropped)
     };
     auto late = std::make_shared<LateNotifications>();
     services.notifications = late;
+    awaitReadiness = false;
     {
         auto model = makePermissionsModel(home.path() / "Corvane.app");
         ASSERT_EQ(late->pending.size(), 1u);
@@ -241,6 +242,7 @@ TEST_F(PermissionsRoadTest, TheEntitlementCountsOnlyWhenTheVariableIsExactlyOne)
         auto model = makePermissionsModel(home.path() / "build/Corvane", variables);
         model->setSettings(settings);
         model->refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
+        ASSERT_TRUE(waitForReadiness(*model));
         EXPECT_EQ(row(*model, PermissionRequirementID::realtimeMalwareMonitor).status == PermissionReadinessStatus::ready,
                   c.ready);
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -13,8 +15,12 @@
 #include <mutex>
 
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
+#include "CorvaneApp/Model/RealtimeProtectionService.hpp"
+#include "CorvaneCore/Protection/ArchiveMalwareScanner.hpp"
+#include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "Support/TempDir.hpp"
+#include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
 namespace {
@@ -104,7 +110,9 @@ struct ViewModelTest : ::testing::Test {
         context.paths = CorvanePaths(home.path());
         context.environment = environment;
         context.engine = engine ? std::move(engine) : scriptedEngine(false);
-        return std::make_unique<CorvaneViewModel>(std::move(context));
+        auto model = std::make_unique<CorvaneViewModel>(std::move(context));
+        EXPECT_TRUE(vmtest::OperationsFixture::waitForReadiness(*model));
+        return model;
     }
 
     // Runs the event loop until the scan's completion is published (a generous guard, no timing).
@@ -281,18 +289,67 @@ TEST_F(ViewModelTest, DepthChoiceIsSavedOnlyWhenItChangesAndNamesTheNextRun) {
     EXPECT_EQ(model->scanStatusMessage(), "Deep Scan completed.");
 }
 
-TEST_F(ViewModelTest, ArchiveScansGetAPrivateFolderOfTheirOwn) {
-    auto first = makeModel();
+// A one-file ZIP archive written with libarchive.
+void viewModelWriteZip(const std::filesystem::path& path, const std::string& member, const std::string& contents) {
+    std::filesystem::create_directories(path.parent_path());
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, member.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(contents.size()));
+    archive_write_header(writer, entry);
+    archive_write_data(writer, contents.data(), contents.size());
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+}
+
+TEST_F(ViewModelTest, ArchivesOfTheScanAndTheRealTimeWatchGoOnlyToThePrivateFolder) {
+    // The app's own engine and watch: the archive found by the protection scan is planned inside
+    // the private folder, and the watch ignores that folder's writes, not the shared fixed name.
+    const auto database = MalwareDatabasePayload::defaultLocalDatabase();
+    viewModelWriteZip(home.path() / "Downloads/bundle.zip", "one.sh", "x " + database.signatures[1].marker);
+    ViewModelContext context;
+    context.paths = CorvanePaths(home.path());
+    context.systemRoot = home.mkdir("root");
+    std::optional<std::filesystem::path> watchFolder;
+    std::shared_ptr<RealtimeProtectionService> watch;
+    context.services.makeRealtimeProtection = [&](const std::filesystem::path& folder) {
+        watchFolder = folder;
+        watch = RealtimeProtectionService::forPaths(CorvanePaths(home.path()), folder);
+        return std::shared_ptr<RealtimeProtectionControlling>(watch);
+    };
+    auto first = std::make_unique<CorvaneViewModel>(std::move(context));
     auto second = makeModel();
     ASSERT_TRUE(first->archiveScanFolder());
     ASSERT_TRUE(second->archiveScanFolder());
-    EXPECT_NE(*first->archiveScanFolder(), *second->archiveScanFolder());
+    const auto folder = *first->archiveScanFolder();
+    EXPECT_NE(folder, *second->archiveScanFolder());
     struct stat info {};
-    ASSERT_EQ(::lstat(first->archiveScanFolder()->c_str(), &info), 0);
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
     EXPECT_EQ(info.st_uid, ::getuid());
-    const auto folder = *first->archiveScanFolder();
+
+    first->runModuleScan(CorvaneModule::guardModule);
+    ASSERT_TRUE(waitForScanEnd(*first));
+    std::vector<std::string> isolatedFolders;
+    for (const auto& candidate : first->report()->candidates) {
+        if (const auto* isolated = metadataValue(candidate, "isolatedTemporaryDirectory")) {
+            isolatedFolders.push_back(*isolated);
+        }
+    }
+    ASSERT_EQ(isolatedFolders.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(isolatedFolders[0]).parent_path(), folder);
+
+    ASSERT_EQ(watchFolder, folder);
+    EXPECT_TRUE(watch->controller()->isOwnWrite((folder / "a/one.sh").string()));
+    EXPECT_FALSE(watch->controller()->isOwnWrite(
+        (ArchiveMalwareScanner::defaultTemporaryDirectory() / "a/one.sh").string()));
+
     first.reset();
     EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -1,7 +1,10 @@
 #include "CorvaneCore/Monitoring/CPULoadSampler.hpp"
 #include "CorvaneCore/Monitoring/MonitorHistoryStore.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -64,25 +67,67 @@ TEST(LiveMetricsCpu, HostTicksFoldTheKernelFieldsModulo32Bits) {
     EXPECT_FALSE(CPULoadSampler::readHostTicksFrom(LinuxSystemReadings(proc / "missing", proc / "missing")));
 }
 
+// The ticks of the n-th reading: busy grows by one per reading and idle by ever more, so the
+// fraction between two readings names both of them (see liveReadingBefore).
+CPULoadTicks liveReading(std::uint32_t n) { return CPULoadTicks{n, 0, n * n, 0}; }
+
+// The reading whose ticks, followed by reading `current`, give `fraction`; 0 when none or more
+// than one of readings 1...count does (for a fixed later reading the fraction falls as the earlier
+// one rises, and an earlier reading stored after the later one wraps to about one half).
+std::uint32_t liveReadingBefore(std::uint32_t current, double fraction, std::uint32_t count) {
+    std::uint32_t found = 0;
+    int matches = 0;
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        if (n == current) continue;
+        if (CPULoadSampler::utilization(liveReading(n), liveReading(current)) == fraction) {
+            found = n;
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : 0;
+}
+
+// The reading the provider last handed to this thread.
+thread_local std::uint32_t liveLastReading = 0;
+
 TEST(LiveMetricsCpu, ConcurrentSamplesNeverUseOneReadingTwice) {
-    // Every read adds one busy and one idle tick; whatever the interleaving, each reading covers
-    // the span since the reading stored just before it, so every fraction is exactly one half.
+    // Four threads sample at once. Each reading is the `previous` of at most one later sample,
+    // so exactly one sample primes and every other names a distinct earlier reading, whatever
+    // the interleaving; a sampler that let two samples start from the same stored reading (or
+    // both prime) fails here. The provider yields to let the threads overtake each other.
+    constexpr int threadCount = 4;
+    constexpr int samplesPerThread = 200;
+    constexpr std::uint32_t readingCount = threadCount * samplesPerThread;
     auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
     CPULoadSampler sampler([counter]() -> std::optional<CPULoadTicks> {
-        const auto n = counter->fetch_add(1) + 1;
-        return CPULoadTicks{n, 0, n, 0};
+        liveLastReading = counter->fetch_add(1) + 1;
+        std::this_thread::yield();
+        return liveReading(liveLastReading);
     });
+    std::mutex mutex;
+    std::vector<std::uint32_t> previousReadings;
+    int primes = 0;
     std::vector<std::thread> threads;
-    std::atomic<int> wrong{0};
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) {
-                if (const auto reading = sampler.sample(liveAt(i)); reading && reading->utilization != 0.5) ++wrong;
+            for (int i = 0; i < samplesPerThread; ++i) {
+                const auto reading = sampler.sample(liveAt(i));
+                const std::lock_guard guard(mutex);
+                if (!reading) {
+                    ++primes;
+                    continue;
+                }
+                previousReadings.push_back(liveReadingBefore(liveLastReading, reading->utilization, readingCount));
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(primes, 1);
+    ASSERT_EQ(previousReadings.size(), readingCount - 1);
+    std::sort(previousReadings.begin(), previousReadings.end());
+    EXPECT_NE(previousReadings.front(), 0u) << "a fraction that no single earlier reading gives";
+    EXPECT_EQ(std::adjacent_find(previousReadings.begin(), previousReadings.end()), previousReadings.end())
+        << "one reading was the start of two samples";
 }
 
 MonitorSample liveSample(long long seconds, double value) { return {liveAt(seconds), value}; }

@@ -1,18 +1,27 @@
 // corvane-app-scan-bench: one deep full scan through the app's view model, the way the window runs
-// it, on a given home folder, while the main thread's event loop is watched for stalls. Every
-// published scan change is read the way the window's bindings read it (all the console texts).
-// The view model's own stores (settings, activity) live in a temporary folder, so the scanned home
-// is left as it was.
+// it, on a given home folder, while the main thread is watched. The view model has the app's own
+// services (the system monitor, the checklist, the recommendations, ...), and every published
+// change is read the way the window's bindings read it (the console texts, the dashboard, the
+// sidebar). The view model's own stores (settings, activity) live in a temporary folder, so the
+// scanned home is left as it was.
 //
 //   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
+//                          [--synthetic-findings N] [--trace-slices MS]
 //
-// Prints one JSON object: seconds, longestStallMilliseconds (wall time between two returns of the
-// main thread to its event loop), longestMainThreadWorkMilliseconds (processor time of the main
-// thread between two returns), completionStallMilliseconds, publishedChanges, findings, notices,
-// healthScore, modulesRun. On a loaded virtual machine both stall figures also hold time the kernel
-// spends around the thread's own waits; a profile of the main thread shows what is really its work.
+// --synthetic-findings N replaces the engine by one that reports N findings at once (the
+// publication of a very large report); --trace-slices names every slice above MS milliseconds of
+// processor time on standard error.
+//
+// Prints one JSON object: seconds; the main thread's slices, each one delivery of an event (a queued
+// publication, a timer) from its start to its end: longestSliceMilliseconds, medianSliceMilliseconds,
+// longestSliceProcessorMilliseconds (the thread's own processor time in the longest one), slices;
+// longestStallMilliseconds (wall time between two returns of the main thread to its event loop,
+// watched every 5 ms), completionStallMilliseconds, publishedChanges, findings, notices,
+// healthScore, modulesRun. On a loaded machine the wall figures also hold time the thread waited
+// for a processor; the processor figure is its own work.
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
@@ -22,20 +31,105 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Shell/ShellModel.hpp"
 #include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
+namespace {
+
+// Reports `count` user-cache findings of the clean module at once, spread over 1,000 folders.
+class SyntheticFindingsScanner final : public corvane::VellScanModuleScanning {
+public:
+    explicit SyntheticFindingsScanner(std::int64_t count) : count_(count) {}
+
+    corvane::VellScanModuleResult scan(const corvane::ScanContext&, const corvane::CorvaneSettings&,
+                                       const corvane::VellScanLiveProgressHandler&) const override {
+        corvane::VellScanModuleResult result;
+        result.candidates.reserve(static_cast<std::size_t>(count_));
+        for (std::int64_t n = 0; n < count_; ++n) {
+            corvane::ScanCandidate candidate;
+            candidate.module = corvane::CorvaneModule::clean;
+            candidate.kind = corvane::CandidateKind::userCache;
+            candidate.displayName = "cache" + std::to_string(n) + ".bin";
+            candidate.path = "~/.cache/app" + std::to_string(n % 1000) + "/" + candidate.displayName;
+            candidate.sizeBytes = 4096 + n % 65536;
+            candidate.safety = corvane::SafetyClassification::safeDefault;
+            candidate.behavior = corvane::RemovalBehavior::moveToTrash;
+            candidate.reason = "Cache files are rebuilt when needed.";
+            result.candidates.push_back(std::move(candidate));
+        }
+        return result;
+    }
+
+private:
+    std::int64_t count_;
+};
+
+long long benchThreadProcessorNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Times every outermost event delivery on the main thread: one slice of its work.
+class SliceTimingApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0 || !recording) return QCoreApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer wall;
+        wall.start();
+        const long long processor = benchThreadProcessorNanoseconds();
+        const bool result = QCoreApplication::notify(receiver, event);
+        const long long processorSpent = benchThreadProcessorNanoseconds() - processor;
+        const long long wallSpent = wall.nsecsElapsed();
+        --depth_;
+        if (receiver != ignored) {
+            if (traceAboveNanoseconds > 0 && processorSpent > traceAboveNanoseconds) {
+                std::fprintf(stderr, "slice %.2f ms (processor %.2f ms): event %d to %s\n",
+                             static_cast<double>(wallSpent) / 1e6, static_cast<double>(processorSpent) / 1e6,
+                             static_cast<int>(event->type()), receiver->metaObject()->className());
+            }
+            sliceNanoseconds.push_back(wallSpent);
+            if (wallSpent > longestSliceNanoseconds) {
+                longestSliceNanoseconds = wallSpent;
+                longestSliceProcessorNanoseconds = processorSpent;
+            }
+        }
+        return result;
+    }
+
+    bool recording = false;
+    // --trace-slices MS: each slice with more processor time than that is named on standard error.
+    long long traceAboveNanoseconds = 0;
+    // The watch timer's own ticks are not our work.
+    const QObject* ignored = nullptr;
+    std::vector<long long> sliceNanoseconds;
+    long long longestSliceNanoseconds = 0;
+    long long longestSliceProcessorNanoseconds = 0;
+
+private:
+    int depth_ = 0;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::app;
-    QCoreApplication application(argc, argv);
+    SliceTimingApplication application(argc, argv);
 
     std::optional<std::filesystem::path> home;
     std::filesystem::path systemRoot = "/";
     VellScanDepth depth = VellScanDepth::deep;
+    std::int64_t syntheticFindings = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -43,6 +137,10 @@ int main(int argc, char** argv) {
             home = value;
         } else if (option == "--system-root") {
             systemRoot = value;
+        } else if (option == "--synthetic-findings") {
+            syntheticFindings = std::atoll(value.c_str());
+        } else if (option == "--trace-slices") {
+            application.traceAboveNanoseconds = static_cast<long long>(std::atof(value.c_str()) * 1e6);
         } else if (option == "--depth" && parseVellScanDepth(value)) {
             depth = *parseVellScanDepth(value);
         } else {
@@ -51,7 +149,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!home) {
-        std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]\n");
+        std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep] "
+                     "[--synthetic-findings N] [--trace-slices MS]\n");
         return 2;
     }
 
@@ -64,7 +163,14 @@ int main(int argc, char** argv) {
     context.paths = CorvanePaths(stores.path());
     context.scanHomeDirectory = *home;
     context.systemRoot = systemRoot;
+    context.services = appViewModelServices(context.paths, {});
+    if (syntheticFindings > 0) {
+        auto engine = std::make_shared<VellScanEngine>();
+        engine->cleanScanner = std::make_shared<SyntheticFindingsScanner>(syntheticFindings);
+        context.engine = std::move(engine);
+    }
     CorvaneViewModel model(std::move(context));
+    ShellModel shell(model, {});
 
     // What the window's bindings read on every change.
     long long publishedChanges = 0;
@@ -79,17 +185,17 @@ int main(int argc, char** argv) {
         }
         textBytes += static_cast<std::size_t>(model.scanDisplayModuleTitles().size());
     });
+    QObject::connect(&model, &CorvaneViewModel::dashboardChanged, &model,
+                     [&] { textBytes += static_cast<std::size_t>(model.dashboard().size()); });
+    QObject::connect(&shell, &ShellModel::sidebarChanged, &model,
+                     [&] { textBytes += static_cast<std::size_t>(shell.sidebarEntries().size()); });
 
     // The longest time the main thread did not come back to its event loop, and the most processor
     // time it spent between two returns (the stall that is our own work, not a wait for a processor
     // on a busy machine).
     QElapsedTimer sinceLastTick;
     qint64 longestGapNanoseconds = 0;
-    const auto threadProcessorNanoseconds = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    };
+    const auto threadProcessorNanoseconds = [] { return static_cast<qint64>(benchThreadProcessorNanoseconds()); };
     qint64 processorAtLastTick = threadProcessorNanoseconds();
     qint64 longestWorkNanoseconds = 0;
     QTimer watch;
@@ -106,12 +212,14 @@ int main(int argc, char** argv) {
         sinceLastTick.restart();
     };
     QObject::connect(&watch, &QTimer::timeout, &model, tick);
+    application.ignored = &watch;
 
     QElapsedTimer total;
     qint64 completionGapNanoseconds = 0;
     QObject::connect(&model, &CorvaneViewModel::scanFinished, &application, [&] {
         completionGapNanoseconds = sinceLastTick.nsecsElapsed();
         tick();
+        application.recording = false;
         QCoreApplication::quit();
     });
     QTimer::singleShot(0, &model, [&] {
@@ -119,6 +227,7 @@ int main(int argc, char** argv) {
         sinceLastTick.start();
         processorAtLastTick = threadProcessorNanoseconds();
         watch.start();
+        application.recording = true;
         model.runVellScan();
     });
     QCoreApplication::exec();
@@ -132,10 +241,18 @@ int main(int argc, char** argv) {
     const auto stallMilliseconds = [&](qint64 gap) {
         return std::max(0.0, static_cast<double>(gap) / 1e6 - watchIntervalMilliseconds);
     };
-    std::printf("{\"seconds\": %.3f, \"longestStallMilliseconds\": %.1f, \"longestMainThreadWorkMilliseconds\": %.1f, "
-                "\"completionStallMilliseconds\": %.1f, \"publishedChanges\": %lld, \"findings\": %zu, "
-                "\"notices\": %zu, \"healthScore\": %d, \"modulesRun\": [%s]}\n",
-                seconds, stallMilliseconds(longestGapNanoseconds), static_cast<double>(longestWorkNanoseconds) / 1e6,
+    std::vector<long long> slices = application.sliceNanoseconds;
+    std::sort(slices.begin(), slices.end());
+    const double medianSliceMilliseconds =
+        slices.empty() ? 0.0 : static_cast<double>(slices[slices.size() / 2]) / 1e6;
+    std::printf("{\"seconds\": %.3f, \"longestSliceMilliseconds\": %.2f, \"medianSliceMilliseconds\": %.3f, "
+                "\"longestSliceProcessorMilliseconds\": %.2f, \"slices\": %zu, \"longestStallMilliseconds\": %.1f, "
+                "\"longestMainThreadWorkMilliseconds\": %.1f, \"completionStallMilliseconds\": %.1f, "
+                "\"publishedChanges\": %lld, \"findings\": %zu, \"notices\": %zu, \"healthScore\": %d, "
+                "\"modulesRun\": [%s]}\n",
+                seconds, static_cast<double>(application.longestSliceNanoseconds) / 1e6, medianSliceMilliseconds,
+                static_cast<double>(application.longestSliceProcessorNanoseconds) / 1e6, slices.size(),
+                stallMilliseconds(longestGapNanoseconds), static_cast<double>(longestWorkNanoseconds) / 1e6,
                 stallMilliseconds(completionGapNanoseconds), publishedChanges,
                 report ? report->candidates.size() : 0, report ? report->issues.size() : 0, model.health().score,
                 modules.c_str());

@@ -14,8 +14,18 @@ DashboardPublisher::DashboardPublisher(CorvaneViewModel& viewModel) : QObject(&v
     }
 }
 
+void DashboardPublisher::adoptReportFigures(std::shared_ptr<const DashboardReportFigures> figures) {
+    adoptedFigures_ = std::move(figures);
+}
+
 void DashboardPublisher::markStale(bool reportChanged) {
-    if (reportChanged) figuresStale_ = true;
+    if (reportChanged && adoptedFigures_) {
+        figures_ = std::move(adoptedFigures_);
+        adoptedFigures_.reset();
+        figuresStale_ = false;
+    } else if (reportChanged) {
+        figuresStale_ = true;
+    }
     stale_ = true;
     if (notificationQueued_) return;
     notificationQueued_ = true;
@@ -56,6 +66,7 @@ DashboardInput DashboardPublisher::input() const {
     input.healthScore = vm.health().score;
     input.settings = vm.settings();
     input.permissionReport = vm.permissionReport();
+    input.databaseStatusCards = vm.databaseStatusCards();
     input.recommendations = vm.recommendations();
     input.policy = CorvaneDistributionPolicy::current();
     return input;

@@ -26,6 +26,9 @@ public:
 
     // The input the view model's records give now.
     DashboardInput input() const;
+    // Figures of the report about to be published, gathered on the scan's worker: the next report
+    // change adopts them instead of gathering them on the main thread.
+    void adoptReportFigures(std::shared_ptr<const DashboardReportFigures> figures);
     const DashboardPresentation& presentation() const;
     const QVariantMap& value() const;
 
@@ -38,6 +41,7 @@ private:
 
     CorvaneViewModel& viewModel_;
     mutable std::shared_ptr<const DashboardReportFigures> figures_;
+    std::shared_ptr<const DashboardReportFigures> adoptedFigures_;
     mutable bool figuresStale_ = true;
     mutable bool stale_ = true;
     bool notificationQueued_ = false;

@@ -18,19 +18,16 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
-    services.realtimeProtection = RealtimeProtectionService::forPaths(paths);
+    services.makeRealtimeProtection = [paths](const std::filesystem::path& archiveFolder) {
+        return std::shared_ptr<RealtimeProtectionControlling>(RealtimeProtectionService::forPaths(paths, archiveFolder));
+    };
     services.activitySummary = std::make_shared<InsightsActivitySummary>();
     services.permissions = std::make_shared<InsightsPermissionReadiness>(environment);
     services.recommendations = std::make_shared<InsightsRecommendations>();
     services.schedules = std::make_shared<MaintenanceScheduleService>(paths);
     services.notifications = std::make_shared<DesktopNotificationAuthorization>(desktop::DesktopNotifyClient::shared());
-    auto filled = withNeutralDefaults(std::move(services));
-    // The widget's dashboard reads the monitor, activity summary and recommendations set above.
-    filled.widgetSnapshot = std::make_shared<WidgetSnapshotService>(
-        WidgetSnapshotWriter(), WidgetSnapshotService::Inputs{paths.defaultSettingsURL(), paths.defaultActivityURL(),
-                                                              filled.systemMonitor, filled.activitySummary,
-                                                              filled.recommendations});
-    return filled;
+    services.widgetSnapshot = std::make_shared<WidgetSnapshotService>(WidgetSnapshotWriter());
+    return withNeutralDefaults(std::move(services));
 }
 
 } // namespace corvane::app

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+#include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -45,27 +46,90 @@ std::string viewModelRaw(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
-// What a finished worker hands to the main thread.
+// What one readiness refresh works from: copies of published values taken on the main thread (or,
+// after a scan, on its worker).
+struct CorvaneViewModel::ReadinessInputs {
+    CorvaneSettings settings;
+    std::optional<ScanReport> report;
+    HealthSummary health;
+    std::filesystem::path menuExecutable;
+    bool notificationsAuthorized = false;
+    std::uint64_t generation = 0;
+    std::uint64_t activityGeneration = 0;
+    std::uint64_t menuLoginItemGeneration = 0;
+};
+
+struct CorvaneViewModel::ReadinessResult {
+    SystemSnapshot systemSnapshot;
+    MenuLoginItemState menuLoginItemState;
+    PermissionReadinessReport permissionReport;
+    std::vector<CorvaneRecommendation> recommendations;
+    // The activity log as read back after the recommendations were synced into it.
+    std::vector<ActivityEvent> activityEvents;
+    ActivitySummary activitySummary;
+};
+
+// What a finished worker hands to the main thread: everything the completion publishes, ready.
 struct CorvaneViewModel::ScanOutcome {
-    ScanReport report;
+    std::optional<ScanReport> report;
     VellScanSelectionPlan plan;
+    // The health to publish: the new score, or after a stop the score as it stood with the reason.
     HealthSummary health;
     bool cancelled = false;
     std::int64_t completedCount = 0;
     std::int64_t moduleCount = 0;
-    Date startedAt{};
     ScanMessages messages;
-    // The activity log as read back after the scan was recorded.
-    std::vector<ActivityEvent> activityEvents;
+    VellScanProgress finalProgress;
+    std::shared_ptr<const DashboardReportFigures> dashboardFigures;
+    // The readiness of the new report, with the activity log after the scan and its recommendations.
+    std::shared_ptr<ReadinessInputs> readinessInputs;
+    ReadinessResult readiness;
+    // The tool that was open when the scan started, launched again against the new report.
+    std::optional<CorvaneToolID> relaunchedToolID;
+    std::optional<ToolLaunch> relaunchedTool;
 };
+
+namespace {
+
+// Archive scans get a folder of our own, never a fixed name in the shared temporary folder; when
+// none can be made, a path in our own support folder that nothing creates (archive members are
+// read in memory, so no scan needs the folder to exist).
+std::unique_ptr<PrivateTemporaryFolder> makeArchiveScanFolder() {
+    try {
+        return std::make_unique<PrivateTemporaryFolder>("CorvaneArchiveScans");
+    } catch (const CorvaneError&) {
+        return nullptr;
+    }
+}
+
+std::filesystem::path archiveScanFolderOr(const std::unique_ptr<PrivateTemporaryFolder>& folder,
+                                          const CorvanePaths& paths) {
+    return folder ? folder->path() : paths.applicationSupportDirectory() / "ArchiveScans";
+}
+
+// The services with the real-time watch built over the archive folder when a factory was given.
+ViewModelServices viewModelServicesWithArchiveFolder(ViewModelServices services,
+                                                     const std::filesystem::path& archiveFolder) {
+    if (!services.realtimeProtection && services.makeRealtimeProtection) {
+        services.realtimeProtection = services.makeRealtimeProtection(archiveFolder);
+    }
+    services.makeRealtimeProtection = nullptr;
+    return withNeutralDefaults(std::move(services));
+}
+
+} // namespace
 
 CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     : QObject(parent),
       clock_(context.clock ? std::move(context.clock) : std::function<Date()>([] { return Date(std::chrono::system_clock::now()); })),
       paths_(std::move(context.paths)),
       environment_(std::move(context.environment)),
-      engine_(context.engine ? std::move(context.engine) : std::make_shared<const VellScanEngine>(makeVellScanEngine())),
-      services_(withNeutralDefaults(std::move(context.services))),
+      archiveScanFolder_(makeArchiveScanFolder()),
+      engine_(context.engine ? std::move(context.engine)
+                             : std::make_shared<const VellScanEngine>(
+                                   makeVellScanEngine(paths_, archiveScanFolderOr(archiveScanFolder_, paths_)))),
+      services_(viewModelServicesWithArchiveFolder(std::move(context.services),
+                                                   archiveScanFolderOr(archiveScanFolder_, paths_))),
       progressClock_(std::move(context.progressClock)),
       systemRoot_(std::move(context.systemRoot)),
       scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
@@ -78,20 +142,12 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       applicationBundleIdentifier_(std::move(context.applicationBundleIdentifier)),
       tokenStore_(std::move(context.tokenStore)),
       httpsSession_(std::move(context.httpsSession)) {
-    // Published values start at their initial values; the first system reading uses the default
-    // settings record, the stored settings apply from the readiness refresh below.
+    // Published values start at their initial values. The system is first read by the readiness
+    // refresh below, on a worker, with the stored settings.
     health_ = HealthSummary(100, {viewModelInitialHealthReason}, now());
     scanClockTick_ = now();
     selectionPlan_ = VellScanSelectionPlan::empty();
-    systemSnapshot_ = services_.systemMonitor->snapshot(CorvaneSettings{}, std::nullopt);
     permissionReport_.generatedAt = now();
-
-    // Archive scans get a folder of our own, never a fixed name in the shared temporary folder.
-    try {
-        archiveScanFolder_ = std::make_unique<PrivateTemporaryFolder>("CorvaneArchiveScans");
-    } catch (const CorvaneError&) {
-        archiveScanFolder_.reset();
-    }
     // The planner uses its executor only to order candidates; it never acts.
     selectionPlanner_ = std::make_unique<VellScanSelectionPlanner>(
         ActionExecutor(paths_.quarantineDirectory(), paths_.homeDirectory()));
@@ -107,7 +163,6 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     refreshActivitySummary();
     refreshMenuLoginItemState();
     refreshDatabaseStatus();
-    refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
     services_.schedules->start();
 
     if (const auto found = environment_.find("CORVANE_INITIAL_MODULE"); found != environment_.end()) {
@@ -120,6 +175,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     frequentTools_ = loadFrequentTools(toolUsageStore_);
 
     workers_.setMaxThreadCount(1);
+    readinessWorkers_.setMaxThreadCount(1);
     actionWorkers_.setMaxThreadCount(2);
     appEnrichmentWorkers_.setMaxThreadCount(4);
     scanTimer_.setInterval(1000);
@@ -129,6 +185,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     });
     dashboard_ = new DashboardPublisher(*this);
     connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
+    refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 
 CorvaneViewModel::~CorvaneViewModel() {
@@ -137,6 +194,7 @@ CorvaneViewModel::~CorvaneViewModel() {
     if (activeActionToken_) activeActionToken_->cancel();
     if (appEnrichmentCancelled_) appEnrichmentCancelled_->store(true);
     workers_.waitForDone();
+    readinessWorkers_.waitForDone();
     actionWorkers_.waitForDone();
     appEnrichmentWorkers_.waitForDone();
 }
@@ -156,8 +214,37 @@ void CorvaneViewModel::setSelectedModule(CorvaneModule module) {
 void CorvaneViewModel::runStartupTask() {
     linksAccepted_ = true;
     startRealtimeProtectionIfNeeded();
-    services_.widgetSnapshot->refresh(report_, health_);
     emit readinessChanged();
+    // The widget shows what the dashboard shows: once the readiness of start-up is in, its values
+    // are copied here and the snapshot is built and written on a worker.
+    if (isRefreshingReadiness()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(this, &CorvaneViewModel::readinessRefreshed, this, [this, once] {
+            if (isRefreshingReadiness()) return;
+            disconnect(*once);
+            refreshWidgetSnapshot();
+        });
+        return;
+    }
+    refreshWidgetSnapshot();
+}
+
+void CorvaneViewModel::refreshWidgetSnapshot() {
+    auto inputs = std::make_shared<WidgetSnapshotInputs>();
+    inputs->report = report_;
+    inputs->health = health_;
+    inputs->activitySummary = activitySummary_;
+    inputs->permissionReport = permissionReport_;
+    inputs->recommendations = recommendations_;
+    inputs->systemSnapshot = systemSnapshot_;
+    inputs->now = now();
+    auto schedules = services_.schedules;
+    auto writer = services_.widgetSnapshot;
+    readinessWorkers_.start([this, inputs, schedules, writer] {
+        inputs->nextScheduledRunAt = schedules->nextScheduledRun();
+        writer->refresh(*inputs);
+        QMetaObject::invokeMethod(this, [this] { emit widgetSnapshotRefreshed(); }, Qt::QueuedConnection);
+    });
 }
 
 void CorvaneViewModel::openLink(const QString& url) {
@@ -248,10 +335,16 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     auto clock = clock_;
     const ActivityStore* activityStore = &activityStore_;
     const int scoreAtStart = health_.score;
+    // The completion's readiness: the settings as they stand now, the notification answer last heard.
+    auto readiness = readinessInputs(std::nullopt, health_);
+    readiness->notificationsAuthorized = notificationsAuthorized_;
+    std::optional<CorvaneToolID> openTool;
+    if (activeToolLaunch_) openTool = activeToolLaunch_->tool.id;
     QPointer<CorvaneViewModel> weakSelf(this);
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
-                    context, scanSettings, messages = std::move(messages), moduleCount, startedAt]() {
+                    readiness, openTool, context, scanSettings, messages = std::move(messages), moduleCount,
+                    startedAt]() {
         const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), context.homeDirectory);
         const std::string runningMessage = messages.running;
         auto handler = [weakSelf, coalescer, latest, runningMessage](const VellScanProgress& progress) {
@@ -264,36 +357,60 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
                 },
                 Qt::QueuedConnection);
         };
-        ScanOutcome outcome;
-        outcome.report = engine->scan(context, scanSettings, evaluator, token, handler);
-        outcome.plan = planner->plan(outcome.report.candidates);
-        outcome.health = HealthScorer().score(outcome.report, clock());
-        outcome.cancelled = token->isCancelled();
-        outcome.moduleCount = moduleCount;
-        if (outcome.cancelled) {
+        auto outcome = std::make_shared<ScanOutcome>();
+        outcome->report = engine->scan(context, scanSettings, evaluator, token, handler);
+        const ScanReport& report = *outcome->report;
+        outcome->plan = planner->plan(report.candidates);
+        outcome->cancelled = token->isCancelled();
+        outcome->moduleCount = moduleCount;
+        if (outcome->cancelled) {
             const auto last = latest->latest();
-            outcome.completedCount = std::min(moduleCount, last ? last->completedModules : 0);
+            outcome->completedCount = std::min(moduleCount, last ? last->completedModules : 0);
         } else {
-            outcome.completedCount = moduleCount;
+            outcome->completedCount = moduleCount;
         }
-        outcome.startedAt = startedAt;
-        outcome.messages = messages;
-        // The activity event carries the health the completion publishes: the new one, or after a
-        // stop the score as it stood (nothing else changes it while a scan runs).
+        outcome->messages = messages;
+        // A stopped scan never changes the score (nothing else changes it while a scan runs); it
+        // only says why the score is not current.
+        outcome->health = outcome->cancelled
+                              ? cancelledScanHealth(scoreAtStart, outcome->completedCount, moduleCount, clock())
+                              : HealthScorer().score(report, clock());
         try {
-            const HealthSummary recorded =
-                outcome.cancelled ? cancelledScanHealth(scoreAtStart, outcome.completedCount, moduleCount, clock())
-                                  : outcome.health;
-            activityStore->recordScan(outcome.report, recorded, std::nullopt, std::nullopt,
-                                      outcome.cancelled ? "cancelled" : "completed", outcome.completedCount,
+            activityStore->recordScan(report, outcome->health, std::nullopt, std::nullopt,
+                                      outcome->cancelled ? "cancelled" : "completed", outcome->completedCount,
                                       moduleCount);
         } catch (const std::exception&) {
             // The scan's results are published all the same.
         }
-        outcome.activityEvents = activityStore->load();
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)]() mutable { completeScan(std::move(outcome)); },
-            Qt::QueuedConnection);
+        readiness->health = outcome->health;
+        outcome->readiness = gatherReadiness(*readiness, outcome->report);
+        outcome->readinessInputs = readiness;
+
+        // The final progress value: per-module counts and the bounded previews of the report.
+        VellScanProgress& final = outcome->finalProgress;
+        final.phase = outcome->cancelled ? VellScanProgress::Phase::cancelled : VellScanProgress::Phase::finished;
+        final.completedModules = outcome->completedCount;
+        final.totalModules = moduleCount;
+        final.foundCandidates = static_cast<std::int64_t>(report.candidates.size());
+        final.foundIssues = static_cast<std::int64_t>(report.issues.size());
+        final.moduleCandidateCounts = candidateCountsByModule(report.candidates);
+        for (const auto& issue : report.issues) ++final.moduleIssueCounts[issue.module];
+        final.liveCandidates = VellScanEngine::progressPreviewCandidates(report.candidates);
+        final.liveIssues = VellScanEngine::progressPreviewIssues(report.issues);
+        final.startedAt = startedAt;
+        final.updatedAt = report.completedAt;
+
+        outcome->dashboardFigures =
+            std::make_shared<const DashboardReportFigures>(DashboardReportFigures::build(report, outcome->plan));
+        if (openTool) {
+            outcome->relaunchedToolID = openTool;
+            try {
+                outcome->relaunchedTool = ToolCatalog::shared().launch(*openTool, &report, nullptr, clock());
+            } catch (const std::exception&) {
+                outcome->relaunchedTool.reset();
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, outcome] { completeScan(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -303,40 +420,58 @@ void CorvaneViewModel::publishProgress(const VellScanProgress& progress, const s
     emit scanStateChanged();
 }
 
-void CorvaneViewModel::completeScan(ScanOutcome outcome) {
+// The completion publishes in three queued steps, each short however large the report, so the
+// window draws between them: the report, then the activity and readiness, then the tool and the
+// final progress. The scan counts as running until the last step.
+void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     stopScanTimer();
-    // A stopped scan never changes the score; it only says why the score is not current.
-    HealthSummary published =
-        outcome.cancelled ? cancelledScanHealth(health_.score, outcome.completedCount, outcome.moduleCount, now())
-                          : outcome.health;
-    report_ = std::move(outcome.report);
-    selectionPlan_ = std::move(outcome.plan);
-    health_ = std::move(published);
+    // The last scan's report and plan are let go on a worker: freeing a large report takes time.
+    auto previous = std::make_shared<std::pair<std::optional<ScanReport>, VellScanSelectionPlan>>(
+        std::move(report_), std::move(selectionPlan_));
+    readinessWorkers_.start([previous = std::move(previous)]() mutable { previous.reset(); });
+    report_ = std::move(outcome->report);
+    reportCandidateCounts_ = outcome->finalProgress.moduleCandidateCounts;
+    selectionPlan_ = std::move(outcome->plan);
+    health_ = std::move(outcome->health);
+    dashboard_->adoptReportFigures(std::move(outcome->dashboardFigures));
     emit reportChanged();
     emit healthChanged();
+    QMetaObject::invokeMethod(this, [this, outcome] { publishScanReadiness(outcome); }, Qt::QueuedConnection);
+}
 
-    activityEvents_ = std::move(outcome.activityEvents);
-    refreshActivitySummary();
-    refreshReadinessAndRecommendations(report_, health_);
+void CorvaneViewModel::publishScanReadiness(std::shared_ptr<ScanOutcome> outcome) {
+    // Newer than any refresh still out: theirs are dropped when they arrive.
+    ++readinessGeneration_;
+    publishReadiness(std::move(outcome->readiness), *outcome->readinessInputs);
+    QMetaObject::invokeMethod(this, [this, outcome] { finishScan(outcome); }, Qt::QueuedConnection);
+}
+
+void CorvaneViewModel::finishScan(std::shared_ptr<ScanOutcome> outcome) {
+    // The open tool follows the new report without counting as a launch; a tool opened during the
+    // scan is launched here, and a launch that gives nothing keeps the old value.
+    if (activeToolLaunch_) {
+        std::optional<ToolLaunch> relaunched;
+        if (outcome->relaunchedToolID == activeToolLaunch_->tool.id) {
+            relaunched = std::move(outcome->relaunchedTool);
+        } else {
+            try {
+                relaunched = ToolCatalog::shared().launch(activeToolLaunch_->tool.id, report_ ? &*report_ : nullptr,
+                                                          nullptr, now());
+            } catch (const std::exception&) {
+                relaunched.reset();
+            }
+        }
+        if (relaunched) {
+            activeToolLaunch_ = std::move(relaunched);
+            emit workflowChanged();
+        }
+    }
 
     isScanning_ = false;
     activeScanToken_.reset();
     scanControlState_ = VellScanControlState(false, false, false, false);
-
-    VellScanProgress final;
-    final.phase = outcome.cancelled ? VellScanProgress::Phase::cancelled : VellScanProgress::Phase::finished;
-    final.completedModules = outcome.completedCount;
-    final.totalModules = outcome.moduleCount;
-    final.foundCandidates = static_cast<std::int64_t>(report_->candidates.size());
-    final.foundIssues = static_cast<std::int64_t>(report_->issues.size());
-    for (const auto& candidate : report_->candidates) ++final.moduleCandidateCounts[candidate.module];
-    for (const auto& issue : report_->issues) ++final.moduleIssueCounts[issue.module];
-    final.liveCandidates = VellScanEngine::progressPreviewCandidates(report_->candidates);
-    final.liveIssues = VellScanEngine::progressPreviewIssues(report_->issues);
-    final.startedAt = outcome.startedAt;
-    final.updatedAt = report_->completedAt;
-    scanProgress_ = std::move(final);
-    scanStatusMessage_ = outcome.cancelled ? outcome.messages.cancelled : outcome.messages.completed;
+    scanProgress_ = std::move(outcome->finalProgress);
+    scanStatusMessage_ = outcome->cancelled ? outcome->messages.cancelled : outcome->messages.completed;
     emit scanStateChanged();
     emit scanFinished();
 }
@@ -396,18 +531,112 @@ void CorvaneViewModel::reloadActivity() {
 
 void CorvaneViewModel::refreshActivitySummary() {
     activitySummary_ = services_.activitySummary->build(activityEvents_, settings_, now());
+    ++activityGeneration_;
     emit activityChanged();
+}
+
+std::shared_ptr<CorvaneViewModel::ReadinessInputs>
+CorvaneViewModel::readinessInputs(const std::optional<ScanReport>& report, const HealthSummary& health) const {
+    auto inputs = std::make_shared<ReadinessInputs>();
+    inputs->settings = settings_;
+    inputs->report = report;
+    inputs->health = health;
+    inputs->menuExecutable = menuExecutableURL();
+    inputs->activityGeneration = activityGeneration_;
+    inputs->menuLoginItemGeneration = menuLoginItemGeneration_;
+    return inputs;
+}
+
+CorvaneViewModel::ReadinessResult CorvaneViewModel::gatherReadiness(const ReadinessInputs& inputs,
+                                                                   const std::optional<ScanReport>& report) const {
+    ReadinessResult result;
+    result.systemSnapshot = services_.systemMonitor->snapshot(inputs.settings, report);
+
+    ScanContext context;
+    context.homeDirectory = paths_.homeDirectory();
+    context.systemRoot = "/";
+    context.includeSystemPaths = false;
+    context.maximumTraversalDepth = 12;
+    context.largeFileThresholdBytes = 52'428'800;
+    context.now = now();
+    result.menuLoginItemState = menuLoginItemManager_.status(inputs.menuExecutable);
+    PermissionAppState appState;
+    appState.notificationsAuthorized = inputs.notificationsAuthorized;
+    appState.menuBarLoginItemEnabled = result.menuLoginItemState.matchesExpectedProgram;
+    result.permissionReport = services_.permissions->evaluate(inputs.settings, context, appState);
+    result.recommendations = services_.recommendations->recommendations(report, inputs.health, result.permissionReport,
+                                                                        inputs.settings, result.systemSnapshot);
+    try {
+        activityStore_.syncActiveRecommendations(result.recommendations);
+    } catch (const std::exception&) {
+        // The recommendations are shown all the same; the log catches up at the next sync.
+    }
+    result.activityEvents = activityStore_.load();
+    result.activitySummary = services_.activitySummary->build(result.activityEvents, inputs.settings, now());
+    return result;
 }
 
 void CorvaneViewModel::refreshReadinessAndRecommendations(const std::optional<ScanReport>& report,
                                                           const std::optional<HealthSummary>& health) {
-    const std::optional<ScanReport>& r = report ? report : report_;
-    const HealthSummary& h = health ? *health : health_;
-    systemSnapshot_ = services_.systemMonitor->snapshot(settings_, r);
+    auto inputs = readinessInputs(report ? report : report_, health ? *health : health_);
+    inputs->generation = ++readinessGeneration_;
+    ++pendingReadinessRefreshes_;
+    // A bare executable (a build folder) never asks the desktop about notifications.
+    if (!isPackagedBundle()) {
+        startReadinessRefresh(std::move(inputs), false);
+        return;
+    }
+    QPointer<CorvaneViewModel> weakSelf(this);
+    services_.notifications->requestAuthorization([weakSelf, inputs](NotificationAuthorizing::Answer answer) {
+        QMetaObject::invokeMethod(
+            weakSelf.data(),
+            [weakSelf, inputs, authorized = answer.authorized && !answer.error] {
+                if (!weakSelf) return;
+                weakSelf->notificationsAuthorized_ = authorized;
+                weakSelf->startReadinessRefresh(inputs, authorized);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CorvaneViewModel::startReadinessRefresh(std::shared_ptr<ReadinessInputs> inputs, bool notificationsAuthorized) {
+    inputs->notificationsAuthorized = notificationsAuthorized;
+    // The destructor waits for this pool, and a queued call to a destroyed object is dropped.
+    readinessWorkers_.start([this, inputs] {
+        auto result = std::make_shared<ReadinessResult>(gatherReadiness(*inputs, inputs->report));
+        QMetaObject::invokeMethod(
+            this,
+            [this, inputs, result] {
+                --pendingReadinessRefreshes_;
+                // Only the newest request publishes; an older result is dropped.
+                if (inputs->generation == readinessGeneration_) {
+                    publishReadiness(std::move(*result), *inputs);
+                }
+                emit readinessRefreshed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessInputs& inputs) {
+    systemSnapshot_ = std::move(result.systemSnapshot);
+    // A login item state the main thread read since the refresh was asked for is newer: it stays.
+    if (inputs.menuLoginItemGeneration == menuLoginItemGeneration_) {
+        menuLoginItemState_ = std::move(result.menuLoginItemState);
+    }
+    permissionReport_ = std::move(result.permissionReport);
+    recommendations_ = std::move(result.recommendations);
+    // The log read on the worker is adopted unless the main thread published a newer one since
+    // the refresh was asked for; then it is read again, so no event is lost from the list.
+    if (inputs.activityGeneration == activityGeneration_) {
+        activityEvents_ = std::move(result.activityEvents);
+        activitySummary_ = std::move(result.activitySummary);
+        ++activityGeneration_;
+        emit activityChanged();
+    } else {
+        reloadActivity();
+    }
     emit readinessChanged();
-    // The checklist, the recommendations that depend on it and their activity follow once the
-    // app's own facts are in (at once unpackaged, after the desktop's answer otherwise).
-    refreshPermissionReportWithAppState(r, h);
 }
 
 // ---- Derived texts
@@ -415,6 +644,17 @@ void CorvaneViewModel::refreshReadinessAndRecommendations(const std::optional<Sc
 ScanConsoleState CorvaneViewModel::consoleState() const {
     return ScanConsoleState{isScanning_,  scanControlState_,  scanProgress_,          scanClockTick_,
                             report_,      activeScanModules_, settings_.enabledModules};
+}
+
+std::int64_t CorvaneViewModel::displayCandidateCount(CorvaneModule module) const {
+    if (isScanning_) {
+        const ScanConsoleState state = consoleState();
+        const ScanConsoleTexts texts(state);
+        if (texts.isModuleInActiveScanScope(module)) return texts.displayCandidateCount(module);
+    }
+    // The published report's counts, kept with it, so no redraw walks its findings.
+    const auto found = reportCandidateCounts_.find(module);
+    return found == reportCandidateCounts_.end() ? 0 : found->second;
 }
 
 QString CorvaneViewModel::selectedModuleName() const { return viewModelText(std::string(toString(selectedModule_))); }

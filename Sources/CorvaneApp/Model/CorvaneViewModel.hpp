@@ -11,9 +11,15 @@
 // is entered. A scan runs on the view model's own thread pool; its progress comes back through the
 // coalescer as queued calls that hold the view model weakly (QPointer), and its completion is
 // queued after every progress step, so the final value is the last one published. The destructor
-// stops a running scan and waits for its worker, so no worker outlives the view model. The worker
-// also records the scan in the activity log and reads the log back, so the completion on the main
-// thread only publishes (a write with its flush to disk never holds up the window).
+// stops a running scan and waits for its workers, so no worker outlives the view model.
+//
+// The main thread never reads the system, and while a scan runs it reads and writes no store: the
+// scan's worker records the scan, reads the system snapshot, gathers the
+// checklist and the recommendations, syncs them into the activity log and prepares every figure
+// the completion shows; the completion then publishes in a few short queued steps (report, then
+// activity and readiness, then the tool and the final progress), so the window draws between them
+// however large the report. The other readiness refreshes run the same gathering on a worker of
+// their own and publish the newest one by a queued call.
 //
 // QML reads the published values through the properties below (texts are ready to show; module
 // values are raw values such as "clean"); C++ callers and tests read the records directly.
@@ -44,6 +50,7 @@
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppRecord.hpp"
+#include "CorvaneCore/Apps/AppUpdateInstallRecords.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Insights/PermissionRepairPlan.hpp"
 #include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
@@ -78,7 +85,7 @@ struct ViewModelContext {
     std::map<std::string, std::string> environment;
     // Dates of published values, the scan clock and health summaries; empty: the system clock.
     std::function<Date()> clock;
-    // Empty: makeVellScanEngine().
+    // Empty: makeVellScanEngine() over these paths, its archive scans in the view model's own folder.
     std::shared_ptr<const VellScanEngine> engine;
     // Empty members: the neutral stand-ins.
     ViewModelServices services;
@@ -160,6 +167,14 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(bool realtimeProtectionWatching READ realtimeProtectionWatching NOTIFY readinessChanged)
     // The Ridev Edoz dashboard, ready to show (DashboardScreen/DashboardPresentationVariant.hpp).
     Q_PROPERTY(QVariantMap dashboard READ dashboard NOTIFY dashboardChanged)
+    // The tools screen's search text (two-way); a module shortcut empties it.
+    Q_PROPERTY(QString selectedToolQuery READ selectedToolQueryText WRITE setSelectedToolQuery NOTIFY workflowChanged)
+    // The update install sheet shows while a request is pending; closing it clears the request.
+    Q_PROPERTY(bool hasPendingAppUpdateInstall READ hasPendingAppUpdateInstall NOTIFY appsChanged)
+    Q_PROPERTY(QVariantMap pendingAppUpdateInstall READ pendingAppUpdateInstallValue NOTIFY appsChanged)
+    Q_PROPERTY(QString appUpdateInstallMessage READ appUpdateInstallMessageText WRITE setAppUpdateInstallMessage NOTIFY appsChanged)
+    // Whether a trusted update key was configured, so the sheet has an installer to drive.
+    Q_PROPERTY(bool hasAppUpdateInstaller READ hasAppUpdateInstaller CONSTANT)
 
 public:
     explicit CorvaneViewModel(ViewModelContext context, QObject* parent = nullptr);
@@ -183,10 +198,15 @@ public:
     const PermissionReadinessReport& permissionReport() const { return permissionReport_; }
     const std::vector<CorvaneRecommendation>& recommendations() const { return recommendations_; }
     const std::vector<ActionExecutionResult>& actionExecutionResults() const { return actionExecutionResults_; }
+    // The module's findings as the screens count them: the running scan's count for a module in its
+    // scope, else the published report's (0 without one).
+    std::int64_t displayCandidateCount(CorvaneModule module) const;
     const std::string& actionExecutionMessage() const { return actionExecutionMessage_; }
-    // The private folder (0700, made with mkdtemp) in which archive scans may unpack; none when it
-    // could not be made.
+    // The private folder (0700, made with mkdtemp) in which archive scans may unpack, handed to the
+    // one-pass scan and to the real-time watch; none when it could not be made.
     std::optional<std::filesystem::path> archiveScanFolder() const;
+    // True from a readiness refresh's request until its result is published (or dropped for a newer one).
+    bool isRefreshingReadiness() const { return pendingReadinessRefreshes_ > 0; }
 
     // ---- Operations (main thread)
     // The window's start-up task: from now on links are routed; starts real-time protection when
@@ -245,7 +265,6 @@ public:
     void addIgnoredCandidateKey();
     void addIgnoredGroupKey();
     std::vector<ScanCandidate> candidates(CorvaneModule module) const;
-    void syncRecommendationActivity();
     void setSettings(CorvaneSettings settings);
     Q_INVOKABLE void saveSettings();
     const std::string& settingsSaveMessage() const { return settingsSaveMessage_; }
@@ -286,6 +305,9 @@ public:
     void confirmClearActivityHistory();
     const std::string& activityMessage() const { return activityMessage_; }
     QString activityMessageText() const { return QString::fromStdString(activityMessage_); }
+    // Starts a refresh of the system snapshot, the checklist (with the app's own facts: a packaged
+    // app first asks the desktop whether notifications are shown) and the recommendations, synced
+    // into the activity log; the result is published by a queued call (isRefreshingReadiness).
     void refreshReadinessAndRecommendations(const std::optional<ScanReport>& report,
                                             const std::optional<HealthSummary>& health);
 
@@ -302,10 +324,6 @@ public:
     Q_INVOKABLE void repairPermission(const QString& requirementID);
     // False for no link or one that is not an address; else whether the desktop opened it.
     bool openSystemSettings(const std::optional<std::string>& link);
-    // Asks the desktop whether notifications are shown (a packaged app only), then applies.
-    void refreshPermissionReportWithAppState(const std::optional<ScanReport>& report, const HealthSummary& health);
-    void applyPermissionReportWithAppState(bool notificationsAuthorized, const std::optional<ScanReport>& report,
-                                           const HealthSummary& health);
 
     // ---- Real-time protection, login item and databases
     const RealtimeProtectionSnapshot& realtimeProtectionSnapshot() const { return realtimeProtectionSnapshot_; }
@@ -318,8 +336,25 @@ public:
     const MenuLoginItemState& menuLoginItemState() const { return menuLoginItemState_; }
     Q_INVOKABLE void refreshDatabaseStatus();
     const std::vector<DatabaseStatusCard>& databaseStatusCards() const { return databaseStatusCards_; }
-    // The self-update installer, present only when a valid trusted update key was configured.
+    // The self-update installer, present only when a valid trusted update key was configured; the
+    // update install sheet drives it for the pending request.
     const std::shared_ptr<const AppUpdateInstaller>& updateInstaller() const { return updateInstaller_; }
+    bool hasAppUpdateInstaller() const { return updateInstaller_ != nullptr; }
+    const std::optional<AppUpdateInstallRequest>& pendingAppUpdateInstall() const { return pendingAppUpdateInstall_; }
+    bool hasPendingAppUpdateInstall() const { return pendingAppUpdateInstall_.has_value(); }
+    // A request is kept only while there is an installer to carry it out; without one it is
+    // refused and appUpdateInstallMessage says why. None clears it (the sheet closed).
+    void setPendingAppUpdateInstall(std::optional<AppUpdateInstallRequest> request);
+    Q_INVOKABLE void dismissAppUpdateInstall() { setPendingAppUpdateInstall(std::nullopt); }
+    QVariantMap pendingAppUpdateInstallValue() const;
+    const std::string& appUpdateInstallMessage() const { return appUpdateInstallMessage_; }
+    QString appUpdateInstallMessageText() const { return QString::fromStdString(appUpdateInstallMessage_); }
+    void setAppUpdateInstallMessage(const QString& message);
+    const std::string& selectedToolQuery() const { return selectedToolQuery_; }
+    QString selectedToolQueryText() const { return QString::fromStdString(selectedToolQuery_); }
+    void setSelectedToolQuery(const QString& query);
+    // A module shortcut of the tools screen: opens the module and empties the search.
+    Q_INVOKABLE void openModuleShortcut(const QString& moduleRawValue);
 
     // ---- QML
     QString selectedModuleName() const;
@@ -387,8 +422,12 @@ signals:
     void actionStateChanged();
     void activityChanged();
     void readinessChanged();
-    // Emitted once a scan's completion has been published.
+    // Emitted once a scan's completion has been published, after its last step.
     void scanFinished();
+    // Emitted when a readiness refresh's result was published or dropped for a newer one.
+    void readinessRefreshed();
+    // Emitted once the widget snapshot of the start-up task was handed to the writer.
+    void widgetSnapshotRefreshed();
     void workflowChanged();
     void appsChanged();
     void accountChanged();
@@ -403,14 +442,26 @@ private:
         std::string cancelled;
     };
     struct ScanOutcome;
+    struct ReadinessInputs;
+    struct ReadinessResult;
 
     Date now() const { return clock_(); }
     ScanConsoleState consoleState() const;
     void runScan(const CorvaneSettings& settings, ScanMessages messages);
     void publishProgress(const VellScanProgress& progress, const std::string& runningMessage);
-    void completeScan(ScanOutcome outcome);
+    void completeScan(std::shared_ptr<ScanOutcome> outcome);
+    void publishScanReadiness(std::shared_ptr<ScanOutcome> outcome);
+    void finishScan(std::shared_ptr<ScanOutcome> outcome);
+    // Gathers the system snapshot, the checklist, the recommendations and the activity log that
+    // follow them; reads only what never changes after construction, so any thread may call it.
+    ReadinessResult gatherReadiness(const ReadinessInputs& inputs, const std::optional<ScanReport>& report) const;
+    void startReadinessRefresh(std::shared_ptr<ReadinessInputs> inputs, bool notificationsAuthorized);
+    void publishReadiness(ReadinessResult result, const ReadinessInputs& inputs);
+    std::shared_ptr<ReadinessInputs> readinessInputs(const std::optional<ScanReport>& report,
+                                                     const HealthSummary& health) const;
     void startScanTimer();
     void stopScanTimer();
+    void refreshWidgetSnapshot();
     void reloadActivity();
     bool isPackagedBundle() const;
     void observeRealtimeProtectionEvents();
@@ -428,6 +479,8 @@ private:
     std::function<Date()> clock_;
     CorvanePaths paths_;
     std::map<std::string, std::string> environment_;
+    // Before the engine and the services, which are built with its path.
+    std::unique_ptr<PrivateTemporaryFolder> archiveScanFolder_;
     std::shared_ptr<const VellScanEngine> engine_;
     ViewModelServices services_;
     ScanProgressDispatchCoalescer::Clock progressClock_;
@@ -437,10 +490,10 @@ private:
     SettingsStore settingsStore_;
     ActivityStore activityStore_;
     MenuLoginItemManager menuLoginItemManager_;
-    std::unique_ptr<PrivateTemporaryFolder> archiveScanFolder_;
 
     CorvaneModule selectedModule_ = CorvaneModule::dashboard;
     std::optional<ScanReport> report_;
+    std::map<CorvaneModule, std::int64_t> reportCandidateCounts_;
     VellScanSelectionPlan selectionPlan_;
     HealthSummary health_;
     bool isScanning_ = false;
@@ -509,10 +562,24 @@ private:
     // At most one: a new observation replaces the running one, a stop ends it.
     std::unique_ptr<RealtimeProtectionObservation> realtimeEventObservation_;
     std::shared_ptr<const AppUpdateInstaller> updateInstaller_;
+    std::optional<AppUpdateInstallRequest> pendingAppUpdateInstall_;
+    std::string appUpdateInstallMessage_;
+    std::string selectedToolQuery_;
+    // Readiness refreshes: the newest request's number, how many are still out, the last answer
+    // of the desktop's notification service, and a count of activity-log publications (a refresh
+    // whose log read is older than one published meanwhile reloads instead of adopting it).
+    std::uint64_t readinessGeneration_ = 0;
+    int pendingReadinessRefreshes_ = 0;
+    bool notificationsAuthorized_ = false;
+    std::uint64_t activityGeneration_ = 0;
+    // Likewise for the login item's state, which the settings operations read on the main thread.
+    std::uint64_t menuLoginItemGeneration_ = 0;
 
     std::shared_ptr<ScanCancellationToken> activeScanToken_;
     QTimer scanTimer_;
     QThreadPool workers_;
+    // Readiness refreshes and the widget snapshot: one at a time, in order.
+    QThreadPool readinessWorkers_;
     // Action runs, the application inventory and one application's details on demand.
     QThreadPool actionWorkers_;
     // The details of the current inventory load, at most four at once.

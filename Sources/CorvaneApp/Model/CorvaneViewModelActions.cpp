@@ -196,6 +196,7 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
         if (!removedStableKeys.contains(candidate.stableKey())) updated.candidates.push_back(candidate);
     }
     report_ = std::move(updated);
+    reportCandidateCounts_ = candidateCountsByModule(report_->candidates);
     selectionPlan_ = selectionPlanner_->plan(report_->candidates);
     health_ = HealthScorer().score(*report_, now());
     emit reportChanged();

@@ -137,4 +137,33 @@ void CorvaneViewModel::enrichAppNow(const QString& pathText) {
     });
 }
 
+// ---- The update install sheet's request
+
+void CorvaneViewModel::setPendingAppUpdateInstall(std::optional<AppUpdateInstallRequest> request) {
+    if (request && !updateInstaller_) {
+        // No sheet can be built without an installer: the request is refused and the reason shown.
+        appUpdateInstallMessage_ = "Updates cannot be installed: no trusted update key is configured.";
+        emit appsChanged();
+        return;
+    }
+    pendingAppUpdateInstall_ = std::move(request);
+    emit appsChanged();
+}
+
+QVariantMap CorvaneViewModel::pendingAppUpdateInstallValue() const {
+    if (!pendingAppUpdateInstall_) return {};
+    const auto& request = *pendingAppUpdateInstall_;
+    return {{QStringLiteral("id"), QString::fromStdString(request.id())},
+            {QStringLiteral("appName"), QString::fromStdString(request.appName)},
+            {QStringLiteral("currentVersion"), QString::fromStdString(request.currentVersion)},
+            {QStringLiteral("newVersion"), QString::fromStdString(request.newVersion())}};
+}
+
+void CorvaneViewModel::setAppUpdateInstallMessage(const QString& message) {
+    const std::string text = message.toStdString();
+    if (text == appUpdateInstallMessage_) return;
+    appUpdateInstallMessage_ = text;
+    emit appsChanged();
+}
+
 } // namespace corvane::app

@@ -61,14 +61,6 @@ std::vector<ScanCandidate> CorvaneViewModel::candidates(CorvaneModule module) co
     return listed;
 }
 
-void CorvaneViewModel::syncRecommendationActivity() {
-    try {
-        activityStore_.syncActiveRecommendations(recommendations_);
-    } catch (const std::exception&) {
-    }
-    reloadActivity();
-}
-
 void CorvaneViewModel::setSettings(CorvaneSettings settings) {
     settings_ = std::move(settings);
     emit settingsChanged();

@@ -147,44 +147,4 @@ void CorvaneViewModel::repairPermission(const PermissionChecklistItem& item) {
     emit readinessChanged();
 }
 
-void CorvaneViewModel::refreshPermissionReportWithAppState(const std::optional<ScanReport>& report,
-                                                           const HealthSummary& health) {
-    // A bare executable (a build folder) never asks the desktop.
-    if (!isPackagedBundle()) {
-        applyPermissionReportWithAppState(false, report, health);
-        return;
-    }
-    QPointer<CorvaneViewModel> weakSelf(this);
-    services_.notifications->requestAuthorization([weakSelf, report, health](NotificationAuthorizing::Answer answer) {
-        QMetaObject::invokeMethod(
-            weakSelf.data(),
-            [weakSelf, authorized = answer.authorized && !answer.error, report, health] {
-                if (weakSelf) weakSelf->applyPermissionReportWithAppState(authorized, report, health);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void CorvaneViewModel::applyPermissionReportWithAppState(bool notificationsAuthorized,
-                                                         const std::optional<ScanReport>& report,
-                                                         const HealthSummary& health) {
-    ScanContext context;
-    context.homeDirectory = paths_.homeDirectory();
-    context.systemRoot = "/";
-    context.includeSystemPaths = false;
-    context.maximumTraversalDepth = 12;
-    context.largeFileThresholdBytes = 52'428'800;
-    context.now = now();
-
-    menuLoginItemState_ = menuLoginItemManager_.status(menuExecutableURL());
-    PermissionAppState appState;
-    appState.notificationsAuthorized = notificationsAuthorized;
-    appState.menuBarLoginItemEnabled = menuLoginItemState_.matchesExpectedProgram;
-    permissionReport_ = services_.permissions->evaluate(settings_, context, appState);
-    recommendations_ =
-        services_.recommendations->recommendations(report, health, permissionReport_, settings_, systemSnapshot_);
-    syncRecommendationActivity();
-    emit readinessChanged();
-}
-
 } // namespace corvane::app

@@ -53,6 +53,7 @@ void CorvaneViewModel::republishRealtimeProtection() {
 
 void CorvaneViewModel::applyMenuLoginItemPreference() {
     const auto program = menuExecutableURL();
+    ++menuLoginItemGeneration_;
     try {
         menuLoginItemState_ = settings_.menuLaunchAtLoginEnabled ? menuLoginItemManager_.install(program.string())
                                                                  : menuLoginItemManager_.remove();
@@ -65,6 +66,7 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
 }
 
 void CorvaneViewModel::refreshMenuLoginItemState() {
+    ++menuLoginItemGeneration_;
     menuLoginItemState_ = menuLoginItemManager_.status(menuExecutableURL());
     // A line already shown, such as an earlier failure, stays.
     if (menuLoginItemMessage_.empty()) menuLoginItemMessage_ = menuLoginItemState_.message;

@@ -165,4 +165,20 @@ void CorvaneViewModel::cancelSimilarImageCompare() {
     emit workflowChanged();
 }
 
+// ---- The tools screen's search
+
+void CorvaneViewModel::setSelectedToolQuery(const QString& query) {
+    const std::string text = query.toStdString();
+    if (text == selectedToolQuery_) return;
+    selectedToolQuery_ = text;
+    emit workflowChanged();
+}
+
+void CorvaneViewModel::openModuleShortcut(const QString& moduleRawValue) {
+    const auto module = parseCorvaneModule(moduleRawValue.toStdString());
+    if (!module) return;
+    setSelectedModule(*module);
+    setSelectedToolQuery(QString());
+}
+
 } // namespace corvane::app

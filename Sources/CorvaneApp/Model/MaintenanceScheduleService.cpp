@@ -43,4 +43,6 @@ MaintenanceScheduleService::MaintenanceScheduleService(const CorvanePaths& paths
 
 void MaintenanceScheduleService::start() { runner_->start(); }
 
+std::optional<Date> MaintenanceScheduleService::nextScheduledRun() const { return runner_->nextScheduledRun(); }
+
 } // namespace corvane::app

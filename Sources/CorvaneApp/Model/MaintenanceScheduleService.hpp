@@ -40,6 +40,7 @@ public:
     MaintenanceScheduleService(const CorvanePaths& paths, MaintenanceReminderChannel channel);
 
     void start() override;
+    std::optional<Date> nextScheduledRun() const override;
     const std::shared_ptr<MaintenanceScheduleRunner>& runner() const { return runner_; }
 
     static MaintenanceScheduleRunnerConfiguration configuration(const CorvanePaths& paths,

@@ -67,12 +67,13 @@ public:
 
 class NeutralWidgetSnapshot final : public WidgetSnapshotWriting {
 public:
-    void refresh(const std::optional<ScanReport>&, const HealthSummary&) override {}
+    void refresh(const WidgetSnapshotInputs&) override {}
 };
 
 class NeutralSchedules final : public MaintenanceScheduleRunning {
 public:
     void start() override {}
+    std::optional<Date> nextScheduledRun() const override { return std::nullopt; }
 };
 
 // Opens nothing and says so: every request answers false.
@@ -101,7 +102,10 @@ ViewModelServices withNeutralDefaults(ViewModelServices services) {
     if (!services.permissions) services.permissions = std::make_shared<NeutralPermissions>();
     if (!services.recommendations) services.recommendations = std::make_shared<NeutralRecommendations>();
     if (!services.systemMonitor) services.systemMonitor = std::make_shared<NeutralSystemMonitor>();
-    if (!services.realtimeProtection) services.realtimeProtection = std::make_shared<NeutralRealtimeProtection>();
+    // A factory left for the view model builds the watch over its archive-scan folder.
+    if (!services.realtimeProtection && !services.makeRealtimeProtection) {
+        services.realtimeProtection = std::make_shared<NeutralRealtimeProtection>();
+    }
     if (!services.notifications) services.notifications = std::make_shared<NeutralNotifications>();
     if (!services.widgetSnapshot) services.widgetSnapshot = std::make_shared<NeutralWidgetSnapshot>();
     if (!services.schedules) services.schedules = std::make_shared<NeutralSchedules>();

@@ -4,15 +4,22 @@
 
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Protection/GuardScanner.hpp"
+#include "CorvaneCore/Protection/MalwareDatabase.hpp"
 
 namespace corvane::app {
 
 RealtimeProtectionService::RealtimeProtectionService(std::shared_ptr<RealtimeProtectionController> controller)
     : controller_(std::move(controller)) {}
 
-std::shared_ptr<RealtimeProtectionService> RealtimeProtectionService::forPaths(const CorvanePaths& paths) {
+std::shared_ptr<RealtimeProtectionService> RealtimeProtectionService::forPaths(const CorvanePaths& paths,
+                                                                             const std::filesystem::path& archiveFolder) {
+    auto scanner = std::make_shared<const GuardScanner>(MalwareDatabaseStore::atDefaultLocation(paths).load(),
+                                                        ArchiveMalwareScanner(archiveFolder),
+                                                        CorvaneDistributionPolicy::current().enablesMalwareScanner());
     return std::make_shared<RealtimeProtectionService>(
-        makeRealtimeProtectionController(paths, nullptr, ActivityStore(paths.defaultActivityURL())));
+        makeRealtimeProtectionController(paths, std::move(scanner), ActivityStore(paths.defaultActivityURL())));
 }
 
 void RealtimeProtectionService::startIfNeeded(const CorvaneSettings& settings) {

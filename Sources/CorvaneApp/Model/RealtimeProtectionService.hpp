@@ -6,6 +6,7 @@
 // status line is one sentence made from the controller's snapshot. The controller only proposes:
 // detections become quarantine candidates that the user confirms.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,10 @@ namespace corvane::app {
 class RealtimeProtectionService final : public RealtimeProtectionControlling {
 public:
     explicit RealtimeProtectionService(std::shared_ptr<RealtimeProtectionController> controller);
-    // The app's controller on the user's paths, logging detections to the user's activity log.
-    static std::shared_ptr<RealtimeProtectionService> forPaths(const CorvanePaths& paths);
+    // The app's controller on the user's paths, logging detections to the user's activity log; its
+    // archive scans use `archiveFolder` (the view model's private folder), whose writes it ignores.
+    static std::shared_ptr<RealtimeProtectionService> forPaths(const CorvanePaths& paths,
+                                                               const std::filesystem::path& archiveFolder);
 
     void startIfNeeded(const CorvaneSettings& settings) override;
     void stop() override { controller_->stop(); }

@@ -8,7 +8,10 @@
 // says plainly what is not available. The one-pass scan engine and the stores are not services:
 // the view model owns them.
 //
-// Every call comes from the main thread.
+// Calls come from the main thread, except where an interface says a worker calls it: the system
+// monitor, the checklist, the recommendations, the activity summary, the schedules' next run and
+// the widget snapshot are read on the view model's workers, so those implementations keep no
+// mutable state (or guard it).
 
 #include <filesystem>
 #include <functional>
@@ -100,17 +103,34 @@ public:
     virtual void requestAuthorization(std::function<void(Answer)> completion) = 0;
 };
 
+// What the widget shows, as the dashboard shows it: copies of the view model's published values
+// and the schedules' next run.
+struct WidgetSnapshotInputs {
+    std::optional<ScanReport> report;
+    HealthSummary health;
+    ActivitySummary activitySummary;
+    PermissionReadinessReport permissionReport;
+    std::vector<CorvaneRecommendation> recommendations;
+    SystemSnapshot systemSnapshot;
+    std::optional<Date> nextScheduledRunAt;
+    Date now{};
+};
+
 class WidgetSnapshotWriting {
 public:
     virtual ~WidgetSnapshotWriting() = default;
-    // Writes the widget's snapshot of the current state once; never throws.
-    virtual void refresh(const std::optional<ScanReport>& report, const HealthSummary& health) = 0;
+    // Builds the widget's snapshot from the inputs and writes it once; never throws. Called on a
+    // worker of the view model, so it may block on the file system.
+    virtual void refresh(const WidgetSnapshotInputs& inputs) = 0;
 };
 
 class MaintenanceScheduleRunning {
 public:
     virtual ~MaintenanceScheduleRunning() = default;
     virtual void start() = 0;
+    // The earliest next run of an enabled schedule, by the runner's own clock; none without one.
+    // Called on a worker.
+    virtual std::optional<Date> nextScheduledRun() const = 0;
 };
 
 // The desktop's hand-offs: opening an address, showing a file in the file manager, opening a
@@ -142,6 +162,10 @@ struct ViewModelServices {
     std::shared_ptr<const RecommendationProviding> recommendations;
     std::shared_ptr<const SystemMonitoring> systemMonitor;
     std::shared_ptr<RealtimeProtectionControlling> realtimeProtection;
+    // Builds the real-time watch over the view model's private archive-scan folder, when
+    // realtimeProtection is left empty (the app's own services do so).
+    std::function<std::shared_ptr<RealtimeProtectionControlling>(const std::filesystem::path& archiveFolder)>
+        makeRealtimeProtection;
     std::shared_ptr<NotificationAuthorizing> notifications;
     std::shared_ptr<WidgetSnapshotWriting> widgetSnapshot;
     std::shared_ptr<MaintenanceScheduleRunning> schedules;

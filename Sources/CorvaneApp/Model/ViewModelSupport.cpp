@@ -34,4 +34,10 @@ std::string executingSelectedMessage(std::size_t count) {
     return "Executing " + std::to_string(count) + (count == 1 ? " selected action." : " selected actions.");
 }
 
+std::map<CorvaneModule, std::int64_t> candidateCountsByModule(const std::vector<ScanCandidate>& candidates) {
+    std::map<CorvaneModule, std::int64_t> counts;
+    for (const auto& candidate : candidates) ++counts[candidate.module];
+    return counts;
+}
+
 } // namespace corvane::app

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Maintenance/ToolUsageStore.hpp"
 
 namespace corvane::app {
@@ -25,6 +26,9 @@ std::vector<ToolUsageRecord> loadFrequentTools(const ToolUsageStore& store);
 // An error's text as the body of a sentence the caller ends with its own full stop (trailing
 // stops and blanks dropped).
 std::string errorSentenceBody(const std::exception& error);
+
+// How many findings each module holds; modules without any have no entry.
+std::map<CorvaneModule, std::int64_t> candidateCountsByModule(const std::vector<ScanCandidate>& candidates);
 
 // "Executing <n> selected action." / "... actions."
 std::string executingSelectedMessage(std::size_t count);

@@ -53,7 +53,7 @@ void ShellModel::refreshSidebar() {
                                  model_.settings().enabledModules};
     const ScanConsoleTexts texts(state);
     const auto entries = sidebarNavigation(
-        policy, locale, [&](CorvaneModule module) { return texts.displayCandidateCount(module); },
+        policy, locale, [&](CorvaneModule module) { return model_.displayCandidateCount(module); },
         vellScanBadge(model_.isScanning(), model_.scanProgress(), model_.report()));
     sidebarEntries_.clear();
     for (const auto& entry : entries) sidebarEntries_.append(shellEntryMap(entry));

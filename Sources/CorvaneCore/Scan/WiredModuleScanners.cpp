@@ -132,6 +132,10 @@ VellScanModuleResult CloudModuleScanner::scan(const ScanContext& context, const 
 }
 
 VellScanEngine makeVellScanEngine() {
+    return makeVellScanEngine(CorvanePaths::currentUser(), ArchiveMalwareScanner::defaultTemporaryDirectory());
+}
+
+VellScanEngine makeVellScanEngine(const CorvanePaths& paths, const std::filesystem::path& archiveFolder) {
     VellScanEngine engine;
     engine.cleanScanner = std::make_shared<CleanModuleScanner>();
     engine.tuneScanner = std::make_shared<TuneModuleScanner>();
@@ -139,7 +143,7 @@ VellScanEngine makeVellScanEngine() {
     engine.fileScanner = std::make_shared<FilesModuleScanner>();
     engine.localAIScanner = std::make_shared<LocalAIModuleScanner>();
     engine.guardScanner = std::make_shared<GuardModuleScanner>(
-        GuardScanner(MalwareDatabaseStore::atDefaultLocation(CorvanePaths::currentUser()).load(), ArchiveMalwareScanner(),
+        GuardScanner(MalwareDatabaseStore::atDefaultLocation(paths).load(), ArchiveMalwareScanner(archiveFolder),
                      CorvaneDistributionPolicy::current().enablesMalwareScanner()));
     engine.appleSiliconHealthScanner = std::make_shared<SiliconHealthModuleScanner>();
     engine.storageMapScanner = std::make_shared<StorageMapModuleScanner>();

@@ -18,6 +18,7 @@
 //    copies of cloud files, no live progress.
 // makeVellScanEngine() builds an engine with all nine.
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -34,6 +35,8 @@
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 
 namespace corvane {
+
+class CorvanePaths;
 
 class CleanModuleScanner final : public VellScanModuleScanning {
 public:
@@ -141,6 +144,9 @@ std::string_view fileScanStageDescription(FileScanProgress::Stage stage);
 // An engine with the clean, tune, files, local AI and guard scanners built on their defaults (live process list,
 // the platform's Trash and code-signature layers, the real file system; the guard scanner over the
 // verified database file, else the built-in one, and off in the edition without a malware scanner).
+// The first form reads the current user's database and gives the archive scanner its default folder;
+// the app passes its own paths and a private folder of its own.
 VellScanEngine makeVellScanEngine();
+VellScanEngine makeVellScanEngine(const CorvanePaths& paths, const std::filesystem::path& archiveFolder);
 
 } // namespace corvane

@@ -156,6 +156,15 @@ QQuickItem* ScreenStage::visibleItemWhere(const std::function<bool(QQuickItem*)>
 }
 
 void ScreenStage::settle() {
+    // Readiness refreshes publish from a worker: the state shown is the one after them.
+    if (model_->isRefreshingReadiness()) {
+        QEventLoop loop;
+        QObject::connect(model_.get(), &CorvaneViewModel::readinessRefreshed, &loop, [&] {
+            if (!model_->isRefreshingReadiness()) loop.quit();
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit); // a guard against a hang, not a timing
+        loop.exec();
+    }
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
         if (window_) window_->contentItem()->polish();

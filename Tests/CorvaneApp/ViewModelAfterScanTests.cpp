@@ -1,0 +1,149 @@
+// What follows a scan and the start-up task outside the scan screens: the open tool launched again
+// against the new report, the widget snapshot written from the dashboard the app shows, and the
+// readings behind them taken away from the main thread.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "CorvaneApp/Model/WidgetSnapshotService.hpp"
+#include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshot.hpp"
+#include "ViewModelOperationsFixture.hpp"
+
+namespace corvane::app {
+namespace {
+
+using AfterScanTest = vmtest::OperationsFixture;
+
+TEST_F(AfterScanTest, AToolThatAskedForAFreshScanIsLaunchedAgainWithTheNewCountAndNotCountedTwice) {
+    const auto first = cacheFinding("one.cache");
+    const auto second = cacheFinding("two.cache");
+    const CorvaneTool* tool = nullptr;
+    for (const auto& candidate : ToolCatalog::shared().tools()) {
+        if (candidate.scope.requiresFreshScan && candidate.scope.matches(first)) {
+            tool = &candidate;
+            break;
+        }
+    }
+    ASSERT_NE(tool, nullptr);
+    scanner->set({first, second});
+    auto model = makeModel();
+    model->launchTool(*tool);
+    ASSERT_TRUE(model->activeToolLaunch());
+    EXPECT_EQ(model->activeToolLaunch()->matchingCandidateCount, 0);
+    ASSERT_TRUE(model->isScanning()); // no report yet: the launch asked for one
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::scanFinished, [&] { return !model->isScanning(); }));
+    ASSERT_TRUE(model->activeToolLaunch());
+    EXPECT_EQ(model->activeToolLaunch()->tool.id, tool->id);
+    EXPECT_EQ(model->activeToolLaunch()->matchingCandidateCount, 2);
+    EXPECT_EQ(model->activeToolLaunch()->matchingBytes, 2 * 4096);
+    ASSERT_EQ(model->frequentTools().size(), 1u);
+    EXPECT_EQ(model->frequentTools()[0].launchCount, 1);
+}
+
+// One checklist item that needs action.
+class AfterScanPermissions final : public PermissionReadinessEvaluating {
+public:
+    PermissionReadinessReport evaluate(const CorvaneSettings&, const ScanContext& context,
+                                       const PermissionAppState&) const override {
+        PermissionReadinessReport report;
+        report.generatedAt = context.now;
+        PermissionChecklistItem item;
+        item.status = PermissionReadinessStatus::needsAction;
+        report.items.push_back(item);
+        return report;
+    }
+};
+
+// Recommendations that depend on the checklist: with its item they lead with tune and clean.
+class AfterScanRecommendations final : public RecommendationProviding {
+public:
+    std::vector<CorvaneRecommendation> recommendations(const std::optional<ScanReport>&, const HealthSummary&,
+                                                       const PermissionReadinessReport& permissions,
+                                                       const CorvaneSettings&, const SystemSnapshot&) const override {
+        std::vector<CorvaneModule> modules = {CorvaneModule::files};
+        if (!permissions.items.empty()) {
+            modules = {CorvaneModule::tune, CorvaneModule::clean, CorvaneModule::tune, CorvaneModule::files,
+                       CorvaneModule::apps};
+        }
+        std::vector<CorvaneRecommendation> result;
+        for (const auto module : modules) {
+            CorvaneRecommendation recommendation;
+            recommendation.id = "card-" + std::to_string(result.size());
+            recommendation.module = module;
+            recommendation.title = "Card " + std::to_string(result.size());
+            result.push_back(recommendation);
+        }
+        return result;
+    }
+};
+
+class AfterScanSchedules final : public MaintenanceScheduleRunning {
+public:
+    void start() override {}
+    std::optional<Date> nextScheduledRun() const override { return dateFromUnixSeconds(1'800'000'000); }
+};
+
+TEST_F(AfterScanTest, TheWidgetSnapshotCarriesTheNextRunAndTheDashboardsRecommendationOrder) {
+    const auto folder = home.path() / "widget";
+    services.permissions = std::make_shared<AfterScanPermissions>();
+    services.recommendations = std::make_shared<AfterScanRecommendations>();
+    services.schedules = std::make_shared<AfterScanSchedules>();
+    services.widgetSnapshot = std::make_shared<WidgetSnapshotService>(WidgetSnapshotWriter(folder));
+    auto model = makeModel();
+    bool written = false;
+    QObject::connect(model.get(), &CorvaneViewModel::widgetSnapshotRefreshed, [&] { written = true; });
+    model->runStartupTask();
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::widgetSnapshotRefreshed, [&] { return written; }));
+
+    std::ifstream file(WidgetSnapshotWriter(folder).snapshotURL());
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto snapshot = WidgetSnapshot::decodeJSON(text.str());
+    EXPECT_EQ(snapshot.nextScheduledRunAt, dateFromUnixSeconds(1'800'000'000));
+    std::vector<std::string> rows;
+    for (const auto& status : snapshot.moduleStatuses) rows.push_back(status.id + ": " + status.detail.value_or(""));
+    // The dashboard's first cards, one per module, in its order.
+    EXPECT_EQ(rows, (std::vector<std::string>{"tune: Card 0", "clean: Card 1", "files: Card 3"}));
+    ASSERT_FALSE(model->recommendations().empty());
+    EXPECT_EQ(model->recommendations()[0].module, CorvaneModule::tune);
+    EXPECT_EQ(snapshot.healthScore, model->health().score);
+}
+
+// Remembers the thread of every reading.
+class AfterScanThreadRecordingMonitor final : public SystemMonitoring {
+public:
+    SystemSnapshot snapshot(const CorvaneSettings&, const std::optional<ScanReport>&) const override {
+        const std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        return {};
+    }
+    std::vector<std::thread::id> readings() const {
+        const std::lock_guard lock(mutex);
+        return threads;
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::vector<std::thread::id> threads;
+};
+
+TEST_F(AfterScanTest, TheSystemIsReadOffTheMainThreadAtStartAfterAScanAndOnRequest) {
+    auto monitor = std::make_shared<AfterScanThreadRecordingMonitor>();
+    services.systemMonitor = monitor;
+    scanner->set({cacheFinding("one.cache")});
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    model->refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
+    EXPECT_TRUE(model->isRefreshingReadiness());
+    ASSERT_TRUE(waitForReadiness(*model));
+    const auto readings = monitor->readings();
+    EXPECT_EQ(readings.size(), 3u) << "start, scan, request";
+    for (const auto& thread : readings) EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+} // namespace
+} // namespace corvane::app
