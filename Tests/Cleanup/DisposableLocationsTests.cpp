@@ -274,6 +274,58 @@ TEST_F(DisposableFinderTest, ARealRunningProcessWhoseExecutableNameMatchesKeepsT
     EXPECT_NE(lowercased(caches->metadata.at("activeProcess")).find("caches"), std::string::npos);
 }
 
+// Here a cache whose folder name says nothing of its program still belongs to the program that
+// holds a file open (or mapped) below it.
+TEST_F(DisposableFinderTest, ACacheHeldOpenByARunningProgramNeedsItClosed) {
+    file(".cache/mozilla/firefox/startupCache.bin", 6000);
+    file(".cache/mozilla/firefox/p/cache2/entries/ABC", 6000); // held open, below the measured depth
+    file(".cache/thumbnails/normal/a.png", 3000);
+    const auto uid = static_cast<unsigned>(::getuid());
+    auto listing = std::make_shared<InMemoryRunningProcesses>(std::vector<RunningProcess>{
+        {4242, "/usr/lib/firefox-esr/firefox-esr", "firefox-esr", {}, 1, std::nullopt, uid}});
+    auto context = makeContext(home, root, 4);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto scan = [&] {
+        return CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(listing),
+                            trashListing({}))
+            .scanDisposableDirectories(context);
+    };
+
+    // No open file: the name rule alone, as before.
+    auto found = scan();
+    ASSERT_TRUE(findByPath(found, "~/.cache/mozilla"));
+    EXPECT_EQ(findByPath(found, "~/.cache/mozilla")->safety, SafetyClassification::safeDefault);
+
+    listing->openFiles[4242] = {(home / ".cache/mozilla/firefox/p/cache2/entries/ABC").string()};
+    found = scan();
+    const auto* mozilla = findByPath(found, "~/.cache/mozilla");
+    ASSERT_TRUE(mozilla);
+    EXPECT_EQ(mozilla->safety, SafetyClassification::safeWithAppClosed);
+    EXPECT_EQ(mozilla->metadata.at("activeProcess"), "firefox-esr");
+    EXPECT_TRUE(mozilla->reason.ends_with("so Corvane requires the app to be closed first."));
+    EXPECT_EQ(findByPath(found, "~/.cache/thumbnails")->safety, SafetyClassification::safeDefault);
+
+    // The layout as named judges by name only.
+    context.homeLayout = HomeLayout::macOS();
+    file("Library/Caches/appdata/blob", 3000);
+    listing->openFiles[4242] = {(home / "Library/Caches/appdata/blob").string()};
+    EXPECT_EQ(findByPath(scan(), "~/Library/Caches")->safety, SafetyClassification::safeDefault);
+}
+
+TEST_F(DisposableFinderTest, ARealProgramRunningFromInsideACacheKeepsIt) {
+    file(".cache/appdata/state.db", 3000);
+    FixtureProcess holder(home / ".cache/appdata/bin", "fixture-reader"); // maps its own executable
+    auto context = makeContext(home, root, 4);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto found = CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(),
+                                    trashListing({}))
+                           .scanDisposableDirectories(context);
+    const auto* cache = findByPath(found, "~/.cache/appdata");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->safety, SafetyClassification::safeWithAppClosed);
+    EXPECT_EQ(cache->metadata.at("activeProcess"), "fixture-reader");
+}
+
 TEST_F(DisposableFinderTest, SkipsLinkedLocationsAndStopsWhenCancelled) {
     auto elsewhere = temp.write("elsewhere/big.bin", std::string(8000, 'b'));
     temp.mkdir("Users/ann/Library");

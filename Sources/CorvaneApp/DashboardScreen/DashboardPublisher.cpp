@@ -58,6 +58,7 @@ DashboardInput DashboardPublisher::input() const {
     input.permissionReport = vm.permissionReport();
     input.recommendations = vm.recommendations();
     input.policy = CorvaneDistributionPolicy::current();
+    input.layout = HomeLayout::processKind();
     return input;
 }
 
