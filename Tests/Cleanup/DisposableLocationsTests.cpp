@@ -278,11 +278,12 @@ TEST_F(DisposableFinderTest, ARealRunningProcessWhoseExecutableNameMatchesKeepsT
 // holds a file open (or mapped) below it.
 TEST_F(DisposableFinderTest, ACacheHeldOpenByARunningProgramNeedsItClosed) {
     file(".cache/mozilla/firefox/startupCache.bin", 6000);
-    file(".cache/mozilla/firefox/p/cache2/entries/ABC", 6000); // held open, below the measured depth
+    file(".cache/appdata/state.db", 6000);
     file(".cache/thumbnails/normal/a.png", 3000);
     const auto uid = static_cast<unsigned>(::getuid());
     auto listing = std::make_shared<InMemoryRunningProcesses>(std::vector<RunningProcess>{
-        {4242, "/usr/lib/firefox-esr/firefox-esr", "firefox-esr", {}, 1, std::nullopt, uid}});
+        {4242, "/usr/lib/firefox-esr/firefox-esr", "firefox-esr", {}, 1, std::nullopt, uid},
+        {4243, "/opt/tools/worker", "worker", {}, 1, std::nullopt, uid}});
     auto context = makeContext(home, root, 4);
     context.homeLayout = HomeLayout::freedesktop(home, {});
     const auto scan = [&] {
@@ -290,26 +291,41 @@ TEST_F(DisposableFinderTest, ACacheHeldOpenByARunningProgramNeedsItClosed) {
                             trashListing({}))
             .scanDisposableDirectories(context);
     };
-
-    // No open file: the name rule alone, as before.
-    auto found = scan();
-    ASSERT_TRUE(findByPath(found, "~/.cache/mozilla"));
-    EXPECT_EQ(findByPath(found, "~/.cache/mozilla")->safety, SafetyClassification::safeDefault);
+    struct Expected {
+        const char* path;
+        SafetyClassification safety;
+        const char* activeProcess; // null: none
+    };
+    const auto check = [&](const std::vector<ScanCandidate>& found, const std::vector<Expected>& rows) {
+        for (const auto& row : rows) {
+            const auto* cache = findByPath(found, row.path);
+            ASSERT_TRUE(cache) << row.path;
+            EXPECT_EQ(cache->safety, row.safety) << row.path;
+            if (row.activeProcess) {
+                EXPECT_EQ(cache->metadata.at("activeProcess"), row.activeProcess) << row.path;
+                EXPECT_TRUE(cache->reason.ends_with("so Corvane requires the app to be closed first.")) << row.path;
+            } else {
+                EXPECT_EQ(cache->metadata.count("activeProcess"), 0u) << row.path;
+            }
+        }
+    };
+    using S = SafetyClassification;
+    // No open file: the name rules alone, as before (Firefox's cache by its executables).
+    check(scan(), {{"~/.cache/mozilla", S::safeWithAppClosed, "firefox-esr"},
+                   {"~/.cache/appdata", S::safeDefault, nullptr},
+                   {"~/.cache/thumbnails", S::safeDefault, nullptr}});
 
     listing->openFiles[4242] = {(home / ".cache/mozilla/firefox/p/cache2/entries/ABC").string()};
-    found = scan();
-    const auto* mozilla = findByPath(found, "~/.cache/mozilla");
-    ASSERT_TRUE(mozilla);
-    EXPECT_EQ(mozilla->safety, SafetyClassification::safeWithAppClosed);
-    EXPECT_EQ(mozilla->metadata.at("activeProcess"), "firefox-esr");
-    EXPECT_TRUE(mozilla->reason.ends_with("so Corvane requires the app to be closed first."));
-    EXPECT_EQ(findByPath(found, "~/.cache/thumbnails")->safety, SafetyClassification::safeDefault);
+    listing->openFiles[4243] = {"/usr/lib/libc.so.6", (home / ".cache/appdata/state.db").string()};
+    check(scan(), {{"~/.cache/mozilla", S::safeWithAppClosed, "firefox-esr"},
+                   {"~/.cache/appdata", S::safeWithAppClosed, "worker"},
+                   {"~/.cache/thumbnails", S::safeDefault, nullptr}});
 
     // The layout as named judges by name only.
     context.homeLayout = HomeLayout::macOS();
     file("Library/Caches/appdata/blob", 3000);
-    listing->openFiles[4242] = {(home / "Library/Caches/appdata/blob").string()};
-    EXPECT_EQ(findByPath(scan(), "~/Library/Caches")->safety, SafetyClassification::safeDefault);
+    listing->openFiles[4243] = {(home / "Library/Caches/appdata/blob").string()};
+    check(scan(), {{"~/Library/Caches", S::safeDefault, nullptr}});
 }
 
 TEST_F(DisposableFinderTest, ARealProgramRunningFromInsideACacheKeepsIt) {

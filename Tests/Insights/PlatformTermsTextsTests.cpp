@@ -44,7 +44,7 @@ TEST(PlatformTerms, TextsAreComposedWithTheLayoutsWords) {
     candidate.displayName = "report.pdf";
     candidate.path = "/home/ann/report.pdf";
     const auto titleOf = [&](HomeLayoutKind layout, FileReviewAction action) {
-        return FileReviewActionExecutor("/home/ann", nullptr, layout).plan(action, candidate)->title;
+        return FileReviewActionExecutor("/home/ann", nullptr, layout).plan(action, candidate)->displayName;
     };
     const auto firstRunDetail = [](HomeLayoutKind layout) {
         const auto cards = RecommendationEngine(CorvaneDistributionPolicy("direct"), layout)
