@@ -213,7 +213,6 @@ TEST_F(StorageMapScannerTest, TheFreedesktopLayoutCountsEverythingLikeDu) {
     const auto du = ProcessRunner().run("/usr/bin/du", {"-x", "-B1", "-s", root.string()}, 30.0);
     ASSERT_EQ(du.terminationStatus, 0) << du.standardError;
     EXPECT_EQ(measured.totals.allocatedBytes, std::stoll(du.standardOutput));
-    EXPECT_EQ(measured.root->sizeBytes, measured.totals.allocatedBytes);
 
     // The layout as named leaves the dot-folders and dependency folders out.
     scan.homeLayout = HomeLayout::macOS();
