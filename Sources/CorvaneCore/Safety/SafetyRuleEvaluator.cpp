@@ -43,7 +43,13 @@ SafetyDecision SafetyRuleEvaluator::evaluate(const ScanCandidate& candidate) con
     });
     // min_element returns the first of equal elements, so rules equal in both keys keep list order.
     const SafetyRule& rule = *best->rule;
-    return SafetyDecision{rule.classification, rule.behavior.value_or(candidate.behavior),
+    // A cache the scanner found in use by a running program ("activeProcess") stays for review
+    // with that program closed: a kind's default rule must not make it selectable underneath it.
+    auto classification = rule.classification;
+    if (classification == SafetyClassification::safeDefault && candidate.metadata.count("activeProcess") > 0) {
+        classification = SafetyClassification::safeWithAppClosed;
+    }
+    return SafetyDecision{classification, rule.behavior.value_or(candidate.behavior),
                           candidate.reason + std::string(ruleSeparator) + rule.reason, rule.id};
 }
 
