@@ -62,7 +62,7 @@ TEST(SafetyRuleEvaluator, BuiltInRulesDecideByKindPriorityAndId) {
          moveToTrash, "personal-files-review", "User-created files require manual review."},
         {"universal binary", candidate(CandidateKind::universalBinary, "/Applications/A.app"), highRisk, unsupported,
          "universal-binary-detect-only", "Binary thinning is high risk until a signed rewrite workflow is available."},
-        {"tie at 100 goes to the smaller id", candidate(CandidateKind::universalBinary, "/opt/A", unknownCloud), blocked,
+        {"tie at 100 goes to the smaller id", candidate(CandidateKind::universalBinary, "/srv/A", unknownCloud), blocked,
          unsupported, "cloud-unknown-block", "Corvane must not act on unknown cloud sync state."},
         {"threat in unknown cloud state", candidate(CandidateKind::malwareThreat, "~/Cloud/x", unknownCloud), blocked,
          unsupported, "cloud-unknown-block", "Corvane must not act on unknown cloud sync state."},
