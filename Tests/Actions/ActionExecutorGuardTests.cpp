@@ -105,7 +105,16 @@ TEST(ActionExecutorGuards, EachGuardRefusesWithItsSentenceAndLeavesTheFileAlone)
          "Skipped because file actions require an absolute path."},
         {"another user's home form", "~root/a.txt", RemovalBehavior::moveToTrash, safe, TokenKind::valid, false, false,
          skipped, "Skipped because file actions require an absolute path."},
-        {"a missing file outside the critical places", "/usr/local/bin/corvane-test-absent", RemovalBehavior::moveToTrash,
+        // The Linux system roots and other users' homes (this machine's layout).
+        {"below /etc", "/etc/corvane-test-absent", RemovalBehavior::moveToTrash, safe, TokenKind::valid, false, false,
+         skipped, "Skipped because the path is system critical."},
+        {"below /usr/lib", "/usr/lib/corvane-test-absent", RemovalBehavior::removePermanently, safe, TokenKind::valid,
+         true, false, skipped, "Skipped because the path is system critical."},
+        {"below /boot", "/boot/corvane-test-absent", RemovalBehavior::quarantine, safe, TokenKind::valid, false, false,
+         skipped, "Skipped because the path is system critical."},
+        {"another user's home", "/home/corvane-other-user/a.txt", RemovalBehavior::moveToTrash, safe, TokenKind::valid,
+         false, false, skipped, "Skipped because the path is system critical."},
+        {"a missing file outside the critical places", "/var/tmp/corvane-test-absent", RemovalBehavior::moveToTrash,
          safe, TokenKind::valid, false, false, ActionExecutionStatus::completed,
          "Already cleaned — corvane-test-absent is no longer present."},
     };

@@ -207,6 +207,14 @@ TEST_F(ShredderFixture, RefusalsNameTheirReasonAndTouchNothing) {
          "if you want it gone."},
         {"system path", [&](ShredFolders&) { return confirmed("/usr/bin/env"); }, Reason::systemCriticalPath,
          criticalSentence},
+        {"below /etc", [&](ShredFolders&) { return confirmed("/etc/corvane-test-absent"); }, Reason::systemCriticalPath,
+         criticalSentence},
+        {"below /usr/lib", [&](ShredFolders&) { return confirmed("/usr/lib/corvane-test-absent"); },
+         Reason::systemCriticalPath, criticalSentence},
+        {"below /boot", [&](ShredFolders&) { return confirmed("/boot/corvane-test-absent"); }, Reason::systemCriticalPath,
+         criticalSentence},
+        {"another user's home", [&](ShredFolders&) { return confirmed("/home/corvane-other-user/notes.txt"); },
+         Reason::systemCriticalPath, criticalSentence},
         {"system path reached through a folder link",
          [&](ShredFolders& f) {
              fs::create_directory_symlink("/usr/bin", f.home / "tools");

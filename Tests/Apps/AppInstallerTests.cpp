@@ -8,6 +8,7 @@
 #include "AppsTestFixtures.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane {
 namespace {
@@ -26,6 +27,36 @@ class AppInstallerTest : public ::testing::Test {
 protected:
     testing::AppsFixtureTree tree;
 };
+
+// Here the user folders are where the desktop puts them and Homebrew keeps its cache in ~/.cache.
+TEST_F(AppInstallerTest, SourcesFollowTheHomeLayout) {
+    writeFixtureFile(tree.home / ".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n");
+    std::filesystem::create_directories(tree.home / "Telechargements");
+    auto context = tree.context(4);
+    context.includeSystemPaths = false;
+    const auto sourcesOf = [&] {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const auto& source : AppScanner::installerSources(context)) {
+            rows.emplace_back(source.folder.lexically_relative(tree.home).string(), source.label);
+        }
+        return rows;
+    };
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    context.homeLayout = HomeLayout::macOS();
+    EXPECT_EQ(sourcesOf(), (Rows{{"Downloads", "downloads"},
+                                 {"Desktop", "desktop"},
+                                 {"Library/Caches/com.apple.installer", "installer-cache"},
+                                 {"Library/Caches/Homebrew", "homebrew-cache"},
+                                 {"Library/Application Support/com.apple.installer", "installer-cache"}}));
+    context.homeLayout = HomeLayout::freedesktop(tree.home, {});
+    EXPECT_EQ(sourcesOf(), (Rows{{"Downloads", "downloads"},
+                                 {"Telechargements", "downloads"},
+                                 {"Desktop", "desktop"},
+                                 {"Library/Caches/com.apple.installer", "installer-cache"},
+                                 {"Library/Caches/Homebrew", "homebrew-cache"},
+                                 {".cache/Homebrew", "homebrew-cache"},
+                                 {"Library/Application Support/com.apple.installer", "installer-cache"}}));
+}
 
 TEST_F(AppInstallerTest, AQuickScanKeepsTheFirstEightyInInstallerOrderAndSaysSo) {
     const auto downloads = tree.home / "Downloads";

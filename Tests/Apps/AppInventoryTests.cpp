@@ -227,17 +227,22 @@ TEST_F(AppInventoryTest, DeepMetadataReadsTheExecutableHeaderIconAndPublisher) {
     EXPECT_EQ(enriched.metadata, quick[0].metadata);
 }
 
-TEST_F(AppInventoryTest, ThePlatformCheckerNeverClaimsAPublisher) {
+// With no signing tool the checker examines nothing: what the quick pass found stands, so an
+// unsigned app stays "invalid" and never looks trusted.
+TEST_F(AppInventoryTest, ThePlatformCheckerNeverClaimsAPublisherNorHidesAMissingSignature) {
     const auto bundle = writeAppBundle(tree.root / "Applications/Tool.app", {});
+    writeFixtureFile(writeAppBundle(tree.root / "Applications/Signed.app", {}) / "Contents/_CodeSignature/CodeResources",
+                     "x");
     auto runner = std::make_shared<ScriptedProcessRunner>();
     AppScanner scanner;
     scanner.processRunner = runner;
     const auto records = scanner.appInventory(tree.context(), true);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].signatureStatus, "unknown");
-    EXPECT_EQ(records[0].publisher, std::nullopt);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(inventoryRecordNamed(records, "Tool")->signatureStatus, "invalid");
+    EXPECT_EQ(inventoryRecordNamed(records, "Signed")->signatureStatus, "unknown");
+    for (const auto& record : records) EXPECT_EQ(record.publisher, std::nullopt);
     EXPECT_TRUE(runner->invocations().empty());
-    EXPECT_EQ(bundle, std::filesystem::path(records[0].path));
+    EXPECT_EQ(bundle, std::filesystem::path(inventoryRecordNamed(records, "Tool")->path));
 }
 
 TEST(AppPublisherTest, TheTeamNamesThePublisherElseTheFirstAuthority) {

@@ -6,6 +6,7 @@
 
 #include "AppsTestFixtures.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane {
 namespace {
@@ -52,6 +53,19 @@ TEST_F(AppLeftoverTest, AnExactIdentifierOfAnAbsentAppIsOneReviewedLeftover) {
                                      // Support data is the user's own: reviewed one by one.
                                      {"manualReviewRequired", "true"},
                                  }));
+}
+
+// Here other programs keep their support folders in ~/.config and ~/.local/share.
+TEST_F(AppLeftoverTest, FreedesktopSupportFoldersAreSupportFoldersToo) {
+    writeAllocatedFile(tree.home / ".config/com.example.gone/settings.db", 2 * kLeftoverTestMiB);
+    writeAllocatedFile(tree.home / ".local/share/org.example.left/data.db", 2 * kLeftoverTestMiB);
+    auto context = tree.context(12);
+    EXPECT_TRUE(AppScanner().leftoverCandidates({}, context).candidates.empty());
+    context.homeLayout = HomeLayout::freedesktop(tree.home, {});
+    const auto result = AppScanner().leftoverCandidates({installedLeftoverOwner("Left", "org.example.left")}, context);
+    ASSERT_EQ(result.candidates.size(), 1u);
+    EXPECT_EQ(result.candidates[0].path, "~/.config/com.example.gone");
+    EXPECT_EQ(result.candidates[0].metadata.at("leftoverRole"), "application-support");
 }
 
 TEST_F(AppLeftoverTest, OnlyUserDataRolesNeedReviewOneByOne) {

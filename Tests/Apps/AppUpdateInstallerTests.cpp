@@ -42,6 +42,7 @@ public:
         return {testing::listedProcess(77, "/usr/bin/Example", 0u)};
     }
     std::optional<RunningProcess> process(int) const override { return std::nullopt; }
+    std::vector<std::string> openFilePaths(int) const override { return {}; }
 };
 
 class AppUpdateInstallerTest : public ::testing::Test {

@@ -269,17 +269,17 @@ ScanCandidate storeCandidate(const std::string& name, const std::string& link = 
 class AppUpdateExecutorTest : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();
-    std::vector<std::pair<std::string, std::string>> opened;
-    bool openerStarts = true;
 
     AppUpdateExecutor executor() {
-        return AppUpdateExecutor(
-            runner,
-            [this](const std::string& opener, const std::string& link) {
-                opened.emplace_back(opener, link);
-                return openerStarts;
-            },
-            [](const std::string&) { return false; });
+        return AppUpdateExecutor(runner, [](const std::string&) { return false; });
+    }
+    // The links handed to the opener, in order.
+    std::vector<std::string> opened() const {
+        std::vector<std::string> links;
+        for (const auto& call : runner->invocations()) {
+            if (call.executablePath == "/usr/bin/xdg-open") links.insert(links.end(), call.arguments.begin(), call.arguments.end());
+        }
+        return links;
     }
 };
 
@@ -289,7 +289,6 @@ TEST_F(AppUpdateExecutorTest, ADryRunPrintsTheCommandsItWouldRun) {
     EXPECT_EQ(result.status, ActionExecutionStatus::completed);
     EXPECT_EQ(result.message, "Dry run: /usr/local/bin/brew upgrade --cask a b && /usr/bin/xdg-open macappstore://showUpdatesPage");
     EXPECT_TRUE(runner->invocations().empty());
-    EXPECT_TRUE(opened.empty());
     EXPECT_EQ(result.candidates.size(), 3u);
 }
 
@@ -327,35 +326,50 @@ TEST_F(AppUpdateExecutorTest, RefusalsStopTheWholeRun) {
         EXPECT_EQ(result.message, c.message) << c.label;
     }
     EXPECT_TRUE(runner->invocations().empty());
-    EXPECT_TRUE(opened.empty());
     EXPECT_EQ(AppUpdateExecutor::caskToken(updateCandidate("X", {}, "/Applications/Visual-Studio.app")), "visual-studio");
 }
 
 TEST_F(AppUpdateExecutorTest, HomebrewRunsFirstAndAFailureOpensNoLink) {
     runner->script("/usr/local/bin/brew", {"upgrade", "--cask", "a"}, {0, "upgraded a\n", ""});
+    runner->script("/usr/bin/xdg-open", {"macappstore://showUpdatesPage"}, {0, "", ""});
     const auto done = executor().update({storeCandidate("Store"), caskCandidate("A", "a"), updateCandidate("Sparkle", {})},
                                         false, true);
     EXPECT_EQ(done.status, ActionExecutionStatus::completed);
     EXPECT_EQ(done.message, "App update command completed.");
     EXPECT_EQ(done.standardOutput, "upgraded a\n");
-    EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"/usr/bin/xdg-open", "macappstore://showUpdatesPage"}}));
-    EXPECT_EQ(runner->invocations().front().timeoutSeconds, 600);
+    EXPECT_EQ(opened(), std::vector<std::string>{"macappstore://showUpdatesPage"});
+    ASSERT_EQ(runner->invocations().size(), 2u);
+    EXPECT_EQ(runner->invocations()[0].timeoutSeconds, 600);
+    EXPECT_EQ(runner->invocations()[1].timeoutSeconds, 60); // the opener is waited for
 
-    opened.clear();
+    const auto before = runner->invocations().size();
     runner->script("/usr/local/bin/brew", {"upgrade", "--cask", "a"}, {1, "", "Error: no such cask\n"});
     const auto failed = executor().update({caskCandidate("A", "a"), storeCandidate("Store")}, false, true);
     EXPECT_EQ(failed.status, ActionExecutionStatus::failed);
     EXPECT_EQ(failed.message, "App update command failed with exit code 1.");
     EXPECT_EQ(failed.standardError, "Error: no such cask\n");
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(runner->invocations().size(), before + 1); // no link opened
 
-    // An opener that cannot be started is a failure, never a success.
-    openerStarts = false;
-    const auto noOpener = executor().update(storeCandidate("Store"), false, true);
-    EXPECT_EQ(noOpener.status, ActionExecutionStatus::failed);
-    EXPECT_EQ(noOpener.message, "App update command failed with exit code -1.");
-    const Json json = noOpener;
-    EXPECT_EQ(json.get<AppUpdateExecutionResult>(), noOpener);
+    // An opener that fails, times out or cannot be started is a failure, never a success.
+    const struct {
+        ProcessOutput output;
+        const char* message;
+    } openerCases[] = {
+        {{4, "", "xdg-open: no method available for opening 'macappstore://showUpdatesPage'\n"},
+         "App update command failed with exit code 4."},
+        {{-2, "", "Process timed out after 60.0 second(s): /usr/bin/xdg-open macappstore://showUpdatesPage"},
+         "App update command failed with exit code -2."},
+        {{-1, "", "No such file or directory"}, "App update command failed with exit code -1."},
+    };
+    for (const auto& c : openerCases) {
+        runner->script("/usr/bin/xdg-open", {"macappstore://showUpdatesPage"}, c.output);
+        const auto result = executor().update(storeCandidate("Store"), false, true);
+        EXPECT_EQ(result.status, ActionExecutionStatus::failed) << c.message;
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.standardError, c.output.standardError);
+        const Json json = result;
+        EXPECT_EQ(json.get<AppUpdateExecutionResult>(), result);
+    }
 }
 
 TEST(SoftwareUpdateHandoff, ThePlanIsFixed) {

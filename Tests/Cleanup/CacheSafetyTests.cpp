@@ -1,6 +1,8 @@
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,70 @@ TEST(CacheSafetyClassifier, NamesTheRunningOwnerOfACacheFolder) {
     for (const auto& c : cases) {
         EXPECT_EQ(classifier.classification(c.folder, c.kind, c.running), c.expected) << c.label;
     }
+}
+
+TEST(ProcMaps, KeepsTheFilePathsOfMappings) {
+    const std::string maps =
+        "55d0c000-55d0d000 r--p 00000000 08:01 1234   /usr/lib/firefox-esr/firefox-esr\n"
+        "7f00-7f01 rw-s 00000000 08:01 99 /home/ann/.cache/mozilla/firefox/a b/cache2/index (deleted)\n"
+        "7ffd-7ffe rw-p 00000000 00:00 0                          [stack]\n"
+        "7ffe-7fff rw-p 00000000 00:00 0\n"
+        "garbage without a path";
+    EXPECT_EQ(parseProcMapsPaths(maps), (std::vector<std::string>{"/usr/lib/firefox-esr/firefox-esr",
+                                                                  "/home/ann/.cache/mozilla/firefox/a b/cache2/index"}));
+    EXPECT_TRUE(parseProcMapsPaths("").empty());
+}
+
+// A /proc tree with one process that holds a file open below a cache and maps another.
+TEST(FoldersInUse, ReadsOpenAndMappedFilesFromProc) {
+    TempDir proc;
+    proc.write("4242/stat", "4242 (firefox-esr) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 777 0 0");
+    std::filesystem::create_symlink("/usr/lib/firefox-esr/firefox-esr", proc / "4242/exe");
+    proc.mkdir("4242/fd");
+    std::filesystem::create_symlink("/home/ann/.cache/mozilla/firefox/p/cache2/entries/ABC", proc / "4242/fd/31");
+    std::filesystem::create_symlink("socket:[1234]", proc / "4242/fd/5");
+    proc.write("4242/maps", "7f00-7f01 r--s 00000000 08:01 9 /home/ann/.cache/fontconfig/abc-le64.cache-7\n");
+    const ProcRunningProcesses listing(proc.path());
+    const auto ownerUid = listing.process(4242)->ownerUid.value();
+
+    const auto folders = FoldersInUse::read(listing, ownerUid, 1);
+    struct Case {
+        const char* folder;
+        std::optional<std::string> owner;
+    };
+    const Case cases[] = {
+        {"/home/ann/.cache/mozilla", "firefox-esr"},
+        {"/home/ann/.cache/mozilla/firefox/p/cache2/entries", "firefox-esr"},
+        {"/home/ann/.cache/fontconfig", "firefox-esr"},
+        {"/home/ann/.cache/thumbnails", std::nullopt},
+        {"/home/ann/.cache/mozilla/firefox/p/cache2/entries/ABC", std::nullopt}, // the file itself is no folder
+    };
+    for (const auto& c : cases) EXPECT_EQ(folders.owner(c.folder), c.owner) << c.folder;
+
+    // The same process seen as another user's, or as this very process, holds nothing.
+    EXPECT_FALSE(FoldersInUse::read(listing, ownerUid + 1, 1).owner("/home/ann/.cache/mozilla"));
+    EXPECT_FALSE(FoldersInUse::read(listing, ownerUid, 4242).owner("/home/ann/.cache/mozilla"));
+}
+
+TEST(FoldersInUse, OurOwnProgramsAndOtherUsersDontCount) {
+    InMemoryRunningProcesses listing({
+        {10, "/opt/Corvane/CorvaneMenu", "CorvaneMenu", {}, 1, std::nullopt, 1000u},
+        {11, "/usr/bin/rsync", "rsync", {}, 1, std::nullopt, 1001u},
+        {12, "/usr/bin/code", "code", {}, 1, std::nullopt, 1000u},
+        {13, "/usr/bin/vlc", "vlc", {}, 1, std::nullopt, 1000u},
+    });
+    listing.openFiles = {
+        {10, {"/home/ann/.cache/menu/state"}},
+        {11, {"/home/ann/.cache/rsync/x"}},
+        {12, {"/home/ann/.config/Code/Cache/data"}},
+        {13, {"/home/ann/.cache/vlc/art/a.jpg", "/home/ann/.config/Code/Cache/data"}},
+    };
+    const auto folders = FoldersInUse::read(listing, 1000u, 99);
+    EXPECT_FALSE(folders.owner("/home/ann/.cache/menu"));
+    EXPECT_FALSE(folders.owner("/home/ann/.cache/rsync"));
+    EXPECT_EQ(folders.owner("/home/ann/.config/Code"), "code"); // the first process in pid order
+    EXPECT_EQ(folders.owner("/home/ann/.cache/vlc"), "vlc");
+    EXPECT_EQ(folders.owner("/home/ann/.cache"), "vlc");
 }
 
 TEST(Lowercased, FoldsLettersBeyondAscii) {

@@ -274,6 +274,74 @@ TEST_F(DisposableFinderTest, ARealRunningProcessWhoseExecutableNameMatchesKeepsT
     EXPECT_NE(lowercased(caches->metadata.at("activeProcess")).find("caches"), std::string::npos);
 }
 
+// Here a cache whose folder name says nothing of its program still belongs to the program that
+// holds a file open (or mapped) below it.
+TEST_F(DisposableFinderTest, ACacheHeldOpenByARunningProgramNeedsItClosed) {
+    file(".cache/mozilla/firefox/startupCache.bin", 6000);
+    file(".cache/appdata/state.db", 6000);
+    file(".cache/thumbnails/normal/a.png", 3000);
+    const auto uid = static_cast<unsigned>(::getuid());
+    auto listing = std::make_shared<InMemoryRunningProcesses>(std::vector<RunningProcess>{
+        {4242, "/usr/lib/firefox-esr/firefox-esr", "firefox-esr", {}, 1, std::nullopt, uid},
+        {4243, "/opt/tools/worker", "worker", {}, 1, std::nullopt, uid}});
+    auto context = makeContext(home, root, 4);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto scan = [&] {
+        return CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(listing),
+                            trashListing({}))
+            .scanDisposableDirectories(context);
+    };
+    struct Expected {
+        const char* path;
+        SafetyClassification safety;
+        const char* activeProcess; // null: none
+    };
+    const auto check = [&](const std::vector<ScanCandidate>& found, const std::vector<Expected>& rows) {
+        for (const auto& row : rows) {
+            const auto* cache = findByPath(found, row.path);
+            ASSERT_TRUE(cache) << row.path;
+            EXPECT_EQ(cache->safety, row.safety) << row.path;
+            if (row.activeProcess) {
+                EXPECT_EQ(cache->metadata.at("activeProcess"), row.activeProcess) << row.path;
+                EXPECT_TRUE(cache->reason.ends_with("so Corvane requires the app to be closed first.")) << row.path;
+            } else {
+                EXPECT_EQ(cache->metadata.count("activeProcess"), 0u) << row.path;
+            }
+        }
+    };
+    using S = SafetyClassification;
+    // No open file: the name rules alone, as before (Firefox's cache by its executables).
+    check(scan(), {{"~/.cache/mozilla", S::safeWithAppClosed, "firefox-esr"},
+                   {"~/.cache/appdata", S::safeDefault, nullptr},
+                   {"~/.cache/thumbnails", S::safeDefault, nullptr}});
+
+    listing->openFiles[4242] = {(home / ".cache/mozilla/firefox/p/cache2/entries/ABC").string()};
+    listing->openFiles[4243] = {"/usr/lib/libc.so.6", (home / ".cache/appdata/state.db").string()};
+    check(scan(), {{"~/.cache/mozilla", S::safeWithAppClosed, "firefox-esr"},
+                   {"~/.cache/appdata", S::safeWithAppClosed, "worker"},
+                   {"~/.cache/thumbnails", S::safeDefault, nullptr}});
+
+    // The layout as named judges by name only.
+    context.homeLayout = HomeLayout::macOS();
+    file("Library/Caches/appdata/blob", 3000);
+    listing->openFiles[4243] = {(home / "Library/Caches/appdata/blob").string()};
+    check(scan(), {{"~/Library/Caches", S::safeDefault, nullptr}});
+}
+
+TEST_F(DisposableFinderTest, ARealProgramRunningFromInsideACacheKeepsIt) {
+    file(".cache/appdata/state.db", 3000);
+    FixtureProcess holder(home / ".cache/appdata/bin", "fixture-reader"); // maps its own executable
+    auto context = makeContext(home, root, 4);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto found = CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(),
+                                    trashListing({}))
+                           .scanDisposableDirectories(context);
+    const auto* cache = findByPath(found, "~/.cache/appdata");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->safety, SafetyClassification::safeWithAppClosed);
+    EXPECT_EQ(cache->metadata.at("activeProcess"), "fixture-reader");
+}
+
 TEST_F(DisposableFinderTest, SkipsLinkedLocationsAndStopsWhenCancelled) {
     auto elsewhere = temp.write("elsewhere/big.bin", std::string(8000, 'b'));
     temp.mkdir("Users/ann/Library");

@@ -268,6 +268,10 @@ TEST_F(StartupItemExecutorTest, SupportedItemsLieBelowTheUsersAgentsOrDisabledFo
         {home / "Library/x.plist", false},
         {"/Library/LaunchAgents/x.plist", false},
         {"Library/LaunchAgents/x.plist", false},
+        {"/etc/xdg/autostart/x.plist", false},
+        {"/usr/lib/x.plist", false},
+        {"/boot/x.plist", false},
+        {"/home/corvane-other-user/Library/LaunchAgents/x.plist", false},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(executor.isSupportedUserStartupItem(testCase.file), testCase.supported) << testCase.file;

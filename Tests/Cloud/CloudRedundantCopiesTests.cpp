@@ -12,6 +12,7 @@
 #include "CorvaneCore/Cloud/CloudRedundantCopies.hpp"
 #include "CorvaneCore/Cloud/CloudScanner.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -124,6 +125,30 @@ TEST_F(CloudRedundantCopiesTest, SyncedCloudOriginalMakesTheCopyReviewable) {
     EXPECT_EQ(film->reason, "This local file is an exact duplicate of a synced cloud file. Review before removing the local "
                             "copy; the cloud original is not deleted.");
     EXPECT_EQ(*metadataValue(*film, "cloudState"), "fullySynced");
+}
+
+// Here the everyday folders are where the desktop puts them: ~/Videos for Movies, and the
+// localised names of user-dirs.dirs.
+TEST_F(CloudRedundantCopiesTest, FreedesktopSearchesTheDesktopsUserFolders) {
+    home.write("Videos/cut-render.mov", copiesContent('f'));
+    home.write("Bilder/both-scan.pdf", copiesContent('b'));
+    home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    ScanContext context = copiesContext(home);
+    context.homeLayout = HomeLayout::freedesktop(home.path(), {});
+    EXPECT_EQ(CloudRedundantCopies::searchRoots(context),
+              (std::vector<fs::path>{home / "Desktop", home / "Documents", home / "Downloads", home / "Movies",
+                                     home / "Videos", home / "Pictures", home / "Bilder"}));
+    const CloudRoot google{CloudProvider::googleDrive, home / kCopiesGoogle, "me"};
+    std::vector<FileMetadata> cloudFiles;
+    for (const char* name : {"Film/cut.mov", "both.pdf"}) {
+        cloudFiles.push_back(*FileSystemUtilities::metadata(home / kCopiesGoogle / name));
+    }
+    std::vector<std::string> paths;
+    for (const auto& copy : CloudRedundantCopies::candidates(context, {CloudIndexedRoot{google, cloudFiles}})) {
+        paths.push_back(*copy.path);
+    }
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "~/Videos/cut-render.mov"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "~/Bilder/both-scan.pdf"), paths.end());
 }
 
 TEST_F(CloudRedundantCopiesTest, SearchesOnlyTheEverydayFoldersAndNeverInsideARoot) {

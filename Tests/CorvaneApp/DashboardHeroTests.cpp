@@ -138,6 +138,29 @@ TEST_F(DashboardHeroFixture, ScoreBandsGiveHeadlineOrbWordAndFill) {
     }
 }
 
+// The computer is named in the layout's words: "This Mac" as named, "This computer" here.
+TEST_F(DashboardHeroFixture, TheComputerIsNamedInTheLayoutsWords) {
+    publish({});
+    const struct {
+        HomeLayoutKind layout;
+        int score;
+        const char* headline;
+        const char* statusEyebrow;
+    } cases[] = {
+        {HomeLayoutKind::macOS, 90, "This Mac is in good shape.", "This Mac"},
+        {HomeLayoutKind::freedesktop, 90, "This computer is in good shape.", "This computer"},
+        {HomeLayoutKind::freedesktop, 60, "This computer needs a review.", "This computer"},
+        {HomeLayoutKind::freedesktop, 10, "This computer needs attention.", "This computer"},
+    };
+    for (const auto& c : cases) {
+        input.layout = c.layout;
+        input.healthScore = c.score;
+        const auto p = present();
+        EXPECT_EQ(p.headline, c.headline);
+        EXPECT_EQ(p.statusEyebrow, c.statusEyebrow);
+    }
+}
+
 TEST_F(DashboardHeroFixture, ScanStatesGiveEyebrowHeadlineAndControls) {
     const struct {
         const char* name;

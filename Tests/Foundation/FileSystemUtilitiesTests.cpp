@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -360,7 +361,9 @@ TEST(FileSystemPaths, SafetyTests) {
         {"/home/ann/../../usr/bin/ls", true},
         {"/", false},
     };
-    for (const auto& c : critical) EXPECT_EQ(fsu::isInSystemCriticalPath(c.path), c.critical) << c.path;
+    for (const auto& c : critical) {
+        EXPECT_EQ(fsu::isInSystemCriticalPath(c.path, "/Users/ann", HomeLayoutKind::macOS), c.critical) << c.path;
+    }
 
     const Case unsafeRoots[] = {
         {"/", true},           {"/Users/", true},          {"/Volumes", true},      {"/Users/ann/Desktop", false},
@@ -369,6 +372,34 @@ TEST(FileSystemPaths, SafetyTests) {
         {"/home/bob", false},  {"/Users/anna", false},     {"//", true},
     };
     for (const auto& c : unsafeRoots) EXPECT_EQ(fsu::isUnsafeFileActionRoot(c.path, "/Users/ann"), c.critical) << c.path;
+
+    // The freedesktop layout keeps the Mac places and adds the Linux system roots and other
+    // users' homes; the user's own home (also /root when it is theirs) and removable volumes stay open.
+    struct LinuxCase {
+        const char* path;
+        const char* home;
+        bool critical;
+    };
+    const LinuxCase linuxCritical[] = {
+        {"/etc", "/home/ann", true},           {"/etc/passwd", "/home/ann", true},   {"/etcetera", "/home/ann", false},
+        {"/usr/lib/x", "/home/ann", true},     {"/usr/local/bin/tool", "/home/ann", true},
+        {"/lib64/ld.so", "/home/ann", true},   {"/boot/vmlinuz", "/home/ann", true}, {"/var/lib/dpkg", "/home/ann", true},
+        {"/var/cache/apt", "/home/ann", false}, {"/var/log/syslog", "/home/ann", false},
+        {"/proc/1", "/home/ann", true},        {"/sys", "/home/ann", true},          {"/dev/sda", "/home/ann", true},
+        {"/run/user/1000", "/home/ann", true}, {"/run/media/ann/USB/.Trash-1000", "/home/ann", false},
+        {"/snap/core", "/home/ann", true},     {"/opt/app", "/home/ann", true},      {"/System/Library", "/home/ann", true},
+        {"/root/.bashrc", "/home/ann", true},  {"/root/.cache/x", "/root", false},   {"/root", "/root", false},
+        {"/home/bob", "/home/ann", true},      {"/home/bob/Documents", "/home/ann", true},
+        {"/home/ann/Documents", "/home/ann", false}, {"/home/anna/x", "/home/ann", true},
+        {"/var/home/bob/x", "/var/home/ann", true},  {"/var/home/ann/x", "/var/home/ann", false},
+        {"/home/ann/../bob/x", "/home/ann", true},   {"/tmp/x", "/home/ann", false},
+        {"/home/team/ann/x", "/home/team/ann", false}, {"/home/team/bob/x", "/home/team/ann", false},
+        {"/home", "/home/ann", false},         {"/media/ann/USB", "/home/ann", false},
+    };
+    for (const auto& c : linuxCritical) {
+        EXPECT_EQ(fsu::isInSystemCriticalPath(c.path, c.home, HomeLayoutKind::freedesktop), c.critical)
+            << c.path << " for " << c.home;
+    }
 
     struct Containment {
         const char* item;

@@ -124,6 +124,7 @@ TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
         {"Chrome cache", browserCache("Google Chrome", mac), browserCache("Google Chrome", xdg)},
         {"Firefox cache", browserCache("Firefox", mac), browserCache("Firefox", xdg)},
         {"Safari cache", browserCache("Safari", mac), browserCache("Safari", xdg)},
+        {"program support", mac.programSupportFolders(home), xdg.programSupportFolders(home)},
     };
     const Places expectedMac[] = {
         {home / "Library/Caches"},
@@ -139,6 +140,7 @@ TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
         {},
         {},
         {},
+        {home / "Library/Application Support"},
     };
     const Places expectedLinux[] = {
         {home / "Library/Caches", home / ".cache"},
@@ -154,6 +156,7 @@ TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
         {home / ".cache/google-chrome"},
         {home / ".cache/mozilla/firefox"},
         {},
+        {home / ".config", home / "data"}, // XDG_CONFIG_HOME unset: ~/.config, then the data folder
     };
     ASSERT_EQ(std::size(rows), std::size(expectedMac));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

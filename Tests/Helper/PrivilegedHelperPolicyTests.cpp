@@ -141,6 +141,10 @@ TEST(PrivilegedHelperPolicy, JudgesThePathAsWrittenAndWithItsFoldersResolved) {
         {"~/Caches/../..", refusedFor(Policy::rootReason)},
         {"/usr/bin", refusedFor(Policy::systemCriticalReason)},
         {"/usr/bin/env", refusedFor(Policy::systemCriticalReason)},
+        {"/etc/corvane-test", refusedFor(Policy::systemCriticalReason)},
+        {"/usr/lib/corvane-test", refusedFor(Policy::systemCriticalReason)},
+        {"/boot/corvane-test", refusedFor(Policy::systemCriticalReason)},
+        {"/home/corvane-other-user/Caches/item.bin", refusedFor(Policy::systemCriticalReason)},
         {"~/Caches/./../Caches/item.bin", allowed},
         {(fixture.home / "Caches/item.bin").string(), allowed},
         // A folder link that leads nowhere critical passes the policy; the executor's walk then

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -21,12 +22,17 @@ struct DiagnosticsFixture {
     ActivityStore activity() const { return ActivityStore(support / "activity.json"); }
     ActionAuditStore audit() const { return ActionAuditStore(support / "action-audit.json"); }
 
-    SupportDiagnosticsBuilder builder() const {
+    SupportDiagnosticsBuilder builder(std::map<std::string, std::string> variables = {}) const {
         SupportDiagnosticsEnvironment environment;
         environment.homeDirectory = home.path();
         environment.systemRoot = home.path();
         environment.distributionPolicy = CorvaneDistributionPolicy("direct");
         environment.monitorSources.storageFolder = home.path();
+        environment.monitorSources.procRoot = home.path() / "proc";
+        environment.monitorSources.sysRoot = home.path() / "sys";
+        environment.monitorSources.devRoot = home.path() / "dev";
+        environment.monitorSources.ipv4Addresses = [] { return std::map<std::string, std::string>{}; };
+        environment.environment = std::move(variables);
         return SupportDiagnosticsBuilder(settings(), activity(), audit(),
                                          ProtectionStateStore{support / "protection-state.json"},
                                          NetworkThroughputHistoryStore::agentStore(support / "throughput.json"),
@@ -57,9 +63,45 @@ TEST(SupportDiagnostics, EmptyStoresGiveDefaultSummaries) {
     EXPECT_EQ(diagnosticsLine(bundle.payload.at("settings"), 8), "automaticUpdatesEnabled=true");
     const auto permissions = bundle.payload.at("permissions");
     EXPECT_EQ(diagnosticsLine(permissions, 0), "overallStatus=needsAction");
-    // No helper tool under the fixture's system root.
-    EXPECT_NE(permissions.find("privilegedHelper=needsAction:installPrivilegedHelper"), std::string::npos);
+    // Nothing here needs the helper; the layout as named misses it (no helper tool under the
+    // fixture's system root).
+    EXPECT_NE(permissions.find("privilegedHelper=notRequired:none"), std::string::npos);
+    EXPECT_NE(fixture.builder({{"CORVANE_HOME_LAYOUT", "macos"}})
+                  .build(Date{})
+                  .payload.at("permissions")
+                  .find("privilegedHelper=needsAction:installPrivilegedHelper"),
+              std::string::npos);
     for (const auto& item : bundle.preview) EXPECT_FALSE(item.includesPersonalData);
+}
+
+// The network and device lines count what the machine has, whatever the menu shows.
+TEST(SupportDiagnostics, SystemLinesCountTheInterfacesAndDevicesOfProcAndSys) {
+    DiagnosticsFixture fixture;
+    fixture.home.write("proc/net/dev",
+                       "Inter-|   Receive                                                |  Transmit\n"
+                       " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop "
+                       "fifo colls carrier compressed\n"
+                       "    lo:  900 9 0 0 0 0 0 0  900 9 0 0 0 0 0 0\n"
+                       "  eth0: 6789012 12345 0 0 0 0 0 0 345678 2345 0 0 0 0 0 0\n"
+                       " wlan0: 5000 50 0 0 0 0 0 0 7000 70 0 0 0 0 0 0\n"
+                       "  usb0: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    fixture.home.write("proc/self/mountinfo", "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n");
+    for (const auto& [name, state] : {std::pair{"eth0", "up"}, {"wlan0", "up"}, {"usb0", "down"}}) {
+        fixture.home.write(std::string("sys/class/net/") + name + "/operstate", std::string(state) + "\n");
+        fixture.home.write(std::string("sys/class/net/") + name + "/flags", "0x1003\n");
+    }
+    const auto usb = [&](const std::string& name, const std::map<std::string, std::string>& attributes) {
+        fixture.home.mkdir("sys/bus/usb/devices/" + name);
+        for (const auto& [key, value] : attributes) fixture.home.write("sys/bus/usb/devices/" + name + "/" + key, value + "\n");
+    };
+    usb("usb1", {{"product", "xHCI Host Controller"}, {"bDeviceClass", "09"}, {"idVendor", "1d6b"}});
+    usb("1-1", {{"product", "USB Receiver"}, {"bDeviceClass", "00"}, {"idVendor", "046d"}, {"idProduct", "c52b"},
+                {"manufacturer", "Logitech"}, {"speed", "12"}});
+    usb("1-1:1.0", {{"bInterfaceClass", "03"}});
+
+    const auto system = fixture.builder().build(Date{}).payload.at("system");
+    EXPECT_EQ(diagnosticsLine(system, 6), "activeNetworkInterfaces=2");
+    EXPECT_EQ(diagnosticsLine(system, 7), "connectedDevices=1"); // the receiver; hubs and interfaces are parts
 }
 
 TEST(SupportDiagnostics, SummariesCountWithoutNamingAnything) {

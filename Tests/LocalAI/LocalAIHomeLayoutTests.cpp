@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIHomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
@@ -46,6 +50,42 @@ TEST(LocalAIHomeLayout, UserCachesMoveToTheCacheHomeAndTwinsAreMeasuredOnce) {
                 EXPECT_FALSE(FileSystemUtilities::isContained(freedesktop[i].url, freedesktop[j].url)) << freedesktop[i].url;
             }
         }
+    }
+}
+
+// Electron-style editors keep their caches in ~/.config/<program>; other programs' support data
+// may sit in ~/.local/share/<program>.
+TEST(LocalAIHomeLayout, SupportFolderRowsMoveToTheProgramsXdgFolders) {
+    LocalAIHome fixture;
+    const fs::path& home = fixture.home;
+    fixture.file(".config/Code/Cache/data_1", 5000);
+    fixture.file(".config/Cursor/CachedData/abc/x.bin", 5000);
+    fixture.file(".local/share/Zed/cache/blob", 5000);
+    const std::vector<fs::path> support{home / ".config", home / ".local/share"};
+    const auto items = LocalAIInventory::inventoryItems(home, home / ".cache", support);
+    for (const auto& item : items) {
+        EXPECT_FALSE(FileSystemUtilities::isContained(item.url, home / "Library/Application Support")) << item.url;
+    }
+    const struct {
+        std::string provider, location;
+    } cases[] = {
+        {"VS Code", ".config/Code/Cache"},
+        {"Cursor", ".config/Cursor/CachedData"},
+        {"Zed", ".local/share/Zed/cache"},          // found in the data folder
+        {"Windsurf", ".config/Windsurf/Cache"},      // in neither: the configuration folder
+    };
+    for (const auto& test : cases) {
+        const auto* row = testing::rowAt(items, home / test.location);
+        ASSERT_NE(row, nullptr) << test.location;
+        EXPECT_EQ(row->provider, test.provider);
+    }
+
+    auto context = fixture.context();
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    std::vector<std::string> paths;
+    for (const auto& candidate : LocalAIScanner{}.scan(context).candidates) paths.push_back(*candidate.path);
+    for (const char* expected : {"~/.config/Code/Cache", "~/.config/Cursor/CachedData", "~/.local/share/Zed/cache"}) {
+        EXPECT_NE(std::find(paths.begin(), paths.end(), expected), paths.end()) << expected;
     }
 }
 

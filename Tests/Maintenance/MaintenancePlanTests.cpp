@@ -246,5 +246,37 @@ TEST(MaintenancePlansTest, PlansBindMaintenanceConfirmationTokens) {
     EXPECT_FALSE(token.validates(maintenancePlanIdentity(larger), now));
 }
 
+// Here the DNS cache is systemd-resolved's; a task whose tool is absent says which tool is
+// missing, whatever its plan would ask of rights.
+TEST(MaintenancePlansTest, FreedesktopRunsTheLinuxCounterpartAndNamesAMissingTool) {
+    const ToolExistenceCheck onlyResolvectl = [](const std::string& path) { return path == "/usr/bin/resolvectl"; };
+    const auto dns = Executor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", onlyResolvectl,
+                                    HomeLayoutKind::freedesktop);
+    EXPECT_TRUE(dns.isAvailable);
+    EXPECT_EQ(dns.command, "/usr/bin/resolvectl");
+    EXPECT_EQ(dns.arguments, std::vector<std::string>{"flush-caches"});
+    EXPECT_FALSE(dns.requiresAdmin);
+
+    const struct {
+        MaintenanceTaskKey key;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {MaintenanceTaskKey::flushDNS, "resolvectl is not available on this computer."},
+        {MaintenanceTaskKey::periodicScripts, "periodic is not available on this computer."},
+        {MaintenanceTaskKey::spotlightReindex, "mdutil is not available on this computer."},
+        {MaintenanceTaskKey::timeMachineSnapshotThinning, "tmutil is not available on this computer."},
+        {MaintenanceTaskKey::memoryPressureReview, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto plan = Executor::plan(c.key, std::nullopt, "/", kNoToolExists, HomeLayoutKind::freedesktop);
+        EXPECT_EQ(plan.unavailableReason, c.reason) << toString(c.key);
+        EXPECT_EQ(plan.isAvailable, !c.reason.has_value()) << toString(c.key);
+    }
+    // The layout as named keeps its own tool and texts.
+    const auto named = Executor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kNoToolExists);
+    EXPECT_EQ(named.command, "/usr/bin/dscacheutil");
+    EXPECT_FALSE(named.unavailableReason);
+}
+
 } // namespace
 } // namespace corvane

@@ -12,6 +12,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 
 namespace corvane {
@@ -78,6 +79,36 @@ TEST_F(GuardScannerWalk, RootListsByDepthAndSystemPaths) {
     EXPECT_EQ(GuardScanner::mailAttachmentRoots(context(), {"Spark", "Apple Mail", "Thunderbird"}),
               (std::vector<fs::path>{home / "Library/Containers/com.apple.mail/Data/Library/Mail Downloads",
                                      home / "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"}));
+}
+
+// Here the user folders are where the desktop puts them, and a deep scan, whose walk of the
+// home leaves hidden folders out, still covers every root of a quick one.
+TEST_F(GuardScannerWalk, FreedesktopRootsFollowTheLayoutAndDeepCoversQuick) {
+    write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\u00e9l\u00e9chargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    write("T\u00e9l\u00e9chargements/x", "x");
+    write("Dokumente/x", "x");
+    write(".mozilla/firefox/p1.default/prefs.js", "x");
+    auto desktop = context();
+    desktop.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto quick = GuardScanner::malwareRoots(desktop, MalwareScanDepth::quick);
+    const auto standard = GuardScanner::malwareRoots(desktop, MalwareScanDepth::standard);
+    const auto deep = GuardScanner::malwareRoots(desktop, MalwareScanDepth::deep);
+    const auto holds = [](const std::vector<fs::path>& roots, const fs::path& root) {
+        return std::find(roots.begin(), roots.end(), root) != roots.end();
+    };
+    EXPECT_TRUE(holds(quick, home / "Downloads"));
+    EXPECT_TRUE(holds(quick, home / "T\u00e9l\u00e9chargements"));
+    EXPECT_TRUE(holds(quick, home / ".mozilla/firefox/p1.default/extensions"));
+    EXPECT_TRUE(holds(standard, home / "Dokumente"));
+    EXPECT_TRUE(holds(standard, home / "Documents"));
+    for (const auto& root : quick) {
+        const auto relative = root.lexically_relative(home);
+        const bool walkedWithHome = std::none_of(relative.begin(), relative.end(), [](const fs::path& part) {
+            return part.string().starts_with('.');
+        });
+        EXPECT_TRUE(walkedWithHome || holds(deep, root)) << root;
+    }
+    EXPECT_EQ(deep.front(), home);
 }
 
 TEST_F(GuardScannerWalk, ReadsAtMost25MiBFilesAndOnlyTheirFirstMiBAsWholeCharacters) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 #include "StorageMapTestSupport.hpp"
 #include "Support/TempDir.hpp"
@@ -187,6 +189,37 @@ TEST_F(StorageMapScannerTest, HiddenAndHighVolumeNamesAppearNowhereAndAddNothing
     EXPECT_EQ(project->children[0].name, "src.c");
     EXPECT_EQ(project->sizeBytes, std::max(allocatedOf(root / "project"), allocatedOf(root / "project/src.c")));
     EXPECT_EQ(tree->sizeBytes, std::max(allocatedOf(root), allocatedOf(root / "kept.bin") + project->sizeBytes));
+}
+
+// A Linux home keeps most of its bytes in dot-folders: under the freedesktop layout everything
+// counts, and the totals are du's.
+TEST_F(StorageMapScannerTest, TheFreedesktopLayoutCountsEverythingLikeDu) {
+    const fs::path root = temp / "home";
+    allocateFile(root / "kept.bin", 8192);
+    allocateFile(root / ".cache/mozilla/big.bin", 1 << 20);
+    allocateFile(root / ".local/share/app/data.bin", 65536);
+    allocateFile(root / "project/node_modules/dep.bin", 1 << 20);
+    allocateFile(root / "project/.git/objects/pack.bin", 262144);
+    auto scan = context();
+    scan.homeLayout = HomeLayout::freedesktop(root, {});
+    const auto measured = StorageMapScanner(2).measureTree(root, scan, 4);
+    ASSERT_TRUE(measured.root);
+    const StorageNode* cache = childNamed(*measured.root, ".cache");
+    ASSERT_NE(cache, nullptr);
+    EXPECT_GE(cache->sizeBytes, allocatedOf(root / ".cache/mozilla/big.bin"));
+    ASSERT_NE(childNamed(*measured.root, "project"), nullptr);
+    EXPECT_NE(childNamed(*childNamed(*measured.root, "project"), "node_modules"), nullptr);
+
+    const auto du = ProcessRunner().run("/usr/bin/du", {"-x", "-B1", "-s", root.string()}, 30.0);
+    ASSERT_EQ(du.terminationStatus, 0) << du.standardError;
+    EXPECT_EQ(measured.totals.allocatedBytes, std::stoll(du.standardOutput));
+
+    // The layout as named leaves the dot-folders and dependency folders out.
+    scan.homeLayout = HomeLayout::macOS();
+    const auto named = StorageMapScanner(2).measureTree(root, scan, 4);
+    ASSERT_TRUE(named.root);
+    EXPECT_EQ(childNamed(*named.root, ".cache"), nullptr);
+    EXPECT_LT(named.totals.allocatedBytes, measured.totals.allocatedBytes);
 }
 
 TEST_F(StorageMapScannerTest, TheTreeIsTheSameWhateverTheThreadCount) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 
 namespace corvane::bench {
@@ -36,6 +37,8 @@ int runStorageMap(const std::vector<std::string>& arguments) {
 
     ScanContext context;
     context.homeDirectory = folder;
+    // Under the freedesktop layout (the default here) hidden entries count, as du counts them.
+    context.homeLayout = HomeLayout::fromProcessEnvironment(folder);
     const StorageMapScanner scanner(threads);
     const auto start = std::chrono::steady_clock::now();
     const auto measured = scanner.measureTree(folder, context, StorageMapScanner::mapDepth);

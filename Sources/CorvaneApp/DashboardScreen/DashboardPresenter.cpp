@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
@@ -83,9 +84,10 @@ std::string dashboardHeadline(const DashboardFacts& facts) {
     if (in.isScanning) return "VellScan is running.";
     if (in.scanWasCancelled) return "VellScan was cancelled.";
     if (!facts.hasScanResult()) return "Ready for a first scan.";
-    if (in.healthScore >= 80) return "This Mac is in good shape.";
-    if (in.healthScore >= 50) return "This Mac needs a review.";
-    return "This Mac needs attention.";
+    const std::string computer{PlatformTerms(in.layout)[PlatformTerm::thisMacAtSentenceStart]};
+    if (in.healthScore >= 80) return computer + " is in good shape.";
+    if (in.healthScore >= 50) return computer + " needs a review.";
+    return computer + " needs attention.";
 }
 
 std::string dashboardSubtitle(const DashboardFacts& facts) {
@@ -436,7 +438,7 @@ DashboardPresentation DashboardPresenter::present(const DashboardInput& input) {
     p.allClearTitle = "All clear";
     p.allClearDetail = "No recommendations right now";
 
-    p.statusEyebrow = "This Mac";
+    p.statusEyebrow = std::string(PlatformTerms(input.layout)[PlatformTerm::thisMacAtSentenceStart]);
     p.statusTitle = "Status";
     p.statusTiles = dashboardStatusTiles(facts);
 

@@ -19,6 +19,7 @@
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
 #include "CorvaneCore/Scan/PermissionReadiness.hpp"
@@ -58,6 +59,8 @@ struct DashboardInput {
     CorvaneDistributionPolicy policy;
     // What the formatters take from the machine (time zone, digits); empty: the process's own.
     FormattingEnvironment formatting;
+    // Picks the words for this desktop's places (PlatformTerms): "This Mac" as named.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 class DashboardPresenter {

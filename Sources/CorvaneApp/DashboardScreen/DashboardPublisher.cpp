@@ -69,6 +69,7 @@ DashboardInput DashboardPublisher::input() const {
     input.databaseStatusCards = vm.databaseStatusCards();
     input.recommendations = vm.recommendations();
     input.policy = CorvaneDistributionPolicy::current();
+    input.layout = HomeLayout::processKind();
     return input;
 }
 

@@ -555,6 +555,8 @@ CorvaneViewModel::ReadinessResult CorvaneViewModel::gatherReadiness(const Readin
     ScanContext context;
     context.homeDirectory = paths_.homeDirectory();
     context.systemRoot = "/";
+    // The checklist asks only for what this desktop needs (no helper here) and names its places.
+    context.homeLayout = HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_);
     context.includeSystemPaths = false;
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = 52'428'800;

@@ -23,7 +23,7 @@ PermissionReadinessReport InsightsPermissionReadiness::evaluate(const CorvaneSet
 std::vector<CorvaneRecommendation> InsightsRecommendations::recommendations(
     const std::optional<ScanReport>& report, const HealthSummary& health, const PermissionReadinessReport& permissions,
     const CorvaneSettings& settings, const SystemSnapshot& snapshot) const {
-    return RecommendationEngine(policy_).recommendations(report, health, permissions, settings, snapshot);
+    return RecommendationEngine(policy_, layout_).recommendations(report, health, permissions, settings, snapshot);
 }
 
 } // namespace corvane::app

@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::app {
 
@@ -35,8 +36,9 @@ private:
 
 class InsightsRecommendations final : public RecommendationProviding {
 public:
-    explicit InsightsRecommendations(CorvaneDistributionPolicy policy = CorvaneDistributionPolicy::current())
-        : policy_(std::move(policy)) {}
+    explicit InsightsRecommendations(CorvaneDistributionPolicy policy = CorvaneDistributionPolicy::current(),
+                                     HomeLayoutKind layout = HomeLayout::processKind())
+        : policy_(std::move(policy)), layout_(layout) {}
     std::vector<CorvaneRecommendation> recommendations(const std::optional<ScanReport>& report,
                                                        const HealthSummary& health,
                                                        const PermissionReadinessReport& permissions,
@@ -45,6 +47,7 @@ public:
 
 private:
     CorvaneDistributionPolicy policy_;
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane::app

@@ -43,7 +43,8 @@ std::optional<std::string> refusal(const ActionTarget& target, const fs::path& h
             return std::string(protectedRootRefusal);
         }
     }
-    if (FSU::isInSystemCriticalPath(target.writtenPath) || FSU::isInSystemCriticalPath(target.resolvedPath)) {
+    if (FSU::isInSystemCriticalPath(target.writtenPath, homeDirectory) ||
+        FSU::isInSystemCriticalPath(target.resolvedPath, resolvedHome)) {
         return std::string(systemCriticalRefusal);
     }
     if (FSU::isSymbolicLink(target.resolvedPath)) return std::string(symbolicLinkRefusal);

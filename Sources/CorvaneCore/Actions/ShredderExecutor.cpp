@@ -231,8 +231,9 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     candidate.detectedAt = currentTime();
     const SafetyDecision decision = safetyEvaluator_.evaluate(candidate);
 
-    const bool writtenCritical = FSU::isInSystemCriticalPath(written);
-    if (writtenCritical || FSU::isInSystemCriticalPath(resolved)) {
+    const fs::path resolvedHome = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory_));
+    const bool writtenCritical = FSU::isInSystemCriticalPath(written, homeDirectory_);
+    if (writtenCritical || FSU::isInSystemCriticalPath(resolved, resolvedHome)) {
         // Reached through a folder link: the decision for the place the link leads to.
         std::string reason = decision.reason;
         if (!writtenCritical) {
@@ -246,7 +247,6 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     if (decision.classification == SafetyClassification::blocked || decision.behavior == RemovalBehavior::unsupported) {
         return Refusal{ShredRefusalReason::safetyRuleBlocked, "Refused by Corvane safety rules: " + decision.reason};
     }
-    const fs::path resolvedHome = NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory_));
     for (const auto& path : {written, resolved}) {
         if (FSU::isUnsafeFileActionRoot(path, homeDirectory_) || FSU::isUnsafeFileActionRoot(path, resolvedHome)) {
             return Refusal{ShredRefusalReason::outsideWritableSpace, std::string(kProtectedRootRefusal)};

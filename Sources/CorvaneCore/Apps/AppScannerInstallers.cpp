@@ -71,13 +71,15 @@ bool InstallerSource::isCache() const { return label.find("cache") != std::strin
 
 std::vector<InstallerSource> AppScanner::installerSources(const ScanContext& context) {
     const auto& home = context.homeDirectory;
-    std::vector<InstallerSource> sources{
-        {home / "Downloads", "downloads"},
-        {home / "Desktop", "desktop"},
-        {home / "Library/Caches/com.apple.installer", "installer-cache"},
-        {home / "Library/Caches/Homebrew", "homebrew-cache"},
-        {home / "Library/Application Support/com.apple.installer", "installer-cache"},
-    };
+    const auto& layout = context.homeLayout;
+    // The user folders where the desktop puts them, and Homebrew's cache in each user cache
+    // folder (~/.cache/Homebrew on Linux).
+    std::vector<InstallerSource> sources;
+    for (const auto& folder : layout.userFolders(home, UserFolder::downloads)) sources.push_back({folder, "downloads"});
+    for (const auto& folder : layout.userFolders(home, UserFolder::desktop)) sources.push_back({folder, "desktop"});
+    sources.push_back({home / "Library/Caches/com.apple.installer", "installer-cache"});
+    for (const auto& caches : layout.userCacheFolders(home)) sources.push_back({caches / "Homebrew", "homebrew-cache"});
+    sources.push_back({home / "Library/Application Support/com.apple.installer", "installer-cache"});
     if (context.includeSystemPaths) {
         sources.push_back({context.systemRoot / "Library/Updates", "software-update-cache"});
         sources.push_back({context.systemRoot / "Library/InstallerSandboxes", "installer-cache"});

@@ -323,7 +323,11 @@ AppRecord AppScanner::enrichedAppRecord(const AppRecord& record, const ScanConte
     const CodeSignatureChecking& signatures = codeSignatureChecker ? *codeSignatureChecker : platformChecker;
 
     AppRecord enriched = record;
-    enriched.signatureStatus = std::string(toString(signatures.status(bundle)));
+    // "unknown" means no signature could be examined (no signing tool here): what the quick pass
+    // found stands, so an unsigned app is never turned into an unknown, trusted-looking one.
+    if (const auto checked = signatures.status(bundle); checked != CodeSignatureStatus::unknown) {
+        enriched.signatureStatus = std::string(toString(checked));
+    }
     enriched.sizeBytes =
         std::max<std::int64_t>(0, fsu::directorySize(bundle, bundleSizeDepth, context.cancellationToken.get()));
     enriched.publisher = publisher(bundle, enriched.signatureStatus);

@@ -160,8 +160,17 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
 
     AppScanResult result;
     std::set<std::string> seen;
+    // The roots as named; where the layout keeps other programs' support folders elsewhere
+    // (~/.config, ~/.local/share), those count as support folders too.
+    std::vector<std::pair<std::filesystem::path, std::string>> roots;
     for (const auto& [relative, role] : leftoverRoots()) {
-        const auto folder = context.homeDirectory / relative;
+        roots.emplace_back(context.homeDirectory / relative, role);
+        if (role != "application-support" || context.homeLayout.kind() != HomeLayoutKind::freedesktop) continue;
+        for (auto& folder : context.homeLayout.programSupportFolders(context.homeDirectory)) {
+            roots.emplace_back(std::move(folder), role);
+        }
+    }
+    for (const auto& [folder, role] : roots) {
         std::vector<std::string> names;
         if (const auto entries = fsu::folderEntries(folder, {.includeHidden = false, .typeEveryEntry = false})) {
             for (const auto& entry : *entries) names.push_back(entry.name);

@@ -27,13 +27,9 @@ bool updateExecutorIsRegularFile(const std::string& path) {
 
 } // namespace
 
-AppUpdateExecutor::AppUpdateExecutor(std::shared_ptr<const ProcessRunning> processRunner, LinkOpener linkOpener,
+AppUpdateExecutor::AppUpdateExecutor(std::shared_ptr<const ProcessRunning> processRunner,
                                      std::function<bool(const std::string&)> fileExists)
     : processRunner_(processRunner ? std::move(processRunner) : std::make_shared<ProcessRunner>()),
-      linkOpener_(linkOpener ? std::move(linkOpener)
-                             : LinkOpener([](const std::string& opener, const std::string& link) {
-                                   return ProcessRunner::startWithoutWaiting(opener, {link});
-                               })),
       fileExists_(fileExists ? std::move(fileExists) : std::function<bool(const std::string&)>(updateExecutorIsRegularFile)) {}
 
 bool AppUpdateExecutor::isUnsafe(const ScanCandidate& candidate) {
@@ -168,11 +164,11 @@ AppUpdateExecutionResult AppUpdateExecutor::update(const std::vector<ScanCandida
     }
     for (const auto& link : links) {
         if (failure) break;
-        // The opener is started and not waited for: a browser or store may stay open for hours.
-        if (!linkOpener_(linkOpenerPath, link)) {
-            result.standardError += std::string(linkOpenerPath) + " could not be started.\n";
-            failure = ProcessRunner::launchFailureTerminationStatus;
-        }
+        // The opener hands the link to its handler and ends; its status says whether it could.
+        const auto output = processRunner_->run(linkOpenerPath, {link}, linkOpenerTimeoutSeconds);
+        result.standardOutput += output.standardOutput;
+        result.standardError += output.standardError;
+        if (output.terminationStatus != 0) failure = output.terminationStatus;
     }
     if (failure) {
         result.status = ActionExecutionStatus::failed;

@@ -2,8 +2,8 @@
 
 // Runs the updates the user selected among the update findings of the Applications scan:
 // Homebrew casks as one "brew upgrade --cask <tokens>", App Store updates by handing the
-// "macappstore://showUpdatesPage" link to the desktop's opener ("/usr/bin/xdg-open", started
-// without waiting, no shell). It refuses unconfirmed runs, candidates with trust or signature
+// "macappstore://showUpdatesPage" link to the desktop's opener ("/usr/bin/xdg-open", no shell,
+// waited for up to 60 s: its exit status says whether the hand-off happened). It refuses unconfirmed runs, candidates with trust or signature
 // warnings, cask tokens that are not plain names and links of any other scheme; a dry run only
 // reports the commands. Never throws: every outcome is a result.
 //
@@ -44,13 +44,11 @@ public:
     static constexpr const char* homebrewFallbackPath = "/usr/local/bin/brew";
     static constexpr const char* linkOpenerPath = "/usr/bin/xdg-open";
     static constexpr double homebrewTimeoutSeconds = 600;
+    static constexpr double linkOpenerTimeoutSeconds = 60;
 
-    // Starts the opener with the link as its one argument; true when it started.
-    using LinkOpener = std::function<bool(const std::string& openerPath, const std::string& link)>;
-
-    // The real process runner and ProcessRunner::startWithoutWaiting when left empty; `fileExists`
-    // decides whether the preferred Homebrew path is there (a regular file test by default).
-    explicit AppUpdateExecutor(std::shared_ptr<const ProcessRunning> processRunner = nullptr, LinkOpener linkOpener = {},
+    // The real process runner when left empty; `fileExists` decides whether the preferred
+    // Homebrew path is there (a regular file test by default).
+    explicit AppUpdateExecutor(std::shared_ptr<const ProcessRunning> processRunner = nullptr,
                                std::function<bool(const std::string&)> fileExists = {});
 
     AppUpdateExecutionResult update(const std::vector<ScanCandidate>& candidates, bool dryRun, bool confirmed) const;
@@ -67,7 +65,6 @@ public:
 
 private:
     std::shared_ptr<const ProcessRunning> processRunner_;
-    LinkOpener linkOpener_;
     std::function<bool(const std::string&)> fileExists_;
 };
 

@@ -1,8 +1,13 @@
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane {
@@ -25,6 +30,29 @@ void removeAll(std::string& text, std::string_view needle) {
 }
 
 } // namespace
+
+FoldersInUse FoldersInUse::read(const RunningProcessListing& listing, unsigned userID, int ownProcessID) {
+    FoldersInUse folders;
+    for (const auto& process : listing.runningProcesses()) {
+        if (process.pid == ownProcessID || process.ownerUid != userID) continue;
+        const std::string name = process.name();
+        if (name.empty() || name.starts_with("Corvane") || name.starts_with("corvane-")) continue;
+        for (const auto& file : listing.openFilePaths(process.pid)) {
+            // Every folder above the file, up to the first one already answered for.
+            std::string folder = FileSystemUtilities::standardizedPath(file).parent_path().string();
+            while (folder.size() > 1 && folders.owners_.emplace(folder, name).second) {
+                folder = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
+            }
+        }
+    }
+    return folders;
+}
+
+std::optional<std::string> FoldersInUse::owner(const std::string& folder) const {
+    const auto it = owners_.find(folder);
+    if (it == owners_.end()) return std::nullopt;
+    return it->second;
+}
 
 std::string lowercased(std::string_view text) {
     std::string out;
@@ -56,6 +84,11 @@ std::set<std::string> ActiveProcessDetector::runningProcessNames(const std::vect
         if (!name.empty() && name != "/") names.insert(std::move(name));
     }
     return names;
+}
+
+FoldersInUse ActiveProcessDetector::foldersInUse() const {
+    if (!listing_) return {};
+    return FoldersInUse::read(*listing_, static_cast<unsigned>(::getuid()), static_cast<int>(::getpid()));
 }
 
 bool ActiveProcessDetector::isRunning(std::string_view processName) const {

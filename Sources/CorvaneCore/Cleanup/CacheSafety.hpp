@@ -8,6 +8,8 @@
 // case-sensitive: "safari" does not match a running "Safari", and a name is an executable's
 // file name, not an application's display name.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +22,23 @@
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 namespace corvane {
+
+// The folders that hold a file one of the user's running processes has open or mapped, each with
+// that process's name (the first such process in pid order): every folder above each open file
+// is entered once, so a cache folder is answered by one look-up however many are asked about.
+// Processes of other users, this process and our own programs (names starting with "Corvane" or
+// "corvane-") don't count: their files say nothing about an application the user must close.
+class FoldersInUse {
+public:
+    FoldersInUse() = default;
+    static FoldersInUse read(const RunningProcessListing& listing, unsigned userID, int ownProcessID);
+
+    // The process holding a file at or below `folder` (standardized path text), if any.
+    std::optional<std::string> owner(const std::string& folder) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> owners_;
+};
 
 class ActiveProcessDetector {
 public:
@@ -37,6 +56,9 @@ public:
     // True when a process of exactly this name (trimmed) runs now. A blank name is false
     // without reading the process list.
     bool isRunning(std::string_view processName) const;
+
+    // The folders the current user's processes (other than this one) hold files in, read once.
+    FoldersInUse foldersInUse() const;
     static bool isRunning(std::string_view processName, const std::vector<std::string>& processRows);
 
 private:

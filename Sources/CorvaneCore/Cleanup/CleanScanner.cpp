@@ -82,6 +82,9 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     walk.maximumFileCount = profile.fileBudget;
     walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
     const auto sizes = fsu::directorySizesInParallel(locations, walk);
+    // Here a cache also belongs to a running program that holds a file open below it, whatever
+    // the folder's name: the processes' open files are read once, on the first cache that asks.
+    std::optional<FoldersInUse> foldersInUse;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         const auto size = sizes[i];
@@ -94,6 +97,13 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
                 if (!running.contains(executable)) continue;
                 classification = {SafetyClassification::safeWithAppClosed, executable};
                 break;
+            }
+        }
+        const bool isCache = row.kind == CandidateKind::userCache || row.kind == CandidateKind::systemCache;
+        if (!classification.safety && isCache && context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+            if (!foldersInUse) foldersInUse = activeProcessDetector.foldersInUse();
+            if (auto owner = foldersInUse->owner(fsu::standardizedPath(row.location).string())) {
+                classification = {SafetyClassification::safeWithAppClosed, std::move(*owner)};
             }
         }
 

@@ -97,14 +97,14 @@ ScanCandidate StartupItemExecutor::confirmationSubject(const ScanCandidate& cand
 bool StartupItemExecutor::isSupportedUserStartupItem(const fs::path& file) const {
     if (!file.is_absolute()) return false;
     const fs::path written = fsu::standardizedPath(file);
-    if (written.extension() != ".plist" || fsu::isInSystemCriticalPath(written)) return false;
+    if (written.extension() != ".plist" || fsu::isInSystemCriticalPath(written, homeDirectory_)) return false;
     const fs::path agents = fsu::standardizedPath(agentsDirectory());
     const fs::path disabled = fsu::standardizedPath(disabledDirectory());
     if (!isStrictlyBelow(written, agents) && !isStrictlyBelow(written, disabled)) return false;
     // The same test with links in the folders resolved: a linked sub-folder that leads out of the
     // user's folders does not qualify.
     const fs::path resolved = nofollow::resolvingParentFolders(written);
-    if (fsu::isInSystemCriticalPath(resolved)) return false;
+    if (fsu::isInSystemCriticalPath(resolved, nofollow::fullyResolvedPath(fsu::standardizedPath(homeDirectory_)))) return false;
     return isStrictlyBelow(resolved, nofollow::fullyResolvedPath(agents)) ||
            isStrictlyBelow(resolved, nofollow::fullyResolvedPath(disabled));
 }

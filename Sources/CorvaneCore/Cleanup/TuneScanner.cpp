@@ -25,9 +25,9 @@ TuneScanResult TuneScanner::scan(const ScanContext& context) const {
     return result;
 }
 
-std::vector<ScanCandidate> TuneScanner::maintenanceTasks(const ScanContext&) const {
+std::vector<ScanCandidate> TuneScanner::maintenanceTasks(const ScanContext& context) const {
     std::vector<ScanCandidate> candidates;
-    for (const auto& plan : MaintenanceExecutor::plans(maintenanceToolExists)) {
+    for (const auto& plan : MaintenanceExecutor::plans(maintenanceToolExists, context.homeLayout.kind())) {
         ScanCandidate candidate;
         candidate.module = CorvaneModule::tune;
         candidate.kind = plan.key == MaintenanceTaskKey::timeMachineSnapshotThinning ? CandidateKind::timeMachineSnapshot

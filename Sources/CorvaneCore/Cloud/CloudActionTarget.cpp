@@ -21,7 +21,8 @@ CloudActionTargetCheck checkCloudActionTarget(std::string_view candidatePath, co
             return check;
         }
     }
-    if (FSU::isInSystemCriticalPath(target.writtenPath) || FSU::isInSystemCriticalPath(target.resolvedPath)) {
+    if (FSU::isInSystemCriticalPath(target.writtenPath, homeDirectory) ||
+        FSU::isInSystemCriticalPath(target.resolvedPath, resolvedHome)) {
         check.refusal = CloudActionRefusal::systemCritical;
         return check;
     }

@@ -35,12 +35,17 @@ struct RedundantCopyCloudFile {
 } // namespace
 
 std::vector<fs::path> searchRoots(const ScanContext& context) {
-    static const char* const names[] = {"Desktop", "Documents", "Downloads", "Movies", "Music", "Pictures"};
+    static constexpr UserFolder folders[] = {UserFolder::desktop, UserFolder::documents, UserFolder::downloads,
+                                             UserFolder::movies,  UserFolder::music,     UserFolder::pictures};
     std::vector<fs::path> found;
-    for (const char* name : names) {
-        const fs::path folder = context.homeDirectory / name;
-        std::error_code error;
-        if (fs::is_directory(folder, error)) found.push_back(folder);
+    std::set<fs::path> seen;
+    for (const UserFolder userFolder : folders) {
+        // Every place of the folder: the name as written and where the desktop puts it.
+        for (const auto& folder : context.homeLayout.userFolders(context.homeDirectory, userFolder)) {
+            std::error_code error;
+            if (!fs::is_directory(folder, error) || !seen.insert(FSU::standardizedPath(folder)).second) continue;
+            found.push_back(folder);
+        }
     }
     return found;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The last step of the cloud scan: large files in the everyday folders under the home folder
-// (Desktop, Documents, Downloads, Movies, Music, Pictures) whose content is byte-for-byte that of
+// (Desktop, Documents, Downloads, Movies, Music, Pictures, each where the home layout puts it:
+// ~/Videos, localised names) whose content is byte-for-byte that of
 // a large file inside a sync root. The local copy is the finding, never the cloud original; when
 // the cloud file's state does not show that the provider holds it, the finding is blocked.
 //
@@ -36,7 +37,8 @@ inline constexpr const char* reviewReason =
     "This local file is an exact duplicate of a synced cloud file. Review before removing the local copy; the cloud "
     "original is not deleted.";
 
-// The searched folders that exist directly under the home folder, in the order above.
+// The searched folders that exist, each place once, in the order above (a folder's name as
+// written before the layout's place for it).
 std::vector<std::filesystem::path> searchRoots(const ScanContext& context);
 
 // The findings in local listing order; none (and no local folder read) without a large cloud

@@ -6,6 +6,7 @@
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -116,9 +117,11 @@ bool isSystemCritical(const fs::path& path) {
 
 } // namespace
 
-FileReviewActionExecutor::FileReviewActionExecutor(fs::path homeDirectory, std::shared_ptr<const ProcessRunning> runner)
+FileReviewActionExecutor::FileReviewActionExecutor(fs::path homeDirectory, std::shared_ptr<const ProcessRunning> runner,
+                                                   HomeLayoutKind layout)
     : homeDirectory_(std::move(homeDirectory)),
-      runner_(runner ? std::move(runner) : std::make_shared<const ProcessRunner>()) {}
+      runner_(runner ? std::move(runner) : std::make_shared<const ProcessRunner>()),
+      layout_(layout) {}
 
 std::optional<FileReviewActionPlan> FileReviewActionExecutor::plan(FileReviewAction action,
                                                                    const ScanCandidate& candidate) const {
@@ -128,11 +131,13 @@ std::optional<FileReviewActionPlan> FileReviewActionExecutor::plan(FileReviewAct
     if (!item.is_absolute()) return std::nullopt;
     const std::string path = item.string();
     const std::string& name = candidate.displayName;
+    const std::string fileManager{PlatformTerms(layout_)[PlatformTerm::finder]};
     switch (action) {
     case FileReviewAction::revealInFinder:
-        return FileReviewActionPlan{action, "Reveal " + name + " in Finder", gdbusPath, fileManagerCall("ShowItems", path), path};
+        return FileReviewActionPlan{action, "Reveal " + name + " in " + fileManager, gdbusPath,
+                                    fileManagerCall("ShowItems", path), path};
     case FileReviewAction::getInfo:
-        return FileReviewActionPlan{action, "Show Finder info for " + name, gdbusPath,
+        return FileReviewActionPlan{action, "Show " + fileManager + " info for " + name, gdbusPath,
                                     fileManagerCall("ShowItemProperties", path), path};
     case FileReviewAction::quickLook:
         return FileReviewActionPlan{action, "Quick Look " + name, xdgOpenPath, {fileURI(path)}, path};

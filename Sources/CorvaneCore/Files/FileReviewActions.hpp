@@ -18,6 +18,7 @@
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
@@ -71,9 +72,11 @@ public:
     static constexpr const char* xdgOpenPath = "/usr/bin/xdg-open";
     static constexpr double timeoutSeconds = 60;
 
-    // Without a runner the real process runner is used.
+    // Without a runner the real process runner is used. `layout` picks the file manager's name in
+    // the plans' titles ("Reveal <name> in Finder" as named, "in Files" here).
     explicit FileReviewActionExecutor(std::filesystem::path homeDirectory,
-                                      std::shared_ptr<const ProcessRunning> runner = nullptr);
+                                      std::shared_ptr<const ProcessRunning> runner = nullptr,
+                                      HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // Nothing when the candidate has no path or its path is not absolute after "~" expansion.
     std::optional<FileReviewActionPlan> plan(FileReviewAction action, const ScanCandidate& candidate) const;
@@ -88,6 +91,7 @@ public:
 private:
     std::filesystem::path homeDirectory_;
     std::shared_ptr<const ProcessRunning> runner_;
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane

@@ -19,6 +19,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
@@ -490,7 +492,7 @@ private:
         std::vector<Subfolder> subfolders;
         while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
-            if (isHidden(name) || entry->d_type == DT_LNK || state_.isSkipped(name)) continue;
+            if ((!options_.includeHidden && isHidden(name)) || entry->d_type == DT_LNK || state_.isSkipped(name)) continue;
             const auto item = statAt(dir.fd(), name);
             if (!item || item->isLink()) continue;
             if (item->isFolder()) {
@@ -568,11 +570,23 @@ const NameSet& highVolumeSkippedDirectoryNames() {
     return names;
 }
 
+const std::vector<std::string>& systemCriticalPaths(HomeLayoutKind layout) {
+    static const std::vector<std::string> macPaths = {"/System",          "/bin",           "/sbin",
+                                                      "/usr/bin",         "/usr/sbin",      "/private/var/db",
+                                                      "/Library/Apple",   "/Applications/System Settings.app"};
+    static const std::vector<std::string> linuxPaths = [] {
+        auto paths = macPaths;
+        for (const char* root : {"/etc", "/usr", "/lib", "/lib32", "/lib64", "/libx32", "/boot", "/var/lib", "/root",
+                                 "/proc", "/sys", "/dev", "/run", "/snap", "/opt"}) {
+            paths.emplace_back(root);
+        }
+        return paths;
+    }();
+    return layout == HomeLayoutKind::freedesktop ? linuxPaths : macPaths;
+}
+
 const std::vector<std::string>& systemCriticalPaths() {
-    static const std::vector<std::string> paths = {"/System",          "/bin",           "/sbin",
-                                                   "/usr/bin",         "/usr/sbin",      "/private/var/db",
-                                                   "/Library/Apple",   "/Applications/System Settings.app"};
-    return paths;
+    return systemCriticalPaths(HomeLayout::processKind());
 }
 
 std::optional<FileMetadata> metadata(const fs::path& url) {
@@ -782,12 +796,35 @@ bool isUnsafeFileActionRoot(const fs::path& url, const fs::path& homeDirectory) 
     return isContained(homeDirectory, item);
 }
 
-bool isInSystemCriticalPath(const fs::path& url) {
+bool isInSystemCriticalPath(const fs::path& url, const fs::path& homeDirectory, HomeLayoutKind layout) {
     const std::string item = standardizedPath(url).string();
-    for (const auto& location : systemCriticalPaths()) {
-        if (item == location || isStrictlyBelow(item, location)) return true;
+    const std::string home = standardizedPath(homeDirectory).string();
+    // Within the user's own home folder (other than "/"), nothing counts as another user's home.
+    const bool inOwnHome = home != "/" && (item == home || isStrictlyBelow(item, home));
+    for (const auto& location : systemCriticalPaths(layout)) {
+        if (item != location && !isStrictlyBelow(item, location)) continue;
+        if (location == "/root" && inOwnHome) continue;                 // root's own home
+        if (location == "/run" && isStrictlyBelow(item, "/run/media")) continue; // removable volumes
+        return true;
+    }
+    if (layout != HomeLayoutKind::freedesktop || inOwnHome) return false;
+    for (const std::string_view homes : {"/home", "/var/home"}) {
+        if (!isStrictlyBelow(item, homes)) continue;
+        // The folder directly inside /home that holds the item: another user's unless it holds ours.
+        const auto end = item.find('/', homes.size() + 1);
+        const std::string userHome = item.substr(0, end);
+        return !(home == userHome || isStrictlyBelow(home, userHome));
     }
     return false;
+}
+
+bool isInSystemCriticalPath(const fs::path& url, const fs::path& homeDirectory) {
+    return isInSystemCriticalPath(url, homeDirectory, HomeLayout::processKind());
+}
+
+bool isInSystemCriticalPath(const fs::path& url) {
+    static const fs::path processHome = CorvanePaths::currentHomeDirectory();
+    return isInSystemCriticalPath(url, processHome, HomeLayout::processKind());
 }
 
 bool isSymbolicLink(const fs::path& url) {

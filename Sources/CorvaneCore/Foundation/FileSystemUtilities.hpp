@@ -35,6 +35,10 @@
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
 
+namespace corvane {
+enum class HomeLayoutKind;
+}
+
 namespace corvane::FileSystemUtilities {
 
 using NameSet = std::set<std::string, std::less<>>;
@@ -44,7 +48,12 @@ using ProgressHandler = std::function<void(const FileEnumerationProgress&)>;
 const NameSet& skippedDirectoryNames();
 // Build output, dependency and version-control folders; left out only when a caller passes them.
 const NameSet& highVolumeSkippedDirectoryNames();
-// The eight system-critical locations, in the order they are tried.
+// The system-critical locations of a layout, in the order they are tried (each counts exactly
+// and below). macOS: the eight places as named. freedesktop: those and the Linux system roots
+// (/etc, /usr, /bin, /sbin, /lib*, /boot, /var/lib, /root, /proc, /sys, /dev, /run, /snap,
+// /opt), where /run/media, the user's removable volumes, is the one exception below /run.
+const std::vector<std::string>& systemCriticalPaths(HomeLayoutKind layout);
+// The list of the layout this process runs under (CORVANE_HOME_LAYOUT, read once).
 const std::vector<std::string>& systemCriticalPaths();
 
 // One item, without following a symbolic link; absent when missing, unreadable or a link.
@@ -187,6 +196,8 @@ struct TreeFolder {
 
 struct TreeWalkOptions {
     const ScanCancellationToken* cancellationToken = nullptr;
+    // Hidden entries are walked like any other (as `du` counts), not left out.
+    bool includeHidden = false;
     NameSet additionalSkippedDirectoryNames;
     // A folder on another file system than the start is not entered (it keeps its own entry).
     bool stayOnFileSystem = true;
@@ -229,7 +240,15 @@ bool isContained(const std::filesystem::path& url, const std::filesystem::path& 
 // here also "/home", "/media", "/mnt", "/run/media"), the home folder itself or any folder above
 // it ("." and ".." are resolved lexically first, so "~/.." is the home's parent).
 bool isUnsafeFileActionRoot(const std::filesystem::path& url, const std::filesystem::path& homeDirectory);
-// At or below one of the system-critical locations; path text only, nothing resolved.
+// At or below one of the system-critical locations of the layout, or (freedesktop) in another
+// user's home folder: a folder directly inside /home or /var/home, or /root, that is not
+// `homeDirectory` and holds no part of it. The user's own home is never another's, also when
+// it is /root. Path text only, nothing resolved.
+bool isInSystemCriticalPath(const std::filesystem::path& url, const std::filesystem::path& homeDirectory,
+                            HomeLayoutKind layout);
+// The same under this process's layout, for `homeDirectory`.
+bool isInSystemCriticalPath(const std::filesystem::path& url, const std::filesystem::path& homeDirectory);
+// The same for this process's user (their home folder as the default paths find it).
 bool isInSystemCriticalPath(const std::filesystem::path& url);
 // True only when the item can be read and is a symbolic link.
 bool isSymbolicLink(const std::filesystem::path& url);

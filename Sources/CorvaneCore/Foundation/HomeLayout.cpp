@@ -100,6 +100,7 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
     layout.kind_ = HomeLayoutKind::freedesktop;
     layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
     layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", home / ".local/share");
+    layout.configHome_ = xdgFolder(environment, "XDG_CONFIG_HOME", home / ".config");
     try {
         const auto text = BoundedDataReader::readPrefix(home / ".config" / "user-dirs.dirs", kUserDirsMaximumBytes);
         layout.userDirs_ = parseUserDirs(text, home);
@@ -117,15 +118,28 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
     Environment environment;
-    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
 }
 
+HomeLayoutKind HomeLayout::processKind() {
+    static const HomeLayoutKind kind = [] {
+        const char* value = std::getenv("CORVANE_HOME_LAYOUT");
+        return value && asciiEqualsIgnoringCase(value, "macos") ? HomeLayoutKind::macOS : HomeLayoutKind::freedesktop;
+    }();
+    return kind;
+}
+
 fs::path HomeLayout::applicationDataFolder(const fs::path& home) const {
     if (kind_ == HomeLayoutKind::freedesktop) return dataHome_;
     return home / "Library/Application Support";
+}
+
+std::vector<fs::path> HomeLayout::programSupportFolders(const fs::path& home) const {
+    if (kind_ == HomeLayoutKind::freedesktop) return {configHome_, dataHome_};
+    return {home / "Library/Application Support"};
 }
 
 std::optional<fs::path> HomeLayout::freedesktopCacheHome() const {

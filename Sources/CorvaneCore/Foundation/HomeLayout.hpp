@@ -12,7 +12,7 @@
 //    Our own stores are the one location that MOVES rather than gains a twin: they live in
 //    $XDG_DATA_HOME/Corvane (~/.local/share/Corvane), see CorvanePaths.
 //
-// XDG_CACHE_HOME and XDG_DATA_HOME count only when they hold an absolute path, and user-dirs.dirs
+// XDG_CACHE_HOME, XDG_CONFIG_HOME and XDG_DATA_HOME count only when they hold an absolute path, and user-dirs.dirs
 // is read from the given home, never the process's own. Its values are outside input: a folder that
 // would leave the home ("/", "..", or a link out of it) is ignored and the plain name used.
 
@@ -44,11 +44,19 @@ public:
     // fromEnvironment over this process's environment.
     static HomeLayout fromProcessEnvironment(const std::filesystem::path& home);
 
+    // The kind fromProcessEnvironment() chooses, read once per process: for answers that belong to
+    // the machine rather than to one home (which places are system-critical).
+    static HomeLayoutKind processKind();
+
     HomeLayoutKind kind() const { return kind_; }
 
     // The folder applications keep their data in: "~/Library/Application Support" as named, or
     // (freedesktop) $XDG_DATA_HOME, else ~/.local/share.
     std::filesystem::path applicationDataFolder(const std::filesystem::path& home) const;
+    // Where other programs keep their support folders, in the order to look: "~/Library/Application
+    // Support" as named; (freedesktop) $XDG_CONFIG_HOME (~/.config, where Electron-style programs
+    // keep even their caches: ~/.config/Code/Cache), then $XDG_DATA_HOME (~/.local/share).
+    std::vector<std::filesystem::path> programSupportFolders(const std::filesystem::path& home) const;
     // The XDG cache folder under the freedesktop layout; absent under macOS.
     std::optional<std::filesystem::path> freedesktopCacheHome() const;
     // Our own cache folder inside the XDG cache folder (Qt's cache of the app lands there);
@@ -73,6 +81,7 @@ private:
     HomeLayoutKind kind_ = HomeLayoutKind::macOS;
     std::filesystem::path cacheHome_;                      // freedesktop only
     std::filesystem::path dataHome_;                       // freedesktop only
+    std::filesystem::path configHome_;                     // freedesktop only
     std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
 };
 

@@ -10,6 +10,7 @@
 #include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -99,6 +100,7 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
     using Severity = PermissionReadinessSeverity;
     const bool appStore = distributionPolicy_.isAppStoreFreeEdition();
     const auto& settings = input.settings;
+    const PlatformTerms terms(input.layout);
     std::vector<PermissionChecklistItem> items;
 
     if (!appStore) {
@@ -117,7 +119,12 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
 
         auto helper = readinessItem(PermissionRequirementID::privilegedHelper, "Privileged helper", Severity::required,
                                     {M::clean, M::tune, M::apps});
-        if (input.privilegedHelperInstalled) {
+        if (input.layout == HomeLayoutKind::freedesktop) {
+            // The helper takes no requests here and no feature of this desktop routes through it.
+            helper.status = Status::notRequired;
+            helper.message = "Nothing on " + std::string(terms[PlatformTerm::thisMac]) + " needs the privileged helper.";
+            helper.recovery = readinessNoActionNeeded;
+        } else if (input.privilegedHelperInstalled) {
             readinessMarkReady(helper, "Privileged operations can be routed through the signed helper.");
         } else {
             helper.status = Status::needsAction;
@@ -141,7 +148,8 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
         notifications.status = Status::needsAction;
         notifications.message = appStore ? "Alerts for low storage, app updates, and hung apps may not appear."
                                          : "Alerts for malware, low storage, app updates, and hung apps may not appear.";
-        notifications.recovery = "Allow notifications for Corvane in System Settings.";
+        notifications.recovery =
+            "Allow notifications for Corvane in " + std::string(terms[PlatformTerm::systemSettings]) + ".";
         notifications.repairAction = PermissionRepairAction::requestNotifications;
         notifications.systemSettingsURL = std::string(notificationsSettingsURL);
     }
@@ -218,6 +226,7 @@ PermissionReadinessInput PermissionReadinessEvaluator::gatheredInput(const Corva
     PermissionReadinessInput input;
     input.settings = settings;
     input.cloudRoots = detectCloudRoots(context);
+    input.layout = context.homeLayout.kind();
     input.fullDiskAccessGranted = inferFullDiskAccess(context.homeDirectory);
     std::error_code error;
     input.privilegedHelperInstalled =

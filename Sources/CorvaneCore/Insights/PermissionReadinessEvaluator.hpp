@@ -13,6 +13,7 @@
 #include "CorvaneCore/Cloud/CloudRoot.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Scan/PermissionReadiness.hpp"
 
@@ -26,6 +27,9 @@ struct PermissionReadinessInput {
     bool privilegedHelperInstalled = false;
     bool endpointSecurityEntitled = false;
     std::vector<CloudRoot> cloudRoots;
+    // Where the app runs: under the freedesktop layout nothing needs the privileged helper, and
+    // the texts name this desktop's places (PlatformTerms).
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 
     bool operator==(const PermissionReadinessInput&) const = default;
 };

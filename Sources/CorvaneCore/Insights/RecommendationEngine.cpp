@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
@@ -44,7 +45,8 @@ std::string recommendationActionTitle(PermissionRepairAction action) {
 
 } // namespace
 
-RecommendationEngine::RecommendationEngine() : distributionPolicy_(CorvaneDistributionPolicy::current()) {}
+RecommendationEngine::RecommendationEngine()
+    : distributionPolicy_(CorvaneDistributionPolicy::current()), layout_(HomeLayout::processKind()) {}
 
 std::vector<CorvaneRecommendation> RecommendationEngine::permissionRecommendations(
     const PermissionReadinessReport& permissions) {
@@ -170,8 +172,9 @@ std::vector<CorvaneRecommendation> RecommendationEngine::recommendations(
             "run-first-vellscan", M::vellScan, "Run VellScan",
             appStore ? "Scan this computer to find cleanup, privacy, performance, app, file, cloud, local AI, and silicon "
                        "health actions."
-                     : "Scan this Mac to find cleanup, protection, performance, app, file, cloud, local AI, and silicon "
-                       "health actions.",
+                     : "Scan " + std::string(PlatformTerms(layout_)[PlatformTerm::thisMac]) +
+                           " to find cleanup, protection, performance, app, file, cloud, local AI, and silicon health "
+                           "actions.",
             "Scan", Impact::high, Effort::low, "onboarding"));
     } else {
         auto scanCards = scanRecommendations(*report);

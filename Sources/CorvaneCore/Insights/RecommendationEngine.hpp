@@ -10,6 +10,7 @@
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 #include "CorvaneCore/Scan/PermissionReadiness.hpp"
@@ -18,10 +19,12 @@ namespace corvane {
 
 class RecommendationEngine {
 public:
-    // The running program's edition.
+    // The running program's edition, in the layout this process runs under.
     RecommendationEngine();
-    explicit RecommendationEngine(CorvaneDistributionPolicy distributionPolicy)
-        : distributionPolicy_(std::move(distributionPolicy)) {}
+    // `layout` picks the words for this desktop's places in the texts (PlatformTerms).
+    explicit RecommendationEngine(CorvaneDistributionPolicy distributionPolicy,
+                                  HomeLayoutKind layout = HomeLayoutKind::macOS)
+        : distributionPolicy_(std::move(distributionPolicy)), layout_(layout) {}
 
     // Every card that applies (not capped), highest ranking score first, ties by composed title
     // in code-point order, then in the order they were produced.
@@ -40,6 +43,7 @@ public:
 
 private:
     CorvaneDistributionPolicy distributionPolicy_;
+    HomeLayoutKind layout_ = HomeLayoutKind::macOS;
 };
 
 } // namespace corvane

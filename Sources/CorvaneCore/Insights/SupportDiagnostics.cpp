@@ -8,6 +8,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
@@ -117,7 +118,10 @@ SupportDiagnosticsEnvironment SupportDiagnosticsEnvironment::current() {
     environment.distributionPolicy = CorvaneDistributionPolicy::current();
     environment.monitorSources = SystemMonitorSources::system();
     const std::string variable(PermissionReadinessEvaluator::endpointSecurityVariable);
-    if (const char* value = std::getenv(variable.c_str())) environment.environment.emplace(variable, value);
+    for (const std::string& name : {variable, std::string("CORVANE_HOME_LAYOUT"), std::string("XDG_CACHE_HOME"),
+                                    std::string("XDG_CONFIG_HOME"), std::string("XDG_DATA_HOME")}) {
+        if (const char* value = std::getenv(name.c_str())) environment.environment.emplace(name, value);
+    }
     return environment;
 }
 
@@ -154,8 +158,10 @@ SupportDiagnosticBundle SupportDiagnosticsBuilder::build(Date now) const {
     const auto events = activityStore_.load();
     const auto auditEvents = actionAuditStore_.load();
     const auto protection = protectionStateStore_.load();
-    const auto snapshot =
-        SystemMonitor(environment_.monitorSources).snapshot(settings, std::nullopt, protection, std::set<MenuMonitorKind>{});
+    // Every monitor is read: the summary's network and device lines are counts of what the machine
+    // has, not of what the menu shows.
+    const std::set<MenuMonitorKind> allMonitors(allMenuMonitorKinds().begin(), allMenuMonitorKinds().end());
+    const auto snapshot = SystemMonitor(environment_.monitorSources).snapshot(settings, std::nullopt, protection, allMonitors);
     const auto throughput = networkThroughputStore_.load();
 
     ScanContext context;
@@ -165,6 +171,7 @@ SupportDiagnosticBundle SupportDiagnosticsBuilder::build(Date now) const {
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = 52'428'800;
     context.now = std::chrono::system_clock::now();
+    context.homeLayout = HomeLayout::fromEnvironment(environment_.homeDirectory, environment_.environment);
     const auto permissions =
         PermissionReadinessEvaluator(environment_.distributionPolicy).current(settings, context, environment_.environment);
 

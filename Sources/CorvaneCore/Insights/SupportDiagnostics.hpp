@@ -80,7 +80,8 @@ struct SupportDiagnosticsEnvironment {
     std::filesystem::path systemRoot = "/";
     CorvaneDistributionPolicy distributionPolicy;
     SystemMonitorSources monitorSources;
-    // The Endpoint Security variable as the process sees it (see PermissionReadinessEvaluator).
+    // The Endpoint Security variable as the process sees it (see PermissionReadinessEvaluator),
+    // and the variables that choose the home layout (CORVANE_HOME_LAYOUT, XDG_*).
     std::map<std::string, std::string> environment;
 
     // The running program: the current user's home, the program's edition, the live system.

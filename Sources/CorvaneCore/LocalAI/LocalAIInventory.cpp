@@ -176,7 +176,8 @@ std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const fs::path& home
     return {aggregate};
 }
 
-std::vector<LocalAIInventoryItem> inventoryItems(const fs::path& home, const std::optional<fs::path>& freedesktopCacheHome) {
+std::vector<LocalAIInventoryItem> inventoryItems(const fs::path& home, const std::optional<fs::path>& freedesktopCacheHome,
+                                                 const std::vector<fs::path>& programSupportFolders) {
     auto items = huggingFaceInventoryItems(home);
     for (const auto& row : kHuggingFaceFixedRows) items.push_back(modelStoreItem(home, row));
     auto ollama = ollamaInventoryItems(home);
@@ -184,8 +185,8 @@ std::vector<LocalAIInventoryItem> inventoryItems(const fs::path& home, const std
     for (const auto& row : kModelStoreFixedRows) items.push_back(modelStoreItem(home, row));
     auto tools = developerToolInventoryItems(home);
     items.insert(items.end(), std::make_move_iterator(tools.begin()), std::make_move_iterator(tools.end()));
-    if (freedesktopCacheHome) return withFreedesktopCacheTwins(std::move(items), home, *freedesktopCacheHome);
-    return items;
+    if (freedesktopCacheHome) items = withFreedesktopCacheTwins(std::move(items), home, *freedesktopCacheHome);
+    return withProgramSupportTwins(std::move(items), home, programSupportFolders);
 }
 
 } // namespace corvane::LocalAIInventory

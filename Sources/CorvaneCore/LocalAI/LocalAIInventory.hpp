@@ -41,8 +41,10 @@ std::vector<LocalAIInventoryItem> huggingFaceHubRepositoryItems(const std::files
 std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const std::filesystem::path& home);
 
 // The whole catalogue in the order above. With `freedesktopCacheHome`, the rows under
-// ~/Library/Caches move there (LocalAIHomeLayout.hpp).
+// ~/Library/Caches move there; with `programSupportFolders`, those under ~/Library/Application
+// Support move to them (LocalAIHomeLayout.hpp).
 std::vector<LocalAIInventoryItem> inventoryItems(const std::filesystem::path& home,
-                                                 const std::optional<std::filesystem::path>& freedesktopCacheHome = std::nullopt);
+                                                 const std::optional<std::filesystem::path>& freedesktopCacheHome = std::nullopt,
+                                                 const std::vector<std::filesystem::path>& programSupportFolders = {});
 
 } // namespace corvane::LocalAIInventory

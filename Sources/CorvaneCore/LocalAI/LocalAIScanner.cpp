@@ -250,7 +250,11 @@ LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAI
     using Stage = LocalAIScanStage;
     // The scanner's own cache home when set (tests pin one), else the scan's home layout's.
     const auto cacheHome = freedesktopCacheHome ? freedesktopCacheHome : context.homeLayout.freedesktopCacheHome();
-    const auto items = LocalAIInventory::inventoryItems(context.homeDirectory, cacheHome);
+    const auto items = LocalAIInventory::inventoryItems(
+        context.homeDirectory, cacheHome,
+        context.homeLayout.kind() == HomeLayoutKind::freedesktop
+            ? context.homeLayout.programSupportFolders(context.homeDirectory)
+            : std::vector<std::filesystem::path>{});
     const auto rows = static_cast<std::int64_t>(items.size());
     const std::int64_t total = std::max<std::int64_t>(rows, 1);
     if (progressHandler) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
@@ -75,12 +76,16 @@ public:
 
     // The eight plans in task-key order, the Time Machine one with the default target on "/".
     // Starts no tool; never throws.
-    static std::vector<MaintenanceTaskPlan> plans(const ToolExistenceCheck& toolExists = {});
+    static std::vector<MaintenanceTaskPlan> plans(const ToolExistenceCheck& toolExists = {},
+                                                  HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // The plan of one key. Only the Time Machine key reads the target (default when none) and the
-    // volume; its urgency is always 4.
+    // volume; its urgency is always 4. Under the freedesktop layout a task whose tool has a Linux
+    // counterpart of the same meaning runs that one (the DNS cache: resolvectl flush-caches, of
+    // systemd-resolved), and a tool plan whose tool is absent says which tool is missing.
     static MaintenanceTaskPlan plan(MaintenanceTaskKey key, std::optional<std::int64_t> timeMachineTargetBytes,
-                                    std::string_view timeMachineVolumePath, const ToolExistenceCheck& toolExists = {});
+                                    std::string_view timeMachineVolumePath, const ToolExistenceCheck& toolExists = {},
+                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // The Time Machine thinning plan: a blank volume means "/"; urgency is clamped to 1...4. A
     // target outside 1 GiB...2 TiB, then a volume that is not absolute, makes the plan unavailable

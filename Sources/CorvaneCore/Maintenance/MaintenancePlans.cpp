@@ -16,6 +16,8 @@ constexpr const char* kDscacheutil = "/usr/bin/dscacheutil";
 constexpr const char* kPeriodic = "/usr/sbin/periodic";
 constexpr const char* kMdutil = "/usr/bin/mdutil";
 constexpr const char* kTmutil = "/usr/bin/tmutil";
+constexpr const char* kResolvectl = "/usr/bin/resolvectl";
+constexpr const char* kTmutilMissing = "tmutil is unavailable on this Mac.";
 
 bool toolExists(const ToolExistenceCheck& check, const std::string& path) {
     if (check) return check(path);
@@ -57,15 +59,29 @@ MaintenanceTaskPlan unavailable(MaintenanceTaskPlan plan, std::string reason) {
 
 } // namespace
 
-std::vector<MaintenanceTaskPlan> MaintenanceExecutor::plans(const ToolExistenceCheck& toolExists) {
+std::vector<MaintenanceTaskPlan> MaintenanceExecutor::plans(const ToolExistenceCheck& toolExists,
+                                                            HomeLayoutKind layout) {
     std::vector<MaintenanceTaskPlan> plans;
-    for (auto key : kMaintenanceTaskKeyNames.allCases()) plans.push_back(plan(key, std::nullopt, "/", toolExists));
+    for (auto key : kMaintenanceTaskKeyNames.allCases()) plans.push_back(plan(key, std::nullopt, "/", toolExists, layout));
     return plans;
 }
 
 MaintenanceTaskPlan MaintenanceExecutor::plan(MaintenanceTaskKey key, std::optional<std::int64_t> timeMachineTargetBytes,
                                               std::string_view timeMachineVolumePath,
-                                              const ToolExistenceCheck& toolExists) {
+                                              const ToolExistenceCheck& toolExists, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        auto linuxPlan = key == MaintenanceTaskKey::flushDNS
+                             ? toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache of systemd-resolved.",
+                                        kResolvectl, {"flush-caches"}, false, false, toolExists)
+                             : plan(key, timeMachineTargetBytes, timeMachineVolumePath, toolExists, HomeLayoutKind::macOS);
+        // An absent tool is simply not there: say which one, never that rights are missing.
+        if (linuxPlan.unavailableReason == kTmutilMissing) linuxPlan.unavailableReason.reset();
+        if (!linuxPlan.isAvailable && !linuxPlan.unavailableReason && linuxPlan.command) {
+            linuxPlan.unavailableReason =
+                std::filesystem::path(*linuxPlan.command).filename().string() + " is not available on this computer.";
+        }
+        return linuxPlan;
+    }
     switch (key) {
     case MaintenanceTaskKey::flushDNS:
         return toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache using supported macOS cache utilities.",
@@ -119,7 +135,7 @@ MaintenanceTaskPlan MaintenanceExecutor::timeMachineSnapshotThinningPlan(std::in
                          true, false, toolExists);
     plan.targetReclaimBytes = targetReclaimBytes;
     plan.targetVolumePath = volume;
-    if (!plan.isAvailable) plan.unavailableReason = "tmutil is unavailable on this Mac.";
+    if (!plan.isAvailable) plan.unavailableReason = kTmutilMissing;
 
     if (targetReclaimBytes < minimumTimeMachineSnapshotTargetBytes ||
         targetReclaimBytes > maximumTimeMachineSnapshotTargetBytes) {

@@ -181,6 +181,42 @@ std::vector<RunningProcess> ProcRunningProcesses::runningProcesses() const {
     return processes;
 }
 
+std::vector<std::string> parseProcMapsPaths(std::string_view text) {
+    std::vector<std::string> paths;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        // address perms offset device inode, then the path from its first "/" (it may hold blanks).
+        const auto slash = line.find('/');
+        if (slash == std::string_view::npos) continue;
+        std::string_view path = line.substr(slash);
+        if (path.ends_with(kDeletedSuffix)) path.remove_suffix(kDeletedSuffix.size());
+        paths.emplace_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::string> ProcRunningProcesses::openFilePaths(int pid) const {
+    std::vector<std::string> paths;
+    if (pid <= 0) return paths;
+    const auto folder = procRoot_ / std::to_string(pid);
+    FileSystemUtilities::FolderListingOptions options;
+    options.typeEveryEntry = false;
+    if (const auto entries = FileSystemUtilities::folderEntries(folder / "fd", options)) {
+        for (const auto& entry : *entries) {
+            // Sockets, pipes and anonymous files read back as "socket:[…]" and the like: not paths.
+            if (auto target = readLink(folder / "fd" / entry.name)) paths.push_back(std::move(*target));
+        }
+    }
+    // A large program maps a few thousand regions; 8 MiB covers far more than any of them needs.
+    if (const auto maps = readSmallFile(folder / "maps", 8 * 1024 * 1024)) {
+        auto mapped = parseProcMapsPaths(*maps);
+        paths.insert(paths.end(), std::make_move_iterator(mapped.begin()), std::make_move_iterator(mapped.end()));
+    }
+    return paths;
+}
+
 InMemoryRunningProcesses::InMemoryRunningProcesses(std::vector<RunningProcess> processes)
     : processes(std::move(processes)) {}
 
@@ -188,6 +224,11 @@ std::vector<RunningProcess> InMemoryRunningProcesses::runningProcesses() const {
     auto sorted = processes;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     return sorted;
+}
+
+std::vector<std::string> InMemoryRunningProcesses::openFilePaths(int pid) const {
+    const auto it = openFiles.find(pid);
+    return it == openFiles.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<RunningProcess> InMemoryRunningProcesses::process(int pid) const {

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -54,6 +56,9 @@ public:
     virtual std::vector<RunningProcess> runningProcesses() const = 0;
     // One process by pid, absent when it does not (or no longer) exist.
     virtual std::optional<RunningProcess> process(int pid) const = 0;
+    // The files the process has open or mapped, as absolute paths (duplicates possible); empty
+    // when they cannot be read (another user's process, a vanished one).
+    virtual std::vector<std::string> openFilePaths(int pid) const = 0;
 };
 
 // Reads a /proc tree. A process that ends while it is being read is left out.
@@ -63,6 +68,8 @@ public:
 
     std::vector<RunningProcess> runningProcesses() const override;
     std::optional<RunningProcess> process(int pid) const override;
+    // The targets of <pid>/fd/* and the paths of <pid>/maps.
+    std::vector<std::string> openFilePaths(int pid) const override;
 
 private:
     std::filesystem::path procRoot_;
@@ -75,8 +82,10 @@ public:
 
     std::vector<RunningProcess> runningProcesses() const override;
     std::optional<RunningProcess> process(int pid) const override;
+    std::vector<std::string> openFilePaths(int pid) const override;
 
     std::vector<RunningProcess> processes;
+    std::map<int, std::vector<std::string>> openFiles;
 };
 
 // Parses the text of /proc/<pid>/stat: the command name between the first "(" and the last ")"
@@ -91,5 +100,9 @@ std::optional<ProcStatFields> parseProcStat(const std::string& text);
 // Resident bytes from the text of /proc/<pid>/statm (its second field, in pages of `pageSize`
 // bytes); beyond 64 bits it saturates. Absent when malformed.
 std::optional<std::int64_t> parseProcStatmResidentBytes(const std::string& text, std::int64_t pageSize);
+
+// The absolute file paths of a /proc/<pid>/maps text, in line order (with a " (deleted)" suffix
+// removed); anonymous and pseudo mappings ("[heap]", "[stack]", ...) are left out.
+std::vector<std::string> parseProcMapsPaths(std::string_view text);
 
 } // namespace corvane

@@ -237,19 +237,33 @@ std::vector<fs::path> GuardScanner::malwareRoots(const ScanContext& context, Mal
             roots.push_back(context.systemRoot / relative);
         }
     };
+    const auto& layout = context.homeLayout;
+    const auto addUserFolders = [&](UserFolder folder) {
+        for (auto& place : layout.userFolders(home, folder)) roots.push_back(std::move(place));
+    };
     if (depth == MalwareScanDepth::deep) {
         roots.push_back(home);
+        // The home's walk leaves hidden folders out: extension folders inside one (~/.mozilla,
+        // ~/.config/google-chrome) are walked on their own, so a deep scan covers a quick one.
+        for (auto& extensionRoot : browserExtensionRoots(context)) {
+            const auto relative = FileSystemUtilities::standardizedPath(extensionRoot)
+                                      .lexically_relative(FileSystemUtilities::standardizedPath(home));
+            const bool hidden = relative.empty() || *relative.begin() == ".." ||
+                                std::any_of(relative.begin(), relative.end(),
+                                            [](const fs::path& part) { return part.string().starts_with('.'); });
+            if (hidden) roots.push_back(std::move(extensionRoot));
+        }
         addSystemRoots();
         return roots;
     }
-    roots.push_back(home / "Downloads");
+    addUserFolders(UserFolder::downloads);
     roots.push_back(home / "Library/LaunchAgents");
     roots.push_back(home / "Library/Preferences/com.apple.loginitems.plist");
     for (auto& extensionRoot : browserExtensionRoots(context)) roots.push_back(std::move(extensionRoot));
     if (depth == MalwareScanDepth::standard) {
-        for (const char* relative : {"Desktop", "Documents", "Library/Application Support", "Applications"}) {
-            roots.push_back(home / relative);
-        }
+        addUserFolders(UserFolder::desktop);
+        addUserFolders(UserFolder::documents);
+        for (const char* relative : {"Library/Application Support", "Applications"}) roots.push_back(home / relative);
         addSystemRoots();
     }
     return roots;

@@ -76,7 +76,8 @@ PrivacyCleanupResult PrivacyCleanupExecutor::clear(const ScanCandidate& candidat
             return skipped(T::protectedRoot);
         }
     }
-    if (FSU::isInSystemCriticalPath(target->writtenPath) || FSU::isInSystemCriticalPath(target->resolvedPath)) {
+    if (FSU::isInSystemCriticalPath(target->writtenPath, homeDirectory_) ||
+        FSU::isInSystemCriticalPath(target->resolvedPath, resolvedHome_)) {
         return skipped(T::systemCritical);
     }
     if (!privacyCleanupIsBelow(target->writtenPath, homeDirectory_) ||

@@ -13,12 +13,11 @@ SafetyRuleEvaluator::SafetyRuleEvaluator(SafetyRulePayload payload, std::optiona
     : payload_(std::move(payload)), homeDirectory_(std::move(homeDirectory)) {}
 
 bool SafetyRuleEvaluator::isSystemCritical(const std::string& storedPath) const {
-    // Only "~" forms need the home folder; other text is tested as it is (relative text against
-    // the current folder, by the standardisation inside the test).
-    const bool homeRelative = storedPath == "~" || storedPath.starts_with("~/");
-    const auto home = homeRelative ? (homeDirectory_ ? *homeDirectory_ : CorvanePaths::currentHomeDirectory())
-                                   : std::filesystem::path();
-    return FileSystemUtilities::isInSystemCriticalPath(FileSystemUtilities::expandingHomeRelativePath(storedPath, home));
+    // "~" forms expand against the home folder, which also tells the user's own home from other
+    // users'; other text is tested as it is (relative text against the current folder).
+    const auto home = homeDirectory_ ? *homeDirectory_ : CorvanePaths::currentHomeDirectory();
+    return FileSystemUtilities::isInSystemCriticalPath(FileSystemUtilities::expandingHomeRelativePath(storedPath, home),
+                                                       home);
 }
 
 SafetyDecision SafetyRuleEvaluator::evaluate(const ScanCandidate& candidate) const {
@@ -44,7 +43,13 @@ SafetyDecision SafetyRuleEvaluator::evaluate(const ScanCandidate& candidate) con
     });
     // min_element returns the first of equal elements, so rules equal in both keys keep list order.
     const SafetyRule& rule = *best->rule;
-    return SafetyDecision{rule.classification, rule.behavior.value_or(candidate.behavior),
+    // A cache the scanner found in use by a running program ("activeProcess") stays for review
+    // with that program closed: a kind's default rule must not make it selectable underneath it.
+    auto classification = rule.classification;
+    if (classification == SafetyClassification::safeDefault && candidate.metadata.count("activeProcess") > 0) {
+        classification = SafetyClassification::safeWithAppClosed;
+    }
+    return SafetyDecision{classification, rule.behavior.value_or(candidate.behavior),
                           candidate.reason + std::string(ruleSeparator) + rule.reason, rule.id};
 }
 

@@ -218,7 +218,13 @@ StorageTreeMeasurement StorageMapScanner::measureTree(const fs::path& root, cons
 
     fsu::TreeWalkOptions options;
     options.cancellationToken = context.cancellationToken.get();
-    options.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    if (context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+        // Most of a Linux home lives in dot-folders (~/.cache, ~/.local, ~/.mozilla) and in
+        // build and dependency folders: counted like `du`, or the map misses where space goes.
+        options.includeHidden = true;
+    } else {
+        options.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    }
     options.stayOnFileSystem = true;
     // Files become nodes only inside folders above the deepest kept level.
     options.keepFilesToDepth = maximumDepth - 1;

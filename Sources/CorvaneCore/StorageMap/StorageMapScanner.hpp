@@ -18,6 +18,9 @@
 // least the sum of its kept children's. The tree depends on the file system alone, never on the
 // number of threads or their timing (only the random node ids differ between builds).
 //
+// Under the freedesktop layout hidden entries and the high-volume folders count as well, so the
+// totals are those of `du -x` (a Linux home keeps most of its bytes in dot-folders).
+//
 // Pause and cancel: the walk checks the context's token before each folder, the build before
 // every node; a cancelled build returns the part built so far (nothing when cancelled before the
 // root was read). Never throws.

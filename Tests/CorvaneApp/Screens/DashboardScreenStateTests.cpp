@@ -45,7 +45,8 @@ TEST_F(DashboardScreenStateTest, FirstRunThenAfterAScan) {
         ui::Theme::instance()->setAppearance(appearance);
         stage.capture(QStringLiteral("dashboard-scanned-") + appearance);
         EXPECT_EQ(dashboardStateText(stage, QStringLiteral("heroEyebrow")), "RIDEV EDOZ");
-        EXPECT_EQ(dashboardStateText(stage, QStringLiteral("heroHeadline")), "This Mac is in good shape.");
+        // The app names this desktop's computer (the freedesktop layout, the default here).
+        EXPECT_EQ(dashboardStateText(stage, QStringLiteral("heroHeadline")), "This computer is in good shape.");
         EXPECT_TRUE(dashboardStateText(stage, QStringLiteral("heroTiming")).startsWith(QStringLiteral("Last scan ")));
         EXPECT_NE(stage.item(QStringLiteral("heroButton_reviewResults")), nullptr);
         EXPECT_NE(stage.item(QStringLiteral("heroButton_scanAgain")), nullptr);

@@ -1,0 +1,32 @@
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
+
+namespace corvane {
+
+namespace {
+
+struct PlatformTermRow {
+    PlatformTerm term;
+    std::string_view macOS;
+    std::string_view freedesktop;
+};
+
+constexpr PlatformTermRow kPlatformTermRows[] = {
+    {PlatformTerm::finder, "Finder", "Files"},
+    {PlatformTerm::systemSettings, "System Settings", "Settings"},
+    {PlatformTerm::keychain, "keychain", "keyring"},
+    {PlatformTerm::macOSKeychain, "macOS keychain", "system keyring (Secret Service)"},
+    {PlatformTerm::thisMac, "this Mac", "this computer"},
+    {PlatformTerm::thisMacAtSentenceStart, "This Mac", "This computer"},
+    {PlatformTerm::applicationSupport, "Application Support", "your data folder"},
+};
+
+} // namespace
+
+std::string_view PlatformTerms::operator[](PlatformTerm term) const {
+    for (const auto& row : kPlatformTermRows) {
+        if (row.term == term) return layout_ == HomeLayoutKind::freedesktop ? row.freedesktop : row.macOS;
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -1,0 +1,37 @@
+#pragma once
+
+// The words for the places and tools of the desktop that act or keep something for the user
+// ("Reveal in Finder", "Allow notifications in System Settings", "Tokens are stored in your
+// keychain", "Scan this Mac"). The product's texts name the Mac's; under the freedesktop layout
+// the same sentence names this desktop's own. A text is composed with the term where it is built,
+// never by replacing words in a finished sentence; product names and every other word stay.
+
+#include <string_view>
+
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
+namespace corvane {
+
+enum class PlatformTerm {
+    finder,         // "Finder" / "Files": the file manager that reveals and shows items
+    systemSettings, // "System Settings" / "Settings"
+    keychain,       // "keychain" / "keyring": where secrets are kept
+    macOSKeychain,  // "macOS keychain" / "system keyring (Secret Service)"
+    thisMac,        // "this Mac" / "this computer"
+    thisMacAtSentenceStart, // "This Mac" / "This computer"
+    applicationSupport,     // "Application Support" / "your data folder": where our stores are kept
+};
+
+class PlatformTerms {
+public:
+    explicit constexpr PlatformTerms(HomeLayoutKind layout) : layout_(layout) {}
+    // The terms of the layout this process runs under.
+    static PlatformTerms ofProcess() { return PlatformTerms(HomeLayout::processKind()); }
+
+    std::string_view operator[](PlatformTerm term) const;
+
+private:
+    HomeLayoutKind layout_;
+};
+
+} // namespace corvane
