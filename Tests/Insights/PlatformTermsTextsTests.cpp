@@ -1,4 +1,4 @@
-// The texts that name a place or tool of the desktop, in both layouts: the spec's words as named,
+// The texts that name a place or tool of the desktop, in both layouts: the macOS words as written,
 // this desktop's words here, composed where each text is built.
 
 #include <gtest/gtest.h>
