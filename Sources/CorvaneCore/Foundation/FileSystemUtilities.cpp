@@ -294,6 +294,20 @@ public:
         return DescentEntry{entry->d_name, entry->d_type};
     }
 
+    // The next visible (not hidden) entry of the walk, climbing out of every folder it has finished;
+    // absent once the walk is back above the first folder.
+    std::optional<DescentEntry> nextVisible() {
+        while (!levels_.empty()) {
+            const auto entry = next();
+            if (!entry) {
+                leave();
+                continue;
+            }
+            if (!isHidden(entry->name)) return entry;
+        }
+        return std::nullopt;
+    }
+
     // Leaves the current folder for the one it lies in.
     void leave() {
         Level left = std::move(levels_.back());
@@ -377,14 +391,8 @@ public:
         std::string path = folderPrefix(start.is_absolute() ? start : fs::absolute(start));
         FolderDescent descent;
         descent.enter(fd, depth, path.size());
-        while (!descent.empty()) {
-            const auto entry = descent.next();
-            if (!entry) {
-                descent.leave();
-                continue;
-            }
+        while (const auto entry = descent.nextVisible()) {
             const char* name = entry->name;
-            if (isHidden(name)) continue;
             if (!state_.proceed()) return;
             if (state_.isSkipped(name) || entry->type == DT_LNK) continue;
             path.resize(descent.pathLength());
@@ -442,14 +450,8 @@ public:
         std::int64_t total = 0;
         FolderDescent descent;
         descent.enter(fd, depth, 0);
-        while (!descent.empty()) {
-            const auto entry = descent.next();
-            if (!entry) {
-                descent.leave();
-                continue;
-            }
+        while (const auto entry = descent.nextVisible()) {
             const char* name = entry->name;
-            if (isHidden(name)) continue;
             if (!state_.proceed()) return total;
             // Entries are measured one level down: nothing below the depth limit adds anything.
             const int depthBelow = descent.depth() - 1;
@@ -491,14 +493,8 @@ public:
     bool visitFolder(int fd, std::string& path, int maximumDepth) {
         FolderDescent descent;
         descent.enter(fd, 0, path.size());
-        while (!descent.empty()) {
-            const auto entry = descent.next();
-            if (!entry) {
-                descent.leave();
-                continue;
-            }
+        while (const auto entry = descent.nextVisible()) {
             const char* name = entry->name;
-            if (isHidden(name)) continue;
             if (token_ != nullptr && !token_->waitIfPaused()) return false;
             const auto kind = resolvedKind(descent.fd(), name, entry->type);
             if (!kind) continue;
