@@ -285,6 +285,45 @@ TEST_F(AppUninstallPlanTest, UserCachesAreAlsoFoundWhereTheLinuxLayoutKeepsThem)
     EXPECT_EQ(plan(uninstallPlanApp(bundle, "com.example.app")).candidates.size(), 1u);
 }
 
+// A support folder replaced by a link, or a cache folder setting that names "/", must not make the
+// plan offer a folder outside its row's own folder: an outside folder, the home itself, "/etc".
+TEST_F(AppUninstallPlanTest, OnlyItemsReachedWithoutLinksInsideTheirRowsFolderAreOffered) {
+    const fs::path outside = tree.temp.mkdir("outside");
+    struct LinkCase {
+        std::string identifier;
+        std::string linkedFolder; // below the home, made a link to `target`
+        fs::path target;
+        std::string cacheHome;    // XDG_CACHE_HOME, empty for none
+    };
+    const std::vector<LinkCase> cases = {
+        {"com.example.app", "Library/Application Support", outside, ""},
+        {tree.home.filename().string(), "Library/Containers", tree.home.parent_path(), ""},
+        {"etc", "", {}, "/"},
+        {"Documents", "", {}, tree.home.string()},
+    };
+    homeFile("Documents/letter.txt");
+    writeFixtureFile(outside / "com.example.app/data.bin", "x");
+    for (const auto& linkCase : cases) {
+        fs::remove_all(tree.home / "Library");
+        if (!linkCase.linkedFolder.empty()) {
+            fs::create_directories((tree.home / linkCase.linkedFolder).parent_path());
+            fs::create_directory_symlink(linkCase.target, tree.home / linkCase.linkedFolder);
+        }
+        auto context = tree.context();
+        if (!linkCase.cacheHome.empty()) {
+            context.homeLayout = HomeLayout::freedesktop(tree.home, {{"XDG_CACHE_HOME", linkCase.cacheHome}});
+        }
+        const auto result = planner().uninstallPlan(uninstallPlanApp(bundle, linkCase.identifier), context);
+        ASSERT_EQ(result.candidates.size(), 1u) << linkCase.identifier << " " << linkCase.linkedFolder;
+        EXPECT_EQ(result.candidates[0].metadata.at("uninstallRole"), "app-bundle");
+    }
+    // The same items reached without links are offered.
+    fs::remove_all(tree.home / "Library");
+    homeFile("Library/Application Support/com.example.app/data.bin");
+    homeFile("Library/Containers/com.example.app/data.bin");
+    EXPECT_EQ(plan(uninstallPlanApp(bundle, "com.example.app")).candidates.size(), 3u);
+}
+
 TEST_F(AppUninstallPlanTest, APlanReadsBackFromJsonAndNeedsAllFourKeys) {
     homeFile("Library/Logs/com.example.app/log.txt");
     auto result = plan(uninstallPlanApp(bundle, "com.example.app"));

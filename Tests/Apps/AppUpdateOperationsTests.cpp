@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "CorvaneCore/Apps/AppUpdateInstallerOperations.hpp"
 #include "CorvaneCore/Apps/AppUpdateSignatureVerifiers.hpp"
 #include "CorvaneCore/Foundation/ScriptedProcessRunner.hpp"
+#include "Support/StoredZip.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -193,6 +195,17 @@ TEST_F(AppUpdateFileOperationsTest, UnpackingRefusesEscapesSpecialBitsAndExcess)
         EXPECT_FALSE(fs::exists(temp.path() / "escaped")) << c.label;
         EXPECT_FALSE(fs::exists("/tmp/escaped")) << c.label;
     }
+}
+
+// Tests run in the "C" locale, where libarchive cannot convert a name outside ASCII to the
+// process's character set: the installer reads names as UTF-8 all the same.
+TEST_F(AppUpdateFileOperationsTest, MemberNamesOutsideAsciiUnpackInTheCLocale) {
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    const auto archive = temp.write("names.zip", testing::utf8FlaggedStoredZip({{"Caf\xC3\xA9.app/R\xC3\xA9sum\xC3\xA9.txt", "x"},
+                                                                                {"Caf\xC3\xA9.app/\xE6\x97\xA5.txt", "y"}}));
+    ASSERT_TRUE(AppUpdateInstallerOperations::unpackZip(archive, staging, {}));
+    EXPECT_TRUE(fs::is_regular_file(staging / "Caf\xC3\xA9.app/R\xC3\xA9sum\xC3\xA9.txt"));
+    EXPECT_TRUE(fs::is_regular_file(staging / "Caf\xC3\xA9.app/\xE6\x97\xA5.txt"));
 }
 
 TEST_F(AppUpdateFileOperationsTest, FindsTheOneBundleAtTheTopOrOneLevelBelowWithoutFollowingLinks) {

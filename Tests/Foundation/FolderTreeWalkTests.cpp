@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "Support/NestedFolders.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -123,6 +125,49 @@ TEST_F(FolderTreeWalkTest, AFolderThatCannotBeListedKeepsItsOwnEntry) {
     EXPECT_FALSE(tree->folders[1].listed);
     EXPECT_GT(tree->folders[1].allocatedSize, 0);
     EXPECT_TRUE(tree->folders[1].files.empty());
+}
+
+// A chain of folders far deeper than any path the system takes in one call: every walk goes all
+// the way down and back without recursion, and the tree comes apart without overflowing the stack.
+class DeepFolderChainTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kLevels = 50'000;
+    void SetUp() override { ASSERT_TRUE(chain.made()); }
+
+    testing::NestedFolders chain{"d", kLevels, "leaf.bin", "leaf"};
+    const fs::path& start = chain.base();
+};
+
+TEST_F(DeepFolderChainTest, EveryWalkReachesTheBottom) {
+    const int unlimited = std::numeric_limits<int>::max();
+    const auto files = fsu::recursivelyEnumerateFiles(start, unlimited);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].url.filename(), "leaf.bin");
+    EXPECT_EQ(files[0].url.string().size(), start.string().size() + 2 * kLevels + std::string("/leaf.bin").size());
+    EXPECT_EQ(fsu::directorySize(start, unlimited), files[0].allocatedSize);
+
+    std::size_t folders = 0;
+    int deepestFile = -1;
+    fsu::walkEntries(start, unlimited, nullptr, [&](const fsu::WalkEntry& entry) {
+        if (entry.kind == fsu::EntryKind::folder) ++folders;
+        if (entry.name == "leaf.bin") deepestFile = entry.depth;
+        return fsu::WalkStep::descend;
+    });
+    EXPECT_EQ(folders, kLevels);
+    EXPECT_EQ(deepestFile, static_cast<int>(kLevels));
+
+    auto tree = fsu::walkFolderTree(start, fsu::TreeWalkOptions{}, 2);
+    ASSERT_TRUE(tree);
+    std::size_t depth = 0;
+    const fsu::TreeFolder* folder = &*tree;
+    while (!folder->folders.empty()) {
+        ASSERT_TRUE(folder->listed);
+        folder = &folder->folders.front();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kLevels);
+    EXPECT_EQ(folderTreeFileNames(*folder), (std::vector<std::string>{"leaf.bin"}));
+    tree.reset(); // taken apart here, not by recursion
 }
 
 } // namespace

@@ -143,6 +143,24 @@ TEST(ScanReport, ByteTotalsAndCounts) {
     EXPECT_EQ(huge.totalReclaimableBytes(), std::numeric_limits<std::int64_t>::max());
 }
 
+// A Linux file name is any bytes: a candidate and an issue naming one are written as valid JSON
+// (text with U+FFFD plus the exact bytes) and read back exactly.
+TEST(ScanRecordsJson, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+    const std::string name = "caf\xE9 \xFF.txt";
+    auto item = candidate({{"archiveMember", name}, {"signatureID", "X"}}, "~/Downloads/" + name);
+    item.displayName = name;
+    item.reason = "Found in " + name + ".";
+    const Json json = item;
+    EXPECT_NO_THROW((void)json.dump());
+    EXPECT_EQ(json.at("path").get<std::string>(), "~/Downloads/caf\xEF\xBF\xBD \xEF\xBF\xBD.txt");
+    EXPECT_EQ(json.get<ScanCandidate>(), item);
+
+    const ScanIssue issue{.module = CorvaneModule::guardModule, .message = "Could not read " + name + ".", .recovery = name};
+    const Json issueJson = issue;
+    EXPECT_NO_THROW((void)issueJson.dump());
+    EXPECT_EQ(issueJson.get<ScanIssue>(), issue);
+}
+
 TEST(ScanRecordsJson, CandidateRoundTripsAndOmitsAbsentPath) {
     const auto withoutPath = candidate({{"duplicateHash", "h"}});
     const Json json = withoutPath;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,9 @@ TEST(PrivilegedHelperPolicy, JudgesThePathAsWrittenAndWithItsFoldersResolved) {
         // A folder link that leads nowhere critical passes the policy; the executor's walk then
         // refuses to follow it.
         {"~/link-to-outside/kept.bin", allowed},
+        // A NUL byte would cut the path short in every system call: here at the confirmed item.
+        {std::string("~/Caches/item.bin\0/elsewhere", 28), refusedFor(Policy::malformedPathReason)},
+        {std::string("~/Caches/item.bin\0", 18), refusedFor(Policy::malformedPathReason)},
     };
     for (const auto& pathCase : cases) {
         const auto candidate = HelperHome::finding(pathCase.path);
@@ -332,6 +338,24 @@ TEST(PrivilegedHelperPolicy, WithoutToolsEveryCommandedTaskIsUnavailable) {
                   refusedFor(Policy::unavailableTaskReason))
             << toString(key);
     }
+}
+
+// A very long request (a few hundred thousand folders that don't exist) is judged in one pass over
+// its text. The guard only frees the test should the judging take minutes again; it asserts no
+// time.
+TEST(PrivilegedHelperPolicy, AVeryLongPathIsJudgedWithoutRetryingEveryAncestor) {
+    HelperHome fixture;
+    std::string path = "~/Caches";
+    for (int level = 0; level < 300'000; ++level) path += "/f";
+    const auto candidate = HelperHome::finding(path);
+    const auto request = HelperHome::fileRequest(Operation::moveFileSystemItemToTrash, candidate, fixture.token(candidate));
+    auto decision = std::make_shared<std::promise<PrivilegedHelperDecision>>();
+    auto judged = decision->get_future();
+    std::thread([policy = fixture.policy(), request, now = fixture.now, decision] {
+        decision->set_value(policy.validate(request, now));
+    }).detach();
+    ASSERT_EQ(judged.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "judging a long path took minutes";
+    EXPECT_EQ(judged.get(), (PrivilegedHelperDecision{true, std::string(Policy::fileSystemAllowedReason)}));
 }
 
 } // namespace

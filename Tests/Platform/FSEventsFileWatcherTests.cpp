@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -125,6 +126,45 @@ TEST(FSEventsFileWatcher, SeesFilesInFoldersMadeOrMovedInAfterTheStart) {
     // A folder moved in keeps being watched under its new name.
     watcherWrite(root / "kit/bin/second.sh");
     EXPECT_TRUE(recorder.waitForPaths({(root / "kit/bin/second.sh").string()}));
+}
+
+// A watched folder renamed and a link to somewhere else put under its old name: changes in the
+// renamed folder must not come out under the old path (which now leads elsewhere), and a root
+// replaced by a real folder is watched again.
+TEST(FSEventsFileWatcher, AWatchedFolderThatMovesAwayStopsReportingUnderItsOldPath) {
+    TempDir temp;
+    const auto downloads = temp.mkdir("home/Downloads");
+    const auto desktop = temp.mkdir("home/Desktop");
+    std::filesystem::create_directories(downloads / "inner");
+    const auto outside = temp.mkdir("outside");
+    FSEventsFileWatcher watcher(0.1);
+    WatcherRecorder recorder;
+    watcher.start({downloads.string(), desktop.string()}, recorder.handler());
+
+    std::filesystem::rename(downloads, temp / "home/Moved");
+    std::filesystem::create_directory_symlink(outside, downloads);
+    watcherWrite(temp / "home/Moved/evil.sh");
+    watcherWrite(temp / "home/Moved/inner/evil.sh");
+    // Events of one watch arrive in order: once this one is seen, the ones above were handled.
+    watcherWrite(desktop / "sentinel.sh");
+    ASSERT_TRUE(recorder.waitForPaths({(desktop / "sentinel.sh").string()}));
+    for (const auto& path : recorder.seen()) {
+        EXPECT_FALSE(path.starts_with(downloads.string() + "/")) << path;
+    }
+
+    // A root swapped for another real folder in one step: the folder now at its path is watched
+    // (what it holds is reported), the one moved away is not.
+    const auto music = temp.mkdir("home/Music");
+    const auto replacement = temp.mkdir("home/Replacement");
+    watcherWrite(replacement / "held.sh");
+    watcher.start({music.string(), desktop.string()}, recorder.handler());
+    ASSERT_EQ(::renameat2(AT_FDCWD, music.c_str(), AT_FDCWD, replacement.c_str(), RENAME_EXCHANGE), 0);
+    watcherWrite(replacement / "old-folder.sh");
+    watcherWrite(music / "fresh.sh");
+    EXPECT_TRUE(recorder.waitForPaths({(music / "held.sh").string(), (music / "fresh.sh").string()}));
+    watcherWrite(desktop / "second-sentinel.sh");
+    ASSERT_TRUE(recorder.waitForPaths({(desktop / "second-sentinel.sh").string()}));
+    EXPECT_EQ(recorder.seen().count((music / "old-folder.sh").string()), 0u);
 }
 
 TEST(FSEventsFileWatcher, ReportsCreationsWritesMovesAttributesAndRemovals) {

@@ -95,6 +95,33 @@ TEST_F(TrashTest, AnEntryOfAnOpenFolderMovesFromThatFolderEvenAfterItsPathBecame
     EXPECT_EQ(moved.originalPath, home / "Cache/a.txt");
 }
 
+// A link anywhere in the Trash's own folders below the home ("~/.local" here, or the Trash folder
+// itself) must not send the item, or the Trash's listing, out of the home.
+TEST_F(TrashTest, ALinkedFolderOnTheWayToTheTrashIsNeverFollowed) {
+    const auto outside = temp.mkdir("outside");
+    struct LinkCase {
+        std::string link;   // below the home
+        std::string target; // below the temporary folder
+    };
+    for (const auto& linkCase : std::vector<LinkCase>{{".local", "outside"}, {".local/share/Trash", "outside/Trash"}}) {
+        fs::remove_all(home / ".local");
+        fs::create_directories((home / linkCase.link).parent_path());
+        fs::create_directories(temp / linkCase.target);
+        fs::create_directory_symlink(temp / linkCase.target, home / linkCase.link);
+        const auto file = temp.write("home/Downloads/secret.txt", "mine");
+        Trash trash = makeTrash();
+        EXPECT_THROW(trash.moveToTrash(file), TrashError) << linkCase.link;
+        EXPECT_TRUE(fs::exists(file)) << linkCase.link;
+        EXPECT_TRUE(trash.trashBins().empty()) << linkCase.link;
+        fs::remove_all(home / linkCase.link);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+        if (!entry.is_directory()) left.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST(TrashText, PercentEncodingAndDeletionDate) {
     const std::pair<const char*, const char*> cases[] = {
         {"/home/ann/plain-Name_1.~txt", "/home/ann/plain-Name_1.~txt"},

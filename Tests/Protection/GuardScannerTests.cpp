@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Protection/GuardScannerFixture.hpp"
+#include "Support/NestedFolders.hpp"
 
 namespace corvane {
 namespace {
@@ -269,6 +272,51 @@ TEST_F(GuardScannerWalk, PipesAndLinksAreNeverOpened) {
     fs::create_symlink(target, home / "Downloads/link.sh");
     fs::create_directory_symlink(temp / "outside", home / "Downloads/linked-folder");
     EXPECT_TRUE(scanner.scan(context(), MalwareScanDepth::deep).candidates.empty());
+}
+
+// Files are read by descriptor relative to the folder the walk listed, so a file whose full path
+// is longer than the system takes in one call is still inspected.
+TEST_F(GuardScannerWalk, AFileBelowAPathLongerThanPathMaxIsInspected) {
+    const std::string name(250, 'n');
+    const auto downloads = temp.mkdir("home/Downloads");
+    struct Cleanup {
+        fs::path base;
+        std::string name;
+        ~Cleanup() { testing::NestedFolders::remove(base, name); }
+    } const cleanup{downloads, name};
+    ASSERT_TRUE(testing::NestedFolders::make(downloads, name, 18, "deep.sh", launcherMarker()));
+    ScanContext deepContext = context();
+    deepContext.maximumTraversalDepth = 24;
+    const auto rows = malwareFindings(scanner.scan(deepContext, MalwareScanDepth::deep).candidates);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GT(rows[0].size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_NE(rows[0].find("/deep.sh|"), std::string::npos);
+}
+
+// An item with two names (hard links) is read once: the second name is skipped before any read.
+TEST_F(GuardScannerWalk, AnItemWithTwoNamesIsReadOnce) {
+    const auto original = write("Downloads/first.sh", launcherMarker());
+    fs::create_hard_link(original, home / "Downloads/second.sh");
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, original.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE), 0);
+    scanner.maximumReadThreads = 1; // one open at a time, so the events pair up
+    EXPECT_EQ(malwareFindings(scanner.scan(context(), MalwareScanDepth::quick).candidates).size(), 1u);
+
+    int opensWithReads = 0;
+    bool accessed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = ::read(events, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            if (event->mask & IN_OPEN) accessed = false;
+            if (event->mask & IN_ACCESS) accessed = true;
+            if ((event->mask & IN_CLOSE_NOWRITE) && accessed) ++opensWithReads;
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(events);
+    EXPECT_EQ(opensWithReads, 1);
 }
 
 } // namespace

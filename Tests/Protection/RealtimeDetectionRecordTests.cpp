@@ -48,6 +48,24 @@ TEST(RealtimeDetectionRecord, JsonRoundTripAndIdentity) {
     EXPECT_NE(other, record) << "records that differ only in id are different detections";
 }
 
+// Paths that are not UTF-8 are written as valid JSON and read back exactly; events and snapshots
+// that name them can be written too.
+TEST(RealtimeDetectionRecord, PathsThatAreNotUtf8SurviveJson) {
+    RealtimeDetectionRecord record = realtimeRecordSample();
+    record.absolutePath = "/home/u/Downloads/\xFFx.sh";
+    record.displayPath = "~/Downloads/\xFFx.sh";
+    record.proposedQuarantinePath = "/q/ABCDEF12-\xFFx.sh";
+    const nlohmann::json json = record;
+    EXPECT_NO_THROW((void)json.dump());
+    EXPECT_EQ(json.get<RealtimeDetectionRecord>(), record);
+
+    RealtimeProtectionSnapshot snapshot;
+    snapshot.watchedRoots = {"/home/u/\xFFroot"};
+    EXPECT_NO_THROW((void)nlohmann::json(snapshot).dump());
+    const RealtimeProtectionEvent failed{RealtimeProtectionEvent::ScanFailed{"/home/u/\xFF.sh", "Could not read \xFF."}};
+    EXPECT_NO_THROW((void)nlohmann::json(failed).dump());
+}
+
 TEST(RealtimeDetectionRecord, AbsentOptionalsAreLeftOutAndMayBeMissing) {
     RealtimeDetectionRecord record = realtimeRecordSample();
     record.signatureID.reset();

@@ -53,6 +53,19 @@ protected:
     }
 };
 
+// The watched folder renamed and a link to somewhere else put under its old name: a change
+// reported under the old path now names a file outside the watch, and is not read.
+TEST_F(RealtimeIntakeTest, APathThatNowResolvesOutsideTheWatchedFolderIsNotRead) {
+    auto controller = started(configuration());
+    const std::string inside = file("Downloads/before.sh");
+    EXPECT_EQ(queued(*controller, {inside}), (std::vector<std::string>{inside}));
+
+    const auto outside = temp.write("outside/secret.sh", "x").parent_path();
+    std::filesystem::rename(downloads, temp / "home/Moved");
+    std::filesystem::create_directory_symlink(outside, downloads);
+    EXPECT_TRUE(queued(*controller, {(downloads / "secret.sh").string()}).empty());
+}
+
 TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesOrExcludedAreQueued) {
     auto configuration = this->configuration();
     const auto sibling = temp.mkdir("home/Downloads2");

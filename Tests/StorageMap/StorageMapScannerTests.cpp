@@ -12,6 +12,7 @@
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 #include "StorageMapTestSupport.hpp"
+#include "Support/NestedFolders.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -341,6 +342,21 @@ TEST_F(StorageMapScannerTest, ScopesScanEachRootOnceAndKeepEveryIssue) {
     auto bare = context();
     bare.systemRoot = temp / "nowhere";
     EXPECT_TRUE(StorageMapScanScope::externalDriveRoots(bare).empty());
+}
+
+// Fifty thousand nested folders: measured in full, each counted once, with no recursion over
+// the depth and no path rebuilt per level.
+TEST_F(StorageMapScannerTest, AFiftyThousandLevelTreeIsMeasuredInFull) {
+    constexpr std::int64_t levels = 50'000;
+    const testing::NestedFolders chain("d", levels, "leaf.bin", std::string(4096, 'x'));
+    ASSERT_TRUE(chain.made());
+    const fs::path& root = chain.base();
+    const auto measured = StorageMapScanner(2).measureTree(root, context(), 4);
+    ASSERT_TRUE(measured.root);
+    EXPECT_EQ(measured.totals.folderCount, levels + 1);
+    EXPECT_EQ(measured.totals.fileCount, 1);
+    EXPECT_GE(measured.root->sizeBytes, 4096);
+    EXPECT_EQ(measured.root->children.size(), 1u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Review/PrivacyCleanupExecutor.hpp"
 
@@ -66,7 +67,10 @@ int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
         candidate.detectedAt = std::chrono::system_clock::now();
         const auto token = ActionConfirmationToken::issue(candidate, 300, std::chrono::system_clock::now());
         const PrivacyCleanupResult result = executor.clear(candidate, dryRun ? nullptr : &token, dryRun);
-        results.push_back({{"path", path}, {"status", result.status}, {"message", result.message}});
+        nlohmann::json row{{"status", result.status}};
+        setByteTextMember(row, "path", path);
+        setByteTextMember(row, "message", result.message);
+        results.push_back(std::move(row));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << results.dump(2) << "\n";

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
@@ -100,8 +101,10 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
     std::sort(rows.begin(), rows.end());
     Json output = Json::array();
     for (const auto& [path, signature, member] : rows) {
-        Json row = {{"path", path}, {"signatureID", signature}};
-        if (!member.empty()) row["archiveMember"] = member;
+        Json row = Json::object();
+        setByteTextMember(row, "path", path);
+        row["signatureID"] = signature;
+        if (!member.empty()) setByteTextMember(row, "archiveMember", member);
         output.push_back(std::move(row));
     }
     std::cout << output.dump(2) << "\n";

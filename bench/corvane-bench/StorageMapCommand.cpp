@@ -14,6 +14,7 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 
 namespace corvane::bench {
@@ -50,13 +51,13 @@ int runStorageMap(const std::vector<std::string>& arguments) {
 
     nlohmann::json preview = nlohmann::json::array();
     for (const auto& candidate : StorageMapScanner::previewCandidates(*measured.root, folder)) {
-        preview.push_back({{"path", candidate.path.value_or("")},
-                           {"sizeBytes", candidate.sizeBytes},
+        nlohmann::json row{{"sizeBytes", candidate.sizeBytes},
                            {"isDirectory", candidate.metadata.at("isDirectory") == "true"},
-                           {"childCount", std::stoll(candidate.metadata.at("childCount"))}});
+                           {"childCount", std::stoll(candidate.metadata.at("childCount"))}};
+        setByteTextMember(row, "path", candidate.path.value_or(""));
+        preview.push_back(std::move(row));
     }
-    const nlohmann::json result = {
-        {"folder", folder},
+    nlohmann::json result = {
         {"threads", threads},
         {"rootSizeBytes", measured.root->sizeBytes},
         {"nodeCount", storageMapNodeCount(*measured.root)},
@@ -68,6 +69,7 @@ int runStorageMap(const std::vector<std::string>& arguments) {
           {"folders", measured.totals.folderCount}}},
         {"seconds", seconds},
     };
+    setByteTextMember(result, "folder", folder);
     std::cout << result.dump(2) << "\n";
     std::fprintf(stderr, "storage-map: %lld files, %lld folders, %lld bytes in %.3f s\n",
                  static_cast<long long>(measured.totals.fileCount), static_cast<long long>(measured.totals.folderCount),

@@ -60,7 +60,7 @@ int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
                           {"removableCount", plan.removableCandidates().size()},
                           {"protectedCount", plan.protectedCandidates().size()},
                           {"totalBytes", plan.totalBytes()}};
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << output.dump(2) << "\n";
     std::cerr << "uninstall-plan: " << elapsed.count() << " s\n";
     return 0;
 }

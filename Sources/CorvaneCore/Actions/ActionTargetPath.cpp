@@ -29,6 +29,8 @@ fs::path resolvedHome(const fs::path& homeDirectory) {
 
 std::optional<ActionTarget> resolve(std::string_view candidatePath, const fs::path& homeDirectory,
                                     const fs::path& resolvedHome) {
+    // A NUL byte would cut the path short in every system call: such a text names no item.
+    if (candidatePath.find('\0') != std::string_view::npos) return std::nullopt;
     const bool homeRelative = candidatePath == "~" || candidatePath.starts_with("~/");
     if (!homeRelative && (candidatePath.empty() || candidatePath.front() != '/')) return std::nullopt;
     const fs::path written = FSU::standardizedPath(FSU::expandingHomeRelativePath(candidatePath, homeDirectory));

@@ -74,7 +74,7 @@ inline constexpr std::string_view changedItemRefusal = "Skipped because the item
 std::filesystem::path resolvedHome(const std::filesystem::path& homeDirectory);
 
 // The target of a candidate path against the home folder (as given, and resolved once); nothing
-// for a path that is neither "~", "~/..." nor absolute.
+// for a path that is neither "~", "~/..." nor absolute, or that holds a NUL byte.
 std::optional<ActionTarget> resolve(std::string_view candidatePath, const std::filesystem::path& homeDirectory,
                                     const std::filesystem::path& resolvedHome);
 

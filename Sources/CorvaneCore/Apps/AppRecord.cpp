@@ -5,14 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 namespace corvane {
 
 void to_json(Json& json, const AppRecord& record) {
     json = Json{
-        {"name", record.name},
-        {"path", record.path},
         {"sizeBytes", record.sizeBytes},
         {"installSource", record.installSource},
         {"signatureStatus", record.signatureStatus},
@@ -20,6 +19,9 @@ void to_json(Json& json, const AppRecord& record) {
         {"permissionsSummary", record.permissionsSummary},
         {"metadata", record.metadata},
     };
+    // The bundle's name and path are the file system's bytes: kept exactly.
+    setByteTextMember(json, "name", record.name);
+    setByteTextMember(json, "path", record.path);
     if (record.bundleIdentifier) json["bundleIdentifier"] = *record.bundleIdentifier;
     if (record.version) json["version"] = *record.version;
     if (record.publisher) json["publisher"] = *record.publisher;
@@ -30,10 +32,10 @@ void to_json(Json& json, const AppRecord& record) {
 void from_json(const Json& json, AppRecord& record) {
     if (!json.is_object()) throw CorvaneError("Expected a JSON object for an application record.");
     AppRecord decoded;
-    decoded.name = requireMember<std::string>(json, "name");
+    decoded.name = requireByteText(json, "name");
     decoded.bundleIdentifier = optionalMember<std::string>(json, "bundleIdentifier");
     decoded.version = optionalMember<std::string>(json, "version");
-    decoded.path = requireMember<std::string>(json, "path");
+    decoded.path = requireByteText(json, "path");
     decoded.sizeBytes = std::max<std::int64_t>(0, requireInt64(json, "sizeBytes"));
     decoded.installSource = requireMember<std::string>(json, "installSource");
     decoded.signatureStatus = requireMember<std::string>(json, "signatureStatus");

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <variant>
 
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Actions/ActionTargetPath.hpp"
 #include "CorvaneCore/Apps/AppNameText.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -23,7 +26,8 @@ namespace FSU = FileSystemUtilities;
 
 namespace {
 
-// One place to look at, before it is checked.
+// One place to look at, before it is checked. `base` is the folder its row starts from (for a
+// fixed row the folder its name is put in); the item must lie strictly inside it.
 struct UninstallPlanProbe {
     fs::path url;
     fs::path base;
@@ -226,16 +230,14 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
     const auto addFixed = [&](const UninstallPlanFixedRow& row) {
         const std::string& inserted = row.insert == UninstallPlanInsert::identifier ? id : appName;
         if (!isPlainPathComponent(inserted)) return;
-        const fs::path& base = row.systemRoot ? root : home;
-        probes.push_back({base / (std::string(row.prefix) + inserted + row.suffix), base, row.role, row.confidence,
-                          row.systemRoot});
+        const fs::path folder = (row.systemRoot ? root : home) / row.prefix;
+        probes.push_back({folder / (inserted + row.suffix), folder, row.role, row.confidence, row.systemRoot});
     };
     const auto addListing = [&](const UninstallPlanListingRow& row) {
-        const fs::path& base = row.systemRoot ? root : home;
-        const fs::path folder = base / row.folder;
+        const fs::path folder = (row.systemRoot ? root : home) / row.folder;
         const std::string prefix = id + row.entryPrefixSuffix;
         for (const auto& name : uninstallPlanVisibleEntries(folder)) {
-            if (name.starts_with(prefix)) probes.push_back({folder / name, base, row.role, row.confidence, row.systemRoot});
+            if (name.starts_with(prefix)) probes.push_back({folder / name, folder, row.role, row.confidence, row.systemRoot});
         }
     };
 
@@ -243,17 +245,36 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
     addFixed(kUninstallHomeRows[1]);
     // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine.
     for (const auto& cacheFolder : context.homeLayout.userCacheFolders(home)) {
-        const bool insideHome = FSU::isContained(FSU::standardizedPath(cacheFolder), FSU::standardizedPath(home));
-        probes.push_back({cacheFolder / id, insideHome ? home : cacheFolder, "cache", "high", false});
+        probes.push_back({cacheFolder / id, cacheFolder, "cache", "high", false});
     }
     for (std::size_t row = 2; row < std::size(kUninstallHomeRows); ++row) addFixed(kUninstallHomeRows[row]);
     for (const auto& row : kUninstallHomeListings) addListing(row);
     for (const auto& row : kUninstallSystemRows) addFixed(row);
     for (const auto& row : kUninstallSystemListings) addListing(row);
 
+    // Each item is reached as the executor will reach it: from the home folder (resolved once)
+    // or from "/", with no link followed anywhere, so a linked support or containers folder can't
+    // make an outside folder, or the home itself, look like an item of this app.
+    const fs::path resolvedHome = ActionTargetPath::resolvedHome(home);
+    const fs::path standardizedHome = FSU::standardizedPath(home);
+    const auto walkPath = [&](const fs::path& path) -> std::optional<fs::path> {
+        const auto target = ActionTargetPath::resolve(path.string(), home, resolvedHome);
+        if (!target) return std::nullopt;
+        return target->walkPath;
+    };
     const auto now = std::chrono::system_clock::now();
     const auto measure = [&](const fs::path& url) {
-        return FSU::directorySize(url, context.maximumTraversalDepth, context.cancellationToken.get());
+        return FSU::directorySize(walkPath(url).value_or(url), context.maximumTraversalDepth, context.cancellationToken.get());
+    };
+
+    // A base is never "/", the home folder itself, or (for a base a setting can move, such as the
+    // cache folder) a system-critical place, written or resolved.
+    const auto acceptableBase = [&](const fs::path& base, bool systemRow) {
+        for (const auto& form : {FSU::standardizedPath(base), NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(base))}) {
+            if (form == "/" || form == standardizedHome || form == resolvedHome) return false;
+            if (!systemRow && FSU::isInSystemCriticalPath(form)) return false;
+        }
+        return true;
     };
 
     std::set<std::string> seen;
@@ -262,8 +283,12 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
         if (!seen.insert(standardized.string()).second) continue;
         // Nothing the table forms may leave the folder its row starts from.
         const auto base = FSU::standardizedPath(probe.base);
-        if (standardized == base || !FSU::isContained(standardized, base)) continue;
-        if (!NoFollowFileOperations::entryExists(standardized)) continue;
+        if (!acceptableBase(base, probe.requiresPrivilegedHelper)) continue;
+        const auto itemWalk = walkPath(standardized);
+        const auto baseWalk = walkPath(base);
+        if (!itemWalk || !baseWalk || *itemWalk == *baseWalk || !FSU::isContained(*itemWalk, *baseWalk)) continue;
+        const auto target = ActionTargetPath::resolve(standardized.string(), home, resolvedHome);
+        if (!std::holds_alternative<OpenedActionItem>(ActionTargetPath::open(*target))) continue;
 
         const bool revealOnly = probe.requiresPrivilegedHelper || isSystemApp || FSU::isInSystemCriticalPath(standardized);
         ScanCandidate candidate;

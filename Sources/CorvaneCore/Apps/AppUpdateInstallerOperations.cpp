@@ -18,6 +18,7 @@
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Foundation/Utf8NamesLocaleScope.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
@@ -204,6 +205,8 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
         NoFollow::fullyResolvedPath(FileSystemUtilities::standardizedPath(fs::absolute(into, ignored))), error);
     const UniqueFileDescriptor file(::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!root.valid() || !file.valid()) return false;
+    // Member names (and link targets) are read as UTF-8 whatever the process locale.
+    const Utf8NamesLocaleScope utf8Names;
     std::unique_ptr<archive, UpdateOperationsReaderDeleter> reader(archive_read_new());
     if (!reader) return false;
     archive_read_support_format_zip(reader.get());

@@ -91,12 +91,18 @@ std::string read(int fileDescriptor, std::int64_t maximumBytes) {
 std::string readPrefix(const std::filesystem::path& path, std::int64_t maximumBytes) {
     checkLimit(maximumBytes);
     const UniqueFileDescriptor fd = openForReading(path);
+    return readPrefix(fd.get(), maximumBytes, path);
+}
+
+std::string readPrefix(int fileDescriptor, std::int64_t maximumBytes, const std::filesystem::path& path) {
+    checkLimit(maximumBytes);
+    const int fd = fileDescriptor;
     const auto limit = static_cast<std::uint64_t>(maximumBytes);
     std::string buffer;
     char chunk[chunkSize];
     while (buffer.size() < limit) {
         const std::uint64_t wanted = std::min<std::uint64_t>(limit - buffer.size(), chunkSize);
-        const std::size_t got = readOnce(fd.get(), chunk, static_cast<std::size_t>(wanted), path);
+        const std::size_t got = readOnce(fd, chunk, static_cast<std::size_t>(wanted), path);
         if (got == 0) break;
         buffer.append(chunk, got);
     }

@@ -64,6 +64,9 @@ std::string read(int fileDescriptor, std::int64_t maximumBytes);
 // At most maximumBytes from the start of the file; never fails for size.
 std::string readPrefix(const std::filesystem::path& path, std::int64_t maximumBytes);
 
+// The same from the descriptor's current position; `path` only names the file in errors.
+std::string readPrefix(int fileDescriptor, std::int64_t maximumBytes, const std::filesystem::path& path);
+
 } // namespace BoundedDataReader
 
 } // namespace corvane

@@ -193,8 +193,6 @@ EntryKind kindFromListing(unsigned char type) {
     }
 }
 
-// The kind of an entry, with one statx when the listing did not type it; absent when it is gone.
-std::optional<EntryKind> resolvedKind(int folderFd, const dirent64* entry);
 
 bool isStopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
@@ -247,6 +245,133 @@ std::string folderPrefix(const fs::path& folder) {
 
 bool isHidden(const char* name) { return name[0] == '.'; }
 
+// The kind an entry's listing type gives, with one statx when the listing did not type it;
+// absent when it is gone.
+std::optional<EntryKind> resolvedKind(int folderFd, const char* name, unsigned char type) {
+    const EntryKind kind = kindFromListing(type);
+    if (kind != EntryKind::unknown) return kind;
+    const auto item = statAt(folderFd, name);
+    if (!item) return std::nullopt;
+    if (item->isLink()) return EntryKind::symbolicLink;
+    return item->isFolder() ? EntryKind::folder : EntryKind::other;
+}
+
+// One entry of the folder a FolderDescent is in.
+struct DescentEntry {
+    const char* name;
+    unsigned char type; // DT_* as the listing gave it
+};
+
+// The depth-first descent every listing walk makes, as a loop: no recursion however deep the tree
+// is, one path text that grows and shrinks, and only a few folders open at a time. The folders
+// being listed form a stack; when more than kOpenFolders of them are open, the shallowest open one
+// reads the rest of its entries into memory and closes. It is opened again through ".." from its
+// child when the walk climbs back to it, and used only when it is still the same folder (device
+// and inode), so a folder moved meanwhile ends its part of the walk instead of leading elsewhere.
+class FolderDescent {
+public:
+    // Enters a folder: `fd` (owned from now on) is listed at `depth`, and entry names are appended
+    // to the path text after its first `pathLength` bytes.
+    void enter(int fd, int depth, std::size_t pathLength) {
+        if (open_ >= kOpenFolders) park();
+        levels_.push_back(Level{FolderStream(fd), {}, 0, false, 0, 0, depth, pathLength});
+        ++open_;
+    }
+
+    bool empty() const { return levels_.empty(); }
+    int fd() const { return levels_.back().stream.fd(); }
+    int depth() const { return levels_.back().depth; }
+    std::size_t pathLength() const { return levels_.back().pathLength; }
+
+    // The next entry of the current folder other than "." and ".."; absent at its end.
+    std::optional<DescentEntry> next() {
+        Level& level = levels_.back();
+        if (level.parked) {
+            if (level.nextParked >= level.rest.size()) return std::nullopt;
+            const ParkedEntry& entry = level.rest[level.nextParked++];
+            return DescentEntry{entry.name.c_str(), entry.type};
+        }
+        const dirent64* entry = level.stream.next();
+        if (entry == nullptr) return std::nullopt;
+        return DescentEntry{entry->d_name, entry->d_type};
+    }
+
+    // The next visible (not hidden) entry of the walk, climbing out of every folder it has finished;
+    // absent once the walk is back above the first folder.
+    std::optional<DescentEntry> nextVisible() {
+        while (!levels_.empty()) {
+            const auto entry = next();
+            if (!entry) {
+                leave();
+                continue;
+            }
+            if (!isHidden(entry->name)) return entry;
+        }
+        return std::nullopt;
+    }
+
+    // Leaves the current folder for the one it lies in.
+    void leave() {
+        Level left = std::move(levels_.back());
+        levels_.pop_back();
+        --open_;
+        if (levels_.empty() || levels_.back().stream) return;
+        Level& parent = levels_.back();
+        const int fd = ::openat(left.stream.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == parent.device && info.st_ino == parent.inode) {
+            parent.stream = FolderStream(fd);
+            ++open_;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+        parent.rest.clear(); // not the folder it was: nothing more of it is read
+        parent.nextParked = 0;
+        // A parked folder without a descriptor is left without being listed further; leave() of
+        // the walker's loop climbs on from it, through its own parent's "..", which needs an open
+        // child: so climb the whole lost part now.
+        while (!levels_.empty() && !levels_.back().stream) levels_.pop_back();
+    }
+
+private:
+    struct ParkedEntry {
+        std::string name;
+        unsigned char type;
+    };
+    struct Level {
+        FolderStream stream; // closed while parked away
+        std::vector<ParkedEntry> rest;
+        std::size_t nextParked = 0;
+        bool parked = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        int depth = 0;
+        std::size_t pathLength = 0;
+    };
+
+    // The open folders are always the deepest ones (a folder is opened again only when the walk
+    // has climbed back to it), so the shallowest open one sits right below them.
+    void park() {
+        Level& level = levels_[levels_.size() - open_];
+        struct stat info {};
+        if (::fstat(level.stream.fd(), &info) != 0) return;
+        level.device = info.st_dev;
+        level.inode = info.st_ino;
+        // A folder parked before and opened again keeps the entries it had left then.
+        if (!level.parked) {
+            while (const dirent64* entry = level.stream.next()) level.rest.push_back(ParkedEntry{entry->d_name, entry->d_type});
+            level.nextParked = 0;
+        }
+        level.parked = true;
+        level.stream = FolderStream(-1);
+        --open_;
+    }
+
+    static constexpr std::size_t kOpenFolders = 48;
+    std::vector<Level> levels_;
+    std::size_t open_ = 0;
+};
+
 class FileLister {
 public:
     FileLister(WalkState& state, const ProgressHandler& progress) : state_(state), progress_(progress) {
@@ -266,54 +391,36 @@ public:
         const int fd = ::open(start.c_str(), kOpenFolderFlags);
         if (fd < 0) return;
         std::string path = folderPrefix(start.is_absolute() ? start : fs::absolute(start));
-        listFolder(fd, path, depth);
+        FolderDescent descent;
+        descent.enter(fd, depth, path.size());
+        while (const auto entry = descent.nextVisible()) {
+            const char* name = entry->name;
+            if (!state_.proceed()) return;
+            if (state_.isSkipped(name) || entry->type == DT_LNK) continue;
+            path.resize(descent.pathLength());
+            path += name;
+            bool isFolder = entry->type == DT_DIR;
+            if (!isFolder) {
+                const auto found = statAt(descent.fd(), name);
+                if (!found || found->isLink()) continue;
+                if (!found->isFolder()) {
+                    addFile(fs::path(path), *found);
+                    continue;
+                }
+                isFolder = true;
+            }
+            if (descent.depth() - 1 < 0) continue;
+            if (!state_.proceed()) return;
+            const int child = ::openat(descent.fd(), name, kOpenFolderFlags);
+            if (child < 0) continue; // unlistable, or no longer a folder
+            path += '/';
+            descent.enter(child, descent.depth() - 1, path.size());
+        }
     }
 
     std::vector<FileMetadata> takeFiles() { return std::move(files_); }
 
 private:
-    // `path` holds the folder's path with a trailing "/"; entries are appended and removed again.
-    // Returns false when the whole walk has to end.
-    bool listFolder(int fd, std::string& path, int depth) {
-        FolderStream dir(fd);
-        if (!dir) return true;
-        const std::size_t prefixLength = path.size();
-        while (const dirent64* entry = dir.next()) {
-            const char* name = entry->d_name;
-            if (isHidden(name)) continue;
-            if (!state_.proceed()) return false;
-            if (state_.isSkipped(name) || entry->d_type == DT_LNK) continue;
-            path.resize(prefixLength);
-            path += name;
-            bool goOn = true;
-            if (entry->d_type == DT_DIR) {
-                goOn = enterFolder(dir.fd(), name, path, depth - 1);
-            } else {
-                const auto item = statAt(dir.fd(), name);
-                if (!item || item->isLink()) continue;
-                if (item->isFolder()) {
-                    goOn = enterFolder(dir.fd(), name, path, depth - 1);
-                } else {
-                    addFile(fs::path(path), *item);
-                }
-            }
-            if (!goOn) return false;
-        }
-        return true;
-    }
-
-    bool enterFolder(int parentFd, const char* name, std::string& path, int depth) {
-        if (depth < 0) return true;
-        if (!state_.proceed()) return false;
-        const int fd = ::openat(parentFd, name, kOpenFolderFlags);
-        if (fd < 0) return true; // unlistable, or no longer a folder
-        const std::size_t length = path.size();
-        path += '/';
-        const bool goOn = listFolder(fd, path, depth);
-        path.resize(length);
-        return goOn;
-    }
-
     void addFile(fs::path url, const ItemStat& item) {
         if (!state_.budgetAllows()) return;
         const std::int64_t seen = state_.countFile();
@@ -342,70 +449,42 @@ public:
         }
         const int fd = ::open(start.c_str(), kOpenFolderFlags);
         if (fd < 0) return item->allocatedSize;
-        return measureFolder(fd, depth).total;
+        std::int64_t total = 0;
+        FolderDescent descent;
+        descent.enter(fd, depth, 0);
+        while (const auto entry = descent.nextVisible()) {
+            const char* name = entry->name;
+            if (!state_.proceed()) return total;
+            // Entries are measured one level down: nothing below the depth limit adds anything.
+            const int depthBelow = descent.depth() - 1;
+            if (state_.isSkipped(name) || depthBelow < 0 || entry->type == DT_LNK) continue;
+            const int folderFd = descent.fd();
+            if (entry->type != DT_DIR) {
+                const auto found = sizeStatAt(folderFd, name);
+                if (!found || found->isLink()) continue;
+                if (!found->isFolder()) {
+                    state_.countFile();
+                    total += found->allocatedSize;
+                    continue;
+                }
+            }
+            // A folder: open it straight away, stat only if that fails.
+            const int child = ::openat(folderFd, name, kOpenFolderFlags);
+            if (child >= 0) {
+                descent.enter(child, depthBelow, 0);
+                continue;
+            }
+            const auto found = sizeStatAt(folderFd, name);
+            if (!found || found->isLink()) continue;
+            if (!found->isFolder()) state_.countFile();
+            total += found->allocatedSize; // a folder that can't be listed counts its own blocks
+        }
+        return total;
     }
 
 private:
-    struct Sum {
-        std::int64_t total = 0;
-        bool goOn = true;
-    };
-
-    Sum measureFolder(int fd, int depth) {
-        Sum sum;
-        FolderStream dir(fd);
-        if (!dir) return sum;
-        const int folderFd = dir.fd();
-        while (const dirent64* entry = dir.next()) {
-            const char* name = entry->d_name;
-            if (isHidden(name)) continue;
-            if (!state_.proceed()) {
-                sum.goOn = false;
-                return sum;
-            }
-            // Entries are measured one level down: nothing below the depth limit adds anything.
-            if (state_.isSkipped(name) || depth - 1 < 0 || entry->d_type == DT_LNK) continue;
-            Sum entrySum = entry->d_type == DT_DIR ? measureFolderEntry(folderFd, name, depth - 1)
-                                                   : measureEntry(folderFd, name, depth - 1);
-            sum.total += entrySum.total;
-            if (!entrySum.goOn) {
-                sum.goOn = false;
-                return sum;
-            }
-        }
-        return sum;
-    }
-
-    // An entry the listing called a folder: open it straight away, stat only if that fails.
-    Sum measureFolderEntry(int folderFd, const char* name, int depth) {
-        const int fd = ::openat(folderFd, name, kOpenFolderFlags);
-        if (fd >= 0) return measureFolder(fd, depth);
-        const auto item = sizeStatAt(folderFd, name);
-        if (!item || item->isLink()) return {};
-        if (item->isFolder()) return {item->allocatedSize, true}; // can't be listed
-        state_.countFile();
-        return {item->allocatedSize, true};
-    }
-
-    Sum measureEntry(int folderFd, const char* name, int depth) {
-        const auto item = sizeStatAt(folderFd, name);
-        if (!item || item->isLink()) return {};
-        if (item->isFolder()) return measureFolderEntry(folderFd, name, depth);
-        state_.countFile();
-        return {item->allocatedSize, true};
-    }
-
     WalkState& state_;
 };
-
-std::optional<EntryKind> resolvedKind(int folderFd, const dirent64* entry) {
-    const EntryKind kind = kindFromListing(entry->d_type);
-    if (kind != EntryKind::unknown) return kind;
-    const auto item = statAt(folderFd, entry->d_name);
-    if (!item) return std::nullopt;
-    if (item->isLink()) return EntryKind::symbolicLink;
-    return item->isFolder() ? EntryKind::folder : EntryKind::other;
-}
 
 class EntryVisitor {
 public:
@@ -413,25 +492,24 @@ public:
         : token_(token), visit_(visit) {}
 
     // `path` holds the folder's path with a trailing "/". False when the whole walk has to end.
-    bool visitFolder(int fd, std::string& path, int depth, int maximumDepth) {
-        FolderStream dir(fd);
-        if (!dir) return true;
-        const std::size_t prefixLength = path.size();
-        while (const dirent64* entry = dir.next()) {
-            const char* name = entry->d_name;
-            if (isHidden(name)) continue;
+    bool visitFolder(int fd, std::string& path, int maximumDepth) {
+        FolderDescent descent;
+        descent.enter(fd, 0, path.size());
+        while (const auto entry = descent.nextVisible()) {
+            const char* name = entry->name;
             if (token_ != nullptr && !token_->waitIfPaused()) return false;
-            const auto kind = resolvedKind(dir.fd(), entry);
+            const auto kind = resolvedKind(descent.fd(), name, entry->type);
             if (!kind) continue;
-            path.resize(prefixLength);
+            path.resize(descent.pathLength());
             path += name;
-            const WalkStep step = visit_(WalkEntry{path, name, *kind, depth, dir.fd()});
+            const int depth = descent.depth();
+            const WalkStep step = visit_(WalkEntry{path, name, *kind, depth, descent.fd()});
             if (step == WalkStep::stop) return false;
             if (step != WalkStep::descend || *kind != EntryKind::folder || depth + 1 > maximumDepth) continue;
-            const int child = ::openat(dir.fd(), name, kOpenFolderFlags);
+            const int child = ::openat(descent.fd(), name, kOpenFolderFlags);
             if (child < 0) continue; // unlistable, or no longer a folder
             path += '/';
-            if (!visitFolder(child, path, depth + 1, maximumDepth)) return false;
+            descent.enter(child, depth + 1, path.size());
         }
         return true;
     }
@@ -443,17 +521,19 @@ private:
 
 // Reads a whole folder tree on a bounded pool. A thread lists one folder (its entries sorted by
 // name before anyone sees them) and hands each subfolder, opened with openat, to the shared queue
-// while that is short; otherwise it walks the subfolder itself, depth first. So at most a few
-// descriptors wait in the queue, idle threads always find work, and the result is the same tree
-// whatever the timing.
+// while that is short; otherwise it walks the subfolder itself, depth first, in a loop (no
+// recursion however deep the tree). So at most a few descriptors wait in the queue, idle threads
+// always find work, and the result is the same tree whatever the timing. A thread keeps at most
+// kOpenFolders of its folders open: a folder above those is opened again through ".." when the
+// walk climbs back to it, and only while it is still the same folder (device and inode).
 class FolderTreeWalker {
 public:
     FolderTreeWalker(const TreeWalkOptions& options, std::uint64_t startDevice, unsigned threads)
         : options_(options), state_(options.cancellationToken, std::nullopt, options.additionalSkippedDirectoryNames),
           startDevice_(startDevice), threads_(threads), queueLimit_(2 * static_cast<std::size_t>(threads)) {}
 
-    void run(TreeFolder& start, int fd, std::string path) {
-        queue_.push_back(Task{&start, fd, std::move(path), 0});
+    void run(TreeFolder& start, int fd) {
+        queue_.push_back(Task{&start, fd, 0});
         runInParallel(threads_, [&](std::size_t) { work(); }, {}, threads_);
     }
 
@@ -461,12 +541,18 @@ private:
     struct Task {
         TreeFolder* folder;
         int fd;
-        std::string path; // with a trailing "/"
         int depth;
     };
     struct Subfolder {
         std::string name;
         ItemStat item;
+    };
+    // A folder this thread is below: its descriptor (closed while parked) and the next child.
+    struct Frame {
+        TreeFolder* folder;
+        FolderStream stream;
+        std::size_t nextChild;
+        int depth;
     };
 
     void work() {
@@ -474,18 +560,71 @@ private:
         for (;;) {
             changed_.wait(lock, [&] { return !queue_.empty() || active_ == 0; });
             if (queue_.empty()) return; // nothing queued and nobody listing: the walk is over
-            Task task = std::move(queue_.front());
+            Task task = queue_.front();
             queue_.pop_front();
             ++active_;
             lock.unlock();
-            list(*task.folder, task.fd, task.path, task.depth);
+            walk(task);
             lock.lock();
             if (--active_ == 0 && queue_.empty()) changed_.notify_all();
         }
     }
 
-    void list(TreeFolder& folder, int fd, std::string& path, int depth) {
-        FolderStream dir(fd);
+    void walk(const Task& task) {
+        std::vector<Frame> frames;
+        std::size_t open = 0;
+        frames.push_back(Frame{task.folder, FolderStream(task.fd), 0, task.depth});
+        ++open;
+        list(*task.folder, frames.back().stream, task.depth);
+        while (!frames.empty()) {
+            const std::size_t top = frames.size() - 1;
+            TreeFolder& folder = *frames[top].folder;
+            if (frames[top].nextChild >= folder.folders.size()) {
+                Frame left = std::move(frames.back());
+                frames.pop_back();
+                --open;
+                if (frames.empty() || frames.back().stream) continue;
+                Frame& parent = frames.back();
+                const int fd = ::openat(left.stream.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                struct stat info {};
+                if (fd >= 0 && ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == parent.folder->deviceID &&
+                    static_cast<std::uint64_t>(info.st_ino) == parent.folder->inode) {
+                    parent.stream = FolderStream(fd);
+                    ++open;
+                    continue;
+                }
+                if (fd >= 0) ::close(fd);
+                // Not the folder it was: the children not yet entered there stay unlisted.
+                while (!frames.empty() && !frames.back().stream) frames.pop_back();
+                continue;
+            }
+            TreeFolder& child = folder.folders[frames[top].nextChild++];
+            if (options_.stayOnFileSystem && child.deviceID != startDevice_) continue;
+            const int childFd = ::openat(frames[top].stream.fd(), child.name.c_str(), kOpenFolderFlags);
+            if (childFd < 0) continue; // unlistable, or no longer a folder
+            const int childDepth = frames[top].depth + 1;
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.size() < queueLimit_) {
+                    queue_.push_back(Task{&child, childFd, childDepth});
+                    changed_.notify_one();
+                    continue;
+                }
+            }
+            if (open >= kOpenFolders) {
+                // The open folders are the deepest ones: close the shallowest of them.
+                frames[frames.size() - open].stream = FolderStream(-1);
+                --open;
+            }
+            frames.push_back(Frame{&child, FolderStream(childFd), 0, childDepth});
+            ++open;
+            list(child, frames.back().stream, childDepth);
+        }
+    }
+
+    // Reads the folder's entries into it (nothing when cancelled meanwhile); its subfolders get
+    // their own entries, to be listed later.
+    void list(TreeFolder& folder, FolderStream& dir, int depth) {
         if (!dir || !state_.proceed()) return;
         folder.listed = true;
         const bool keepFiles = depth <= options_.keepFilesToDepth;
@@ -520,24 +659,9 @@ private:
             child.deviceID = item.device;
             child.inode = item.inode;
         }
-        // Every child exists before any is handed on, so the addresses given away stay valid.
-        for (TreeFolder& child : folder.folders) {
-            if (options_.stayOnFileSystem && child.deviceID != startDevice_) continue;
-            const int childFd = ::openat(dir.fd(), child.name.c_str(), kOpenFolderFlags);
-            if (childFd < 0) continue; // unlistable, or no longer a folder
-            std::string childPath = path + child.name + '/';
-            {
-                std::lock_guard lock(mutex_);
-                if (queue_.size() < queueLimit_) {
-                    queue_.push_back(Task{&child, childFd, std::move(childPath), depth + 1});
-                    changed_.notify_one();
-                    continue;
-                }
-            }
-            list(child, childFd, childPath, depth + 1);
-        }
     }
 
+    static constexpr std::size_t kOpenFolders = 48;
     const TreeWalkOptions& options_;
     WalkState state_;
     std::uint64_t startDevice_;
@@ -612,7 +736,8 @@ std::optional<std::vector<FolderEntry>> folderEntries(const fs::path& folder, co
     std::vector<FolderEntry> entries;
     while (const dirent64* entry = dir.next()) {
         if (!options.includeHidden && isHidden(entry->d_name)) continue;
-        const auto kind = options.typeEveryEntry ? resolvedKind(dir.fd(), entry) : kindFromListing(entry->d_type);
+        const auto kind = options.typeEveryEntry ? resolvedKind(dir.fd(), entry->d_name, entry->d_type)
+                                                 : kindFromListing(entry->d_type);
         if (!kind) continue; // gone since the listing
         entries.push_back(FolderEntry{entry->d_name, *kind});
     }
@@ -628,7 +753,7 @@ bool walkEntries(const fs::path& start, int maximumDepth, const ScanCancellation
     const int fd = ::open(start.c_str(), kOpenStartFlags);
     if (fd < 0) return true;
     std::string path = folderPrefix(start);
-    return EntryVisitor(cancellationToken, visit).visitFolder(fd, path, 0, maximumDepth);
+    return EntryVisitor(cancellationToken, visit).visitFolder(fd, path, maximumDepth);
 }
 
 std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, const WalkOptions& options,
@@ -662,6 +787,17 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& 
     return sizes;
 }
 
+TreeFolder::~TreeFolder() {
+    if (folders.empty()) return;
+    std::vector<TreeFolder> pending = std::move(folders);
+    while (!pending.empty()) {
+        TreeFolder last = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : last.folders) pending.push_back(std::move(child));
+        last.folders.clear();
+    }
+}
+
 std::optional<TreeFolder> walkFolderTree(const fs::path& start, const TreeWalkOptions& options, unsigned maximumThreads) {
     const auto item = statAt(AT_FDCWD, start.c_str());
     if (!item || !item->isFolder()) return std::nullopt;
@@ -675,7 +811,7 @@ std::optional<TreeFolder> walkFolderTree(const fs::path& start, const TreeWalkOp
     root.inode = item->inode;
     // The pool's size is fixed up front: idle threads wait for folders the busy ones find.
     const unsigned threads = boundedWorkerCount(std::numeric_limits<unsigned>::max(), maximumThreads);
-    FolderTreeWalker(options, item->device, threads).run(root, fd, folderPrefix(start.is_absolute() ? start : fs::absolute(start)));
+    FolderTreeWalker(options, item->device, threads).run(root, fd);
     return root;
 }
 

@@ -191,6 +191,15 @@ struct TreeFolder {
     std::int64_t foldedAllocatedSize = 0;
     std::int64_t foldedLogicalSize = 0;
 
+    TreeFolder() = default;
+    TreeFolder(const TreeFolder&) = default;
+    TreeFolder(TreeFolder&&) noexcept = default;
+    TreeFolder& operator=(const TreeFolder&) = default;
+    TreeFolder& operator=(TreeFolder&&) noexcept = default;
+    // Takes the folders below apart one at a time, so that a tree as deep as a file system allows
+    // never overflows the stack.
+    ~TreeFolder();
+
     bool operator==(const TreeFolder&) const = default;
 };
 

@@ -72,4 +72,18 @@ std::map<std::string, std::string> requireByteTextMap(const Json& object, const 
     return values;
 }
 
+void setByteTextListMember(Json& object, const char* key, const std::vector<std::string>& values) {
+    Json shown = Json::array();
+    Json exact = Json::array();
+    bool allText = true;
+    for (const auto& value : values) {
+        const bool text = isValidUtf8(value);
+        allText = allText && text;
+        shown.push_back(text ? value : decodeUtf8Replacing(value));
+        exact.push_back(encodeBase64(value));
+    }
+    object[key] = std::move(shown);
+    if (!allText) object[byteTextBytesKey(key)] = std::move(exact);
+}
+
 } // namespace corvane

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
@@ -42,5 +43,9 @@ std::optional<std::string> optionalByteText(const Json& object, const char* key)
 // written with U+FFFD (a lossy but never failing form).
 void setByteTextMapMember(Json& object, const char* key, const std::map<std::string, std::string>& values);
 std::map<std::string, std::string> requireByteTextMap(const Json& object, const char* key);
+
+// A list of such texts (paths): written shown with U+FFFD, and when any is not UTF-8, the exact
+// bytes of every element, in order, as a list "<key>Base64".
+void setByteTextListMember(Json& object, const char* key, const std::vector<std::string>& values);
 
 } // namespace corvane

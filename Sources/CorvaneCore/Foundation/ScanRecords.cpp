@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -115,13 +117,14 @@ void to_json(Json& json, const ScanCandidate& candidate) {
     json["id"] = candidate.id;
     json["module"] = candidate.module;
     json["kind"] = candidate.kind;
-    json["displayName"] = candidate.displayName;
-    if (candidate.path) json["path"] = *candidate.path;
+    // Names, paths and the texts that quote them are the file system's bytes: kept exactly.
+    setByteTextMember(json, "displayName", candidate.displayName);
+    if (candidate.path) setByteTextMember(json, "path", *candidate.path);
     json["sizeBytes"] = candidate.sizeBytes;
     json["safety"] = candidate.safety;
     json["behavior"] = candidate.behavior;
-    json["reason"] = candidate.reason;
-    json["metadata"] = candidate.metadata;
+    setByteTextMember(json, "reason", candidate.reason);
+    setByteTextMapMember(json, "metadata", candidate.metadata);
     json["detectedAt"] = dateJson(candidate.detectedAt);
 }
 
@@ -131,19 +134,21 @@ void from_json(const Json& json, ScanCandidate& candidate) {
     decoded.id = requireUUID(json, "id");
     decoded.module = requireMember<CorvaneModule>(json, "module");
     decoded.kind = requireMember<CandidateKind>(json, "kind");
-    decoded.displayName = requireMember<std::string>(json, "displayName");
-    decoded.path = optionalMember<std::string>(json, "path");
+    decoded.displayName = requireByteText(json, "displayName");
+    decoded.path = optionalByteText(json, "path");
     decoded.sizeBytes = requireInt64(json, "sizeBytes");
     decoded.safety = requireMember<SafetyClassification>(json, "safety");
     decoded.behavior = requireMember<RemovalBehavior>(json, "behavior");
-    decoded.reason = requireMember<std::string>(json, "reason");
-    decoded.metadata = requireMetadata(json, "metadata");
+    decoded.reason = requireByteText(json, "reason");
+    decoded.metadata = hasMember(json, "metadataBase64") ? requireByteTextMap(json, "metadata") : requireMetadata(json, "metadata");
     decoded.detectedAt = requireDate(json, "detectedAt");
     candidate = std::move(decoded);
 }
 
 void to_json(Json& json, const ScanIssue& issue) {
-    json = Json{{"id", issue.id}, {"module", issue.module}, {"message", issue.message}, {"recovery", issue.recovery}};
+    json = Json{{"id", issue.id}, {"module", issue.module}};
+    setByteTextMember(json, "message", issue.message);
+    setByteTextMember(json, "recovery", issue.recovery);
 }
 
 void from_json(const Json& json, ScanIssue& issue) {
@@ -151,8 +156,8 @@ void from_json(const Json& json, ScanIssue& issue) {
     ScanIssue decoded;
     decoded.id = requireUUID(json, "id");
     decoded.module = requireMember<CorvaneModule>(json, "module");
-    decoded.message = requireMember<std::string>(json, "message");
-    decoded.recovery = requireMember<std::string>(json, "recovery");
+    decoded.message = requireByteText(json, "message");
+    decoded.recovery = requireByteText(json, "recovery");
     issue = std::move(decoded);
 }
 

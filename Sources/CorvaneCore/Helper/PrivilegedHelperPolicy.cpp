@@ -70,6 +70,7 @@ PrivilegedHelperDecision PrivilegedHelperPolicy::validateFileSystem(const Privil
     if (!request.candidate) return policyRefusal(missingCandidateReason);
     const ScanCandidate& candidate = *request.candidate;
     if (!candidate.path) return policyRefusal(missingPathReason);
+    if (candidate.path->find('\0') != std::string::npos) return policyRefusal(malformedPathReason);
 
     const std::filesystem::path resolvedHome = ActionTargetPath::resolvedHome(homeDirectory_);
     const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome);

@@ -42,6 +42,8 @@ public:
     static constexpr std::string_view maintenanceAllowedReason = "Maintenance task is typed and allowed.";
     static constexpr std::string_view missingCandidateReason = "File-system operations require a scan candidate.";
     static constexpr std::string_view missingPathReason = "File-system operations require a concrete candidate path.";
+    // A path holding a NUL byte names something else to every system call than it says.
+    static constexpr std::string_view malformedPathReason = "File-system operations require a well-formed candidate path.";
     static constexpr std::string_view rootReason =
         "File-system roots, volume roots, users roots, and the home-directory root are not accepted by the privileged "
         "helper.";

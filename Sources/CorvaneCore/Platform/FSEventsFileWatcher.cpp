@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -28,6 +30,9 @@ constexpr std::uint32_t kWatcherReportedEvents =
     IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE;
 // Below a root nothing is followed through a link, and only folders get watches.
 constexpr std::uint32_t kWatcherFolderMask = kWatcherReportedEvents | IN_DONT_FOLLOW | IN_ONLYDIR | IN_EXCL_UNLINK;
+// A watched folder's own move or removal: the paths its watch would report are no longer where
+// its changes happen.
+constexpr std::uint32_t kWatcherSelfEvents = IN_MOVE_SELF | IN_DELETE_SELF;
 
 bool watcherPathIsUnder(const std::string& path, const std::string& folder) {
     return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
@@ -46,6 +51,7 @@ struct FSEventsFileWatcher::Stream {
     std::thread thread;
     // Owned by the delivery thread once it runs (filled by start() before that).
     std::map<int, std::string> watchedFolders;
+    std::set<std::string> roots;
     bool limitNoticed = false;
     std::vector<std::string> pending;
 
@@ -79,7 +85,7 @@ struct FSEventsFileWatcher::Stream {
     // False once the watch limit is reached (no further watches are tried for this tree).
     bool addWatch(const std::string& path, bool isRoot) {
         if (maximumWatches && watchedFolders.size() >= *maximumWatches) return limitReached();
-        const std::uint32_t mask = isRoot ? (kWatcherReportedEvents | IN_EXCL_UNLINK) : kWatcherFolderMask;
+        const std::uint32_t mask = (isRoot ? (kWatcherReportedEvents | IN_EXCL_UNLINK) : kWatcherFolderMask) | kWatcherSelfEvents;
         const int descriptor = ::inotify_add_watch(inotify.get(), path.c_str(), mask);
         if (descriptor >= 0) {
             watchedFolders[descriptor] = path;
@@ -108,6 +114,27 @@ struct FSEventsFileWatcher::Stream {
         }
     }
 
+    // A watched folder moved away or was removed: its watch and those below it are dropped (they
+    // would go on reporting changes under the old path, where something else may now be). A root
+    // is watched again when a folder, not a link, stands at its path now; what that folder holds
+    // is reported, as for a folder moved in.
+    void followSelfChange(std::string folder) {
+        forgetTree(folder);
+        if (roots.count(folder) == 0) return;
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+        const int descriptor = ::inotify_add_watch(inotify.get(), folder.c_str(), kWatcherFolderMask | kWatcherSelfEvents);
+        if (descriptor < 0) return;
+        watchedFolders[descriptor] = folder;
+        const auto entries = FileSystemUtilities::folderEntries(folder, FileSystemUtilities::FolderListingOptions{true, true});
+        if (!entries) return;
+        for (const auto& entry : *entries) {
+            std::string path = folder + "/" + entry.name;
+            pending.push_back(path);
+            if (entry.kind == FileSystemUtilities::EntryKind::folder) watchTree(path, false, &pending);
+        }
+    }
+
     void handleEvent(const inotify_event& event) {
         if (event.mask & IN_Q_OVERFLOW) {
             notice(RealtimeWatchNotice::eventsLost);
@@ -117,6 +144,10 @@ struct FSEventsFileWatcher::Stream {
         if (found == watchedFolders.end()) return;
         if (event.mask & IN_IGNORED) {
             watchedFolders.erase(found);
+            return;
+        }
+        if (event.mask & kWatcherSelfEvents) {
+            followSelfChange(found->second);
             return;
         }
         const std::string name = event.len > 0 ? std::string(event.name) : std::string();
@@ -218,7 +249,10 @@ void FSEventsFileWatcher::start(const std::vector<std::string>& paths, Handler h
                 // Notices found while the watches are added go out from the delivery thread.
                 std::vector<RealtimeWatchNotice> early;
                 NoticeHandler deliver = std::exchange(next->noticeHandler, [&early](RealtimeWatchNotice n) { early.push_back(n); });
-                for (const auto& root : roots) next->watchTree(root, true, nullptr);
+                for (const auto& root : roots) {
+                    next->roots.insert(root);
+                    next->watchTree(root, true, nullptr);
+                }
                 next->noticeHandler = std::move(deliver);
                 if (next->watchedFolders.empty()) {
                     next.reset();

@@ -56,6 +56,33 @@ Fd openOrMakeFolder(int parent, const std::string& name, int& error) {
     return NoFollowFileOperations::openChildFolder(parent, name, error);
 }
 
+// The data home folder, reached without following a link below the home folder (the home itself
+// may be reached through one, as every file action allows) or, outside the home, anywhere in its
+// path; with `make`, missing folders are made 0700 on the way. So a linked "~/.local" can't send
+// the Trash, and what is moved into it, out of the home.
+Fd openDataHomeWithoutLinks(const fs::path& dataHome, const fs::path& homeDirectory, bool make, int& error) {
+    const std::string target = FileSystemUtilities::standardizedPath(dataHome).string();
+    const std::string home = FileSystemUtilities::standardizedPath(homeDirectory).string();
+    Fd folder;
+    std::string_view rest = target;
+    if (home != "/" && FileSystemUtilities::isContained(target, home)) {
+        folder = NoFollowFileOperations::openFolderWithoutLinks(NoFollowFileOperations::fullyResolvedPath(home), error);
+        rest.remove_prefix(home.size());
+    } else {
+        folder = Fd(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.valid()) error = errno;
+    }
+    while (folder.valid() && !rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string component(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (component.empty()) continue;
+        folder = make ? openOrMakeFolder(folder.get(), component, error)
+                      : NoFollowFileOperations::openChildFolder(folder.get(), component, error);
+    }
+    return folder;
+}
+
 bool ownedFolder(int fd, uid_t user) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user;
@@ -242,9 +269,8 @@ TrashedItem Trash::moveEntryToTrash(int parentFolder, const fs::path& item) {
             (!homeBinResolved.empty() && FileSystemUtilities::isContained(homeBinResolved, original))) {
             throw TrashError(item, "it holds the Trash itself.");
         }
-        fs::create_directories(dataHome_, ignored);
-        Fd dataHome(::open(dataHome_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!dataHome.valid()) throw TrashError(item, "the Trash folder \"" + homeBinRoot.string() + "\" can't be made: " + reasonFor(errno));
+        Fd dataHome = openDataHomeWithoutLinks(dataHome_, homeDirectory_, true, error);
+        if (!dataHome.valid()) throw TrashError(item, "the Trash folder \"" + homeBinRoot.string() + "\" can't be made: " + reasonFor(error));
         Fd root = openOrMakeFolder(dataHome.get(), "Trash", error);
         if (root.valid()) bin = openBinContents({homeBinRoot, true}, fs::path(), root.get(), error);
         if (!bin) throw TrashError(item, "the Trash folder \"" + homeBinRoot.string() + "\" can't be used: " + reasonFor(error));
@@ -297,8 +323,11 @@ TrashedItem Trash::moveEntryToTrash(int parentFolder, const fs::path& item) {
 std::vector<DesktopTrashBin> Trash::trashBins() const {
     std::vector<DesktopTrashBin> bins;
     const fs::path homeBin = FileSystemUtilities::standardizedPath(homeTrashRoot());
-    struct stat info {};
-    if (::stat(homeBin.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) bins.push_back({homeBin, true});
+    int error = 0;
+    const Fd dataHome = openDataHomeWithoutLinks(dataHome_, homeDirectory_, false, error);
+    if (dataHome.valid() && NoFollowFileOperations::openChildFolder(dataHome.get(), "Trash", error).valid()) {
+        bins.push_back({homeBin, true});
+    }
 
     const uid_t user = environment_.userID;
     const std::string uid = std::to_string(user);

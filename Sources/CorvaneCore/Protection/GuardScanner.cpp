@@ -4,7 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -20,6 +25,7 @@
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Protection/MalwareFinding.hpp"
 #include "CorvaneCore/Protection/MarkerMatcher.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
@@ -66,10 +72,11 @@ struct GuardOpenedFile {
     std::uint64_t inode = 0;
 };
 
-std::optional<GuardOpenedFile> guardOpenRegularFile(const fs::path& path) {
+// The entry `name` of the open folder `folder` (AT_FDCWD: `name` is a path); `path` names it.
+std::optional<GuardOpenedFile> guardOpenRegularFile(int folder, const char* name, const fs::path& path) {
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(path.c_str(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    int fd = ::openat(folder, name, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::openat(folder, name, flags);
     if (fd < 0) return std::nullopt;
     GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0};
     struct stat info {};
@@ -83,6 +90,105 @@ std::optional<GuardOpenedFile> guardOpenRegularFile(const fs::path& path) {
     file.inode = info.st_ino;
     return file;
 }
+
+std::optional<GuardOpenedFile> guardOpenRegularFile(const fs::path& path) {
+    return guardOpenRegularFile(AT_FDCWD, path.c_str(), path);
+}
+
+constexpr std::size_t kGuardNoFolder = static_cast<std::size_t>(-1);
+
+// A folder the walk listed files in: its name inside its parent folder (a root has none) and
+// which folder it was (device and inode of the walk's own descriptor), so that inspection reaches
+// the same folder again, from its root and without following links, and reads each file by
+// descriptor relative to it: no path is opened again as text (a path may also be longer than
+// the system accepts in one call).
+struct GuardListedFolder {
+    std::size_t parent = kGuardNoFolder;
+    std::string name;
+    bool identified = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// Hands out descriptors of listed folders to the inspecting threads; keeps the roots and a few
+// recently opened folders open.
+class GuardFolderOpener {
+public:
+    explicit GuardFolderOpener(const std::vector<GuardListedFolder>& folders) : folders_(folders) {}
+
+    void addRoot(std::size_t folder, UniqueFileDescriptor fd) {
+        roots_[folder] = std::make_shared<const UniqueFileDescriptor>(std::move(fd));
+    }
+
+    // The folder, checked to be the one the walk listed; null when it can't be reached so.
+    std::shared_ptr<const UniqueFileDescriptor> open(std::size_t index) {
+        std::lock_guard lock(mutex_);
+        std::shared_ptr<const UniqueFileDescriptor> found = cached(index);
+        if (!found) {
+            std::vector<std::size_t> chain;
+            std::size_t at = index;
+            std::shared_ptr<const UniqueFileDescriptor> base;
+            while (!(base = cached(at))) {
+                if (folders_[at].parent == kGuardNoFolder) return nullptr;
+                chain.push_back(at);
+                at = folders_[at].parent;
+            }
+            int fd = base->get();
+            UniqueFileDescriptor current;
+            for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+                int error = 0;
+                current = NoFollowFileOperations::openChildFolder(fd, folders_[*step].name, error);
+                if (!current.valid()) return nullptr;
+                fd = current.get();
+            }
+            found = std::make_shared<const UniqueFileDescriptor>(std::move(current));
+            if (recent_.size() >= kKeptOpen) recent_.erase(recent_.begin());
+            recent_[index] = found;
+        }
+        const GuardListedFolder& folder = folders_[index];
+        struct stat info {};
+        if (!folder.identified || ::fstat(found->get(), &info) != 0 || static_cast<std::uint64_t>(info.st_dev) != folder.device ||
+            static_cast<std::uint64_t>(info.st_ino) != folder.inode) {
+            return nullptr;
+        }
+        return found;
+    }
+
+private:
+    std::shared_ptr<const UniqueFileDescriptor> cached(std::size_t index) const {
+        if (const auto root = roots_.find(index); root != roots_.end()) return root->second;
+        if (const auto recent = recent_.find(index); recent != recent_.end()) return recent->second;
+        return nullptr;
+    }
+
+    static constexpr std::size_t kKeptOpen = 32;
+    const std::vector<GuardListedFolder>& folders_;
+    std::mutex mutex_;
+    std::map<std::size_t, std::shared_ptr<const UniqueFileDescriptor>> roots_;
+    std::map<std::size_t, std::shared_ptr<const UniqueFileDescriptor>> recent_;
+};
+
+// Lets each inspected item be read once however many names it has: every task claims its
+// (device, inode) after opening and before reading, in walk order, so the first name in walk
+// order is the one read and later names are skipped unread whatever the threads' timing.
+class GuardInspectionClaims {
+public:
+    // Called exactly once per task index (nothing: the task read nothing). True when the item is new.
+    bool claim(std::size_t index, std::optional<std::pair<std::uint64_t, std::uint64_t>> identity) {
+        std::unique_lock lock(mutex_);
+        turn_.wait(lock, [&] { return next_ == index; });
+        const bool first = !identity || inspected_.insert(*identity).second;
+        ++next_;
+        turn_.notify_all();
+        return first;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::size_t next_ = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> inspected_;
+};
 
 // Up to `limit` bytes from the start of the file into `buffer`; absent when reading fails.
 std::optional<std::string_view> guardReadPrefix(int fd, char* buffer, std::size_t limit) {
@@ -106,9 +212,12 @@ char* guardReadBuffer() {
     return buffer.get();
 }
 
-// One file chosen by the walk.
+// One file chosen by the walk: the entry at `nameOffset` of `path` inside the listed folder
+// `folder` (kGuardNoFolder: a root that is itself a file, opened by its path).
 struct GuardInspectionTask {
     std::string path;
+    std::size_t folder = kGuardNoFolder;
+    std::size_t nameOffset = 0;
     bool isArchive = false;
     bool isDiskImage = false;
 };
@@ -345,14 +454,16 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     const auto isOwnFolder = [&](std::string_view path) {
         return std::any_of(own.begin(), own.end(), [&](const fs::path& folder) { return folder.native() == path; });
     };
-    const auto taskFor = [&](std::string path) {
+    const auto taskFor = [&](std::string path, std::size_t folder, std::size_t nameOffset) {
         const std::string extension = lowercasedPathExtension(path);
-        GuardInspectionTask task{std::move(path), isScannableArchiveExtension(extension), extension == "dmg"};
-        return task;
+        return GuardInspectionTask{std::move(path), folder, nameOffset, isScannableArchiveExtension(extension),
+                                   extension == "dmg"};
     };
 
     // ---- the walk: names only, in listing order
     std::vector<GuardInspectionTask> tasks;
+    std::vector<GuardListedFolder> folders;
+    GuardFolderOpener opener(folders);
     std::int64_t kept = 0;
     for (std::int64_t rootIndex = 0; rootIndex < rootCount; ++rootIndex) {
         if (!context.waitIfPaused()) return result;
@@ -364,7 +475,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         }
         std::int64_t seen = 0;
         const std::size_t firstTask = tasks.size();
-        const auto listFile = [&](std::string_view path) {
+        const auto listFile = [&](std::string_view path, std::size_t folder, std::size_t nameOffset) {
             ++seen;
             if (reporter.active() && reporter.due(seen == 1)) {
                 GuardScanProgress progress = guardReport(GuardScanStage::enumeratingFiles, 0, 0, "Indexing malware scan roots",
@@ -373,26 +484,47 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 progress.currentPath = std::string(path);
                 reporter.send(progress);
             }
-            if (shouldInspectMalwareFile(fs::path(path), depth)) tasks.push_back(taskFor(std::string(path)));
+            if (shouldInspectMalwareFile(fs::path(path), depth)) tasks.push_back(taskFor(std::string(path), folder, nameOffset));
         };
 
         const auto rootItem = FileSystemUtilities::metadata(root);
         if (!rootItem) continue; // a link or gone: lists nothing
         if (!rootItem->isDirectory) {
-            if (policy.folderDepth >= 0 && policy.fileBudgetPerRoot > 0) listFile(root.native());
+            if (policy.folderDepth >= 0 && policy.fileBudgetPerRoot > 0) listFile(root.native(), kGuardNoFolder, 0);
         } else {
+            // The root stays open for the inspection; the walk's own folders are known by their
+            // names below it and by what they were when listed.
+            UniqueFileDescriptor rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!rootFd.valid()) continue;
+            folders.push_back(GuardListedFolder{});
+            opener.addRoot(folders.size() - 1, std::move(rootFd));
+            // folderAtDepth[d]: the listed folder whose entries the walk meets at depth d.
+            std::vector<std::size_t> folderAtDepth{folders.size() - 1};
             FileSystemUtilities::walkEntries(
                 root, policy.folderDepth, context.cancellationToken.get(),
                 [&](const FileSystemUtilities::WalkEntry& entry) {
                     if (isSkippedName(entry.name)) return FileSystemUtilities::WalkStep::next;
+                    const auto depthIndex = static_cast<std::size_t>(entry.depth);
                     switch (entry.kind) {
                     case FileSystemUtilities::EntryKind::symbolicLink: return FileSystemUtilities::WalkStep::next;
                     case FileSystemUtilities::EntryKind::folder:
-                        return isOwnFolder(entry.path) ? FileSystemUtilities::WalkStep::next
-                                                       : FileSystemUtilities::WalkStep::descend;
+                        if (isOwnFolder(entry.path)) return FileSystemUtilities::WalkStep::next;
+                        folderAtDepth.resize(depthIndex + 1);
+                        folders.push_back(GuardListedFolder{folderAtDepth[depthIndex], std::string(entry.name)});
+                        folderAtDepth.push_back(folders.size() - 1);
+                        return FileSystemUtilities::WalkStep::descend;
                     default: break;
                     }
-                    listFile(entry.path);
+                    const std::size_t folder = folderAtDepth[depthIndex];
+                    if (!folders[folder].identified) {
+                        struct stat info {};
+                        if (::fstat(entry.folderDescriptor, &info) == 0) {
+                            folders[folder].identified = true;
+                            folders[folder].device = static_cast<std::uint64_t>(info.st_dev);
+                            folders[folder].inode = static_cast<std::uint64_t>(info.st_ino);
+                        }
+                    }
+                    listFile(entry.path, folder, entry.path.size() - entry.name.size());
                     return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
                                                             : FileSystemUtilities::WalkStep::next;
                 });
@@ -413,9 +545,22 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     reporter.restartThrottle();
     std::int64_t candidatesSoFar = 0;
     std::int64_t issuesSoFar = 0;
+    GuardInspectionClaims claims;
     runInParallel(
         tasks.size(),
         [&](std::size_t index) {
+            // Every task takes its turn at the claims exactly once, whatever way it ends.
+            std::optional<bool> claimed;
+            const auto claim = [&](std::optional<std::pair<std::uint64_t, std::uint64_t>> identity) {
+                claimed = claims.claim(index, identity);
+                return *claimed;
+            };
+            struct ClaimTurn {
+                const std::function<void()> pass;
+                ~ClaimTurn() { pass(); }
+            } const turn{[&] {
+                if (!claimed) claim(std::nullopt);
+            }};
             if (!context.waitIfPaused()) return;
             const GuardInspectionTask& task = tasks[index];
             GuardInspectionOutcome& outcome = outcomes[index];
@@ -423,15 +568,21 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
             if (task.isArchive && (!options.archiveScanningEnabled || (task.isDiskImage && !options.diskImageScanningEnabled))) {
                 return;
             }
-            auto opened = guardOpenRegularFile(task.path);
+            std::optional<GuardOpenedFile> opened;
+            if (task.folder == kGuardNoFolder) {
+                opened = guardOpenRegularFile(task.path);
+            } else if (const auto folder = opener.open(task.folder)) {
+                opened = guardOpenRegularFile(folder->get(), task.path.c_str() + task.nameOffset, task.path);
+            }
             if (!opened) return;
             outcome.identified = true;
             outcome.device = opened->device;
             outcome.inode = opened->inode;
+            // A second name of an item already inspected (a hard link) is not read again.
+            if (!claim(std::make_pair(opened->device, opened->inode))) return;
             if (task.isArchive) {
-                opened->fd.reset();
-                auto archived = archiveScanner_.scanArchive(opened->metadata, database_.signatures, *matcher_,
-                                                            database_.version, depth, context.homeDirectory,
+                auto archived = archiveScanner_.scanArchive(opened->fd.get(), opened->metadata, database_.signatures,
+                                                            *matcher_, database_.version, depth, context.homeDirectory,
                                                             context.cancellationToken.get());
                 outcome.candidates = std::move(archived.candidates);
                 outcome.issues = std::move(archived.issues);

@@ -1,9 +1,16 @@
 #include "CorvaneCore/Protection/GuardSignatureFileScanner.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 
 namespace corvane {
@@ -17,13 +24,34 @@ std::string GuardSignatureFileScanner::databaseVersion() const { return guardSca
 
 std::vector<ScanCandidate> GuardSignatureFileScanner::scan(const std::filesystem::path& file,
                                                            const std::filesystem::path& home) const {
-    const auto metadata = FileSystemUtilities::metadata(file);
-    if (!metadata || metadata->isDirectory) return {};
-    if (metadata->allocatedSize > maximumFileSizeBytes_ || maximumReadBytes_ < 1) return {};
-    const std::string content = BoundedDataReader::readPrefix(file, maximumReadBytes_);
+    // The folders above the file are resolved once (a home reached through a link still works);
+    // that place is then opened from "/" without following any link, so a folder swapped for a
+    // link since cannot lead the read elsewhere, and a pipe put in the file's place can't block it.
+    const std::filesystem::path resolved =
+        NoFollowFileOperations::resolvingParentFolders(FileSystemUtilities::standardizedPath(file));
+    const std::string name = resolved.filename().string();
+    if (name.empty()) return {};
+    int error = 0;
+    const UniqueFileDescriptor folder = NoFollowFileOperations::openFolderWithoutLinks(resolved.parent_path(), error);
+    if (!folder.valid()) return {};
+    const UniqueFileDescriptor fd(
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return {}; // vanished, a link, a socket
+        throw FileOperationError("open", file, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileOperationError("read", file, errno);
+    if (!S_ISREG(info.st_mode)) return {};
+    FileMetadata metadata;
+    metadata.url = file;
+    metadata.allocatedSize = static_cast<std::int64_t>(std::max<blkcnt_t>(info.st_blocks, 0)) * 512;
+    metadata.logicalSize = std::max<off_t>(info.st_size, 0);
+    if (metadata.allocatedSize > maximumFileSizeBytes_ || maximumReadBytes_ < 1) return {};
+    const std::string content = BoundedDataReader::readPrefix(fd.get(), maximumReadBytes_, file);
     ScanContext context;
     context.homeDirectory = home;
-    std::vector<ScanCandidate> findings = guardScanner_->markerFindings(content, *metadata, context, MalwareScanDepth::quick);
+    std::vector<ScanCandidate> findings = guardScanner_->markerFindings(content, metadata, context, MalwareScanDepth::quick);
     for (auto& finding : findings) {
         finding.reason = findingReason;
         finding.metadata["realtimeSource"] = "fseventsSignatureWatch";

@@ -9,6 +9,7 @@
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 
@@ -211,6 +212,10 @@ RealtimeProtectionSnapshot RealtimeProtectionController::start(const CorvaneSett
             for (const auto& root : unique) {
                 std::error_code error;
                 if (!root.empty() && std::filesystem::exists(root, error)) watchedRootPaths_.push_back(root);
+            }
+            resolvedWatchedRoots_.clear();
+            for (const auto& root : watchedRootPaths_) {
+                resolvedWatchedRoots_.push_back(NoFollowFileOperations::fullyResolvedPath(root));
             }
             engine_ = RealtimeProtectionEngine::fseventsSignatureWatch;
             explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_);

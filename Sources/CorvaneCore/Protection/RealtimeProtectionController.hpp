@@ -184,6 +184,8 @@ private:
     std::string explanation_;
     std::optional<CorvaneSettings> currentSettings_;
     std::vector<std::string> watchedRootPaths_;
+    // The same roots with every link resolved when the watch started: where their changes happen.
+    std::vector<std::filesystem::path> resolvedWatchedRoots_;
     std::uint64_t generation_ = 0;
     std::set<std::string> pendingPaths_;
     std::optional<SerialQueue::DelayedItem> pendingFlush_;

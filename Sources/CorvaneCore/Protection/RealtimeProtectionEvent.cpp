@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
+
 namespace corvane {
 
 namespace {
@@ -11,7 +13,7 @@ struct RealtimeEventJsonWriter {
 
     void operator()(const RealtimeProtectionEvent::PhaseChanged& e) const { json["phase"] = e.phase; }
     void operator()(const RealtimeProtectionEvent::WatchingStarted& e) const {
-        json["roots"] = e.roots;
+        setByteTextListMember(json, "roots", e.roots);
         json["engine"] = e.engine;
         json["availability"] = e.availability;
         json["explanation"] = e.explanation;
@@ -25,8 +27,8 @@ struct RealtimeEventJsonWriter {
         json["candidate"] = e.candidate;
     }
     void operator()(const RealtimeProtectionEvent::ScanFailed& e) const {
-        json["path"] = e.path;
-        json["message"] = e.message;
+        setByteTextMember(json, "path", e.path);
+        setByteTextMember(json, "message", e.message);
     }
     void operator()(const RealtimeProtectionEvent::WatcherStartFailed& e) const { json["message"] = e.message; }
     void operator()(const RealtimeProtectionEvent::StatePersistenceFailed& e) const { json["message"] = e.message; }
@@ -56,7 +58,7 @@ void to_json(Json& json, const RealtimeProtectionSnapshot& snapshot) {
     json["availability"] = snapshot.availability;
     json["endpointSecurityEntitled"] = snapshot.endpointSecurityEntitled;
     json["explanation"] = snapshot.explanation;
-    json["watchedRoots"] = snapshot.watchedRoots;
+    setByteTextListMember(json, "watchedRoots", snapshot.watchedRoots);
     json["detectionCount"] = snapshot.detectionCount;
     json["pendingFileCount"] = snapshot.pendingFileCount;
     if (snapshot.lastBatchScannedAt) json["lastBatchScannedAt"] = dateJson(*snapshot.lastBatchScannedAt);

@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
 
 namespace corvane {
@@ -98,6 +99,13 @@ void RealtimeProtectionController::processPendingBatchLocked() {
         // The detection handler may have stopped or restarted the watch: this batch belongs to the
         // old one, so it ends here.
         if (generation != generation_) return;
+        // A path whose folders now lead outside every watched folder (a watched folder renamed and
+        // a link put in its place) names something the watch never saw change: it is not read.
+        const auto resolved = NoFollowFileOperations::resolvingParentFolders(path);
+        if (std::none_of(resolvedWatchedRoots_.begin(), resolvedWatchedRoots_.end(),
+                         [&](const std::filesystem::path& root) { return FileSystemUtilities::isContained(resolved, root); })) {
+            continue;
+        }
         const auto metadata = FileSystemUtilities::metadata(path);
         if (!metadata || metadata->isDirectory) continue;
         ++scanned;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "CorvaneCore/Files/FileReviewActions.hpp"
@@ -52,13 +53,34 @@ std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string&
         fsu::TreeFile* file;
     };
     std::vector<LinkName> names;
-    const auto collect = [&names](const auto& self, fsu::TreeFolder& folder, const std::string& path) -> void {
+    const auto collect = [&names](fsu::TreeFolder& folder, const std::string& path) {
         for (auto& file : folder.files) {
             if (file.linkCount > 1) names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file});
         }
-        for (auto& child : folder.folders) self(self, child, storageChildPath(path, child.name));
     };
-    collect(collect, root, rootPath);
+    // Depth first as a loop over one path text that grows and is cut back: no recursion and no
+    // path built per level, however deep the tree.
+    struct Frame {
+        fsu::TreeFolder* folder;
+        std::size_t nextChild;
+        std::size_t pathLength;
+    };
+    std::string path = rootPath;
+    collect(root, path);
+    std::vector<Frame> frames{{&root, 0, path.size()}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.nextChild >= frame.folder->folders.size()) {
+            frames.pop_back();
+            continue;
+        }
+        fsu::TreeFolder& child = frame.folder->folders[frame.nextChild++];
+        path.resize(frame.pathLength);
+        if (path.empty() || path.back() != '/') path += '/';
+        path += child.name;
+        frames.push_back(Frame{&child, 0, path.size()});
+        collect(child, path);
+    }
     std::sort(names.begin(), names.end(), [](const LinkName& a, const LinkName& b) {
         return std::tie(a.device, a.inode, a.path) < std::tie(b.device, b.inode, b.path);
     });
@@ -72,16 +94,11 @@ std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string&
     return zeroed;
 }
 
-// A walked folder with its full size: the larger of its own blocks and everything inside it.
-struct MeasuredStorageFolder {
-    const fsu::TreeFolder* folder = nullptr;
-    std::int64_t sizeBytes = 0;
-    std::vector<MeasuredStorageFolder> folders; // in the walked folder's order
-};
+// Every walked folder's full size: the larger of its own blocks and everything inside it.
+using StorageFolderSizes = std::unordered_map<const fsu::TreeFolder*, std::int64_t>;
 
-MeasuredStorageFolder measureStorageFolder(const fsu::TreeFolder& folder, StorageTreeTotals& totals) {
-    MeasuredStorageFolder measured;
-    measured.folder = &folder;
+// Adds the folder's own entry and its files to the totals; returns what its files occupy.
+std::int64_t storageCountFolderItself(const fsu::TreeFolder& folder, StorageTreeTotals& totals) {
     ++totals.folderCount;
     totals.allocatedBytes = saturatingAdd(totals.allocatedBytes, folder.allocatedSize);
     totals.apparentBytes = saturatingAdd(totals.apparentBytes, folder.logicalSize);
@@ -95,34 +112,53 @@ MeasuredStorageFolder measureStorageFolder(const fsu::TreeFolder& folder, Storag
     inside = saturatingAdd(inside, folder.foldedAllocatedSize);
     totals.allocatedBytes = saturatingAdd(totals.allocatedBytes, folder.foldedAllocatedSize);
     totals.apparentBytes = saturatingAdd(totals.apparentBytes, folder.foldedLogicalSize);
-    measured.folders.reserve(folder.folders.size());
-    for (const auto& child : folder.folders) {
-        measured.folders.push_back(measureStorageFolder(child, totals));
-        inside = saturatingAdd(inside, measured.folders.back().sizeBytes);
+    return inside;
+}
+
+// Sizes every folder, children before parents, as a loop (no recursion however deep the tree).
+StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTreeTotals& totals) {
+    struct Frame {
+        const fsu::TreeFolder* folder;
+        std::size_t nextChild;
+        std::int64_t inside;
+    };
+    StorageFolderSizes sizes;
+    std::vector<Frame> frames{{&root, 0, storageCountFolderItself(root, totals)}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.nextChild < frame.folder->folders.size()) {
+            const fsu::TreeFolder& child = frame.folder->folders[frame.nextChild++];
+            frames.push_back(Frame{&child, 0, storageCountFolderItself(child, totals)});
+            continue;
+        }
+        const std::int64_t size = std::max(frame.folder->allocatedSize, frame.inside);
+        sizes.emplace(frame.folder, size);
+        frames.pop_back();
+        if (!frames.empty()) frames.back().inside = saturatingAdd(frames.back().inside, size);
     }
-    measured.sizeBytes = std::max(folder.allocatedSize, inside);
-    return measured;
+    return sizes;
 }
 
 // Spends the node budget depth first, largest entries first.
 class StorageTreeBuilder {
 public:
-    explicit StorageTreeBuilder(const ScanContext& context) : context_(context) {}
+    explicit StorageTreeBuilder(const ScanContext& context, const StorageFolderSizes* sizes = nullptr)
+        : context_(context), sizes_(sizes) {}
 
-    StorageNode folderNode(const MeasuredStorageFolder& measured, std::string path, int depth) {
-        StorageNode node = makeNode(std::move(path), measured.sizeBytes, true);
-        const fsu::TreeFolder& folder = *measured.folder;
+    // Recurses at most `depth` levels (the map's few), never over the walked tree's depth.
+    StorageNode folderNode(const fsu::TreeFolder& folder, std::string path, int depth) {
+        StorageNode node = makeNode(std::move(path), sizes_->at(&folder), true);
         if (depth <= 0 || !folder.listed) return node;
 
         struct Entry {
             const std::string* name;
             std::int64_t sizeBytes;
-            const MeasuredStorageFolder* folder; // null for a file
+            const fsu::TreeFolder* folder; // null for a file
         };
         std::vector<Entry> entries;
         entries.reserve(folder.files.size() + folder.folders.size());
         for (const auto& file : folder.files) entries.push_back(Entry{&file.name, file.allocatedSize, nullptr});
-        for (const auto& child : measured.folders) entries.push_back(Entry{&child.folder->name, child.sizeBytes, &child});
+        for (const auto& child : folder.folders) entries.push_back(Entry{&child.name, sizes_->at(&child), &child});
         // Names are unique within a folder, so this order is total and the same on every run.
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.sizeBytes != b.sizeBytes) return a.sizeBytes > b.sizeBytes;
@@ -161,6 +197,7 @@ public:
 
 private:
     const ScanContext& context_;
+    const StorageFolderSizes* sizes_;
     int budget_ = StorageMapScanner::nodeBudget;
 };
 
@@ -236,9 +273,9 @@ StorageTreeMeasurement StorageMapScanner::measureTree(const fs::path& root, cons
         tree->logicalSize = item->logicalSize;
     }
     const std::int64_t zeroed = storageCountHardLinksOnce(*tree, rootPath);
-    const MeasuredStorageFolder measured = measureStorageFolder(*tree, measurement.totals);
+    const StorageFolderSizes sizes = measureStorageFolders(*tree, measurement.totals);
     measurement.totals.fileCount -= zeroed;
-    measurement.root = builder.folderNode(measured, rootPath, maximumDepth);
+    measurement.root = StorageTreeBuilder(context, &sizes).folderNode(*tree, rootPath, maximumDepth);
     return measurement;
 }
 
