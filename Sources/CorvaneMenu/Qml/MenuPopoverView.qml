@@ -123,11 +123,11 @@ Rectangle {
                 id: loadingColumn
                 anchors.centerIn: parent
                 spacing: 12
-                MenuProgressIndicator {
+                BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    scale: 0.8
-                    Accessible.role: Accessible.ProgressBar
-                    Accessible.name: view.p.loadingAccessibilityLabel ?? ""
+                    size: 16
+                    running: true
+                    accessibleName: view.p.loadingAccessibilityLabel ?? ""
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
