@@ -29,6 +29,14 @@ void settleWidgetWindow(QQuickWindow* window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     window->contentItem()->polish();
+    // After a change of size or scheme, a frame read back before the window has drawn one at the
+    // new size can come out black on a loaded machine: wait for a drawn frame first.
+    bool drawn = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const QDeadlineTimer frameDeadline(2000);
+    while (!drawn && !frameDeadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(connection);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
