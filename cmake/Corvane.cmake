@@ -121,3 +121,12 @@ macro(corvane_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# A QML module lists its files from subfolders but serves each at the module's root, by its file
+# name, so the types resolve as one module.
+function(corvane_qml_files_at_module_root)
+  foreach(_qml IN LISTS ARGN)
+    get_filename_component(_name ${_qml} NAME)
+    set_source_files_properties(${_qml} PROPERTIES QT_RESOURCE_ALIAS ${_name})
+  endforeach()
+endfunction()
