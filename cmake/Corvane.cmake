@@ -20,6 +20,7 @@ endif()
 target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/EngineLayers.cmake)
 
 # Unity builds: each engine folder and each test folder compiles in batches of sources joined into
 # one translation unit. Most of a test file's compile time is code generation for the templates it
@@ -35,9 +36,21 @@ function(corvane_use_unity_build target)
 endfunction()
 
 set_property(GLOBAL PROPERTY CORVANE_CORE_MODULES "")
+set_property(GLOBAL PROPERTY CORVANE_CORE_LAYERS "")
+
+# corvane_core_layer(<Folder> [DEPENDS <Folder>...])
+# Records which engine folders the sources of <Folder> (relative to Sources/CorvaneCore) may
+# include. The engine's folders are layers: the check in cmake/EngineLayers.cmake refuses a cycle
+# among these lists and any include of a folder that is not listed.
+function(corvane_core_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_LAYERS ${name})
+  set_property(GLOBAL PROPERTY CORVANE_CORE_LAYER_DEPENDS_${name} "${ARG_DEPENDS}")
+endfunction()
 
 # corvane_core_module(<Folder> [DEPENDS <Folder>...] [LIBS <target>...])
-# Builds every .cpp below the calling folder into the static library CorvaneCore<Folder>.
+# Builds every .cpp below the calling folder into the static library CorvaneCore<Folder>, linked
+# with the libraries of the folders it DEPENDS on: exactly the engine folders its sources include.
 function(corvane_core_module name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -50,6 +63,7 @@ function(corvane_core_module name)
     target_link_libraries(${target} PUBLIC CorvaneCore${dep})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_MODULES ${target})
+  corvane_core_layer(${name} DEPENDS ${ARG_DEPENDS})
 endfunction()
 
 # What every test process gets: the source folder for fixtures and, under the sanitizers, the
@@ -60,9 +74,31 @@ if(CORVANE_SANITIZE)
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/lsan.supp:print_suppressions=0")
 endif()
 
+# Sets <out> to TRUE when one of the targets links <library>, directly or through others.
+function(_corvane_links_to library out)
+  set(pending ${ARGN})
+  set(seen "")
+  set(${out} FALSE PARENT_SCOPE)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item STREQUAL library)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+endfunction()
+
 # corvane_test_suite(<Folder> [LIBS <target>...] [ENVIRONMENT VAR=value...])
 # Builds every .cpp below the calling test folder into <Folder>Tests and registers it with ctest.
-# Links CorvaneCore<Folder> when that library exists, plus Tests/Support.
+# Links CorvaneCore<Folder> when that library exists (and LIBS do not already), plus Tests/Support.
 function(corvane_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -75,7 +111,10 @@ function(corvane_test_suite name)
   target_link_libraries(${target} PRIVATE corvane_options corvane_test_support GTest::gmock GTest::gtest_main ${ARG_LIBS})
   corvane_use_test_pch(${target})
   corvane_use_unity_build(${target})
-  if(TARGET CorvaneCore${name})
+  # A folder's library that LIBS already bring is not listed again: a lower library named after a
+  # higher one would appear on the link line twice.
+  _corvane_links_to(CorvaneCore${name} reached ${ARG_LIBS})
+  if(TARGET CorvaneCore${name} AND NOT reached)
     target_link_libraries(${target} PRIVATE CorvaneCore${name})
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)

@@ -13,12 +13,12 @@
 
 #include "Cleanup/CleanupFixtures.hpp"
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
-#include "CorvaneCore/Cleanup/MachOArchitectures.hpp"
 #include "CorvaneCore/Cleanup/PreferredLanguages.hpp"
 #include "CorvaneCore/Cleanup/UniversalBinarySliceAnalyzer.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/ScriptedProcessRunner.hpp"
+#include "CorvaneCore/Platform/MachOArchitectures.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {

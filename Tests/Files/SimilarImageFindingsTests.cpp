@@ -9,7 +9,7 @@
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 #include "FilesTestSupport.hpp"
 #include "Review/ReviewTestImages.hpp"
 

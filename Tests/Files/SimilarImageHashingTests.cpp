@@ -4,7 +4,7 @@
 
 #include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 #include "Review/ReviewTestImages.hpp"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "CorvaneCore/Review/ExifOrientation.hpp"
-#include "CorvaneCore/Review/PictureThumbnailReading.hpp"
-#include "CorvaneCore/Review/ThumbnailResampling.hpp"
+#include "CorvaneCore/Imaging/ExifOrientation.hpp"
+#include "CorvaneCore/Imaging/PictureThumbnailReading.hpp"
+#include "CorvaneCore/Imaging/ThumbnailResampling.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <vips/vips.h>
 
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::testing {

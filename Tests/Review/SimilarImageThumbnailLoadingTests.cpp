@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 #include "CorvaneCore/Review/SimilarImageThumbnailLoading.hpp"
 #include "Review/ReviewTestImages.hpp"
 

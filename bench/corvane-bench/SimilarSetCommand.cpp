@@ -40,9 +40,9 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
-#include "CorvaneCore/Review/ImageLibrary.hpp"
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/ImageLibrary.hpp"
+#include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 
 namespace corvane::bench {
 namespace {

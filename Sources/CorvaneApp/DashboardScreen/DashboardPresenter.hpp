@@ -21,8 +21,8 @@
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 #include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
 #include "CorvaneCore/Scan/VellScanControlState.hpp"
 #include "CorvaneCore/Scan/VellScanProgress.hpp"
 

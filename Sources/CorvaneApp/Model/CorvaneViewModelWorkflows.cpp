@@ -16,7 +16,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 #include "CorvaneCore/Review/SimilarImageThumbnailLoading.hpp"
 
 namespace corvane::app {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
-#include "CorvaneCore/Review/SimilarImageAnalysis.hpp"
+#include "CorvaneCore/Imaging/SimilarImageAnalysis.hpp"
 
 namespace corvane::app {
 

@@ -27,11 +27,11 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 #include "CorvaneCore/Protection/RealtimeDetectionRecord.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionEvent.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionEventStream.hpp"
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
 
 namespace corvane::app {
 

@@ -5,8 +5,7 @@
 
 #include <unistd.h>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane {
 
@@ -47,10 +46,7 @@ const std::vector<std::string>& MemoryPressureProcessTerminationPolicy::localAIP
 }
 
 bool MemoryPressureProcessTerminationPolicy::isAllowedLocalAIProcessCommand(std::string_view command) {
-    icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(command.data(), static_cast<int32_t>(command.size())));
-    std::string lowered;
-    text.toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    const std::string lowered = lowercased(command);
     for (const auto& marker : localAIProcessMarkers()) {
         if (lowered.find(marker) != std::string::npos) return true;
     }

@@ -1,8 +1,10 @@
 #include "CorvaneCore/Apps/AppNameText.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane::AppNameText {
 
@@ -15,16 +17,19 @@ icu::UnicodeString appNameUnicode(std::string_view text) {
 } // namespace
 
 std::string normalizedName(std::string_view name) {
-    auto lowered = appNameUnicode(name);
-    lowered.toLower(icu::Locale::getRoot());
-    icu::UnicodeString kept;
-    for (int32_t index = 0; index < lowered.length();) {
-        const UChar32 c = lowered.char32At(index);
-        if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0) kept.append(c);
-        index += U16_LENGTH(c);
-    }
+    // Lower-casing leaves valid UTF-8 (a malformed byte becomes U+FFFD, a symbol, dropped below).
+    const std::string lowered = lowercased(name);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(lowered.data());
+    const auto length = static_cast<int32_t>(lowered.size());
     std::string out;
-    kept.toUTF8String(out);
+    for (int32_t index = 0; index < length;) {
+        const int32_t start = index;
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0) {
+            out.append(lowered, static_cast<std::size_t>(start), static_cast<std::size_t>(index - start));
+        }
+    }
     return out;
 }
 

@@ -10,13 +10,13 @@
 
 #include "CorvaneCore/Apps/AppBundleFiles.hpp"
 #include "CorvaneCore/Apps/AppNameText.hpp"
-#include "CorvaneCore/Cleanup/MachOArchitectures.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Platform/CodeSignatureChecking.hpp"
+#include "CorvaneCore/Platform/MachOArchitectures.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
 namespace corvane {

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane {
 
@@ -52,14 +50,6 @@ std::optional<std::string> FoldersInUse::owner(const std::string& folder) const 
     const auto it = owners_.find(folder);
     if (it == owners_.end()) return std::nullopt;
     return it->second;
-}
-
-std::string lowercased(std::string_view text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
 }
 
 ActiveProcessDetector::ActiveProcessDetector() : listing_(std::make_shared<ProcRunningProcesses>()) {}

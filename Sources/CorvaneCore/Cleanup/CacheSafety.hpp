@@ -19,6 +19,7 @@
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
 #include "CorvaneCore/Foundation/SafetyClassification.hpp"
+#include "CorvaneCore/Foundation/UnicodeText.hpp" // lowercased(), used with these classifications
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 namespace corvane {
@@ -82,8 +83,5 @@ public:
     CacheSafetyClassification classification(const std::string& folderPath, CandidateKind kind,
                                              const std::set<std::string>& runningProcessNames) const;
 };
-
-// Unicode lower-casing in the root locale (used for name comparisons that ignore letter case).
-std::string lowercased(std::string_view text);
 
 } // namespace corvane

@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
-#include "CorvaneCore/Cleanup/MachOArchitectures.hpp"
 #include "CorvaneCore/Cleanup/PreferredLanguages.hpp"
 #include "CorvaneCore/Cleanup/UniversalBinarySliceAnalyzer.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/TextTrimming.hpp"
+#include "CorvaneCore/Platform/MachOArchitectures.hpp"
 
 namespace corvane {
 

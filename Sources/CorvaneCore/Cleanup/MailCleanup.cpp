@@ -10,6 +10,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane {
 

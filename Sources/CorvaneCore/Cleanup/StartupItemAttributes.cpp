@@ -5,6 +5,7 @@
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane::StartupItemAttributes {
 

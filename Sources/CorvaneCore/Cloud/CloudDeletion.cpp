@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Cloud/CloudActionTarget.hpp"
-#include "CorvaneCore/Cloud/CloudFileState.hpp"
+#include "CorvaneCore/Foundation/CloudFileState.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 
 namespace corvane {

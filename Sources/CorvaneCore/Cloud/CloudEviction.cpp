@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Cloud/CloudActionTarget.hpp"
-#include "CorvaneCore/Cloud/CloudFileState.hpp"
+#include "CorvaneCore/Foundation/CloudFileState.hpp"
 
 namespace corvane {
 

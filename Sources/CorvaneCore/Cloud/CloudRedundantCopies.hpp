@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "CorvaneCore/Cloud/CloudRoot.hpp"
-#include "CorvaneCore/Cloud/CloudStateEvidence.hpp"
+#include "CorvaneCore/Foundation/CloudRoot.hpp"
+#include "CorvaneCore/Foundation/CloudStateEvidence.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 

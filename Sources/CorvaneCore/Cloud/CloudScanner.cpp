@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "CorvaneCore/Cloud/CloudProviderMetadata.hpp"
 #include "CorvaneCore/Cloud/CloudRedundantCopies.hpp"
-#include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
+#include "CorvaneCore/Foundation/CloudProviderMetadata.hpp"
+#include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CorvaneCore/Cloud/CloudStateEvidence.hpp"
+#include "CorvaneCore/Foundation/CloudStateEvidence.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneCore/Cloud/CloudRoot.hpp"
+#include "CorvaneCore/Foundation/CloudRoot.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 

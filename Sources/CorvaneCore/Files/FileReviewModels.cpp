@@ -22,7 +22,7 @@ std::optional<std::string> metadataText(const Metadata& metadata, const std::str
     return found->second;
 }
 
-bool metadataFlag(const Metadata& metadata, const std::string& key) { return metadataText(metadata, key) == "true"; }
+bool metadataFlagIsSet(const Metadata& metadata, const std::string& key) { return metadataText(metadata, key) == "true"; }
 
 std::string metadataTextOr(const Metadata& metadata, const std::string& key, std::string fallback) {
     return metadataText(metadata, key).value_or(std::move(fallback));
@@ -170,10 +170,10 @@ SimilarImageReviewItem SimilarImageReviewPresenter::item(
     item.width = metadataInteger(metadata, "imageWidth").value_or(0);
     item.height = metadataInteger(metadata, "imageHeight").value_or(0);
     item.sharpnessScore = metadataReal(metadata, "sharpnessScore").value_or(0);
-    item.favoriteHint = metadataFlag(metadata, "favoriteHint");
-    item.editedHint = metadataFlag(metadata, "editedHint");
+    item.favoriteHint = metadataFlagIsSet(metadata, "favoriteHint");
+    item.editedHint = metadataFlagIsSet(metadata, "editedHint");
     item.metadataCompletenessScore = metadataInteger(metadata, "metadataCompletenessScore").value_or(0);
-    item.recommendedKeep = metadataFlag(metadata, "recommendedKeep");
+    item.recommendedKeep = metadataFlagIsSet(metadata, "recommendedKeep");
     item.selected = selection ? selection->isSelected(candidate) : !item.recommendedKeep;
     return item;
 }

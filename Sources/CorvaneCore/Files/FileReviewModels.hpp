@@ -13,11 +13,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "CorvaneCore/Files/DuplicateReviewSelection.hpp"
+#include "CorvaneCore/Files/DuplicateSmartSelection.hpp"
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
+#include "CorvaneCore/Files/SimilarImageReviewSelection.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
-#include "CorvaneCore/Review/DuplicateReviewSelection.hpp"
-#include "CorvaneCore/Review/DuplicateSmartSelection.hpp"
-#include "CorvaneCore/Review/SimilarImageReviewSelection.hpp"
 
 namespace corvane {
 

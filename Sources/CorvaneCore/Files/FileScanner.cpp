@@ -8,10 +8,10 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Files/ParallelIndexing.hpp"
+#include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 

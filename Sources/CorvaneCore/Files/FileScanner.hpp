@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "CorvaneCore/Files/ContentGrouping.hpp"
+#include "CorvaneCore/Files/DuplicateGroup.hpp"
+#include "CorvaneCore/Files/DuplicateSmartSelection.hpp"
 #include "CorvaneCore/Files/FileScanOptions.hpp"
 #include "CorvaneCore/Files/FileScanScope.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
-#include "CorvaneCore/Review/DuplicateGroup.hpp"
-#include "CorvaneCore/Review/DuplicateSmartSelection.hpp"
-#include "CorvaneCore/Review/SimilarImageAnalysis.hpp"
+#include "CorvaneCore/Imaging/SimilarImageAnalysis.hpp"
 
 namespace corvane {
 

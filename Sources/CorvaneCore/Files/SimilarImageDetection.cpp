@@ -14,7 +14,7 @@
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 
 namespace corvane {
 namespace {

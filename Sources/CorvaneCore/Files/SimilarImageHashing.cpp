@@ -7,8 +7,8 @@
 
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
 
 namespace corvane {
 

@@ -16,7 +16,7 @@
 #include "CorvaneCore/Files/ContentGrouping.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
-#include "CorvaneCore/Review/SimilarImageAnalysis.hpp"
+#include "CorvaneCore/Imaging/SimilarImageAnalysis.hpp"
 
 namespace corvane {
 

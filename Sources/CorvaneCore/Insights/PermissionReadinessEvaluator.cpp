@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "CorvaneCore/Cloud/CloudSyncRoots.hpp"
+#include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneCore/Cloud/CloudRoot.hpp"
+#include "CorvaneCore/Foundation/CloudRoot.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 
 namespace corvane {
 

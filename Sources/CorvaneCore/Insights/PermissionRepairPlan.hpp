@@ -16,7 +16,7 @@
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperInstallPlan.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 
 namespace corvane {
 

@@ -13,7 +13,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 
 namespace corvane {
 

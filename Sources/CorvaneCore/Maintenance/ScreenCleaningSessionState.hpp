@@ -14,8 +14,8 @@
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningInputEvent.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
 
 namespace corvane {
 

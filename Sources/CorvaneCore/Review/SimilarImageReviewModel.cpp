@@ -8,9 +8,9 @@
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
-#include "CorvaneCore/Review/ImageLibrary.hpp"
-#include "CorvaneCore/Review/ImageSimilarity.hpp"
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/ImageLibrary.hpp"
+#include "CorvaneCore/Imaging/ImageSimilarity.hpp"
+#include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
 
 namespace corvane {
 

@@ -34,8 +34,8 @@
 #include "CorvaneCore/Files/FileRemovalPolicy.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
-#include "CorvaneCore/Review/PerceptualHash.hpp"
-#include "CorvaneCore/Review/SimilarImageAnalysis.hpp"
+#include "CorvaneCore/Imaging/PerceptualHash.hpp"
+#include "CorvaneCore/Imaging/SimilarImageAnalysis.hpp"
 #include "CorvaneCore/Review/SimilarImageCompareScheduling.hpp"
 #include "CorvaneCore/Review/SimilarImageThumbnailLoading.hpp"
 

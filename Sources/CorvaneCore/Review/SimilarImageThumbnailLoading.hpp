@@ -9,7 +9,7 @@
 #include <stop_token>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
-#include "CorvaneCore/Review/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
 
 namespace corvane {
 

@@ -15,9 +15,9 @@
 #include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SystemSnapshot.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
-#include "CorvaneCore/Scan/PermissionReadiness.hpp"
 
 namespace corvane {
 

@@ -5,19 +5,11 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+
+#include "CorvaneCore/Foundation/UnicodeText.hpp"
 
 namespace corvane {
 namespace {
-
-std::string distributionLowercased(std::string_view text) {
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lowered);
-    return lowered;
-}
 
 bool distributionWordCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -57,8 +49,8 @@ std::vector<ReleaseChecklistItem> ReleaseChecklist::remainingRequiredItems() con
 
 CodesignAssessment DistributionReadinessEvaluator::parseCodesignOutput(std::string_view codesignOutput,
                                                                         std::string_view spctlOutput) {
-    const std::string codesign = distributionLowercased(codesignOutput);
-    const std::string spctl = distributionLowercased(spctlOutput);
+    const std::string codesign = lowercased(codesignOutput);
+    const std::string spctl = lowercased(spctlOutput);
     const auto has = [&codesign](std::string_view text) { return codesign.find(text) != std::string::npos; };
     CodesignAssessment assessment;
     assessment.signed_ = has("authority=") || has("valid on disk");
