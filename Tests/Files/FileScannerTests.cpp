@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Files/StandardPathText.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "FilesTestSupport.hpp"
@@ -121,6 +122,7 @@ TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfEachRoot) {
     }
     std::filesystem::create_directory_symlink(home / "root/A", home / "root/link");
     std::filesystem::create_symlink(home / "root/r1.txt", home / "root/file-link");
+    std::filesystem::create_directory_symlink(home / "root/D", home / "root/A/link-below");
     const auto scope = selected({"root"});
 
     for (int depth : {0, 1, 2, 5}) {
@@ -332,6 +334,23 @@ TEST_F(FileScannerTest, HomeScanWithoutRootsAndDeduplication) {
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0], first);
     EXPECT_EQ(kept[1], otherKind);
+}
+
+// The bookkeeping's shortcut gives what standardizing every path and testing containment give.
+TEST(FileScannerHelpers, StandardPathTextAgreesWithTheFoundationRules) {
+    const std::vector<std::string> paths{"/",       "/a",      "/a/b",     "/a/b/",  "//a",     "/a//b",  "/a/./b",
+                                         "/a/../b", "/a/b/..", "/a/b/.",   "/.a/b",  "/a/..b",  "/a/b.",  "/ab",
+                                         "/a/bc",   "/a/b/c",  "a/b",      "/x/y/z", "/a/b/.hidden"};
+    for (const auto& path : paths) {
+        std::string scratch;
+        const std::string expected = FileSystemUtilities::standardizedPath(path).string();
+        EXPECT_EQ(std::string(standardPathText(path, scratch)), expected) << path;
+        EXPECT_EQ(isStandardPathText(path), path == expected) << path;
+        for (const std::string folder : {"/", "/a", "/a/b", "/x"}) {
+            EXPECT_EQ(standardPathIsWithin(expected, folder), FileSystemUtilities::isContained(path, folder))
+                << path << " in " << folder;
+        }
+    }
 }
 
 TEST(FileScannerHelpers, AnalysisFilesKeepTheLargestAndPreferredFirst) {

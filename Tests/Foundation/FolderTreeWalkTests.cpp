@@ -99,6 +99,19 @@ TEST_F(FolderTreeWalkTest, FilesBelowTheKeptDepthAreSummedExceptThoseWithSeveral
     EXPECT_EQ(z.foldedLogicalSize, 3000);
 }
 
+// A link is never entered nor kept as a file, but its own entry's sizes go into its folder's
+// sums, as du counts them; it is no file in the count.
+TEST_F(FolderTreeWalkTest, ASymbolicLinkAddsItsOwnSizesToItsFolderSums) {
+    const auto tree = fsu::walkFolderTree(temp / "root", options(), 2);
+    ASSERT_TRUE(tree);
+    struct stat info {};
+    ASSERT_EQ(::lstat((temp / "root/link").c_str(), &info), 0);
+    EXPECT_EQ(tree->foldedLogicalSize, static_cast<std::int64_t>((temp / "root/a.txt").string().size()));
+    EXPECT_EQ(tree->foldedAllocatedSize, static_cast<std::int64_t>(info.st_blocks) * 512);
+    EXPECT_EQ(tree->foldedFileCount, 0);
+    EXPECT_EQ(folderTreeFileNames(*tree), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST_F(FolderTreeWalkTest, StartsThatAreNotReadableFoldersAndCancelledWalks) {
     EXPECT_FALSE(fsu::walkFolderTree(temp / "root/a.txt", options()));
     EXPECT_FALSE(fsu::walkFolderTree(temp / "root/link", options()));

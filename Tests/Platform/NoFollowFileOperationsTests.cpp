@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/NestedFolders.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -98,6 +99,37 @@ TEST(NoFollowRemoveEntry, RemovesTreesAndLinksWithoutTouchingLinkTargets) {
     EXPECT_TRUE(fs::exists(target));
     EXPECT_TRUE(fs::exists(temp / "outside/dir/keep-too.txt"));
     EXPECT_EQ(nofollow::removeEntry(bin.get(), "plain.txt"), ENOENT);
+}
+
+// Fifty thousand nested folders are copied and removed in full: no recursion over the depth, and
+// only a few descriptors open at any time.
+TEST(NoFollowRemoveEntry, AChainFarDeeperThanAnyPathIsCopiedAndRemovedInFull) {
+    constexpr std::size_t levels = 50'000;
+    const testing::NestedFolders chain("d", levels, "leaf.txt", "leaf");
+    ASSERT_TRUE(chain.made());
+    const auto base = openFolder(chain.base());
+    ASSERT_TRUE(base.valid());
+    ASSERT_EQ(nofollow::copyEntry(base.get(), "d", base.get(), "copy"), 0);
+
+    // The copy holds the whole chain and the file at its bottom.
+    int error = 0;
+    UniqueFileDescriptor folder = nofollow::openChildFolder(base.get(), "copy", error);
+    std::size_t depth = 1;
+    while (folder.valid()) {
+        UniqueFileDescriptor next = nofollow::openChildFolder(folder.get(), "d", error);
+        if (!next.valid()) break;
+        folder = std::move(next);
+        ++depth;
+    }
+    EXPECT_EQ(depth, levels);
+    ASSERT_TRUE(folder.valid());
+    EXPECT_TRUE(nofollow::entryExists(folder.get(), "leaf.txt"));
+    folder = UniqueFileDescriptor();
+
+    for (const char* name : {"copy", "d"}) EXPECT_EQ(nofollow::removeEntry(base.get(), name), 0) << name;
+    std::vector<std::string> left{"?"};
+    ASSERT_EQ(nofollow::entryNames(base.get(), left), 0);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST(NoFollowEntryExists, SeesDanglingLinksAndNothingBelowAMissingFolder) {

@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -7,6 +12,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
@@ -20,6 +31,74 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace storagemaptest;
+
+// du's figures for one folder, staying on its file system: blocks (-B1) and lengths (-b). With
+// `eachFolderOnce` the folder is named twice, which makes du remember every folder it reads, so a
+// folder met again is skipped whole (and so is the second name).
+struct DuFigures {
+    std::int64_t allocated = -1;
+    std::int64_t apparent = -1;
+};
+
+DuFigures duFigures(const fs::path& root, bool eachFolderOnce = false) {
+    DuFigures figures;
+    for (const bool apparent : {false, true}) {
+        std::vector<std::string> arguments{"-x", "-s", apparent ? "-b" : "-B1", root.string()};
+        if (eachFolderOnce) arguments.push_back(root.string());
+        const auto du = ProcessRunner().run("/usr/bin/du", arguments, 30.0);
+        if (du.terminationStatus != 0) return {};
+        (apparent ? figures.apparent : figures.allocated) = std::stoll(du.standardOutput);
+    }
+    return figures;
+}
+
+// Runs `body` in a child process with a mount namespace of its own, after bind-mounting each
+// source folder onto its target there, so the mounts vanish with the child and never reach the
+// machine. Gives the body's text, or "refused: <why>" when this machine lets no test mount.
+std::string inOwnMountNamespace(const std::vector<std::pair<fs::path, fs::path>>& binds,
+                                const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "refused: no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "refused: no fork";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const auto finish = [&](const std::string& text) {
+            (void)!::write(pipeEnds[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        const auto refused = [&](const char* step) { finish(std::string("refused: ") + step + ": " + std::strerror(errno)); };
+        if (::unshare(CLONE_NEWNS) != 0) {
+            // Without the privilege, a user namespace of our own may still allow it.
+            const uid_t uid = ::getuid();
+            const gid_t gid = ::getgid();
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) refused("unshare");
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        // Private first, or a mount could travel back to the machine's own namespace.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) refused("private mounts");
+        for (const auto& [source, target] : binds) {
+            if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) refused("bind mount");
+        }
+        finish(body());
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    // A guard against a child that hangs: the test fails instead of waiting for ever.
+    while (::poll(&wait, 1, 120'000) > 0) {
+        const ssize_t count = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
 
 class StorageMapScannerTest : public ::testing::Test {
 protected:
@@ -221,6 +300,71 @@ TEST_F(StorageMapScannerTest, TheFreedesktopLayoutCountsEverythingLikeDu) {
     ASSERT_TRUE(named.root);
     EXPECT_EQ(childNamed(*named.root, ".cache"), nullptr);
     EXPECT_LT(named.totals.allocatedBytes, measured.totals.allocatedBytes);
+}
+
+// A symbolic link is never followed, but its own entry takes room: its target's length, and
+// blocks once that is long. The totals are du's, whatever the link points at.
+TEST_F(StorageMapScannerTest, SymbolicLinksCountTheirOwnSizeLikeDu) {
+    const fs::path root = temp / "home";
+    allocateFile(root / "kept.bin", 8192);
+    fs::create_directories(root / "folder");
+    fs::create_symlink("kept.bin", root / "short");
+    fs::create_symlink(std::string(300, 'x'), root / "dangling-and-long");
+    fs::create_symlink(root / "folder", root / "folder/back-to-itself");
+    fs::create_directories(root / ".config");
+    fs::create_symlink("../kept.bin", root / ".config/hidden");
+    auto scan = context();
+    scan.homeLayout = HomeLayout::freedesktop(root, {});
+    const auto measured = StorageMapScanner(2).measureTree(root, scan, 4);
+    ASSERT_TRUE(measured.root);
+    const DuFigures du = duFigures(root);
+    ASSERT_GE(du.allocated, 0);
+    EXPECT_EQ(measured.totals.allocatedBytes, du.allocated);
+    EXPECT_EQ(measured.totals.apparentBytes, du.apparent);
+    EXPECT_EQ(measured.totals.fileCount, 1);
+    const StorageNode* folder = childNamed(*measured.root, "folder");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->children.empty()); // a link is no node of its own
+}
+
+// A folder bind-mounted beside itself, and the root bind-mounted below itself, are each read
+// once, where name order meets them first: the totals are du's when du counts each folder once,
+// and the tree is the same whatever the thread count.
+TEST_F(StorageMapScannerTest, AFolderMountedAgainInsideTheTreeCountsOnce) {
+    const fs::path root = temp / "root";
+    allocateFile(root / "a/x/data.bin", 65536);
+    fs::create_symlink(std::string(200, 'y'), root / "a/link");
+    fs::create_directories(root / "b");
+    fs::create_directories(root / "c/loop");
+    const std::string report = inOwnMountNamespace({{root / "a", root / "b"}, {root, root / "c/loop"}}, [&] {
+        std::ostringstream out;
+        const auto one = StorageMapScanner(1).measureTree(root, context(), 8);
+        const auto eight = StorageMapScanner(8).measureTree(root, context(), 8);
+        const DuFigures du = duFigures(root, true);
+        if (!one.root || !eight.root) return std::string("no tree");
+        std::string names;
+        for (const auto& child : one.root->children) names += child.name + ",";
+        const StorageNode* c = childNamed(*one.root, "c");
+        out << one.totals.allocatedBytes << ' ' << one.totals.apparentBytes << ' ' << one.totals.folderCount << ' '
+            << du.allocated << ' ' << du.apparent << ' ' << names << ' ' << (c ? c->children.size() : 99) << ' '
+            << (withoutIDs(*one.root) == withoutIDs(*eight.root) && one.totals == eight.totals);
+        return out.str();
+    });
+    if (report.starts_with("refused: ")) GTEST_SKIP() << "this machine lets no test mount a folder (" << report << ")";
+    std::istringstream in(report);
+    std::int64_t allocated = 0, apparent = 0, folders = 0, duAllocated = 0, duApparent = 0;
+    std::string names;
+    std::size_t cChildren = 0;
+    bool sameWhateverTheThreads = false;
+    ASSERT_TRUE(in >> allocated >> apparent >> folders >> duAllocated >> duApparent >> names >> cChildren >>
+                sameWhateverTheThreads)
+        << report;
+    EXPECT_EQ(allocated, duAllocated);
+    EXPECT_EQ(apparent, duApparent);
+    EXPECT_EQ(folders, 4); // root, a, a/x, c
+    EXPECT_EQ(names, "a,c,");
+    EXPECT_EQ(cChildren, 0u); // the loop back to the root is left out
+    EXPECT_TRUE(sameWhateverTheThreads);
 }
 
 TEST_F(StorageMapScannerTest, TheTreeIsTheSameWhateverTheThreadCount) {

@@ -1,12 +1,17 @@
 // Download findings: installers in the download folders, and installer-like archives there that
 // have an identical copy somewhere in the scanned area. Every other download is left alone.
 
+#include <array>
 #include <chrono>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 #include "CorvaneCore/Files/DownloadClassifier.hpp"
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Files/StandardPathText.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 
@@ -75,9 +80,27 @@ const std::set<std::string>& installerAndArchiveExtensions() {
     return extensions;
 }
 
-std::vector<FileMetadata> concatenated(std::vector<FileMetadata> first, const std::vector<FileMetadata>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
+// The lower-cased extension of the path's last component, by lowercasedPathExtension's rule (a
+// leading dot starts no extension), into `buffer`; empty when it has none or one longer than the
+// buffer, which no installer or archive extension is.
+std::string_view downloadExtensionView(std::string_view path, std::array<char, 16>& buffer) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    const std::string_view extension = name.substr(dot + 1);
+    if (extension.size() > buffer.size()) return {};
+    for (std::size_t i = 0; i < extension.size(); ++i) buffer[i] = asciiLowercase(extension[i]);
+    return std::string_view(buffer.data(), extension.size());
+}
+
+// An installer or archive by its extension, told without building a string.
+bool mayBeInstallerOrArchive(const FileMetadata& file) {
+    std::array<char, 16> buffer{};
+    const std::string_view extension = downloadExtensionView(file.url.native(), buffer);
+    if (extension.empty()) return false;
+    const auto& known = installerAndArchiveExtensions();
+    return known.find(std::string(extension)) != known.end();
 }
 
 } // namespace
@@ -87,21 +110,26 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
     const DownloadClassifier classifier;
     const auto roots = classifier.downloadedFileRoots(context);
 
-    // The indexed downloads, and which download folders they cover.
-    std::vector<FileMetadata> indexedDownloads;
+    // The indexed downloads, and which download folders they cover: each path's standardized text
+    // is read once (the walker's paths are standard already) and tested against the roots' texts.
+    std::vector<std::string> rootTexts;
+    rootTexts.reserve(roots.size());
+    for (const auto& root : roots) rootTexts.push_back(FileSystemUtilities::standardizedPath(root).string());
+    std::vector<FileMetadata> downloadList;
     std::vector<bool> covered(roots.size(), false);
+    std::string scratch;
     for (const auto& file : scannedFiles) {
+        const std::string_view path = standardPathText(file.url, scratch);
         bool inside = false;
-        for (std::size_t r = 0; r < roots.size(); ++r) {
-            if (!FileSystemUtilities::isContained(file.url, roots[r])) continue;
+        for (std::size_t r = 0; r < rootTexts.size(); ++r) {
+            if (!standardPathIsWithin(path, rootTexts[r])) continue;
             inside = true;
             covered[r] = true;
         }
-        if (inside) indexedDownloads.push_back(file);
+        if (inside) downloadList.push_back(file);
     }
 
     // A download folder the index did not reach is listed on its own when the scope covers it.
-    std::vector<FileMetadata> enumerated;
     for (std::size_t r = 0; r < roots.size(); ++r) {
         const auto& root = roots[r];
         if (covered[r]) continue;
@@ -110,15 +138,22 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
         if (options.maximumFilesPerRoot) cap = *options.maximumFilesPerRoot;
         auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4, context.cancellationToken.get(), cap,
                                                                     options.skippedDirectoryNames);
-        enumerated.insert(enumerated.end(), files.begin(), files.end());
+        std::move(files.begin(), files.end(), std::back_inserter(downloadList));
     }
-    const auto downloads = uniqueFiles(concatenated(indexedDownloads, enumerated));
+    const auto downloads = uniqueFiles(downloadList);
 
     // An identical installer or archive anywhere in the scanned area makes a download a duplicate.
-    std::vector<FileMetadata> hashable;
-    for (const auto& file : uniqueFiles(concatenated(scannedFiles, downloads))) {
-        if (!file.isDirectory && isInstallerOrArchive(file)) hashable.push_back(file);
+    // Only installers and archives are gathered (every name of one path shares its extension), then
+    // the first of each path is kept: no copy of the whole index.
+    std::vector<FileMetadata> installersAndArchives;
+    for (const auto* list : {&scannedFiles, &downloads}) {
+        for (const auto& file : *list) {
+            if (!file.isDirectory && mayBeInstallerOrArchive(file) && isInstallerOrArchive(file)) {
+                installersAndArchives.push_back(file);
+            }
+        }
     }
+    const auto hashable = uniqueFiles(installersAndArchives);
     const auto hashes = duplicateHashByPath(
         analysisFiles(hashable, options.maximumDuplicateAnalysisFiles, &installerAndArchiveExtensions()),
         context.cancellationToken.get());

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <iterator>
+#include <string_view>
 #include <unordered_set>
 
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Files/ParallelIndexing.hpp"
+#include "CorvaneCore/Files/StandardPathText.hpp"
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -140,7 +143,12 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     std::optional<std::string> lastPath;
     if (!files.empty()) lastPath = files.back().url.string();
 
-    const auto duplicateFiles = analysisFiles(files, options.maximumDuplicateAnalysisFiles);
+    // Cut to the analysis budget only when it bites: otherwise the index itself is read, not a copy.
+    const auto& duplicateBudget = options.maximumDuplicateAnalysisFiles;
+    const bool duplicatesCut = duplicateBudget && *duplicateBudget < fileCount;
+    const std::vector<FileMetadata> cutDuplicateFiles =
+        duplicatesCut ? analysisFiles(files, duplicateBudget) : std::vector<FileMetadata>();
+    const std::vector<FileMetadata>& duplicateFiles = duplicatesCut ? cutDuplicateFiles : files;
     const auto imageFiles =
         similarImageAnalysisFiles(files, options.maximumSimilarImageAnalysisFiles, options.maximumSimilarImageFileBytes);
     const int imageCandidateCount = similarImageCandidateFileCount(files, options.maximumSimilarImageFileBytes);
@@ -268,24 +276,51 @@ std::vector<Item> keepingFirstOfEachKey(const std::vector<Item>& items, KeyOf ke
 } // namespace
 
 std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
-    return keepingFirstOfEachKey(files, [](const FileMetadata& file) { return standardizedText(file.url); });
+    // Keys are views of the paths' own text (standard already, as the walker lists them) or of
+    // standardized copies kept here; no string is built per file otherwise.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(files.size());
+    std::deque<std::string> standardized;
+    std::vector<FileMetadata> unique;
+    unique.reserve(files.size());
+    std::string scratch;
+    for (const auto& file : files) {
+        std::string_view key = standardPathText(file.url, scratch);
+        if (key.data() == scratch.data()) key = standardized.emplace_back(std::move(scratch));
+        if (seen.insert(key).second) unique.push_back(file);
+    }
+    return unique;
 }
 
 std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetadata>& files, std::optional<int> limit,
                                                      const std::set<std::string>* preferredExtensions) {
     if (!limit || *limit >= static_cast<int>(files.size())) return files;
-    std::vector<FileMetadata> sorted = files;
-    auto preferred = [&](const FileMetadata& file) {
-        return preferredExtensions && preferredExtensions->count(lowercasedPathExtension(file.url)) > 0;
+    // The order's keys are taken once per file; only the files kept are copied. Ties keep the
+    // files' own order, as a stable sort of the whole list would.
+    struct AnalysisKey {
+        bool preferred;
+        std::int64_t size;
+        const std::string* path;
+        std::size_t index;
     };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const FileMetadata& a, const FileMetadata& b) {
-        const bool aPreferred = preferred(a);
-        const bool bPreferred = preferred(b);
-        if (aPreferred != bPreferred) return aPreferred;
-        if (a.allocatedSize != b.allocatedSize) return a.allocatedSize > b.allocatedSize;
-        return a.url.string() < b.url.string();
-    });
-    sorted.resize(static_cast<std::size_t>(std::max(*limit, 0)));
+    std::vector<AnalysisKey> keys;
+    keys.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& file = files[i];
+        const bool preferred = preferredExtensions && preferredExtensions->count(lowercasedPathExtension(file.url)) > 0;
+        keys.push_back(AnalysisKey{preferred, file.allocatedSize, &file.url.native(), i});
+    }
+    const auto kept = static_cast<std::size_t>(std::max(*limit, 0));
+    std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end(),
+                      [](const AnalysisKey& a, const AnalysisKey& b) {
+                          if (a.preferred != b.preferred) return a.preferred;
+                          if (a.size != b.size) return a.size > b.size;
+                          if (const int order = a.path->compare(*b.path); order != 0) return order < 0;
+                          return a.index < b.index;
+                      });
+    std::vector<FileMetadata> sorted;
+    sorted.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) sorted.push_back(files[keys[i].index]);
     return sorted;
 }
 

@@ -74,16 +74,17 @@ public:
     }
 
 private:
-    // A folder root becomes one unit per visible sub-folder and one per run of other entries, in
-    // listing order, as the walk would meet them; anything else is walked whole. Entries the
-    // listing leaves untyped join a run and are read there, so nothing is read twice.
+    // A folder root becomes one unit per run of entries that are not folders and, for each visible
+    // sub-folder, the units of splitting that sub-folder once more the same way (a unit per
+    // sub-sub-folder and per run of its other entries), all in listing order, as the walk would meet
+    // them; anything else is walked whole. A large root (the home folder, /usr) so gives the pool
+    // hundreds of pieces instead of its few first-level folders. Entries the listing leaves untyped
+    // join a run and are read there, so nothing is read twice.
     void splitRoot(std::size_t root) {
         const auto& url = scope_.roots[root].url;
         const int depth = context_.maximumTraversalDepth;
         const auto metadata = depth >= 0 ? FileSystemUtilities::metadata(url) : std::nullopt;
-        const auto entries = metadata && metadata->isDirectory
-                                 ? FileSystemUtilities::folderEntries(url, {.includeHidden = false, .typeEveryEntry = false})
-                                 : std::nullopt;
+        const auto entries = metadata && metadata->isDirectory ? listForSplit(url) : std::nullopt;
         if (!entries) {
             addUnit(root, url, depth);
             return;
@@ -91,12 +92,31 @@ private:
         std::string prefix = url.string();
         while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
         if (prefix.back() != '/') prefix.push_back('/');
+        splitEntries(root, prefix, *entries, depth, 1);
+    }
+
+    static std::optional<std::vector<FileSystemUtilities::FolderEntry>> listForSplit(const std::filesystem::path& folder) {
+        return FileSystemUtilities::folderEntries(folder, {.includeHidden = false, .typeEveryEntry = false});
+    }
+
+    // The units of one listed folder at `depth` whose path text ends in "/" (`prefix`); its
+    // sub-folders are split again while `splitsLeft` allows (a fixed few levels, never the tree's
+    // depth), else walked whole.
+    void splitEntries(std::size_t root, const std::string& prefix, const std::vector<FileSystemUtilities::FolderEntry>& entries,
+                      int depth, int splitsLeft) {
         WalkUnit* run = nullptr;
-        for (const auto& entry : *entries) {
+        for (const auto& entry : entries) {
             if (skipped_.count(entry.name) > 0 || entry.kind == FileSystemUtilities::EntryKind::symbolicLink) continue;
             if (entry.kind == FileSystemUtilities::EntryKind::folder) {
                 run = nullptr;
-                if (depth - 1 >= 0) addUnit(root, prefix + entry.name, depth - 1);
+                if (depth - 1 < 0) continue;
+                std::string path = prefix + entry.name;
+                const auto inner = splitsLeft > 0 ? listForSplit(path) : std::nullopt;
+                if (inner) {
+                    splitEntries(root, path + "/", *inner, depth - 1, splitsLeft - 1);
+                } else {
+                    addUnit(root, std::move(path), depth - 1);
+                }
                 continue;
             }
             if (!run) run = &addUnit(root, {}, depth);

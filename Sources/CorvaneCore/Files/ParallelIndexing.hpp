@@ -3,9 +3,9 @@
 // Lists the files below a scan scope's roots on a bounded pool of threads, with results equal to
 // walking each root in turn with the foundation walk.
 //
-// Each folder root is split at its first level: the files directly inside it are read on the
-// spot and each visible sub-folder becomes its own walk, so one large root (the home folder)
-// uses the whole pool too. The pieces are joined back in listing order. Every walk obeys the
+// Each folder root is split at its first two levels: the files directly inside it and inside its
+// sub-folders are read in runs, and each visible sub-sub-folder becomes its own walk, so one
+// large root (the home folder, /usr) keeps the whole pool busy. The pieces are joined back in listing order. Every walk obeys the
 // scan's own pause and cancel; the calling thread sleeps until a walk finishes or makes
 // progress, then stops walks whose files could no longer be kept under the budgets and reports.
 

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -631,9 +633,16 @@ private:
         std::vector<Subfolder> subfolders;
         while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
-            if ((!options_.includeHidden && isHidden(name)) || entry->d_type == DT_LNK || state_.isSkipped(name)) continue;
+            if ((!options_.includeHidden && isHidden(name)) || state_.isSkipped(name)) continue;
             const auto item = statAt(dir.fd(), name);
-            if (!item || item->isLink()) continue;
+            if (!item) continue;
+            if (item->isLink()) {
+                // Never entered, but the link's own entry takes room (its target's length, and
+                // blocks when that is long), as du counts it.
+                folder.foldedAllocatedSize += item->allocatedSize;
+                folder.foldedLogicalSize += item->logicalSize;
+                continue;
+            }
             if (item->isFolder()) {
                 subfolders.push_back(Subfolder{name, *item});
             } else if (keepFiles || item->linkCount > 1) {
@@ -672,6 +681,41 @@ private:
     std::deque<Task> queue_;
     std::size_t active_ = 0;
 };
+
+// Leaves out every folder that is met again where the finished tree, read in name order, meets it
+// a second time (same device and inode: a bind mount of a folder read elsewhere in the tree, or of
+// one of its own ancestors), so what it holds counts once, as du counts it. Working on the whole
+// tree after the walk keeps the choice of the place that stays independent of the threads' timing.
+void leaveOutFoldersMetAgain(TreeFolder& root) {
+    struct IdentityHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const noexcept {
+            return std::hash<std::uint64_t>{}(id.second * 0x9E3779B97F4A7C15ULL ^ id.first);
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdentityHash> met;
+    // An inode of 0 means the file system did not give one: nothing can be compared then.
+    if (root.inode != 0) met.emplace(root.deviceID, root.inode);
+    struct Frame {
+        TreeFolder* folder;
+        std::size_t nextChild;
+    };
+    std::vector<Frame> frames{{&root, 0}};
+    while (!frames.empty()) {
+        TreeFolder& folder = *frames.back().folder;
+        const std::size_t index = frames.back().nextChild;
+        if (index >= folder.folders.size()) {
+            frames.pop_back();
+            continue;
+        }
+        TreeFolder& child = folder.folders[index];
+        if (child.inode != 0 && !met.emplace(child.deviceID, child.inode).second) {
+            folder.folders.erase(folder.folders.begin() + static_cast<std::ptrdiff_t>(index));
+            continue;
+        }
+        ++frames.back().nextChild;
+        frames.push_back(Frame{&child, 0});
+    }
+}
 
 // ---------------------------------------------------------------- paths
 
@@ -812,6 +856,7 @@ std::optional<TreeFolder> walkFolderTree(const fs::path& start, const TreeWalkOp
     // The pool's size is fixed up front: idle threads wait for folders the busy ones find.
     const unsigned threads = boundedWorkerCount(std::numeric_limits<unsigned>::max(), maximumThreads);
     FolderTreeWalker(options, item->device, threads).run(root, fd);
+    leaveOutFoldersMetAgain(root);
     return root;
 }
 

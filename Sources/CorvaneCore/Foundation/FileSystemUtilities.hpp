@@ -185,8 +185,8 @@ struct TreeFolder {
     bool listed = false;
     std::vector<TreeFile> files;     // by name, in byte order
     std::vector<TreeFolder> folders; // by name, in byte order
-    // Files inside folders deeper than keepFilesToDepth are only counted and summed here; those
-    // with several links are kept in `files` all the same, so a caller can count each item once.
+    // Files inside folders deeper than keepFilesToDepth are only counted and summed here (links' own sizes are
+    // summed too, never counted); those with several links are kept in `files` as well, to be counted once.
     std::int64_t foldedFileCount = 0;
     std::int64_t foldedAllocatedSize = 0;
     std::int64_t foldedLogicalSize = 0;
@@ -217,9 +217,9 @@ struct TreeWalkOptions {
 // The whole tree below the folder `start` under the walk rules above, every entry with one
 // statx, read on up to `maximumThreads` threads (0: one per hardware thread): folders are handed
 // to idle threads as they are found, and each folder's entries are sorted by name, so the tree
-// never depends on timing. The token is checked before each folder is listed; after a cancel
-// the folders not yet listed stay unlisted. Absent when `start` is not a readable folder (or is
-// a link).
+// never depends on timing. A folder met again (a bind mount: device and inode of one met before in name
+// order, an ancestor included) is left out there, so what it holds counts once. The token is checked before
+// each folder is listed; after a cancel the rest stays unlisted. Absent when `start` is no readable folder.
 std::optional<TreeFolder> walkFolderTree(const std::filesystem::path& start, const TreeWalkOptions& options,
                                          unsigned maximumThreads = 0);
 

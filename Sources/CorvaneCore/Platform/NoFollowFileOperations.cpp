@@ -1,9 +1,11 @@
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -60,13 +62,10 @@ void copyTimes(int fd, const struct stat& info) {
     ::futimens(fd, times);
 }
 
-} // namespace
-
-int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
-    struct stat info {};
-    if (::fstatat(fromFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-    const mode_t permissions = info.st_mode & 0777;
-
+// Copies an entry that is not a folder: a symbolic link as a link, a regular file with its
+// permission bits and times (flushed); ENOTSUP for anything else.
+int copyNonFolder(int fromFolder, const std::string& name, int toFolder, const std::string& newName,
+                  const struct stat& info) {
     if (S_ISLNK(info.st_mode)) {
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
         const ssize_t length = ::readlinkat(fromFolder, name.c_str(), target.data(), target.size());
@@ -82,27 +81,145 @@ int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::
             ::openat(toFolder, newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!target.valid()) return errno;
         if (const int error = copyBytes(source.get(), target.get()); error != 0) return error;
-        if (::fchmod(target.get(), permissions) != 0) return errno;
+        if (::fchmod(target.get(), info.st_mode & 0777) != 0) return errno;
         copyTimes(target.get(), info);
         return ::fsync(target.get()) == 0 ? 0 : errno;
     }
-    if (S_ISDIR(info.st_mode)) {
+    return ENOTSUP; // devices, sockets and pipes are not carried between file systems
+}
+
+// One folder a removal or a copy is working through: the names it held when it was entered, the
+// next one to handle, and its descriptors (the folder itself and, for a copy, the folder made for
+// it), closed while the folder is set aside.
+struct OpenFolderLevel {
+    std::array<UniqueFileDescriptor, 2> fds;
+    std::array<std::pair<dev_t, ino_t>, 2> identities{};
+    std::vector<std::string> names;
+    std::size_t nextName = 0;
+    struct stat info {}; // the folder's own entry, as met in the folder above
+
+    int fd(std::size_t side) const { return fds[side].get(); }
+    bool isOpen() const { return fds[0].valid(); }
+};
+
+// The folders from the one the work started at down to the one it is in, handled as a loop rather
+// than by recursion, so a tree as deep as a file system allows costs no stack. Only the deepest
+// kOpenLevels keep their descriptors; a shallower one is closed and, when the work climbs back to
+// it, opened again through ".." of the folder below, and used only when it is still the same
+// folder (device and inode): a folder moved meanwhile ends the work with ESTALE instead of
+// leading it elsewhere.
+class OpenFolderLevels {
+public:
+    bool empty() const { return levels_.empty(); }
+    OpenFolderLevel& top() { return levels_.back(); }
+
+    // Enters the folder `name` of `parent` (not through a link) and lists it. 0, or the errno.
+    int enter(int parent, const std::string& name, const struct stat& info) {
+        OpenFolderLevel level;
         int error = 0;
-        const UniqueFileDescriptor source = openChildFolder(fromFolder, name, error);
-        if (!source.valid()) return error;
-        if (::mkdirat(toFolder, newName.c_str(), 0700) != 0) return errno;
-        const UniqueFileDescriptor target = openChildFolder(toFolder, newName, error);
-        if (!target.valid()) return error;
-        std::vector<std::string> names;
-        if (const int listError = entryNames(source.get(), names); listError != 0) return listError;
-        for (const auto& inner : names) {
-            if (const int copyError = copyEntry(source.get(), inner, target.get(), inner); copyError != 0) return copyError;
-        }
-        if (::fchmod(target.get(), permissions) != 0) return errno;
-        copyTimes(target.get(), info);
-        return ::fsync(target.get()) == 0 ? 0 : errno;
+        level.fds[0] = openChildFolder(parent, name, error);
+        if (!level.fds[0].valid()) return error;
+        return push(std::move(level), info);
     }
-    return ENOTSUP;  // devices, sockets and pipes are not carried between file systems
+
+    // The same, and makes the folder `newName` in `targetParent` that its copy goes into.
+    int enterCopy(int parent, const std::string& name, int targetParent, const std::string& newName,
+                  const struct stat& info) {
+        OpenFolderLevel level;
+        int error = 0;
+        level.fds[0] = openChildFolder(parent, name, error);
+        if (!level.fds[0].valid()) return error;
+        if (::mkdirat(targetParent, newName.c_str(), 0700) != 0) return errno;
+        level.fds[1] = openChildFolder(targetParent, newName, error);
+        if (!level.fds[1].valid()) return error;
+        return push(std::move(level), info);
+    }
+
+    // The next entry of the deepest folder, looked at without following it: true with `name` and
+    // `info` set; false at the folder's end (`error` 0) or when the look fails (`error` set).
+    bool nextEntry(std::string& name, struct stat& info, int& error) {
+        OpenFolderLevel& level = levels_.back();
+        error = 0;
+        if (level.nextName >= level.names.size()) return false;
+        name = level.names[level.nextName++];
+        if (::fstatat(level.fd(0), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+        error = errno;
+        return false;
+    }
+
+    // Leaves the deepest folder for the one above it, opening that again when it was set aside.
+    int leave() {
+        OpenFolderLevel left = std::move(levels_.back());
+        levels_.pop_back();
+        --open_;
+        if (levels_.empty() || levels_.back().isOpen()) return 0;
+        OpenFolderLevel& above = levels_.back();
+        for (std::size_t side = 0; side < above.fds.size(); ++side) {
+            if (!left.fds[side].valid()) continue;
+            UniqueFileDescriptor fd(::openat(left.fd(side), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return errno;
+            if (std::pair(info.st_dev, info.st_ino) != above.identities[side]) return ESTALE;
+            above.fds[side] = std::move(fd);
+        }
+        ++open_;
+        return 0;
+    }
+
+private:
+    int push(OpenFolderLevel level, const struct stat& info) {
+        level.info = info;
+        if (const int error = entryNames(level.fd(0), level.names); error != 0) return error;
+        if (open_ >= kOpenLevels) {
+            // The open levels are always the deepest: set aside the shallowest of them.
+            OpenFolderLevel& aside = levels_[levels_.size() - open_];
+            for (std::size_t side = 0; side < aside.fds.size(); ++side) {
+                if (!aside.fds[side].valid()) continue;
+                struct stat own {};
+                if (::fstat(aside.fd(side), &own) != 0) return errno;
+                aside.identities[side] = {own.st_dev, own.st_ino};
+                aside.fds[side] = UniqueFileDescriptor();
+            }
+            --open_;
+        }
+        levels_.push_back(std::move(level));
+        ++open_;
+        return 0;
+    }
+
+    static constexpr std::size_t kOpenLevels = 32;
+    std::vector<OpenFolderLevel> levels_;
+    std::size_t open_ = 0;
+};
+
+} // namespace
+
+int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
+    struct stat info {};
+    if (::fstatat(fromFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return copyNonFolder(fromFolder, name, toFolder, newName, info);
+    OpenFolderLevels levels;
+    if (const int error = levels.enterCopy(fromFolder, name, toFolder, newName, info); error != 0) return error;
+    std::string inner;
+    struct stat innerInfo {};
+    int error = 0;
+    while (!levels.empty()) {
+        const OpenFolderLevel& level = levels.top();
+        if (levels.nextEntry(inner, innerInfo, error)) {
+            error = S_ISDIR(innerInfo.st_mode) ? levels.enterCopy(level.fd(0), inner, level.fd(1), inner, innerInfo)
+                                               : copyNonFolder(level.fd(0), inner, level.fd(1), inner, innerInfo);
+            if (error != 0) return error;
+            continue;
+        }
+        if (error != 0) return error;
+        // Everything inside is copied: only now the folder takes its permission bits (a read-only
+        // one could not have been filled) and times, and is flushed.
+        if (::fchmod(level.fd(1), level.info.st_mode & 0777) != 0) return errno;
+        copyTimes(level.fd(1), level.info);
+        if (::fsync(level.fd(1)) != 0) return errno;
+        if ((error = levels.leave()) != 0) return error;
+    }
+    return 0;
 }
 
 UniqueFileDescriptor openFolderWithoutLinks(const fs::path& absoluteFolder, int& error) {
@@ -252,15 +369,30 @@ int removeEntry(int folder, const std::string& name) {
     struct stat info {};
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
+    OpenFolderLevels levels;
+    if (const int error = levels.enter(folder, name, info); error != 0) return error;
+    std::string inner;
+    struct stat innerInfo {};
     int error = 0;
-    const UniqueFileDescriptor child = openChildFolder(folder, name, error);
-    if (!child.valid()) return error;
-    std::vector<std::string> names;
-    if (const int listError = entryNames(child.get(), names); listError != 0) return listError;
-    for (const auto& inner : names) {
-        if (const int removeError = removeEntry(child.get(), inner); removeError != 0) return removeError;
+    while (!levels.empty()) {
+        const int current = levels.top().fd(0);
+        if (levels.nextEntry(inner, innerInfo, error)) {
+            if (S_ISDIR(innerInfo.st_mode)) {
+                error = levels.enter(current, inner, innerInfo);
+            } else if (::unlinkat(current, inner.c_str(), 0) != 0) {
+                error = errno;
+            }
+            if (error != 0) return error;
+            continue;
+        }
+        if (error != 0) return error;
+        // Emptied: it goes from the folder above, open again by now.
+        if ((error = levels.leave()) != 0) return error;
+        const int above = levels.empty() ? folder : levels.top().fd(0);
+        const std::string emptied = levels.empty() ? name : levels.top().names[levels.top().nextName - 1];
+        if (::unlinkat(above, emptied.c_str(), AT_REMOVEDIR) != 0) return errno;
     }
-    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    return 0;
 }
 
 int renameWithoutReplacing(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {

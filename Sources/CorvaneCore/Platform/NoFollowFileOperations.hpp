@@ -13,7 +13,7 @@
 // after the test still makes the open fail.
 //
 // Within one file system an item moves by renameat2(RENAME_NOREPLACE). Across file systems
-// moveEntry() copies it (folders recursively, regular files with their permission bits and
+// moveEntry() copies it (folders with all they hold, regular files with their permission bits and
 // times, symbolic links as links; other kinds of entries are refused with ENOTSUP), flushes the
 // copy to disk, and only then removes the original.
 //
@@ -57,8 +57,8 @@ bool entryExists(int folder, const std::string& name);
 int entryNames(int folder, std::vector<std::string>& names);
 
 // Removes the entry `name` of the open folder: a file or symbolic link is unlinked; a folder is
-// emptied depth-first (hidden entries included) and then removed. Links are never followed.
-// 0, or the errno of the first failure (what could be removed before it stays removed).
+// emptied depth-first (hidden entries included; a loop, however deep) and then removed. Links are never followed.
+// 0, or the errno of the first failure (what was removed before stays removed; ESTALE: a folder moved meanwhile).
 int removeEntry(int folder, const std::string& name);
 
 // Renames the entry `name` of `fromFolder` to `newName` inside `toFolder` without ever replacing
@@ -68,10 +68,10 @@ int removeEntry(int folder, const std::string& name);
 int renameWithoutReplacing(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
 
 // Copies the entry `name` of `fromFolder` as `newName` into `toFolder`, which must not hold that
-// name yet: folders recursively, regular files with their permission bits and times (flushed to
-// disk), symbolic links as links; set-id and sticky bits are not carried over, and other kinds of
-// entries are refused with ENOTSUP. 0, or the errno of the first failure; a partial copy is left
-// for the caller to remove.
+// name yet: folders with all they hold, regular files with their permission bits and times
+// (flushed to disk), symbolic links as links; set-id and sticky bits are not carried over, and
+// other kinds of entries are refused with ENOTSUP. 0, or the errno of the first failure (ESTALE
+// as for removeEntry); a partial copy is left for the caller to remove. A loop, like removeEntry.
 int copyEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
 
 struct MoveOutcome {

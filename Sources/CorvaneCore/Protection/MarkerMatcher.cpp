@@ -1,6 +1,7 @@
 #include "CorvaneCore/Protection/MarkerMatcher.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <queue>
 
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
@@ -12,6 +13,18 @@ namespace {
 
 bool markerTextIsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// How many bytes at the start are ASCII, tested eight at a time.
+std::size_t markerAsciiPrefixLength(std::string_view bytes) {
+    std::size_t length = 0;
+    for (; length + 8 <= bytes.size(); length += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + length, sizeof word);
+        if ((word & 0x8080'8080'8080'8080ULL) != 0) break;
+    }
+    while (length < bytes.size() && static_cast<unsigned char>(bytes[length]) < 0x80) ++length;
+    return length;
 }
 
 } // namespace
@@ -104,8 +117,12 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers) : markerCo
 }
 
 std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
-    if (terminalCount_ == 0 || !isValidUtf8(bytes)) return {};
-    if (markerTextIsAscii(bytes)) return matchComposedText(bytes);
+    if (terminalCount_ == 0) return {};
+    // One pass over the common case: ASCII text is valid UTF-8 and composed already. Otherwise
+    // the ASCII prefix holds whole characters, so only the rest needs validating.
+    const std::size_t ascii = markerAsciiPrefixLength(bytes);
+    if (ascii == bytes.size()) return matchComposedText(bytes);
+    if (!isValidUtf8(bytes.substr(ascii))) return {};
     return matchComposedText(composedUnicode(bytes));
 }
 
