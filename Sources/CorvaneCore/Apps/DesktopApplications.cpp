@@ -500,8 +500,18 @@ std::optional<fs::path> iconFile(std::string_view icon, const DesktopApplication
         if (!index) continue;
         const auto themeIndex = DesktopEntry::parse(*index);
         std::vector<std::pair<long, std::string>> directories;
-        for (const auto& directory : themeIndex.strings("Icon Theme", "Directories")) {
-            if (directory.find("..") != std::string::npos) continue;
+        // The icon-theme format separates its directories with commas.
+        std::vector<std::string> listed;
+        for (const char* key : {"Directories", "ScaledDirectories"}) {
+            const auto value = themeIndex.string("Icon Theme", key).value_or("");
+            for (std::size_t start = 0; start < value.size();) {
+                const auto end = std::min(value.find(',', start), value.size());
+                if (end > start) listed.push_back(value.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        for (const auto& directory : listed) {
+            if (directory.find("..") != std::string::npos || directory.starts_with("/")) continue;
             const auto sizeText = themeIndex.string(directory, "Size");
             const long size = sizeText ? std::strtol(sizeText->c_str(), nullptr, 10) : 0;
             directories.emplace_back(std::labs(size - iconTileSize), directory);
