@@ -19,6 +19,7 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
+#include "Support/PrivateBus.hpp"
 
 namespace corvane {
 namespace {
@@ -296,6 +297,27 @@ TEST_F(DesktopUninstallTest, LeftoversOfRemovedApplicationsAreFoundAndInstalledO
                                                "application-support ~/.local/state/org.example.gone",
                                                "cache ~/.cache/org.example.cached",
                                                "container ~/.var/app/org.example.Removed"}));
+}
+
+// A system bus of the test's own on which PackageKit is neither running nor can be started: the
+// plan says the system's package tool is needed, and nothing is removed.
+TEST_F(DesktopUninstallTest, WithoutPackageKitOnTheBusThePlanSaysSoAndNothingChanges) {
+    if (!fs::exists(testing::PrivateBus::daemon)) GTEST_SKIP() << "dbus-daemon is not installed";
+    const testing::PrivateBus bus(temp.mkdir("bus"));
+    if (!bus.running()) GTEST_SKIP() << "dbus-daemon did not start a bus here";
+    const auto remover = std::make_shared<PackageKitPackageRemover>(bus.address(), 30);
+    EXPECT_FALSE(remover->isAvailable());
+    EXPECT_EQ(remover->removePackages({"editor"}).status, PackageRemovalOutcome::Status::notAvailable);
+
+    const auto uninstall =
+        AppUninstallPlanner(std::make_shared<InMemoryRunningProcesses>(), 0, remover).uninstallPlan(debianApp(), context());
+    EXPECT_EQ(bundleOf(uninstall)->metadata.at("uninstallRoute"), "system-package-tool");
+    EXPECT_FALSE(AppUninstallPlan::isRemovable(*bundleOf(uninstall)));
+    // A stale plan that still names PackageKit changes nothing either.
+    auto stale = plan(debianApp());
+    const auto result = AppUninstaller(executor(), {nullptr, remover}).uninstall(stale, tokensForRemovable(stale), false);
+    EXPECT_EQ(result.actionResults[0].status, ActionExecutionStatus::skipped);
+    EXPECT_EQ(result.actionResults[0].message, "PackageKit is not available on this system, so nothing was removed.");
 }
 
 } // namespace

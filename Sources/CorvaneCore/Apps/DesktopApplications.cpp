@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "CorvaneCore/Apps/AppBundleFiles.hpp"
 #include "CorvaneCore/Apps/DebianPackageDatabase.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
@@ -39,11 +40,6 @@ std::optional<std::string> desktopReadFile(const fs::path& path, std::int64_t ma
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-bool desktopPlainComponent(std::string_view text) {
-    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos &&
-           text.find('\0') == std::string_view::npos;
 }
 
 // An absolute path named inside the system (an entry's Exec or Icon) at its place below `root`.
@@ -159,7 +155,7 @@ std::optional<fs::path> desktopExecutable(const DesktopEntry& entry, const Deskt
     if (first == arguments->end() || first->empty()) return std::nullopt;
     const fs::path program(*first);
     if (program.is_absolute()) return desktopNamedPath(sources, program);
-    if (!desktopPlainComponent(*first)) return std::nullopt;
+    if (!AppBundleFiles::isPlainFileName(*first)) return std::nullopt;
     for (const auto& folder : sources.executableFolders) {
         if (desktopIsRegularFile(folder / program)) return folder / program;
     }
@@ -202,7 +198,7 @@ std::optional<AppRecord> desktopRecordForEntry(const DesktopEntryFile& file, con
     auto snapName = entry.string(group, "X-SnapInstanceName");
     if (!snapName && fromSnapd) snapName = stem.substr(0, stem.find('_'));
 
-    if (flatpakId && desktopPlainComponent(*flatpakId)) {
+    if (flatpakId && AppBundleFiles::isPlainFileName(*flatpakId)) {
         fs::path installation;
         if (file.dataFolder == userExports) {
             installation = sources.userFlatpakInstallation;
@@ -225,13 +221,13 @@ std::optional<AppRecord> desktopRecordForEntry(const DesktopEntryFile& file, con
             const auto [summary, count] = DesktopApplications::flatpakPermissionSummary(flatpakMetadata);
             record.permissionsSummary = summary;
             record.metadata["permissionCount"] = std::to_string(count);
-            if (const auto command = flatpakMetadata.string("Application", "command"); command && desktopPlainComponent(*command)) {
+            if (const auto command = flatpakMetadata.string("Application", "command"); command && AppBundleFiles::isPlainFileName(*command)) {
                 record.metadata["executable"] = (deploy / "files/bin" / *command).string();
             }
         }
         return record;
     }
-    if (snapName && desktopPlainComponent(*snapName)) {
+    if (snapName && AppBundleFiles::isPlainFileName(*snapName)) {
         const auto snap = desktopRooted(sources.systemRoot, "/snap") / *snapName;
         record.installSource = DesktopApplications::snapSource;
         record.bundleIdentifier = *snapName;
@@ -475,7 +471,7 @@ std::optional<fs::path> iconFile(std::string_view icon, const DesktopApplication
         const auto path = desktopNamedPath(sources, fs::path(icon));
         return desktopIsRegularFile(path) ? std::optional<fs::path>(path) : std::nullopt;
     }
-    if (!desktopPlainComponent(icon)) return std::nullopt;
+    if (!AppBundleFiles::isPlainFileName(icon)) return std::nullopt;
     std::string name(icon);
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         if (name.ends_with(extension)) name.resize(name.size() - 4);
