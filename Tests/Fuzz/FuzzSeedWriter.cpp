@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets from the fixtures of the tests: every raw string
 // literal in Tests/**/*.cpp that is an XML property list (also converted to the binary form), the
-// raw strings of the old-text-form tests, every raw string that is a JSON object (seeds for each
+// raw strings of the old-text-form tests, every raw string that looks like a desktop entry, every raw string that is a JSON object (seeds for each
 // JSON decoder), and small pictures for the thumbnail readers.
 // Usage: FuzzSeedWriter <source root> <corpus root>
 #include <cstdio>
@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
         if (file.url.extension() != ".cpp" || file.url.parent_path().filename() == "Fuzz") continue;
         const bool oldStyleTests = file.url.filename().string().find("OldStyle") != std::string::npos;
         for (const auto& literal : rawStrings(corvane::BoundedDataReader::read(file.url, 16 * 1024 * 1024))) {
+            // Desktop entries, icon-theme indexes and Flatpak metadata: text with a group header.
+            if (literal.find("\n[") != std::string::npos || literal.starts_with("[")) {
+                writeSeed(corpus / "DesktopEntryFuzzer", literal);
+                ++counts["DesktopEntryFuzzer"];
+            }
             if (literal.find("<plist") != std::string::npos || literal.find("<?xml") != std::string::npos) {
                 writeSeed(corpus / "PropertyListXmlFuzzer", literal);
                 ++counts["PropertyListXmlFuzzer"];

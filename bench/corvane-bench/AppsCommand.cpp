@@ -1,9 +1,12 @@
 // corvane-bench apps --system-root DIR --home DIR [--deep] [--threads N]
 // Lists the installed applications found under DIR (as the system root) and the home folder and
-// prints their records as a JSON array, sorted by name. Without --deep the quick inventory (the
-// Info.plist of each bundle and two marker files); with --deep each record is completed (bundle
-// size, signature, publisher, the executable's architectures, icon, last opened). Records are
-// built on up to N threads (default: one per hardware thread). The elapsed time goes to stderr.
+// prints their records as a JSON array, sorted by name. The home layout comes from the
+// environment (CORVANE_HOME_LAYOUT=macos: application bundles only; otherwise the desktop's own
+// applications too: desktop entries, Flatpaks, snaps, AppImages). Without --deep the quick
+// inventory (the Info.plist of each bundle and two marker files; each desktop entry and the
+// package database once); with --deep each record is completed (size, signature, publisher, the
+// executable's architectures, icon, last opened). Bundle records are built on up to N threads
+// (default: one per hardware thread). The elapsed time goes to stderr.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::bench {
 namespace {
@@ -48,6 +52,7 @@ int runAppsCommand(const std::vector<std::string>& arguments) {
     ScanContext context;
     context.systemRoot = root;
     context.homeDirectory = home;
+    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
     context.maximumTraversalDepth = 12;
     context.now = std::chrono::system_clock::now();
 

@@ -1,9 +1,12 @@
 // corvane-bench uninstall-plan --system-root DIR --home DIR APP
 //
-// Builds the uninstall plan of the application bundle APP (its record read from its Info.plist
-// as the quick inventory reads it) over the given home folder and system root, and prints the
-// plan with its removable and protected counts and total bytes. Changes nothing. Exit 0 with a
-// plan, 1 when APP is not an application bundle, 2 for bad arguments.
+// Builds the uninstall plan of the application APP over the given home folder and system root,
+// and prints the plan with its removable and protected counts and total bytes. APP is an
+// application bundle (its record read from its Info.plist as the quick inventory reads it) or,
+// under the freedesktop layout (the default; CORVANE_HOME_LAYOUT=macos for bundles only), the path
+// or identifier of one of the desktop's own applications as the quick inventory lists it (a
+// desktop entry, a Flatpak id, a snap, an AppImage file). Changes nothing. Exit 0 with a plan, 1
+// when APP is not an installed application, 2 for bad arguments.
 
 #include <chrono>
 #include <filesystem>
@@ -42,13 +45,17 @@ int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
     context.now = std::chrono::system_clock::now();
 
     AppScanner scanner;
-    scanner.applicationRoots = std::vector<std::filesystem::path>{bundle.parent_path()};
+    const bool isBundle = bundle.extension() == ".app";
+    if (isBundle) scanner.applicationRoots = std::vector<std::filesystem::path>{bundle.parent_path()};
     std::optional<AppRecord> record;
     for (auto& found : scanner.appInventory(context, false)) {
-        if (found.path == bundle.string()) record = std::move(found);
+        if (found.path == bundle.string() || (!isBundle && found.bundleIdentifier == positional.front())) {
+            record = std::move(found);
+            break;
+        }
     }
     if (!record) {
-        std::cerr << "uninstall-plan: " << bundle.string() << " is not an application bundle.\n";
+        std::cerr << "uninstall-plan: " << positional.front() << " is not an installed application.\n";
         return 1;
     }
 

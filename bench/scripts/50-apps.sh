@@ -7,6 +7,10 @@
 # versions, and prints the best of the runs of each and their ratio (above 1: Corvane is faster; also
 # with corvane-bench on one thread, as the peer runs),
 # then the time of one deep inventory (sizes, signatures, architectures from the headers).
+# Then the desktop's own applications: 2,000 generated desktop entries (half of them owned by
+# packages of a generated dpkg database) read by the quick inventory beside a python3 reader of
+# the same entries, and a real inventory of this machine (quick and deep) beside dpkg-query -W
+# and flatpak list (when installed).
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 
@@ -161,11 +165,11 @@ best_of() {
 # Warm the page cache for both readers.
 find "$root" "$home" -type f -name Info.plist -print0 | xargs -0 cat >/dev/null
 
-corvane=$(best_of corvane "$CORVANE_BENCH" apps --system-root "$root" --home "$home")
-single=$(best_of corvane-single "$CORVANE_BENCH" apps --system-root "$root" --home "$home" --threads 1)
+corvane=$(best_of corvane env CORVANE_HOME_LAYOUT=macos "$CORVANE_BENCH" apps --system-root "$root" --home "$home")
+single=$(best_of corvane-single env CORVANE_HOME_LAYOUT=macos "$CORVANE_BENCH" apps --system-root "$root" --home "$home" --threads 1)
 peer=$(best_of plistlib python3 "$out/plistlib-reader.py" "$root" "$home")
 t0=$(now)
-"$CORVANE_BENCH" apps --system-root "$root" --home "$home" --deep >"$out/deep.json" 2>"$out/deep.err"
+CORVANE_HOME_LAYOUT=macos "$CORVANE_BENCH" apps --system-root "$root" --home "$home" --deep >"$out/deep.json" 2>"$out/deep.err"
 t1=$(now)
 
 python3 - "$out/corvane.json" "$out/plistlib.json" "$corvane" "$peer" "$t0" "$t1" "$single" "$out/corvane-single.json" <<'PY'
@@ -189,4 +193,101 @@ single = float(sys.argv[7])
 print(f"quick inventory, best of runs: corvane-bench {corvane:.3f} s, python3 plistlib {peer:.3f} s, ratio {peer / corvane:.2f}x")
 print(f"on one thread: corvane-bench {single:.3f} s, ratio {peer / single:.2f}x")
 print(f"deep inventory (sizes, signatures, architectures): corvane-bench {deep:.3f} s")
+PY
+
+# ---- The desktop's own applications
+droot="$base/desktop-root"
+dhome="$base/desktop-home"
+dmarker="$base/desktop.complete"
+if [[ ! -f "$dmarker" ]]; then
+  echo "generating 2,000 desktop entries under $droot (once)" >&2
+  rm -rf "$droot" "$dhome"
+  mkdir -p "$droot/usr/share/applications" "$droot/var/lib/dpkg/info" "$dhome/.local/share/applications"
+  python3 - "$droot" <<'PY'
+import os, sys
+root = sys.argv[1]
+status = []
+for n in range(2000):
+    entry = f"org.example.bench{n:04d}.desktop"
+    names = "".join(f"Name[l{k}]=Bench {n} ({k})\n" for k in range(n % 12))
+    text = ("[Desktop Entry]\nType=Application\n"
+            f"Name=Bench App {n:04d}\n{names}Comment=An application of the benchmark\n"
+            f"Exec=bench{n:04d} --open %U\nIcon=bench{n:04d}\nCategories=Utility;Development;\n"
+            f"MimeType=text/plain;text/x-bench{n};\nKeywords=bench;app;{n};\n")
+    if n % 10 == 0:
+        text += "NoDisplay=true\n"
+    text += "\n[Desktop Action new]\nName=New Window\nExec=bench --new\n"
+    with open(os.path.join(root, "usr/share/applications", entry), "w") as f:
+        f.write(text)
+    if n % 2 == 0:
+        package = f"bench-{n:04d}"
+        status.append(f"Package: {package}\nStatus: install ok installed\nPriority: optional\n"
+                      f"Installed-Size: {100 + n}\nArchitecture: amd64\nVersion: 1.{n}-1\n"
+                      "Description: a benchmark package\n with two lines\n")
+        with open(os.path.join(root, "var/lib/dpkg/info", package + ".list"), "w") as f:
+            f.write(f"/.\n/usr\n/usr/bin\n/usr/bin/bench{n:04d}\n/usr/share/applications/{entry}\n"
+                    + "".join(f"/usr/share/doc/{package}/file{k}\n" for k in range(20)))
+with open(os.path.join(root, "var/lib/dpkg/status"), "w") as f:
+    f.write("\n".join(status))
+PY
+  touch "$dmarker"
+fi
+cat >"$out/desktop-reader.py" <<'PY'
+# The peer: every entry of the folder read with configparser (as many tools read desktop entries),
+# hidden ones dropped, and the dpkg file lists read for the entries' owners.
+import configparser, json, os, sys
+root = sys.argv[1]
+folder = os.path.join(root, "usr/share/applications")
+owners = {}
+info = os.path.join(root, "var/lib/dpkg/info")
+for name in os.listdir(info):
+    if name.endswith(".list"):
+        with open(os.path.join(info, name)) as f:
+            for line in f:
+                if line.rstrip("\n").endswith(".desktop"):
+                    owners[line.rstrip("\n")] = name[:-5].split(":")[0]
+records = []
+for name in sorted(os.listdir(folder)):
+    parser = configparser.RawConfigParser(strict=False, interpolation=None)
+    parser.optionxform = str
+    parser.read(os.path.join(folder, name), encoding="utf-8")
+    entry = parser["Desktop Entry"]
+    if entry.get("Type") != "Application" or entry.get("NoDisplay") == "true" or entry.get("Hidden") == "true":
+        continue
+    records.append({"name": entry.get("Name"), "package": owners.get("/usr/share/applications/" + name)})
+json.dump(records, sys.stdout)
+PY
+dcorvane=$(best_of desktop-corvane env -u XDG_DATA_HOME -u XDG_DATA_DIRS CORVANE_HOME_LAYOUT=freedesktop LANG=C \
+  "$CORVANE_BENCH" apps --system-root "$droot" --home "$dhome")
+dpeer=$(best_of desktop-peer python3 "$out/desktop-reader.py" "$droot")
+python3 - "$out/desktop-corvane.json" "$out/desktop-peer.json" "$dcorvane" "$dpeer" <<'PY'
+import json, sys
+ours = json.load(open(sys.argv[1]))
+theirs = json.load(open(sys.argv[2]))
+a = sorted((r["name"], r["metadata"].get("package")) for r in ours)
+b = sorted((r["name"], r["package"]) for r in theirs)
+if a != b:
+    print(f"MISMATCH: corvane {len(a)} desktop applications, configparser {len(b)}")
+    sys.exit(1)
+corvane, peer = float(sys.argv[3]), float(sys.argv[4])
+print(f"desktop entries: {len(a)} applications listed, names and packages identical")
+print(f"quick inventory of 2,000 entries, best of runs: corvane-bench {corvane:.3f} s, python3 configparser {peer:.3f} s, ratio {peer / corvane:.2f}x")
+PY
+
+# This machine's own applications, as a person here would see them.
+mquick=$(best_of machine-quick "$CORVANE_BENCH" apps --system-root / --home "$HOME")
+mdeep=$(best_of machine-deep "$CORVANE_BENCH" apps --system-root / --home "$HOME" --deep)
+mdpkg=$(best_of machine-dpkg dpkg-query -W)
+if command -v flatpak >/dev/null; then
+  mflatpak=$(best_of machine-flatpak flatpak list --app)
+else
+  mflatpak=""
+fi
+python3 - "$out/machine-quick.json" "$mquick" "$mdeep" "$mdpkg" "$mflatpak" <<'PY'
+import collections, json, sys
+records = json.load(open(sys.argv[1]))
+sources = collections.Counter(r["installSource"] for r in records)
+print(f"this machine: {len(records)} applications ({', '.join(f'{k} {v}' for k, v in sorted(sources.items()))})")
+flatpak = f", flatpak list --app {float(sys.argv[5]):.3f} s" if sys.argv[5] else ", flatpak not installed"
+print(f"quick {float(sys.argv[2]):.3f} s, deep {float(sys.argv[3]):.3f} s; dpkg-query -W {float(sys.argv[4]):.3f} s{flatpak}")
 PY

@@ -2,7 +2,9 @@
 
 // The scanner of the Applications module and the service that lists installed applications.
 //
-// Inventory: application bundles (folders named "*.app") are searched in a fixed list of
+// Inventory: under the freedesktop layout, the desktop's own applications (desktop entries,
+// Flatpaks, snaps and AppImages; see DesktopApplications) come first. Application bundles
+// (folders named "*.app") are searched in a fixed list of
 // application folders under the context's system root and home folder (the "Caskroom" folders of
 // Homebrew three levels deep, every other root one level deep, which also reaches a bundle one
 // folder below the last level searched; a bundle is never searched inside). Each bundle's
@@ -35,6 +37,7 @@
 
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Apps/AppUpdateAssessment.hpp"
+#include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
@@ -105,6 +108,12 @@ public:
     std::shared_ptr<const ProcessRunning> processRunner;
     // Records are built on up to this many threads (0: one per hardware thread).
     unsigned maximumThreads = 0;
+    // Under the freedesktop layout (and without applicationRoots) the desktop's own applications
+    // are listed too: from these folders, or from the context's when absent.
+    std::optional<DesktopApplicationSources> desktopSources;
+    // The locale of the names shown for desktop entries; the process's (LC_ALL, LC_MESSAGES,
+    // LANG) when empty.
+    std::string desktopLocale;
 
     // ---- The Applications module scan
 
@@ -190,6 +199,7 @@ public:
 private:
     std::optional<AppRecord> appRecord(const std::filesystem::path& bundle, const ScanContext& context,
                                        bool includeDeepMetadata) const;
+    DesktopApplicationSources desktopSourcesFor(const ScanContext& context) const;
 };
 
 } // namespace corvane

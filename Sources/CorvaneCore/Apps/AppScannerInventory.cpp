@@ -298,14 +298,21 @@ std::vector<AppRecord> AppScanner::appInventory(const ScanContext& context, bool
         if (token != nullptr && token->isCancelled()) break;
     }
 
+    // The desktop's own applications (never at a bundle's path) before the bundles.
+    std::vector<AppRecord> records;
+    if (!applicationRoots && context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+        for (auto& record : DesktopApplications::inventory(desktopSourcesFor(context), context, includeDeepMetadata)) {
+            if (seen.insert(record.path).second) records.push_back(std::move(record));
+        }
+    }
+
     // Each record reads only its own bundle, so they are built side by side and kept in found order.
     std::vector<std::optional<AppRecord>> built(bundles.size());
     runInParallel(
         bundles.size(), [&](std::size_t index) { built[index] = appRecord(bundles[index], context, includeDeepMetadata); },
         {}, maximumThreads);
 
-    std::vector<AppRecord> records;
-    records.reserve(built.size());
+    records.reserve(records.size() + built.size());
     for (auto& record : built) {
         if (record) records.push_back(std::move(*record));
     }
@@ -315,7 +322,14 @@ std::vector<AppRecord> AppScanner::appInventory(const ScanContext& context, bool
     return records;
 }
 
+DesktopApplicationSources AppScanner::desktopSourcesFor(const ScanContext& context) const {
+    return desktopSources ? *desktopSources : DesktopApplicationSources::defaultFor(context, desktopLocale);
+}
+
 AppRecord AppScanner::enrichedAppRecord(const AppRecord& record, const ScanContext& context) const {
+    if (DesktopApplications::isDesktopRecord(record)) {
+        return DesktopApplications::enriched(record, desktopSourcesFor(context), context);
+    }
     const std::filesystem::path bundle(record.path);
     const auto readInfo = inventoryInfoPlist(bundle);
     const PropertyListValue& info = readInfo ? *readInfo : emptyInfoDictionary();

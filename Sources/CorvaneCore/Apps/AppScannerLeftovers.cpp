@@ -160,14 +160,35 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
 
     AppScanResult result;
     std::set<std::string> seen;
-    // The roots as named; where the layout keeps other programs' support folders elsewhere
-    // (~/.config, ~/.local/share), those count as support folders too.
+    // The roots as named, and under the freedesktop layout their twins: support folders
+    // (~/.config, ~/.local/share, ~/.local/state), the XDG cache folder, and Flatpak's per-app
+    // data folders (~/.var/app), which are what containers are there.
     std::vector<std::pair<std::filesystem::path, std::string>> roots;
+    const bool freedesktop = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
     for (const auto& [relative, role] : leftoverRoots()) {
         roots.emplace_back(context.homeDirectory / relative, role);
-        if (role != "application-support" || context.homeLayout.kind() != HomeLayoutKind::freedesktop) continue;
-        for (auto& folder : context.homeLayout.programSupportFolders(context.homeDirectory)) {
-            roots.emplace_back(std::move(folder), role);
+        if (!freedesktop) continue;
+        if (role == "application-support") {
+            for (auto& folder : context.homeLayout.programSupportFolders(context.homeDirectory)) {
+                roots.emplace_back(std::move(folder), role);
+            }
+            roots.emplace_back(context.homeDirectory / ".local/state", role);
+        } else if (role == "cache") {
+            if (auto cacheHome = context.homeLayout.freedesktopCacheHome()) roots.emplace_back(std::move(*cacheHome), role);
+        } else if (role == "container") {
+            roots.emplace_back(context.homeDirectory / ".var/app", role);
+        }
+    }
+    // Names of installed applications include, here, their packages' and programs' names, so a
+    // folder named after either is never taken for a leftover.
+    for (const auto& app : installedApps) {
+        for (const char* key : {"package", "snapName"}) {
+            if (const auto found = app.metadata.find(key); found != app.metadata.end()) {
+                installedNames.insert(normalizedName(found->second));
+            }
+        }
+        if (const auto found = app.metadata.find("executable"); found != app.metadata.end()) {
+            installedNames.insert(normalizedName(std::filesystem::path(found->second).filename().string()));
         }
     }
     for (const auto& [folder, role] : roots) {

@@ -13,6 +13,7 @@
 
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
 #include "CorvaneCore/Apps/AppNameText.hpp"
+#include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
@@ -116,8 +117,13 @@ std::string uninstallPlanLastComponent(const fs::path& path) {
 // ---------------------------------------------------------------- plan record
 
 bool AppUninstallPlan::isRemovable(const ScanCandidate& candidate) {
-    return candidate.safety != SafetyClassification::highRisk && candidate.safety != SafetyClassification::blocked &&
-           candidate.behavior == RemovalBehavior::moveToTrash;
+    if (candidate.safety == SafetyClassification::highRisk || candidate.safety == SafetyClassification::blocked) return false;
+    if (candidate.behavior == RemovalBehavior::moveToTrash) return true;
+    // A desktop application's own bundle leaves through its package route.
+    if (candidate.kind != CandidateKind::appBundle || candidate.behavior != RemovalBehavior::providerCommand) return false;
+    const auto route = candidate.metadata.find("uninstallRoute");
+    return route != candidate.metadata.end() &&
+           (route->second == AppUninstallPlanner::flatpakUserRoute || route->second == AppUninstallPlanner::packageKitRoute);
 }
 
 std::int64_t AppUninstallPlan::totalBytes() const {
@@ -189,9 +195,38 @@ bool isAppRunning(const RunningProcessListing& processes, const fs::path& bundle
 // ---------------------------------------------------------------- planner
 
 AppUninstallPlanner::AppUninstallPlanner(std::shared_ptr<const RunningProcessListing> processes,
-                                         std::optional<unsigned> currentUid)
+                                         std::optional<unsigned> currentUid,
+                                         std::shared_ptr<const SystemPackageRemoving> packages)
     : processes_(processes ? std::move(processes) : std::make_shared<ProcRunningProcesses>()),
-      currentUid_(currentUid.value_or(static_cast<unsigned>(::getuid()))) {}
+      currentUid_(currentUid.value_or(static_cast<unsigned>(::getuid()))),
+      packages_(packages ? std::move(packages) : std::make_shared<PackageKitPackageRemover>()) {}
+
+std::string AppUninstallPlanner::desktopUninstallRoute(const AppRecord& app, const ScanContext& context) const {
+    const auto& source = app.installSource;
+    if (source == DesktopApplications::appImageSource || source == DesktopApplications::localSource) {
+        // The user's own files go to the Trash; anything put elsewhere came with a tool of its own.
+        const auto path = FSU::standardizedPath(app.path);
+        return FSU::isContained(path, FSU::standardizedPath(context.homeDirectory)) ? trashRoute : systemPackageToolRoute;
+    }
+    const auto installation = app.metadata.find("flatpakInstallation");
+    if (source == DesktopApplications::flatpakSource && installation != app.metadata.end() && installation->second == "user") {
+        return flatpakUserRoute;
+    }
+    return packageRouteName(app) && packages_->isAvailable() ? packageKitRoute : systemPackageToolRoute;
+}
+
+std::optional<std::string> AppUninstallPlanner::packageRouteName(const AppRecord& app) {
+    const char* key = app.installSource == DesktopApplications::debianSource ? "package"
+                      : app.installSource == DesktopApplications::snapSource ? "snapName"
+                                                                             : nullptr;
+    if (key != nullptr) {
+        const auto found = app.metadata.find(key);
+        if (found == app.metadata.end() || found->second.empty()) return std::nullopt;
+        return found->second;
+    }
+    if (app.installSource == DesktopApplications::flatpakSource) return app.bundleIdentifier;
+    return std::nullopt;
+}
 
 bool AppUninstallPlanner::isPlainPathComponent(std::string_view text) {
     return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos &&
@@ -218,8 +253,8 @@ std::vector<std::string> AppUninstallPlanner::uninstallWarnings(const AppRecord&
 
 std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const std::string& appName,
                                                                          const std::optional<std::string>& bundleID,
-                                                                         const ScanContext& context,
-                                                                         bool isSystemApp) const {
+                                                                         const ScanContext& context, bool isSystemApp,
+                                                                         const AppRecord* desktopApp) const {
     std::vector<ScanCandidate> candidates;
     if (!bundleID || !isPlainPathComponent(*bundleID)) return candidates;
     const std::string& id = *bundleID;
@@ -243,9 +278,50 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
 
     addFixed(kUninstallHomeRows[0]);
     addFixed(kUninstallHomeRows[1]);
+    // The support folders' twins here: ~/.config, ~/.local/share and ~/.local/state, by identifier
+    // and by name, and Flatpak's per-app data folder.
+    std::vector<fs::path> supportFolders;
+    if (context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+        supportFolders = context.homeLayout.programSupportFolders(home);
+        supportFolders.push_back(home / ".local/state");
+        for (const auto& folder : supportFolders) {
+            probes.push_back({folder / id, folder, "application-support", "high", false});
+            if (isPlainPathComponent(appName)) {
+                probes.push_back({folder / appName, folder, "application-support-name", "medium", false});
+            }
+        }
+        probes.push_back({home / ".var/app" / id, home / ".var/app", "container", "high", false});
+    }
     // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine.
-    for (const auto& cacheFolder : context.homeLayout.userCacheFolders(home)) {
+    const auto cacheFolders = context.homeLayout.userCacheFolders(home);
+    for (const auto& cacheFolder : cacheFolders) {
         probes.push_back({cacheFolder / id, cacheFolder, "cache", "high", false});
+    }
+    if (desktopApp != nullptr) {
+        const auto fact = [&](const char* key) -> std::string {
+            const auto found = desktopApp->metadata.find(key);
+            return found == desktopApp->metadata.end() ? std::string() : found->second;
+        };
+        // Programs often name their folders after their package rather than their launcher.
+        for (const auto& package : {fact("package"), fact("snapName")}) {
+            if (!isPlainPathComponent(package) || package == id || package == appName) continue;
+            for (const auto& folder : supportFolders) {
+                probes.push_back({folder / package, folder, "application-support-name", "medium", false});
+            }
+            for (const auto& cacheFolder : cacheFolders) {
+                probes.push_back({cacheFolder / package, cacheFolder, "cache", "medium", false});
+            }
+        }
+        // An AppImage's launcher in the user's applications folder.
+        if (const auto entry = fact("desktopEntryPath");
+            !entry.empty() && desktopApp->installSource == DesktopApplications::appImageSource) {
+            const fs::path entryPath(entry);
+            probes.push_back({entryPath, entryPath.parent_path(), "desktop-entry", "high", false});
+        }
+        if (const auto desktopID = fact("desktopFileID"); isPlainPathComponent(desktopID) && !supportFolders.empty()) {
+            const auto autostart = supportFolders.front() / "autostart";
+            probes.push_back({autostart / desktopID, autostart, "launch-agent", "high", false});
+        }
     }
     for (std::size_t row = 2; row < std::size(kUninstallHomeRows); ++row) addFixed(kUninstallHomeRows[row]);
     for (const auto& row : kUninstallHomeListings) addListing(row);
@@ -336,7 +412,14 @@ AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const 
     AppUninstallPlan plan;
     plan.app = app;
     const fs::path appURL = FSU::standardizedPath(app.path);
-    const bool systemApp = isSystemApp(app);
+    // A desktop application lives in system places by nature (/usr, /var/lib/flatpak, /snap):
+    // only a protected package makes it a system application.
+    const bool desktop = DesktopApplications::isDesktopRecord(app);
+    const auto protectedPackage = app.metadata.find("protectedPackage");
+    const bool systemApp = desktop ? app.installSource == "System" ||
+                                         (protectedPackage != app.metadata.end() && protectedPackage->second == "true")
+                                   : isSystemApp(app);
+    const std::string route = desktop && !systemApp ? desktopUninstallRoute(app, context) : std::string();
 
     ScanCandidate bundle;
     bundle.module = CorvaneModule::apps;
@@ -355,12 +438,30 @@ AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const 
         {"uninstallRole", "app-bundle"},
         {"ownershipConfidence", systemApp ? "blocked" : "high"},
     };
+    if (!route.empty()) {
+        bundle.metadata["uninstallRoute"] = route;
+        if (route == flatpakUserRoute || route == packageKitRoute) {
+            bundle.behavior = RemovalBehavior::providerCommand;
+            bundle.metadata["packageName"] = packageRouteName(app).value_or("");
+        } else if (route == systemPackageToolRoute) {
+            bundle.behavior = RemovalBehavior::unsupported;
+        }
+    }
     bundle.detectedAt = std::chrono::system_clock::now();
     plan.candidates.push_back(std::move(bundle));
 
-    auto related = relatedSupportCandidates(app.name, app.bundleIdentifier, context, systemApp);
+    auto related = relatedSupportCandidates(app.name, app.bundleIdentifier, context, systemApp, desktop ? &app : nullptr);
     std::move(related.begin(), related.end(), std::back_inserter(plan.candidates));
     plan.warnings = uninstallWarnings(app, systemApp);
+    if (route == packageKitRoute) {
+        plan.warnings.push_back(app.name + " is removed by the system's package manager (PackageKit), which asks for an "
+                                           "administrator's password.");
+    } else if (route == flatpakUserRoute) {
+        plan.warnings.push_back(app.name + " is removed with \"flatpak uninstall --user\".");
+    } else if (route == systemPackageToolRoute) {
+        plan.warnings.push_back(app.name + " was installed by a system tool; remove it with the system's package tool. "
+                                           "Corvane removes nothing here.");
+    }
 
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(plan.candidates.size());
@@ -373,7 +474,15 @@ AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const 
     for (const auto& [key, index] : keys) sorted.push_back(std::move(plan.candidates[index]));
     plan.candidates = std::move(sorted);
 
-    plan.requiresQuit = isAppRunning(*processes_, appURL, executableName(appURL), currentUid_);
+    std::string processName = executableName(appURL);
+    if (desktop) {
+        const auto executable = app.metadata.find("executable");
+        const auto snap = app.metadata.find("snapName");
+        processName = executable != app.metadata.end() ? fs::path(executable->second).filename().string()
+                      : snap != app.metadata.end()     ? snap->second
+                                                       : std::string();
+    }
+    plan.requiresQuit = isAppRunning(*processes_, appURL, processName, currentUid_);
     return plan;
 }
 

@@ -16,8 +16,19 @@
 // name that is not one plain component drops the one row built from the name; and a probe that
 // does not stay inside its row's base folder is dropped.
 //
+// The desktop's own applications (freedesktop layout; see DesktopApplications) have their own
+// route, named in the bundle candidate's "uninstallRoute": an AppImage or a launcher of the
+// user's own goes to the Trash ("trash"); a Flatpak of the user's installation through "flatpak
+// uninstall --user" ("flatpak-user"); a system Flatpak, a snap or a Debian package through
+// PackageKit ("packagekit"), else the plan says that the system's package tool is needed and its
+// bundle is not removable ("system-package-tool"). A package that is Essential, of priority
+// required or part of the desktop's own session is protected as a system application is. Their
+// support rows are the XDG twins of the support folders (~/.config, ~/.local/share,
+// ~/.local/state, ~/.cache, ~/.var/app), the user's launcher and autostart entry.
+//
 // Running: a process counts as the application's when its executable file is named like the
-// bundle (without ".app"), or when it is the user's own and its executable lies inside the bundle.
+// bundle (without ".app"; for a desktop application like its program), or when it is the user's
+// own and its executable lies inside the bundle.
 //
 // JSON: {"app", "candidates", "requiresQuit", "warnings"}, all four required.
 
@@ -33,6 +44,7 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
+#include "CorvaneCore/Platform/SystemPackageRemoving.hpp"
 
 namespace corvane {
 
@@ -49,7 +61,8 @@ struct AppUninstallPlan {
 
     // Every candidate's size, protected ones included (saturating).
     std::int64_t totalBytes() const;
-    // Not highRisk or blocked, and moved to the Trash; in plan order.
+    // Not highRisk or blocked, and moved to the Trash (or, for a desktop application's own
+    // bundle, removed by its package route); in plan order.
     std::vector<ScanCandidate> removableCandidates() const;
     // Every other candidate, in plan order.
     std::vector<ScanCandidate> protectedCandidates() const;
@@ -65,19 +78,33 @@ public:
     static constexpr const char* systemAppWarning = "System app removal is blocked.";
     static constexpr const char* appStoreWarning = "Mac App Store apps may require Store-supported reinstall or receipt handling.";
 
+    // The routes of a desktop application's bundle candidate ("uninstallRoute").
+    static constexpr const char* trashRoute = "trash";
+    static constexpr const char* flatpakUserRoute = "flatpak-user";
+    static constexpr const char* packageKitRoute = "packagekit";
+    static constexpr const char* systemPackageToolRoute = "system-package-tool";
+
     // Running processes from `processes` (the live /proc by default); `currentUid` is the user
-    // whose processes count as the user's own (this process's real uid when absent).
+    // whose processes count as the user's own (this process's real uid when absent); `packages`
+    // says whether PackageKit can remove packages here (PackageKit on the system bus by default).
     explicit AppUninstallPlanner(std::shared_ptr<const RunningProcessListing> processes = nullptr,
-                                 std::optional<unsigned> currentUid = std::nullopt);
+                                 std::optional<unsigned> currentUid = std::nullopt,
+                                 std::shared_ptr<const SystemPackageRemoving> packages = nullptr);
 
     // Of the context: homeDirectory, systemRoot, homeLayout (user caches), maximumTraversalDepth
     // and cancellationToken.
     AppUninstallPlan uninstallPlan(const AppRecord& app, const ScanContext& context) const;
 
     // The support-file candidates followed by the group-container candidates of one application.
+    // `desktopApp`: the record of a desktop application, for its own rows.
     std::vector<ScanCandidate> relatedSupportCandidates(const std::string& appName,
                                                         const std::optional<std::string>& bundleID,
-                                                        const ScanContext& context, bool isSystemApp) const;
+                                                        const ScanContext& context, bool isSystemApp,
+                                                        const AppRecord* desktopApp = nullptr) const;
+    // The route of a desktop application's bundle (one of the four above).
+    std::string desktopUninstallRoute(const AppRecord& app, const ScanContext& context) const;
+    // The name the package route removes: the Debian package, the snap or the Flatpak id.
+    static std::optional<std::string> packageRouteName(const AppRecord& app);
 
     static std::vector<std::string> uninstallWarnings(const AppRecord& app, bool isSystemApp);
     // At a system-critical path, or installed by "System".
@@ -90,6 +117,7 @@ public:
 private:
     std::shared_ptr<const RunningProcessListing> processes_;
     unsigned currentUid_;
+    std::shared_ptr<const SystemPackageRemoving> packages_;
 };
 
 // Whether the application at `bundle` runs: a process whose executable file is named

@@ -1,0 +1,109 @@
+// Desktop Entry files as desktops write them: groups, locale variants, escapes, lists and the
+// quoting of Exec lines, and the lenient handling of lines that are not part of the format.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/Platform/DesktopEntry.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kEditorEntry = R"(# A launcher
+[Desktop Entry]
+Type=Application
+Name=Text Editor
+Name[de]=Texteditor
+Name[de_AT]=Texteditor (AT)
+Name[sr@latin]=Uređivač
+Comment = Edit\stext files\nquickly
+Exec=editor --new-window %U
+Categories=Utility;TextEditor;
+Keywords=semi\;colon;plain
+NoDisplay=false
+Hidden=yes
+
+[Desktop Action new-window]
+Name=New Window
+Exec=editor --new
+)";
+
+TEST(DesktopEntry, ReadsGroupsKeysEscapesAndLists) {
+    const auto entry = DesktopEntry::parse(kEditorEntry);
+    ASSERT_EQ(entry.groups().size(), 2u);
+    EXPECT_TRUE(entry.hasGroup("Desktop Action new-window"));
+    EXPECT_EQ(entry.string(DesktopEntry::mainGroup, "Type"), "Application");
+    EXPECT_EQ(entry.string(DesktopEntry::mainGroup, "Comment"), "Edit text files\nquickly");
+    EXPECT_EQ(entry.strings(DesktopEntry::mainGroup, "Categories"), (std::vector<std::string>{"Utility", "TextEditor"}));
+    EXPECT_EQ(entry.strings(DesktopEntry::mainGroup, "Keywords"), (std::vector<std::string>{"semi;colon", "plain"}));
+    EXPECT_EQ(entry.boolean(DesktopEntry::mainGroup, "NoDisplay"), false);
+    EXPECT_EQ(entry.boolean(DesktopEntry::mainGroup, "Hidden"), std::nullopt) << "only true and false are booleans";
+    EXPECT_EQ(entry.string("Desktop Action new-window", "Exec"), "editor --new");
+    EXPECT_EQ(entry.string(DesktopEntry::mainGroup, "Missing"), std::nullopt);
+    EXPECT_EQ(entry.string("No Such Group", "Name"), std::nullopt);
+}
+
+TEST(DesktopEntry, PicksTheBestLocaleVariant) {
+    const auto entry = DesktopEntry::parse(kEditorEntry);
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"de_AT.UTF-8", "Texteditor (AT)"}, {"de_DE.UTF-8", "Texteditor"}, {"de", "Texteditor"},
+        {"sr_RS@latin", "Uređivač"},        {"fr_FR", "Text Editor"},      {"C", "Text Editor"},
+        {"", "Text Editor"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entry.localeString(DesktopEntry::mainGroup, "Name", c.locale), c.name) << c.locale;
+    }
+    EXPECT_EQ(DesktopEntry::localeVariants("de_AT.UTF-8@euro"),
+              (std::vector<std::string>{"de_AT@euro", "de_AT", "de@euro", "de"}));
+}
+
+TEST(DesktopEntry, SkipsWhatIsNotTheFormatAndKeepsTheFirstOfARepeat) {
+    const auto entry = DesktopEntry::parse("Orphan=before any group\r\n"
+                                           "[Desktop Entry]\r\n"
+                                           "Name=First\r\n"
+                                           "Name=Second\r\n"
+                                           "not a key value line\r\n"
+                                           "Bad Key=spaces in key\r\n"
+                                           "Under_score=not a key character\r\n"
+                                           "Broken\xC3=invalid UTF-8\r\n"
+                                           "Exec=ok\r\n"
+                                           "[Unclosed\r\n"
+                                           "[Desktop Entry]\r\n"
+                                           "Name=From a repeated group\r\n");
+    ASSERT_EQ(entry.groups().size(), 1u);
+    EXPECT_EQ(entry.groups()[0].entries,
+              (std::vector<std::pair<std::string, std::string>>{{"Name", "First"}, {"Exec", "ok"}}));
+}
+
+TEST(DesktopEntry, SplitsExecLinesAsTheFormatQuotesThem) {
+    const struct {
+        const char* exec;
+        std::optional<std::vector<std::string>> arguments;
+    } cases[] = {
+        {"editor --new-window %U", std::vector<std::string>{"editor", "--new-window"}},
+        {R"("/opt/My App/run" --file=%f 100%%)", std::vector<std::string>{"/opt/My App/run", "--file=", "100%"}},
+        {R"(sh -c "echo \"hi\" \$HOME \\ done")", std::vector<std::string>{"sh", "-c", R"(echo "hi" $HOME \ done)"}},
+        {"  spaced\t\targs  ", std::vector<std::string>{"spaced", "args"}},
+        {R"("" empty)", std::vector<std::string>{"", "empty"}},
+        {R"("unterminated)", std::nullopt},
+        {"", std::vector<std::string>{}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DesktopEntry::execArguments(c.exec), c.arguments) << c.exec;
+}
+
+TEST(DesktopEntry, ReadsIconThemeIndexesAndFlatpakMetadataToo) {
+    const auto metadata = DesktopEntry::parse("[Application]\nname=org.example.Tool\ncommand=tool\n\n"
+                                              "[Context]\nshared=network;ipc;\nsockets=x11;pulseaudio;\n"
+                                              "filesystems=xdg-download;!home;\n");
+    EXPECT_EQ(metadata.string("Application", "name"), "org.example.Tool");
+    EXPECT_EQ(metadata.strings("Context", "filesystems"), (std::vector<std::string>{"xdg-download", "!home"}));
+}
+
+} // namespace
+} // namespace corvane
