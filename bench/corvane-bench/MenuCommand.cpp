@@ -39,15 +39,8 @@ int runMenuCommand(const std::vector<std::string>& arguments) {
     const std::string homeOption = optionValue(arguments, "--home");
     if (homeOption.empty()) return menuFail("--home D is required");
     if (!std::filesystem::is_directory(homeOption)) return menuFail("no folder at " + homeOption);
-    int ticks = 2;
-    if (const auto text = optionValue(arguments, "--ticks"); !text.empty()) {
-        try {
-            ticks = std::stoi(text);
-        } catch (const std::exception&) {
-            ticks = 0;
-        }
-        if (ticks < 1 || ticks > 10'000) return menuFail("--ticks takes a count from 1 to 10000");
-    }
+    const auto ticks = countOption(arguments, "--ticks", 2, 1, 10'000);
+    if (!ticks) return menuFail("--ticks takes a count from 1 to 10000");
     const auto home = std::filesystem::absolute(homeOption).lexically_normal();
     const CorvanePaths paths(home, HomeLayout::fromProcessEnvironment(home));
     auto notifications = std::make_shared<MenuNotificationService>(
@@ -56,7 +49,7 @@ int runMenuCommand(const std::vector<std::string>& arguments) {
 
     std::vector<double> milliseconds;
     std::optional<menu::MenuRefreshResult> last;
-    for (int tick = 0; tick < ticks; ++tick) {
+    for (int tick = 0; tick < *ticks; ++tick) {
         const auto started = std::chrono::steady_clock::now();
         last = pipeline.run(std::nullopt);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());

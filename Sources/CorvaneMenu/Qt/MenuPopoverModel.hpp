@@ -9,7 +9,8 @@
 // published back on the owning thread in this order: monitorDisabled, monitorSamples,
 // scheduleSummary, dashboard, lastRefreshedAt, hasRefreshed, then stateChanged and
 // refreshFinished. A refresh asked for while one runs is not lost: exactly one more runs after it,
-// with the report the model holds then.
+// with the report the model holds then. The notification service (and so its deliverer) is called
+// on that worker.
 //
 // Scan: runVellScan() shows the scan at once and runs the scanner on a worker of its own, so
 // refreshes go on meanwhile (with the previous report). When it ends, back on the owning thread:
