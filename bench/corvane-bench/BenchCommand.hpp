@@ -9,6 +9,7 @@
 // stderr, and returns the process exit status.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,9 @@ bool registerCommand(std::string name, std::string usage, CommandFunction run);
 std::string optionValue(const std::vector<std::string>& arguments, const std::string& name);
 // Arguments that are not options nor option values.
 std::vector<std::string> positionalArguments(const std::vector<std::string>& arguments);
+// "--name N" read as a whole number from `minimum` to `maximum`: `fallback` when the option is
+// absent, nothing when its value is not such a number.
+std::optional<int> countOption(const std::vector<std::string>& arguments, const std::string& name, int fallback,
+                               int minimum, int maximum);
 
 } // namespace corvane::bench

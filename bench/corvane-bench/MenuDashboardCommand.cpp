@@ -54,15 +54,9 @@ int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
     for (const auto& folder : {homeOption, sysOption, procOption}) {
         if (!folder.empty() && !std::filesystem::is_directory(folder)) return menuDashboardFail("no folder at " + folder);
     }
-    int samples = 50;
-    if (const auto text = optionValue(arguments, "--samples"); !text.empty()) {
-        try {
-            samples = std::stoi(text);
-        } catch (const std::exception&) {
-            samples = 0;
-        }
-        if (samples < 1 || samples > 100'000) return menuDashboardFail("--samples takes a count from 1 to 100000");
-    }
+    const auto sampleCount = countOption(arguments, "--samples", 50, 1, 100'000);
+    if (!sampleCount) return menuDashboardFail("--samples takes a count from 1 to 100000");
+    const int samples = *sampleCount;
     const bool recordThroughput = std::find(arguments.begin(), arguments.end(), "--record-throughput") != arguments.end();
     try {
         const auto home = std::filesystem::absolute(homeOption).lexically_normal();

@@ -49,6 +49,22 @@ std::vector<std::string> positionalArguments(const std::vector<std::string>& arg
     return out;
 }
 
+std::optional<int> countOption(const std::vector<std::string>& arguments, const std::string& name, int fallback,
+                               int minimum, int maximum) {
+    const std::string text = optionValue(arguments, name);
+    if (text.empty()) return fallback;
+    int count = 0;
+    try {
+        std::size_t used = 0;
+        count = std::stoi(text, &used);
+        if (used != text.size()) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (count < minimum || count > maximum) return std::nullopt;
+    return count;
+}
+
 } // namespace corvane::bench
 
 int main(int argc, char** argv) {

@@ -36,7 +36,7 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
-#include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 

@@ -12,7 +12,7 @@
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
-#include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"

@@ -70,11 +70,11 @@
 
 namespace corvane {
 class AppUpdateInstaller;
+class PrivateTemporaryFolder;
 }
 
 namespace corvane::app {
 
-class PrivateTemporaryFolder;
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;

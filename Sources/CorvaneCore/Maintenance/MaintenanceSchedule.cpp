@@ -84,6 +84,15 @@ std::vector<MaintenanceSchedule> MaintenanceScheduler::dueSchedules(const std::v
     return due;
 }
 
+std::optional<Date> MaintenanceScheduler::nextRunAt(const std::vector<MaintenanceSchedule>& schedules, Date now) {
+    std::optional<Date> earliest;
+    for (const auto& schedule : schedules) {
+        if (!schedule.enabled || schedule.nextRunAt <= now) continue;
+        if (!earliest || schedule.nextRunAt < *earliest) earliest = schedule.nextRunAt;
+    }
+    return earliest;
+}
+
 MaintenanceSchedule MaintenanceScheduler::nextSchedule(const MaintenanceSchedule& schedule) {
     MaintenanceSchedule moved = schedule;
     moved.nextRunAt = addingIntervals(schedule.nextRunAt, schedule.frequency);

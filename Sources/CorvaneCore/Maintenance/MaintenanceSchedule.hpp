@@ -95,6 +95,8 @@ public:
 
     // Enabled, nextRunAt at or before now and still low-risk; the order given is kept.
     std::vector<MaintenanceSchedule> dueSchedules(const std::vector<MaintenanceSchedule>& schedules, Date now) const;
+    // The earliest nextRunAt among enabled schedules strictly after now; overdue ones don't count.
+    static std::optional<Date> nextRunAt(const std::vector<MaintenanceSchedule>& schedules, Date now);
 
     // The same schedule with nextRunAt exactly one interval later (possibly still in the past).
     static MaintenanceSchedule nextSchedule(const MaintenanceSchedule& schedule);

@@ -110,13 +110,7 @@ std::vector<MaintenanceTaskPlan> MaintenanceScheduleRunner::schedulablePlans() c
 }
 
 std::optional<Date> MaintenanceScheduleRunner::nextScheduledRun(std::optional<Date> now) const {
-    const Date at = resolve(now);
-    std::optional<Date> earliest;
-    for (const auto& schedule : schedules()) {
-        if (!schedule.enabled || schedule.nextRunAt <= at) continue;
-        if (!earliest || schedule.nextRunAt < *earliest) earliest = schedule.nextRunAt;
-    }
-    return earliest;
+    return MaintenanceScheduler::nextRunAt(schedules(), resolve(now));
 }
 
 std::optional<MaintenanceSchedule> MaintenanceScheduleRunner::storedSchedule(MaintenanceTaskKey key) const {

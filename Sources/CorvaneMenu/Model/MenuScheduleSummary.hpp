@@ -6,8 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+
+namespace corvane {
+class CorvaneDistributionPolicy;
+struct MaintenanceSchedule;
+}
 
 namespace corvane::menu {
 
@@ -23,6 +29,12 @@ struct MenuScheduleSummary {
 
     // Nothing scheduled, nothing due, run by the app: the summary before the first refresh.
     static MenuScheduleSummary empty() { return {}; }
+
+    // The summary of `schedules` at `readingTime`: the due count is what the default scheduler
+    // finds due then (a schedule exactly at the reading time is due), the next run the earliest
+    // enabled one strictly later; reminders only in the store edition.
+    static MenuScheduleSummary make(const std::vector<MaintenanceSchedule>& schedules, Date readingTime,
+                                    const CorvaneDistributionPolicy& policy);
 };
 
 } // namespace corvane::menu

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Model/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 
-namespace corvane::app {
+namespace corvane {
 
 PrivateTemporaryFolder::PrivateTemporaryFolder(std::string_view prefix) {
     std::error_code error;
@@ -29,4 +29,4 @@ PrivateTemporaryFolder::~PrivateTemporaryFolder() {
     std::filesystem::remove_all(path_, ignored);  // removes links themselves, never their targets
 }
 
-} // namespace corvane::app
+} // namespace corvane

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace corvane::app {
+namespace corvane {
 
 class PrivateTemporaryFolder {
 public:
@@ -23,4 +23,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace corvane::app
+} // namespace corvane

@@ -1,0 +1,90 @@
+#include "CorvaneMenu/Model/MenuRefreshPipeline.hpp"
+
+#include <chrono>
+
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceScheduleStore.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
+#include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
+#include "CorvaneCore/Monitoring/MenuMonitorResourcePolicy.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
+#include "CorvaneCore/Protection/ProtectionStateStore.hpp"
+
+namespace corvane::menu {
+
+MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
+                                                      std::shared_ptr<const MenuNotificationService> notificationService) {
+    MenuRefreshEnvironment environment{std::move(paths), {}, std::make_shared<ProcessRunner>(), SystemMonitorSources{},
+                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}};
+    environment.readings.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(environment.paths);
+    return environment;
+}
+
+MenuRefreshPipeline::MenuRefreshPipeline(MenuRefreshEnvironment environment)
+    : environment_(std::move(environment)),
+      monitor_(environment_.readings),
+      collector_(LinuxSystemReadings(environment_.readings.procRoot, environment_.readings.sysRoot), environment_.runner,
+                 environment_.cpuTicks) {}
+
+Date MenuRefreshPipeline::now() const {
+    return environment_.clock ? environment_.clock() : Date(std::chrono::system_clock::now());
+}
+
+MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& lastReport) {
+    const CorvanePaths& paths = environment_.paths;
+    const CorvaneDistributionPolicy& edition = environment_.edition;
+    MenuRefreshResult result;
+
+    const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
+    result.monitorDisabled = !settings.menuMonitorEnabled;
+
+    const ProtectionStateStore protectionStore{paths.defaultProtectionStateURL()};
+    std::set<MenuMonitorKind> cheapMonitors = settings.enabledMenuMonitors;
+    cheapMonitors.erase(MenuMonitorKind::network);
+    cheapMonitors.erase(MenuMonitorKind::devices);
+    const SystemSnapshot cheap = monitor_.snapshot(settings, lastReport, protectionStore.load(), cheapMonitors);
+    const MenuMonitorResourceDecision decision = MenuMonitorResourcePolicy::defaultPolicy().evaluate(settings, cheap);
+
+    // The reading time comes from the clock rather than the monitor's own, so that every date of
+    // this refresh (samples, schedules, notifications) is one the caller controls.
+    result.readingTime = now();
+    SystemSnapshot snapshot = monitor_.snapshot(settings, lastReport, protectionStore.load(), decision.enabledMonitors);
+    snapshot.generatedAt = result.readingTime;
+
+    std::vector<NetworkThroughputRate> rates;
+    try {
+        rates = NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL())
+                    .record(snapshot.networkInterfaces, snapshot.generatedAt);
+    } catch (const std::exception&) {
+        rates.clear();  // no rates this time; the cards say so
+    }
+
+    const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(environment_.readings.procRoot)).detect();
+    const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition);
+    if (environment_.notificationService) {
+        try {
+            (void)environment_.notificationService->deliver(alerts, settings, now());
+        } catch (const std::exception&) {
+            // A failed delivery or history write must not cost the popover its refresh.
+        }
+    }
+
+    collector_.record(snapshot, decision.enabledMonitors, rates, snapshot.generatedAt);
+    result.monitorSamples = collector_.exportSeries();
+
+    result.scheduleSummary =
+        MenuScheduleSummary::make(MaintenanceScheduleStore(paths.defaultMaintenanceScheduleURL()).load(), result.readingTime, edition);
+
+    auto activity = ActivityStore(paths.defaultActivityURL()).load();
+    if (activity.size() > recentActivityCount) activity.resize(recentActivityCount);
+
+    result.dashboard =
+        MenuDashboardBuilder::build(snapshot, lastReport, settings, decision, alerts, hungApps, activity, rates, edition);
+    return result;
+}
+
+} // namespace corvane::menu

@@ -1,0 +1,91 @@
+#pragma once
+
+// The menu-bar agent's refresh: everything the popover shows, read afresh in one pass. Steps, in
+// this order:
+//
+//   1  settings.json (defaults on any failure); the monitor is off when menuMonitorEnabled is
+//   2  a cheap snapshot (protection-state.json; the settings' monitors less network and devices,
+//      so neither the interface nor the device reading runs) for the polling decision
+//   3  the decision of the default resource policy: mode, interval and the monitors to read
+//   4  the real snapshot with the decision's monitors and protection-state.json read again; its
+//      time is the reading time, from the clock
+//   5  network throughput recorded into network-throughput-history.json (a failed write gives no
+//      rates, and the refresh goes on)
+//   6  hung processes of the readings' /proc; the alerts of the alert policy; their delivery by
+//      the notification service (its decisions unused, its error swallowed)
+//   7  one sample per metric for the sparklines (MenuMonitorSampleCollector), then the series
+//   8  maintenance-schedules.json summarised at the reading time
+//   9  the five newest events of activity.json
+//  10  the dashboard over all of the above
+//
+// The refresh writes only the throughput history and, through the notification service, the
+// notification history; it never throws. One refresh runs at a time on one object (the sampler
+// and the sample history carry over from one refresh to the next): the caller serialises them.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardModel.hpp"
+#include "CorvaneCore/Monitoring/MonitorHistoryStore.hpp"
+#include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneMenu/Model/MenuMonitorSampleCollector.hpp"
+#include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
+
+namespace corvane {
+class MenuNotificationService;
+class ProcessRunning;
+struct ScanReport;
+}
+
+namespace corvane::menu {
+
+// What a refresh reads, runs and tells.
+struct MenuRefreshEnvironment {
+    using Clock = std::function<Date()>;
+
+    CorvanePaths paths;
+    Clock clock;                                     // the system clock when empty
+    std::shared_ptr<const ProcessRunning> runner;    // the tools of the sample collector
+    SystemMonitorSources readings;                   // /proc, /sys, the measured volume, the database
+    std::shared_ptr<const MenuNotificationService> notificationService;  // none: nothing is delivered
+    CorvaneDistributionPolicy edition;
+    // The CPU tick counters; empty: the "cpu" line of the readings' /proc/stat.
+    CPULoadSampler::TickProvider cpuTicks;
+
+    // The running system for `paths`: the real readings and tools, the process's edition.
+    static MenuRefreshEnvironment system(CorvanePaths paths,
+                                         std::shared_ptr<const MenuNotificationService> notificationService);
+};
+
+struct MenuRefreshResult {
+    MenuDashboardModel dashboard;
+    bool monitorDisabled = false;
+    std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples;
+    MenuScheduleSummary scheduleSummary = MenuScheduleSummary::empty();
+    Date readingTime{};
+};
+
+class MenuRefreshPipeline {
+public:
+    static constexpr std::size_t recentActivityCount = 5;
+
+    explicit MenuRefreshPipeline(MenuRefreshEnvironment environment);
+
+    // The whole refresh against the agent's own last report (none before its first scan).
+    MenuRefreshResult run(const std::optional<ScanReport>& lastReport);
+
+    const MenuRefreshEnvironment& environment() const { return environment_; }
+    Date now() const;
+
+private:
+    MenuRefreshEnvironment environment_;
+    SystemMonitor monitor_;
+    MenuMonitorSampleCollector collector_;
+};
+
+} // namespace corvane::menu

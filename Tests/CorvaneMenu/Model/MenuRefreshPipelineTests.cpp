@@ -1,0 +1,122 @@
+#include "CorvaneMenu/Model/MenuRefreshPipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceScheduleStore.hpp"
+#include "MenuAgentFixture.hpp"
+
+namespace corvane::menu {
+namespace {
+
+using testing::kAgentNow;
+using testing::MenuAgentFixture;
+
+class MenuRefreshPipelineTest : public ::testing::Test {
+protected:
+    MenuAgentFixture fixture;
+};
+
+TEST_F(MenuRefreshPipelineTest, MonitorOffReadsAndDeliversNothingOptional) {
+    CorvaneSettings settings;
+    settings.menuMonitorEnabled = false;
+    fixture.saveSettings(settings);
+    MenuRefreshPipeline pipeline(fixture.environment());
+    const auto result = pipeline.run(std::nullopt);
+
+    EXPECT_TRUE(result.monitorDisabled);
+    EXPECT_EQ(result.dashboard.statusItemTitle, "Corvane Off");
+    EXPECT_EQ(result.dashboard.resourceMode, MenuMonitorResourceMode::paused);
+    EXPECT_TRUE(result.dashboard.cards.empty());
+    EXPECT_TRUE(result.monitorSamples.empty());
+    EXPECT_EQ(result.readingTime, kAgentNow);
+    // No interface was read: the throughput history holds nothing; no notification history either.
+    EXPECT_TRUE(NetworkThroughputHistoryStore::agentStore(fixture.paths().defaultNetworkThroughputHistoryURL()).load().empty());
+    EXPECT_FALSE(std::filesystem::exists(fixture.paths().defaultMenuNotificationHistoryURL()));
+    EXPECT_TRUE(fixture.deliverer->deliveredPayloads().empty());
+}
+
+TEST_F(MenuRefreshPipelineTest, SamplesGrowOneRefreshAtATime) {
+    MenuRefreshPipeline pipeline(fixture.environment());
+    const auto first = pipeline.run(std::nullopt);
+    EXPECT_FALSE(first.monitorDisabled);
+    EXPECT_FALSE(first.monitorSamples.contains(MonitorMetricKind::cpuLoadPercent));
+    EXPECT_FALSE(first.monitorSamples.contains(MonitorMetricKind::networkReceiveBytesPerSecond));  // no base yet
+    EXPECT_EQ(first.monitorSamples.at(MonitorMetricKind::memoryUsedBytes).size(), 1U);
+    EXPECT_EQ(first.dashboard.statusItemTitle.rfind("Corvane ", 0), 0U);
+    EXPECT_FALSE(first.dashboard.healthScore);  // the agent has not scanned yet
+
+    fixture.advance(std::chrono::seconds(30));
+    fixture.setTicks(200, 0, 200, 1'400);
+    fixture.setNetwork(31'000, 5'000);
+    const auto second = pipeline.run(std::nullopt);
+    const auto& cpu = second.monitorSamples.at(MonitorMetricKind::cpuLoadPercent);
+    ASSERT_EQ(cpu.size(), 1U);
+    EXPECT_DOUBLE_EQ(cpu[0].value, 25);
+    EXPECT_EQ(cpu[0].timestamp, kAgentNow + std::chrono::seconds(30));
+    const auto& received = second.monitorSamples.at(MonitorMetricKind::networkReceiveBytesPerSecond);
+    ASSERT_EQ(received.size(), 1U);
+    EXPECT_DOUBLE_EQ(received[0].value, 1'000);
+    EXPECT_EQ(second.monitorSamples.at(MonitorMetricKind::memoryUsedBytes).size(), 2U);
+}
+
+TEST_F(MenuRefreshPipelineTest, AScheduleAtTheReadingTimeIsDueButNotNext) {
+    const auto later = kAgentNow + std::chrono::hours(1);
+    MaintenanceScheduleStore(fixture.paths().defaultMaintenanceScheduleURL())
+        .save({{MaintenanceTaskKey::memoryPressureReview, MaintenanceScheduleFrequency::daily, true, kAgentNow, kAgentNow},
+               {MaintenanceTaskKey::periodicScripts, MaintenanceScheduleFrequency::daily, true, kAgentNow, later},
+               {MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::daily, false, kAgentNow,
+                kAgentNow + std::chrono::minutes(1)}});
+    const auto direct = MenuRefreshPipeline(fixture.environment()).run(std::nullopt).scheduleSummary;
+    EXPECT_EQ(direct, (MenuScheduleSummary{later, 1, true}));
+    const auto store = MenuRefreshPipeline(fixture.environment("mac-app-store-free")).run(std::nullopt).scheduleSummary;
+    EXPECT_EQ(store, (MenuScheduleSummary{later, 1, false}));
+}
+
+TEST_F(MenuRefreshPipelineTest, NothingScheduled) {
+    EXPECT_EQ(MenuRefreshPipeline(fixture.environment()).run(std::nullopt).scheduleSummary, MenuScheduleSummary::empty());
+    EXPECT_EQ(MenuRefreshPipeline(fixture.environment("mac-app-store-free")).run(std::nullopt).scheduleSummary,
+              (MenuScheduleSummary{std::nullopt, 0, false}));
+}
+
+TEST_F(MenuRefreshPipelineTest, TheFiveNewestEventsReachTheDashboard) {
+    const ActivityStore activity(fixture.paths().defaultActivityURL());
+    const auto messages = [&](int count) {
+        activity.clear();
+        for (int index = 0; index < count; ++index) {
+            ActivityEvent event;
+            event.date = kAgentNow + std::chrono::seconds(index);
+            event.message = "Event " + std::to_string(index) + ".";
+            activity.append(event);
+        }
+        return MenuRefreshPipeline(fixture.environment()).run(std::nullopt).dashboard.recentActivityMessages;
+    };
+    EXPECT_EQ(messages(12), (std::vector<std::string>{"Event 11.", "Event 10.", "Event 9.", "Event 8.", "Event 7."}));
+    EXPECT_EQ(messages(3), (std::vector<std::string>{"Event 2.", "Event 1.", "Event 0."}));
+}
+
+TEST_F(MenuRefreshPipelineTest, AFailingThroughputWriteStillPublishesADashboard) {
+    MenuRefreshPipeline pipeline(fixture.environment());
+    (void)pipeline.run(std::nullopt);
+    // A folder where the history file belongs: the next write cannot replace it.
+    const auto history = fixture.paths().defaultNetworkThroughputHistoryURL();
+    std::filesystem::remove(history);
+    std::filesystem::create_directories(history / "blocked");
+    fixture.advance(std::chrono::seconds(30));
+    fixture.setNetwork(31'000, 5'000);
+    const auto result = pipeline.run(std::nullopt);
+    EXPECT_FALSE(result.monitorSamples.contains(MonitorMetricKind::networkReceiveBytesPerSecond));
+    EXPECT_FALSE(result.dashboard.cards.empty());
+    EXPECT_EQ(result.readingTime, kAgentNow + std::chrono::seconds(30));
+}
+
+TEST_F(MenuRefreshPipelineTest, TheAgentsOwnReportGivesTheScoreTitle) {
+    ScanReport report;
+    report.startedAt = kAgentNow;
+    const auto result = MenuRefreshPipeline(fixture.environment()).run(report);
+    ASSERT_TRUE(result.dashboard.healthScore);
+    EXPECT_EQ(result.dashboard.statusItemTitle, "Corvane " + std::to_string(*result.dashboard.healthScore));
+}
+
+} // namespace
+} // namespace corvane::menu
