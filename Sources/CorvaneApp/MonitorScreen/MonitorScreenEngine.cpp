@@ -64,7 +64,7 @@ QVariantMap MonitorScreenEngine::plot(int card, double width, double height) con
 void MonitorScreenEngine::scheduleTimer() {
     if (timer_) return;
     timer_ = new QTimer(this);
-    timer_->setInterval(intervalMilliseconds);
+    timer_->setInterval(dependencies_.timerMilliseconds);
     connect(timer_, &QTimer::timeout, this, &MonitorScreenEngine::refresh);
     timer_->start();
     ++timersScheduled_;

@@ -47,6 +47,7 @@ public:
         FormattingEnvironment formatting;
         HomeLayoutKind layout = HomeLayoutKind::macOS;
         QThreadPool* pool = nullptr;  // none: the global pool
+        int timerMilliseconds = intervalMilliseconds;  // captures stretch it so no tick lands mid-capture
     };
     // The running system, the wall clock, the system locale and the process's home layout.
     static Dependencies systemDependencies();

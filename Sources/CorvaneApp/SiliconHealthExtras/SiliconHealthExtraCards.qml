@@ -346,7 +346,7 @@ ColumnLayout {
                             width: Math.max(block.disk.usageMinimumFill ?? 4, (block.disk.usageFraction ?? 0) * usageBar.width)
                             height: parent.height
                             cornerRadius: 3
-                            fillColor: Theme.palette[block.disk.usageColor ?? "blue"]
+                            fillColor: Theme.palette[block.disk.usageColor || "blue"]
                         }
                     }
                 }
