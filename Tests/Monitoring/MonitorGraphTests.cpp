@@ -39,6 +39,10 @@ TEST(MonitorGraphPoints, ScaleSpacingAndLimits) {
             EXPECT_NEAR(points[k].x, 120.0 / static_cast<double>(points.size() - 1) * static_cast<double>(k), 1e-9);
         }
     }
+    // A ceiling that is not a number is no ceiling: 1.15 x the largest value.
+    const auto unscaled = MonitorGraphPoints::points(graphSeries({-4, 100}), kRowGraph, kNaN);
+    ASSERT_EQ(unscaled.size(), 2u);
+    EXPECT_NEAR(unscaled[1].y, 34 - 100 / 115.0 * 34, 1e-9);
     EXPECT_TRUE(MonitorGraphPoints::points(graphSeries({40}), kRowGraph, 100.0).empty());
     EXPECT_TRUE(MonitorGraphPoints::points(graphSeries({40, kNaN}), kRowGraph, 100.0).empty());
     EXPECT_TRUE(MonitorGraphPoints::points(graphSeries({40, 50}), {0, 34}, 100.0).empty());
@@ -87,6 +91,22 @@ TEST(MonitorGraphFormat, SpokenValues) {
         {kNaN, MonitorMetricKind::networkSendBytesPerSecond, "Zero KB per second"},
     };
     for (const auto& c : cases) EXPECT_EQ(MonitorGraphFormat::spokenValue(c.value, c.metric), c.spoken) << c.value;
+}
+
+TEST(MonitorGraphFormat, ShownValues) {
+    testing::ScopedEnvironment environment;
+    environment.set("LC_ALL", "en_US.UTF-8");
+    struct Case { double value; MonitorMetricKind metric; const char* shown; };
+    const std::vector<Case> cases{
+        {42.4, MonitorMetricKind::cpuLoadPercent, "42%"},
+        {99.5, MonitorMetricKind::memoryPressurePercent, "100%"},
+        {kNaN, MonitorMetricKind::batteryPercent, "0%"},
+        {1150, MonitorMetricKind::swapUsedBytes, "1 KB"},
+        {-1, MonitorMetricKind::memoryUsedBytes, "Zero KB"},
+        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TB"},
+        {1572864, MonitorMetricKind::networkSendBytesPerSecond, "1.5 MB/s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MonitorGraphFormat::value(c.value, c.metric), c.shown) << c.value;
 }
 
 TEST(MonitorGraphFormat, AccessibilitySummary) {

@@ -356,6 +356,12 @@ public:
     // A module shortcut of the tools screen: opens the module and empties the search.
     Q_INVOKABLE void openModuleShortcut(const QString& moduleRawValue);
 
+    // ---- Silicon health cards (CorvaneViewModelSiliconHealth.cpp)
+    // The first swap-write finding of the report's silicon-health findings, or none.
+    std::optional<ScanCandidate> siliconHealthSwapRiskCandidate() const;
+    // A new loader for one battery and disk card block, given that finding; QML owns it.
+    Q_INVOKABLE QObject* makeSiliconHealthExtrasModel();
+
     // ---- QML
     QString selectedModuleName() const;
     void setSelectedModuleName(const QString& rawValue);

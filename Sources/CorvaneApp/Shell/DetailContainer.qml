@@ -16,6 +16,8 @@ Item {
         objectName: "detailScreen"
         anchors.fill: parent
         sourceComponent: {
+            // The live monitor stands in the module screen's place for its module.
+            if (Shell.detailScreen === "module" && Shell.selectedModule === "monitor") return monitorScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -39,6 +41,10 @@ Item {
     Component {
         id: moduleScreen
         PendingScreen { eyebrow: "Care"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: monitorScreen
+        MonitorScreen { engine: MonitorScreenEngine {} }
     }
     Component {
         id: toolsScreen

@@ -56,7 +56,8 @@ std::vector<MonitorGraphPoint> points(const std::vector<MonitorSample>& samples,
     const double height = size.height;
     if (values.size() <= 1 || !(width > 0) || !(height > 0)) return {};
 
-    const double ceiling = fixedMax ? *fixedMax : *std::max_element(values.begin(), values.end()) * kGraphHeadroom;
+    const bool usesFixedMax = fixedMax && std::isfinite(*fixedMax);
+    const double ceiling = usesFixedMax ? *fixedMax : *std::max_element(values.begin(), values.end()) * kGraphHeadroom;
     const double divisor = std::max(ceiling, kGraphMinimumDivisor);
     const double step = width / static_cast<double>(values.size() - 1);
 
@@ -112,6 +113,16 @@ MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples) {
 } // namespace MonitorGraphTrends
 
 namespace MonitorGraphFormat {
+
+std::string value(double value, MonitorMetricKind metric) {
+    const std::int64_t whole = saturatedInt64(std::round(value));
+    switch (graphScale(metric)) {
+    case MonitorGraphScale::percent: return std::to_string(whole) + "%";
+    case MonitorGraphScale::bytes: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0));
+    case MonitorGraphScale::byteRate: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0)) + "/s";
+    }
+    return {};
+}
 
 std::string spokenValue(double value, MonitorMetricKind metric) {
     const std::int64_t whole = saturatedInt64(std::round(value));

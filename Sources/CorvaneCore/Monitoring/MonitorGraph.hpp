@@ -47,7 +47,8 @@ namespace MonitorGraphPoints {
 // One point per (finite) sample, oldest at x = 0 and newest at x = width; the origin is the top
 // left and larger values are drawn higher. Values are clamped to [0, ceiling], and y is kept within
 // [0.5, height − 0.5] so a line at either limit is not cut in half. The ceiling is `fixedMax`
-// when given, else 1.15 × the largest value; a ceiling below 0.0001 counts as 0.0001.
+// when given, else 1.15 × the largest value; a ceiling below 0.0001 counts as 0.0001, and a given
+// ceiling that is not a finite number counts as not given.
 // Fewer than two samples, or an empty size, give no points.
 std::vector<MonitorGraphPoint> points(const std::vector<MonitorSample>& samples, MonitorGraphSize size,
                                       std::optional<double> fixedMax);
@@ -71,6 +72,11 @@ MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples);
 } // namespace MonitorGraphTrends
 
 namespace MonitorGraphFormat {
+
+// The value as a graph shows it: percent metrics as a whole number and "%"; byte metrics as a byte
+// count in powers of 1,024 (KB to TB) of the value clamped at 0; byte rates the same and "/s".
+// Rounded half away from zero; NaN reads as 0 and values beyond the 64-bit range saturate.
+std::string value(double value, MonitorMetricKind metric);
 
 // The value as it is read aloud: percent metrics as a whole number and " percent"; byte metrics as
 // a byte count in powers of 1,024 (KB to TB, the system locale's digits); byte rates the same and

@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Corvane.UI
+
+// One live graph: the title with each series' latest value and the trend pill, the graph area (the
+// drawing, the first-sample state or the unavailable state) and the window footer. Texts come from
+// the card's presentation; the drawing for the canvas's width comes from the engine's plot. The
+// card speaks as one element: its label and summary.
+Panel {
+    id: root
+
+    // The card's presentation (index, title, state, values, trendText, ...).
+    property var card: ({})
+    property QtObject engine: null
+    readonly property real canvasHeight: 128
+    readonly property var plot: engine && card.state === "graph" && canvas.width > 0
+                                ? engine.plot(card.index, canvas.width, canvasHeight) : ({})
+
+    objectName: "graphCard_" + (card.index ?? 0)
+    padded: false
+    implicitHeight: body.implicitHeight + 32
+    Accessible.role: Accessible.Graphic
+    Accessible.name: card.accessibilityLabel ?? ""
+    Accessible.description: card.accessibilitySummary ?? ""
+
+    ColumnLayout {
+        id: body
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        // Header.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                text: root.card.title ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.bodyStrong
+                color: Theme.ink.primary
+                Accessible.ignored: true
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            Repeater {
+                model: root.card.values ?? []
+                delegate: Row {
+                    required property var modelData
+                    spacing: 6
+                    Rectangle {
+                        visible: modelData.showsDot
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Theme.palette[modelData.accent]
+                    }
+                    Text {
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        font: Theme.typo.monoStrong
+                        color: Theme.ink.primary
+                        maximumLineCount: 1
+                        Accessible.ignored: true
+                    }
+                }
+            }
+            Pill {
+                objectName: "trendPill"
+                visible: (root.card.trendText ?? "").length > 0
+                text: root.card.trendText ?? ""
+                tone: root.card.trendTone ?? "soft"
+                Accessible.ignored: true
+            }
+        }
+
+        // Graph area.
+        Item {
+            id: canvas
+            objectName: "graphArea"
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.canvasHeight
+            Accessible.ignored: true
+
+            Item {
+                anchors.fill: parent
+                visible: root.card.state === "graph"
+
+                Repeater {
+                    model: root.plot.gridLines ?? []
+                    delegate: Rectangle {
+                        required property var modelData
+                        required property int index
+                        x: 0
+                        y: modelData - 0.5
+                        width: canvas.width
+                        height: 1
+                        color: index === 3 ? Theme.surface.hairlineStrong : Theme.surface.hairline
+                    }
+                }
+                Repeater {
+                    model: root.plot.series ?? []
+                    delegate: Item {
+                        required property var modelData
+                        readonly property color accent: Theme.palette[modelData.accent]
+                        anchors.fill: parent
+
+                        Shape {
+                            anchors.fill: parent
+                            layer.enabled: true
+                            layer.samples: 4
+                            ShapePath {
+                                strokeColor: "transparent"
+                                strokeWidth: 0
+                                fillGradient: LinearGradient {
+                                    x1: 0; y1: 0
+                                    x2: 0; y2: root.canvasHeight
+                                    GradientStop { position: 0; color: Theme.withOpacity(accent, 0.2) }
+                                    GradientStop { position: 1; color: Theme.withOpacity(accent, 0.02) }
+                                }
+                                PathPolyline { path: modelData.area }
+                            }
+                            ShapePath {
+                                strokeColor: accent
+                                strokeWidth: 1.75
+                                fillColor: "transparent"
+                                joinStyle: ShapePath.RoundJoin
+                                capStyle: ShapePath.FlatCap
+                                PathPolyline { path: modelData.line }
+                            }
+                        }
+                        Rectangle {
+                            x: modelData.endX - 2.5
+                            y: modelData.endY - 2.5
+                            width: 5
+                            height: 5
+                            radius: 2.5
+                            color: accent
+                        }
+                    }
+                }
+                Text {
+                    x: 8
+                    y: 2
+                    text: root.card.axisLabel ?? ""
+                    textFormat: Text.PlainText
+                    font: Theme.typo.mono
+                    color: Theme.ink.quaternary
+                }
+            }
+
+            // First-sample state.
+            Item {
+                objectName: "firstSampleState"
+                anchors.fill: parent
+                visible: root.card.state === "firstSample"
+                ContinuousShape {
+                    anchors.fill: parent
+                    cornerRadius: 6
+                    fillColor: Theme.withOpacity(Theme.surface.control, 0.5)
+                }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        running: parent.parent.visible
+                        size: 16
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.card.collectingTitle ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.tertiary
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.card.collectingDetail ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.quaternary
+                    }
+                }
+            }
+
+            // Unavailable state.
+            Item {
+                objectName: "unavailableState"
+                anchors.fill: parent
+                visible: root.card.state === "unavailable"
+                ContinuousShape {
+                    anchors.fill: parent
+                    cornerRadius: 6
+                    fillColor: Theme.surface.inset
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 12
+                    SymbolIcon {
+                        name: "slash.circle"
+                        pointSize: 16
+                        weight: Font.Light
+                        color: Theme.ink.tertiary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: root.card.unavailableMessage ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.secondary
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+
+        // Footer.
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: root.card.footerLeading ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.mono
+                color: Theme.ink.quaternary
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                text: root.card.footerTrailing ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.mono
+                color: Theme.ink.quaternary
+            }
+        }
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// One live graph card of the monitor screen: from its series (one or two metrics with their
+// samples), its fixed scale top, its unavailable sentence and the screen's "still collecting"
+// flag, every text the card shows and speaks, and the geometry of its graph for a canvas size.
+//
+// The card is unavailable when it has a sentence for that, no series holds a sample and the
+// screen is no longer collecting; it shows its first-sample state while its first series holds
+// fewer than two samples; otherwise it draws. The scale top is the fixed one, else 1.15 × the
+// largest finite sample of all series (at least 0.0001). Values, trends and points are the shared
+// graph routines of MonitorGraph.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Monitoring/MonitorGraph.hpp"
+
+namespace corvane::app {
+
+// The sampler's cadence, as the screen names it.
+inline constexpr int kMonitorIntervalSeconds = 2;
+inline constexpr int kMonitorWindowMinutes = MonitorHistoryStore::defaultCapacity * kMonitorIntervalSeconds / 60;
+
+struct MonitorGraphSeriesSpec {
+    MonitorMetricKind metric = MonitorMetricKind::cpuLoadPercent;
+    std::vector<MonitorSample> samples;  // oldest first
+    std::string accent;                  // a palette token name ("brand", "mint", "sky")
+};
+
+struct MonitorGraphCardInput {
+    std::string title;
+    std::vector<MonitorGraphSeriesSpec> series;
+    std::optional<double> fixedMax;
+    std::optional<std::string> unavailableMessage;
+    bool collecting = false;
+};
+
+enum class MonitorGraphCardState { graph, firstSample, unavailable };
+
+struct MonitorGraphHeaderValue {
+    std::string text;    // the latest value, or "—"
+    std::string accent;
+    bool showsDot = false;  // cards of two or more series mark each value with its colour
+    bool operator==(const MonitorGraphHeaderValue&) const = default;
+};
+
+struct MonitorGraphCardPresentation {
+    std::string title;
+    MonitorGraphCardState state = MonitorGraphCardState::firstSample;
+    std::vector<MonitorGraphHeaderValue> values;
+    std::string trendText;  // "Rising", "Falling", "Steady"; empty: no pill
+    std::string trendTone;  // "energy" or "soft"
+    std::string axisLabel;
+    std::string unavailableMessage;
+    std::string collectingTitle;
+    std::string collectingDetail;
+    std::string footerLeading;  // "–8 min" or "Unavailable"
+    std::string footerTrailing;
+    std::string accessibilityLabel;
+    std::string accessibilitySummary;
+    bool operator==(const MonitorGraphCardPresentation&) const = default;
+};
+
+// What the canvas draws for one size: four grid lines (the last one stronger), then per series
+// with at least two points its filled area, its line and the dot on its newest point.
+struct MonitorGraphSeriesPlot {
+    std::string accent;
+    MonitorGraphPath line;
+    MonitorGraphPath area;
+    MonitorGraphPoint endDot;
+    bool operator==(const MonitorGraphSeriesPlot&) const = default;
+};
+
+struct MonitorGraphPlot {
+    MonitorGraphSize size;
+    std::vector<double> gridLines;  // y of each line, top first
+    std::vector<MonitorGraphSeriesPlot> series;
+    bool operator==(const MonitorGraphPlot&) const = default;
+};
+
+namespace MonitorGraphCardPresenter {
+
+bool isUnavailable(const MonitorGraphCardInput& card);
+double scaleMax(const MonitorGraphCardInput& card);
+MonitorGraphCardPresentation present(const MonitorGraphCardInput& card);
+MonitorGraphPlot plot(const MonitorGraphCardInput& card, MonitorGraphSize size);
+
+} // namespace MonitorGraphCardPresenter
+
+} // namespace corvane::app
