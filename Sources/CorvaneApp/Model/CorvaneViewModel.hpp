@@ -356,6 +356,16 @@ public:
     // A module shortcut of the tools screen: opens the module and empties the search.
     Q_INVOKABLE void openModuleShortcut(const QString& moduleRawValue);
 
+    // ---- Storage map view (CorvaneViewModelStorageMap.cpp)
+    // What a size-tree build over `root` reads with: the root as home, this desktop's layout, 12
+    // levels, files of 50 MiB and more as large, and the token that cancels it.
+    ScanContext storageMapTreeContext(const std::filesystem::path& root,
+                                      std::shared_ptr<ScanCancellationToken> token) const;
+    // The home scans inspect: the storage map's default root and the base of "~/" findings.
+    const std::filesystem::path& scanHomeDirectory() const { return scanHomeDirectory_; }
+    // Shows an item that no finding names in the file manager; false when the desktop refused.
+    bool revealPathInFileManager(const std::filesystem::path& item);
+
     // ---- QML
     QString selectedModuleName() const;
     void setSelectedModuleName(const QString& rawValue);

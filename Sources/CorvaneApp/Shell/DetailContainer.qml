@@ -16,6 +16,8 @@ Item {
         objectName: "detailScreen"
         anchors.fill: parent
         sourceComponent: {
+            // Until the module screen hosts it, the storage map module shows its map view alone.
+            if (Shell.detailScreen === "module" && Shell.selectedModule === "storageMap") return storageMapScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -51,6 +53,14 @@ Item {
     Component {
         id: settingsScreen
         PendingScreen { eyebrow: "Settings"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: storageMapScreen
+        ScreenFrame {
+            eyebrow: "Care"
+            title: Shell.selectedTitle
+            StorageMapTreemapView { viewModel: ViewModel }
+        }
     }
     Component {
         id: placeholder
