@@ -124,31 +124,33 @@ ColumnLayout {
     }
 
     // ---- Building
-    ColumnLayout {
+    Item {
         objectName: "storageMapBuilding"
         visible: view.presentation.phase === "building"
         Layout.fillWidth: true
-        Layout.minimumHeight: 300
-        spacing: 12
+        Layout.preferredHeight: 300
         Accessible.role: Accessible.StaticText
         Accessible.name: "Building the storage size map"
         Accessible.description: "Read-only. Corvane walks sizes only; nothing is modified."
-        Item { Layout.fillHeight: true }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            running: parent.visible
-            scale: 0.8
-            Accessible.ignored: true
+        Column {
+            anchors.centerIn: parent
+            spacing: 12
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 32
+                running: parent.parent.visible
+                scale: 0.8
+                Accessible.ignored: true
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Reading the folder tree\u2026"
+                textFormat: Text.PlainText
+                font: Theme.typo.body
+                color: Theme.ink.secondary
+                Accessible.ignored: true
+            }
         }
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Reading the folder tree\u2026"
-            textFormat: Text.PlainText
-            font: Theme.typo.body
-            color: Theme.ink.secondary
-            Accessible.ignored: true
-        }
-        Item { Layout.fillHeight: true }
     }
 
     // ---- Not built
@@ -182,7 +184,7 @@ ColumnLayout {
             model: view.presentation.crumbs ?? []
             RowLayout {
                 spacing: 4
-                Layout.maximumWidth: 220
+                Layout.fillWidth: false
                 SymbolIcon {
                     visible: index > 0
                     name: "chevron.right"
