@@ -33,16 +33,23 @@ std::vector<StorageMapTile> storageMapListOrder(std::vector<StorageMapTile> tile
     return tiles;
 }
 
+// What a tile and a slice share: identity, name, size text, kind and share.
+template <typename Source>
+StorageMapGraphicItem storageMapItem(const Source& source, double fraction, StorageMapSizeTexts& sizes) {
+    StorageMapGraphicItem item;
+    item.path = source.path;
+    item.displayName = source.displayName;
+    item.sizeText = sizes(source.sizeBytes);
+    item.isDirectory = source.isDirectory;
+    item.isAggregate = source.isAggregate;
+    item.fraction = fraction;
+    return item;
+}
+
 StorageMapGraphicItem storageMapTileItem(const StorageMapTile& tile, const StorageNode& folder, double width,
                                          double height, const StorageMapPalette& palette, bool dark,
                                          StorageMapSizeTexts& sizes) {
-    StorageMapGraphicItem item;
-    item.path = tile.path;
-    item.displayName = tile.displayName;
-    item.sizeText = sizes(tile.sizeBytes);
-    item.isDirectory = tile.isDirectory;
-    item.isAggregate = tile.isAggregate;
-    item.fraction = tile.fraction;
+    auto item = storageMapItem(tile, tile.fraction, sizes);
     const double scaledWidth = tile.rectangle.width * width;
     const double scaledHeight = tile.rectangle.height * height;
     const double w = std::max(scaledWidth, 1.0);
@@ -87,14 +94,8 @@ void storageMapSunburst(StorageMapGraphic& graphic, const StorageNode& folder, b
             graphic.centre = std::move(centre);
             continue;
         }
-        StorageMapGraphicItem item;
-        item.path = slice.path;
-        item.displayName = slice.displayName;
-        item.sizeText = sizes(slice.sizeBytes);
-        item.isDirectory = slice.isDirectory;
-        item.isAggregate = slice.isAggregate;
+        auto item = storageMapItem(slice, slice.fractionOfParent, sizes);
         item.depth = slice.depth;
-        item.fraction = slice.fractionOfParent;
         item.startAngle = slice.startAngle;
         item.sweepAngle = slice.sweepAngle;
         item.innerRadius = slice.innerRadiusFraction < 0 ? 0 : slice.innerRadiusFraction * radius;
