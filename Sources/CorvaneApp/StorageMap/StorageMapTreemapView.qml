@@ -381,7 +381,7 @@ ColumnLayout {
                             HoverLift {
                                 width: parent.width
                                 height: rowBody.implicitHeight
-                                liftScale: 1.005
+                                liftScale: Theme.reduceMotion ? 1 : 1.005
                                 lift: 0
                                 tint: Theme.palette.brand
                                 Rectangle {
