@@ -70,6 +70,7 @@ TEST(StorageMapAggregation, VisibleChildrenAndTheirOtherNode) {
         {"below the share stops the walk", {1000, 5, 200, 9}, 0.01, 48, {"c000", "c002"}, 2, 14, 1214},
         {"equal sizes by path", {5, 5, 5}, 0.01, 2, {"c000", "c001"}, 1, 5, 15},
         {"a share that is not a number fails", {10, 10}, std::numeric_limits<double>::quiet_NaN(), 48, {"c000"}, 1, 10, 20},
+        {"a tie across the last place keeps path order", {1, 5, 9, 5, 5}, 0, 3, {"c002", "c001", "c003"}, 2, 6, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +81,16 @@ TEST(StorageMapAggregation, VisibleChildrenAndTheirOtherNode) {
         EXPECT_EQ(v.totalBytes, c.totalBytes);
         EXPECT_EQ(v.other.has_value(), c.hiddenCount > 0);
     }
+}
+
+TEST(StorageMapAggregation, ASaturatedTotalStillCountsTheHiddenBytes) {
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    const StorageNode node = folder("/s", largest, {file("/s/a", largest), file("/s/b", 5), file("/s/c", 7)});
+    const auto v = aggregation::visibleChildren(node, 0.5, 48);
+    EXPECT_EQ(layoutNames(v.visible), std::vector<std::string>{"a"});
+    EXPECT_EQ(v.totalBytes, largest);
+    EXPECT_EQ(v.hiddenCount, 2);
+    EXPECT_EQ(v.hiddenBytes, 12);
 }
 
 TEST(StorageMapAggregation, PathTiesCompareCanonicallyComposedText) {

@@ -362,6 +362,16 @@ public:
     // A new loader for one battery and disk card block, given that finding; QML owns it.
     Q_INVOKABLE QObject* makeSiliconHealthExtrasModel();
 
+    // ---- Storage map view (CorvaneViewModelStorageMap.cpp)
+    // What a size-tree build over `root` reads with: the root as home, this desktop's layout, 12
+    // levels, files of 50 MiB and more as large, and the token that cancels it.
+    ScanContext storageMapTreeContext(const std::filesystem::path& root,
+                                      std::shared_ptr<ScanCancellationToken> token) const;
+    // The home scans inspect: the storage map's default root and the base of "~/" findings.
+    const std::filesystem::path& scanHomeDirectory() const { return scanHomeDirectory_; }
+    // Shows an item that no finding names in the file manager; false when the desktop refused.
+    bool revealPathInFileManager(const std::filesystem::path& item);
+
     // ---- QML
     QString selectedModuleName() const;
     void setSelectedModuleName(const QString& rawValue);

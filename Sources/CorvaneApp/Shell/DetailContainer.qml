@@ -18,6 +18,8 @@ Item {
         sourceComponent: {
             // The live monitor stands in the module screen's place for its module.
             if (Shell.detailScreen === "module" && Shell.selectedModule === "monitor") return monitorScreen
+            // Until the module screen hosts it, the storage map module shows its map view alone.
+            if (Shell.detailScreen === "module" && Shell.selectedModule === "storageMap") return storageMapScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -57,6 +59,14 @@ Item {
     Component {
         id: settingsScreen
         PendingScreen { eyebrow: "Settings"; areaTitle: Shell.selectedTitle }
+    }
+    Component {
+        id: storageMapScreen
+        ScreenFrame {
+            eyebrow: "Care"
+            title: Shell.selectedTitle
+            StorageMapTreemapView { viewModel: ViewModel }
+        }
     }
     Component {
         id: placeholder

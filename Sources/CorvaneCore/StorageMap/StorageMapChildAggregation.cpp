@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <unordered_map>
 
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
@@ -40,13 +42,32 @@ void sortStorageNodesBySizeThenPath(std::vector<const StorageNode*>& nodes) {
 namespace StorageMapChildAggregation {
 
 StorageMapVisibleChildren visibleChildren(const StorageNode& node, double minimumFraction, int maximumTiles) {
-    std::vector<const StorageNode*> sorted;
+    std::vector<const StorageNode*> positive;
+    std::int64_t total = 0;
     for (const auto& child : node.children) {
-        if (child.sizeBytes > 0) sorted.push_back(&child);
+        if (child.sizeBytes <= 0) continue;
+        positive.push_back(&child);
+        total = saturatingAdd(total, child.sizeBytes);
+    }
+    // At most `leading` children can get a place of their own (the first always does), so only the
+    // children as large as the leading-th largest need the full order; a folder of 100,000 files
+    // then sorts a few dozen, and the result is the same as sorting them all.
+    const std::size_t leading = static_cast<std::size_t>(std::max(maximumTiles, 1));
+    std::vector<const StorageNode*> sorted;
+    if (positive.size() > leading) {
+        std::vector<std::int64_t> sizes;
+        sizes.reserve(positive.size());
+        for (const StorageNode* child : positive) sizes.push_back(child->sizeBytes);
+        const auto cut = sizes.begin() + static_cast<std::ptrdiff_t>(leading - 1);
+        std::nth_element(sizes.begin(), cut, sizes.end(), std::greater<>());
+        const std::int64_t threshold = *cut;
+        for (const StorageNode* child : positive) {
+            if (child->sizeBytes >= threshold) sorted.push_back(child);
+        }
+    } else {
+        sorted = positive;
     }
     sortStorageNodesBySizeThenPath(sorted);
-    std::int64_t total = 0;
-    for (const StorageNode* child : sorted) total = saturatingAdd(total, child->sizeBytes);
 
     StorageMapVisibleChildren result;
     if (sorted.empty() || total <= 0) return result;
@@ -61,10 +82,23 @@ StorageMapVisibleChildren visibleChildren(const StorageNode& node, double minimu
         ++shown;
     }
     result.totalBytes = total;
-    if (shown == sorted.size()) return result;
+    if (shown == positive.size()) return result;
 
-    for (std::size_t i = shown; i < sorted.size(); ++i) result.hiddenBytes = saturatingAdd(result.hiddenBytes, sorted[i]->sizeBytes);
-    result.hiddenCount = static_cast<std::int64_t>(sorted.size() - shown);
+    // Every positive child that is not shown. Below saturation the sums are exact, so the rest is
+    // the total less the shown; a saturated total is summed again over the hidden children.
+    std::int64_t shownBytes = 0;
+    for (std::size_t i = 0; i < shown; ++i) shownBytes = saturatingAdd(shownBytes, sorted[i]->sizeBytes);
+    if (total < std::numeric_limits<std::int64_t>::max()) {
+        result.hiddenBytes = total - shownBytes;
+    } else {
+        const std::vector<const StorageNode*> shownNodes(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(shown));
+        for (const StorageNode* child : positive) {
+            if (std::find(shownNodes.begin(), shownNodes.end(), child) == shownNodes.end()) {
+                result.hiddenBytes = saturatingAdd(result.hiddenBytes, child->sizeBytes);
+            }
+        }
+    }
+    result.hiddenCount = static_cast<std::int64_t>(positive.size() - shown);
     StorageNode other;
     other.id = deterministicID(node.path + "#corvane-storage-other");
     other.name = "Other";

@@ -1,0 +1,188 @@
+// The storage map view inside the app's window, over the real view model: the shell's storage-map
+// row shows it and its first build maps the temporary home; then each named state is placed on the
+// view's own state object and captured in both appearances as storage-map-<state>-<appearance>,
+// its visible texts equal to the committed fixture. A click on a list row reaches the graphic's
+// selection, and the footer's review hands nothing to the view model without a scan.
+
+#include <QtCore/QElapsedTimer>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/StorageMap/StorageMapViewController.hpp"
+#include "CorvaneUI/Qt/Theme.hpp"
+#include "ScreenStage.hpp"
+
+namespace corvane::app::testing {
+namespace {
+
+constexpr std::int64_t mapStateGB = 1'000'000'000;
+
+StorageNode mapStateNode(const std::string& path, std::int64_t size, bool folder, std::vector<StorageNode> children = {}) {
+    StorageNode node;
+    node.path = "/home/ada" + (path.empty() ? std::string() : "/" + path);
+    node.name = path.empty() ? "ada" : std::filesystem::path(path).filename().string();
+    node.sizeBytes = size;
+    node.isDirectory = folder;
+    node.children = std::move(children);
+    return node;
+}
+
+// A home of large folders and files, sixty small files that combine into "Other", a folder whose
+// only file is empty and a system-critical folder.
+StorageNode mapStateTree() {
+    std::vector<StorageNode> children{
+        mapStateNode("Videos", 40 * mapStateGB, true,
+                     {mapStateNode("Videos/trip.mov", 30 * mapStateGB, false),
+                      mapStateNode("Videos/clips", 10 * mapStateGB, true,
+                                   {mapStateNode("Videos/clips/a.mp4", 6 * mapStateGB, false),
+                                    mapStateNode("Videos/clips/b.mp4", 4 * mapStateGB, false)})}),
+        mapStateNode(".cache", 25 * mapStateGB, true,
+                     {mapStateNode(".cache/thumbnails", 15 * mapStateGB, true),
+                      mapStateNode(".cache/pip", 10 * mapStateGB, true)}),
+        mapStateNode("Documents", 15 * mapStateGB, true,
+                     {mapStateNode("Documents/report.pdf", 2 * mapStateGB, false),
+                      mapStateNode("Documents/<img src=x>notes.txt", mapStateGB, false)}),
+        mapStateNode("Music", 8 * mapStateGB, true),
+        mapStateNode("backup.iso", 6 * mapStateGB, false),
+        mapStateNode("Downloads", 3 * mapStateGB, true, {mapStateNode("Downloads/setup.run", 3 * mapStateGB, false)}),
+        mapStateNode("Empty", 4096, true, {mapStateNode("Empty/zero.txt", 0, false)}),
+    };
+    auto shared = mapStateNode("Shared", 2 * mapStateGB, true, {mapStateNode("Shared/system.img", 2 * mapStateGB, false)});
+    shared.selectable = false;
+    shared.children[0].selectable = false;
+    children.push_back(std::move(shared));
+    for (int i = 0; i < 60; ++i) children.push_back(mapStateNode("small-" + std::to_string(10 + i) + ".dat", 10'000'000, false));
+    return mapStateNode("", 100 * mapStateGB, true, std::move(children));
+}
+
+struct StorageMapScreenStateTest : ::testing::Test {
+    void TearDown() override { ui::Theme::instance()->setAppearance(QStringLiteral("light")); }
+
+    StorageMapViewController* openMap(ScreenStage& stage) {
+        stage.model().setSelectedModule(CorvaneModule::storageMap);
+        stage.settle();
+        QQuickItem* view = stage.item(QStringLiteral("storageMapView"));
+        if (!view) return nullptr;
+        auto* controller = qvariant_cast<QObject*>(view->property("controller"));
+        auto* map = qobject_cast<StorageMapViewController*>(controller);
+        QElapsedTimer timer;
+        timer.start();
+        while (map && (map->state().isBuildingTree || !map->isIdle()) && timer.elapsed() < 30000) stage.settle();
+        return map;
+    }
+
+    static StorageMapViewState built(StorageMapGraphicStyle style = StorageMapGraphicStyle::treemap) {
+        StorageMapViewState state;
+        state.tree = std::make_shared<const StorageMapTree>(mapStateTree());
+        state.navigationState = StorageMapNavigator::initial(state.tree->root());
+        state.graphicStyle = style;
+        return state;
+    }
+
+    static void captureBoth(ScreenStage& stage, const QString& state) {
+        for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            ui::Theme::instance()->setAppearance(appearance);
+            const QString name = QStringLiteral("storage-map-") + state + QLatin1Char('-') + appearance;
+            expectFixture(name, stage.capture(name));
+        }
+        ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+    }
+};
+
+TEST_F(StorageMapScreenStateTest, EveryStateMatchesItsFixtureInBothAppearances) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    StorageMapViewController* map = openMap(stage);
+    ASSERT_NE(map, nullptr);
+    // The first build mapped the temporary home.
+    ASSERT_TRUE(map->state().tree);
+    EXPECT_EQ(map->state().tree->root().path, stage.home().string());
+    map->setCandidates({});
+
+    StorageMapViewState building;
+    building.isBuildingTree = true;
+    map->setState(building);
+    captureBoth(stage, QStringLiteral("building"));
+
+    map->setState({});
+    captureBoth(stage, QStringLiteral("not-built"));
+
+    StorageMapViewState unreadable;
+    unreadable.statusMessage = StorageMapViewRules::unreadableRootMessage("/home/ada/missing");
+    map->setState(unreadable);
+    captureBoth(stage, QStringLiteral("unreadable"));
+
+    auto treemap = built();
+    treemap.selectionState.selectedPath = "/home/ada/backup.iso";
+    treemap.selectionState.hoveredPath = "/home/ada/Videos";
+    map->setState(treemap);
+    captureBoth(stage, QStringLiteral("treemap"));
+
+    auto drilled = built();
+    StorageMapViewRules::handleTap(drilled, "/home/ada/Videos", true);
+    map->setState(drilled);
+    captureBoth(stage, QStringLiteral("drilled"));
+
+    auto sunburst = built(StorageMapGraphicStyle::sunburst);
+    sunburst.selectionState.selectedPath = "/home/ada/Documents";
+    map->setState(sunburst);
+    captureBoth(stage, QStringLiteral("sunburst"));
+
+    auto nothing = built();
+    StorageMapViewRules::drillRow(nothing, "/home/ada/Empty", true, false);
+    map->setState(nothing);
+    captureBoth(stage, QStringLiteral("nothing-to-draw"));
+
+    auto blocked = built();
+    blocked.selectionState.selectedPath = "/home/ada/Shared";
+    map->setState(blocked);
+    captureBoth(stage, QStringLiteral("blocked"));
+    QQuickItem* review = stage.item(QStringLiteral("storageMapReview"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(review->isEnabled());
+
+    auto unscanned = built();
+    unscanned.selectionState.selectedPath = "/home/ada/Documents/report.pdf";
+    StorageMapViewRules::drillRow(unscanned, "/home/ada/Documents", true, false);
+    unscanned.selectionState.selectedPath = "/home/ada/Documents/report.pdf";
+    map->setState(unscanned);
+    stage.settle();
+    QQuickItem* reviewButton = stage.item(QStringLiteral("storageMapReview"));
+    ASSERT_NE(reviewButton, nullptr);
+    const QPointF centre = reviewButton->mapToScene(QPointF(reviewButton->width() / 2, reviewButton->height() / 2));
+    QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_FALSE(stage.model().pendingManualActionCandidate());
+    captureBoth(stage, QStringLiteral("unscanned-review"));
+}
+
+TEST_F(StorageMapScreenStateTest, ARowClickSelectsTheSameItemAsTheGraphic) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    StorageMapViewController* map = openMap(stage);
+    ASSERT_NE(map, nullptr);
+    map->setState(built());
+    stage.settle();
+    QQuickItem* row = stage.item(QStringLiteral("storageMapRow_1"));
+    ASSERT_NE(row, nullptr);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    stage.settle();
+    EXPECT_EQ(map->selectedPath(), "/home/ada/.cache");
+    QTest::mouseDClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    stage.settle();
+    EXPECT_EQ(StorageMapViewRules::currentNode(map->state())->path, "/home/ada/.cache");
+
+    // A click on the graphic goes through the C++ hit test: the largest tile fills the top left.
+    QQuickItem* graphic = stage.item(QStringLiteral("storageMapGraphic"));
+    ASSERT_NE(graphic, nullptr);
+    const QPointF corner = graphic->mapToScene(QPointF(20, 20));
+    QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, corner.toPoint());
+    stage.settle();
+    EXPECT_EQ(map->selectedPath(), "/home/ada/.cache/thumbnails");
+}
+
+} // namespace
+} // namespace corvane::app::testing
