@@ -50,7 +50,7 @@ Item {
     }
     Component {
         id: settingsScreen
-        PendingScreen { eyebrow: "Settings"; areaTitle: Shell.selectedTitle }
+        SettingsScreen { viewModel: ViewModel; preferences: Preferences }
     }
     Component {
         id: placeholder
