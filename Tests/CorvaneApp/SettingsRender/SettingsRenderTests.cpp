@@ -9,7 +9,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
-#include <QtGui/QCursor>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -142,13 +141,6 @@ void renderSettle(RenderedScene& scene) {
     }
 }
 
-// Parks the pointer on the page margin, where nothing reacts to it.
-void renderParkPointer(RenderedScene& scene) {
-    QTest::mouseMove(scene.window(), QPoint(2, 2));
-    QCursor::setPos(scene.window()->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::processEvents();
-}
-
 void renderScrollTo(RenderedScene& scene, double y) {
     QQuickItem* scroller = renderScroller(scene);
     ASSERT_NE(scroller, nullptr);
@@ -167,7 +159,7 @@ std::vector<double> renderSlices(const RenderedScene& scene) {
 }
 
 QJsonArray renderCaptureSlices(RenderedScene& scene, const QString& name) {
-    renderParkPointer(scene);
+    scene.parkPointer();
     const char* output = std::getenv("CORVANE_RENDER_OUTPUT");
     const QString folder = output && *output ? QString::fromLocal8Bit(output) : QDir::tempPath();
     QDir().mkpath(folder);
@@ -238,7 +230,7 @@ struct SettingsControls : ::testing::Test {
         renderScrollTo(scene, std::clamp(top - 200, 0.0, bottom));
         scene.grab(false);
         QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(item).toPoint());
-        renderParkPointer(scene);
+        scene.parkPointer();
     }
 };
 
@@ -248,7 +240,7 @@ TEST_F(SettingsControls, EveryControlReachesTheViewModel) {
     RenderedScene scene(QStringLiteral("settings"), QStringLiteral("light"),
                         {{QStringLiteral("settingsScreen"), renderSettings(input)}});
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
-    renderParkPointer(scene);
+    scene.parkPointer();
     scene.grab(false);
 
     // The repair button is spoken as "<action> for <title>".
