@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
@@ -203,6 +204,29 @@ TEST_F(ProtectionRoadTest, AFailedLoginItemUpdateIsShownAndOutlivesARefresh) {
     model->refreshMenuLoginItemState();
     EXPECT_TRUE(model->menuLoginItemState().matchesExpectedProgram);
     EXPECT_EQ(model->menuLoginItemMessage().toStdString(), failure);
+}
+
+TEST_F(ProtectionRoadTest, TheRealtimeSwitchStartsOrStopsTheWatchAndSavesEveryPendingEdit) {
+    auto model = makeModel();
+    const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
+    ASSERT_TRUE(model->editSetting("telemetryOptIn", true));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "an edit stays in the copy";
+
+    model->setRealtimeMonitorEnabled(true);
+    EXPECT_EQ(watch->starts, 1);
+    EXPECT_TRUE(model->realtimeProtectionWatching());
+    auto saved = makeModel()->settings();
+    EXPECT_TRUE(saved.malwareRealtimeMonitorEnabled);
+    EXPECT_TRUE(saved.telemetryOptIn) << "the unrelated pending edit is saved with it";
+    EXPECT_EQ(model->settingsPublisher().presentation().malware.realtimeStatus.dotColor.name, "brand");
+
+    ASSERT_TRUE(model->editSetting("diagnosticsOptIn", true));
+    model->setRealtimeMonitorEnabled(false);
+    EXPECT_EQ(watch->stops, 1);
+    saved = makeModel()->settings();
+    EXPECT_FALSE(saved.malwareRealtimeMonitorEnabled);
+    EXPECT_TRUE(saved.diagnosticsOptIn);
+    EXPECT_EQ(model->settingsPublisher().presentation().malware.realtimeStatus.dotColor.name, "tertiary");
 }
 
 TEST_F(ProtectionRoadTest, TheUpdateInstallerExistsOnlyWithAValidTrustedKey) {

@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettingsField.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -189,6 +190,35 @@ TEST(CorvaneSettings, LocaleIsResolvedWhenDecoded) {
         EXPECT_EQ(decodeCorvaneSettings(Json{{"preferredLocaleIdentifier", c.stored}}).preferredLocaleIdentifier,
                   c.resolved)
             << '"' << c.stored << '"';
+    }
+}
+
+TEST(CorvaneSettings, OneFieldIsAssignedWithDecodingChecksButNoWidening) {
+    // Switching off a newer module while the seven older ones stay on keeps it off.
+    CorvaneSettings s;
+    auto withoutLocalAI = CorvaneSettings::defaultEnabledModules();
+    withoutLocalAI.erase(M::localAI);
+    assignCorvaneSettingsField(s, "enabledModules", Json(withoutLocalAI));
+    EXPECT_EQ(s.enabledModules, withoutLocalAI);
+
+    assignCorvaneSettingsField(s, "malwareBackgroundScanIntervalHours", Json(48));
+    assignCorvaneSettingsField(s, "vellScanDepth", Json("deep"));
+    assignCorvaneSettingsField(s, "preferredLocaleIdentifier", Json("en-GB"));
+    EXPECT_EQ(s.malwareBackgroundScanIntervalHours, 48);
+    EXPECT_EQ(s.vellScanDepth, VellScanDepth::deep);
+    EXPECT_EQ(s.preferredLocaleIdentifier, "en_GB");
+
+    // Refused values and unknown keys change nothing.
+    const CorvaneSettings before = s;
+    const struct {
+        const char* key;
+        Json value;
+    } refused[] = {{"telemetryOptIn", Json("yes")},      {"vellScanDepth", Json("thorough")},
+                   {"enabledModules", Json({"clean", "nope"})}, {"largeFileThresholdBytes", Json(1.5)},
+                   {"noSuchKey", Json(true)},            {"enabledModules", Json("clean")}};
+    for (const auto& c : refused) {
+        EXPECT_THROW(assignCorvaneSettingsField(s, c.key, c.value), CorvaneError) << c.key;
+        EXPECT_EQ(s, before) << c.key;
     }
 }
 

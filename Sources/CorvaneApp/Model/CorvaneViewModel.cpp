@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
@@ -185,6 +186,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     });
     dashboard_ = new DashboardPublisher(*this);
     connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
+    settingsScreen_ = new SettingsPublisher(*this);
+    connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 

@@ -78,6 +78,7 @@ namespace corvane::app {
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;
+class SettingsPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -175,6 +176,8 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString appUpdateInstallMessage READ appUpdateInstallMessageText WRITE setAppUpdateInstallMessage NOTIFY appsChanged)
     // Whether a trusted update key was configured, so the sheet has an installer to drive.
     Q_PROPERTY(bool hasAppUpdateInstaller READ hasAppUpdateInstaller CONSTANT)
+    // The settings screen, ready to show (SettingsScreen/SettingsPresentationVariant.hpp).
+    Q_PROPERTY(QVariantMap settingsScreen READ settingsScreen NOTIFY settingsScreenChanged)
 
 public:
     explicit CorvaneViewModel(ViewModelContext context, QObject* parent = nullptr);
@@ -332,7 +335,7 @@ public:
     Q_INVOKABLE void startRealtimeProtectionIfNeeded();
     Q_INVOKABLE void stopRealtimeProtection();
     void applyMenuLoginItemPreference();
-    void refreshMenuLoginItemState();
+    Q_INVOKABLE void refreshMenuLoginItemState();
     const MenuLoginItemState& menuLoginItemState() const { return menuLoginItemState_; }
     Q_INVOKABLE void refreshDatabaseStatus();
     const std::vector<DatabaseStatusCard>& databaseStatusCards() const { return databaseStatusCards_; }
@@ -371,6 +374,22 @@ public:
     const std::filesystem::path& scanHomeDirectory() const { return scanHomeDirectory_; }
     // Shows an item that no finding names in the file manager; false when the desktop refused.
     bool revealPathInFileManager(const std::filesystem::path& item);
+
+    // ---- Settings screen (CorvaneViewModelSettings.cpp): edits of the copy, never of the file
+    // Sets the field stored under the JSON key `key` to `value` (a flag, a whole number or text);
+    // an unknown key, a value of the wrong type or an unknown raw value changes nothing (false).
+    Q_INVOKABLE bool editSetting(const QString& key, const QVariant& value);
+    // Adds `rawValue` to (or removes it from) the set stored under `key`, with the same checks.
+    Q_INVOKABLE bool setSettingMember(const QString& key, const QString& rawValue, bool on);
+    // The real-time monitor switch: sets the field, starts or stops protection, then saves the
+    // whole copy with every other pending edit.
+    Q_INVOKABLE void setRealtimeMonitorEnabled(bool on);
+    // The header's refresh: readiness and recommendations, then the database cards; saves nothing.
+    Q_INVOKABLE void refreshSettingsStatus();
+    QVariantMap settingsScreen() const;
+    const SettingsPublisher& settingsPublisher() const;
+    // The view model's clock, for presentations that show the present moment.
+    Date currentDate() const { return now(); }
 
     // ---- QML
     QString selectedModuleName() const;
@@ -450,6 +469,7 @@ signals:
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
     void dashboardChanged();
+    void settingsScreenChanged();
 
 private:
     struct ScanMessages {
@@ -602,6 +622,8 @@ private:
     QThreadPool appEnrichmentWorkers_;
     // A child object: rebuilds the dashboard when the values it shows change.
     DashboardPublisher* dashboard_ = nullptr;
+    // A child object: rebuilds the settings screen when the values it shows change.
+    SettingsPublisher* settingsScreen_ = nullptr;
 };
 
 } // namespace corvane::app

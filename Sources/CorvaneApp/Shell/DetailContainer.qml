@@ -58,7 +58,7 @@ Item {
     }
     Component {
         id: settingsScreen
-        PendingScreen { eyebrow: "Settings"; areaTitle: Shell.selectedTitle }
+        SettingsScreen { viewModel: ViewModel; preferences: Preferences }
     }
     Component {
         id: storageMapScreen

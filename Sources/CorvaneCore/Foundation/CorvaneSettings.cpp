@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettingsField.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,21 @@ void from_json(const Json& json, CorvaneSettings& settings) { settings = decodeC
 void to_json(Json& json, const CorvaneSettings& settings) {
     json = Json::object();
     visitFields(settings, [&](const char* key, const auto& field) { json[key] = encodeValue(field); });
+}
+
+void assignCorvaneSettingsField(CorvaneSettings& settings, std::string_view key, const Json& value) {
+    CorvaneSettings edited = settings;
+    bool found = false;
+    visitFields(edited, [&](const char* name, auto& field) {
+        if (found || key != name) return;
+        found = true;
+        decodeValue(value, name, field);
+    });
+    if (!found) throw CorvaneError("Settings key \"" + std::string(key) + "\" is unknown.");
+    if (key == "preferredLocaleIdentifier") {
+        edited.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(edited.preferredLocaleIdentifier);
+    }
+    settings = std::move(edited);
 }
 
 } // namespace corvane

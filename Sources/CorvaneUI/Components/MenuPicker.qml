@@ -16,6 +16,8 @@ T.Control {
     property string placeholder
     property string accessibleName
     property string accessibleHint
+    // What assistive technology reads as the value; by default the title shown.
+    property string accessibleValue: currentTitle
     readonly property int currentIndex: indexOf(currentValue)
     readonly property string currentTitle: currentIndex >= 0 ? String(options[currentIndex].title) : placeholder
     readonly property string currentSymbol: currentIndex >= 0 ? (options[currentIndex].symbol ?? "") : ""
@@ -65,7 +67,7 @@ T.Control {
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: accessibleName
-    Accessible.description: Metrics.controlAccessibleDescription(currentTitle, accessibleHint)
+    Accessible.description: Metrics.controlAccessibleDescription(accessibleValue, accessibleHint)
     Accessible.focusable: true
     Accessible.onPressAction: openMenu()
 

@@ -18,6 +18,8 @@ T.Control {
     property string valueText
     property string accessibleName
     property string accessibleHint
+    // What assistive technology reads as the value ("24 hours"); by default the value text.
+    property string accessibleValue: valueText
     readonly property var downTarget: Metrics.stepperTarget(value, minimum, maximum, step, false)
     readonly property var upTarget: Metrics.stepperTarget(value, minimum, maximum, step, true)
     readonly property bool canStepDown: enabled && downTarget !== undefined
@@ -41,7 +43,7 @@ T.Control {
 
     Accessible.role: Accessible.SpinBox
     Accessible.name: accessibleName
-    Accessible.description: Metrics.controlAccessibleDescription(valueText, accessibleHint)
+    Accessible.description: Metrics.controlAccessibleDescription(accessibleValue, accessibleHint)
     Accessible.focusable: true
     Accessible.onIncreaseAction: stepUp()
     Accessible.onDecreaseAction: stepDown()

@@ -4,12 +4,15 @@ import Corvane.UI
 
 // The shared body of the three push-button weights: `buttonStyle` "primary" (filled in `tone`
 // "brand", "energy" or "danger"), "ghost" (outlined) or "quiet" (a fill only while pressed). The
-// label keeps its full width on one line; disabled buttons are drawn at 0.45 opacity.
+// label keeps its full width on one line, after an optional symbol; disabled buttons are drawn at
+// 0.45 opacity.
 T.Button {
     id: control
 
     property string buttonStyle: "primary"
     property string tone: "brand"
+    // A symbol name shown before the text; empty: text only.
+    property string symbol
     readonly property var look: Metrics.buttonLook(buttonStyle, tone)
     readonly property var fill: down ? look.pressed : look.released
 
@@ -23,14 +26,34 @@ T.Button {
     hoverEnabled: true
     opacity: enabled ? 1 : look.disabledOpacity
 
-    contentItem: Text {
-        text: control.text
-        textFormat: Text.PlainText
-        font: control.font
-        color: Theme[control.look.label.group][control.look.label.name]
-        maximumLineCount: 1
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    // The label centred in the button, after `symbol` (6 points apart) when one is named.
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+
+            SymbolIcon {
+                visible: control.symbol !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.symbol !== "" ? control.symbol : "circle"
+                color: Theme[control.look.label.group][control.look.label.name]
+                pointSize: 11
+                weight: Font.Medium
+                Accessible.ignored: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                textFormat: Text.PlainText
+                font: control.font
+                color: Theme[control.look.label.group][control.look.label.name]
+                maximumLineCount: 1
+            }
+        }
     }
 
     background: ContinuousShape {

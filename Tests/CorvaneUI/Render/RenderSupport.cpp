@@ -1,6 +1,7 @@
 #include "RenderSupport.hpp"
 
 #include <QtCore/QDir>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickView>
@@ -93,6 +94,12 @@ QColor RenderedScene::pixel(const QImage& image, QPointF scenePoint) const {
 
 QPointF RenderedScene::centerOf(const QQuickItem* item) const {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+void RenderedScene::parkPointer() {
+    QTest::mouseMove(view_.get(), QPoint(2, 2));
+    QCursor::setPos(view_->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::processEvents();
 }
 
 int colorDistance(const QColor& a, const QColor& b) {

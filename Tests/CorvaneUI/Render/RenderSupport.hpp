@@ -35,6 +35,9 @@ public:
     QColor pixel(const QImage& image, QPointF scenePoint) const;
     // Centre of an item in scene coordinates.
     QPointF centerOf(const QQuickItem* item) const;
+    // Moves the pointer to the scene's top-left corner, on the page margin where nothing reacts to
+    // it, so no hover state shows in a capture.
+    void parkPointer();
 
 private:
     std::unique_ptr<QQuickView> view_;

@@ -1,0 +1,16 @@
+#pragma once
+
+// The settings screen's presentation as QML reads it: one map per block of texts, flags and
+// numbers, with lists of maps for rows, tiles and choices. Colours are theme tokens {group, name};
+// buttons {title, symbol, accessibilityLabel, accessibilityHint}; pickers {choices: [{value,
+// title}], currentValue, accessibilityLabel, accessibilityValue, accessibilityHint}.
+
+#include <QtCore/QVariantMap>
+
+#include "CorvaneApp/SettingsScreen/SettingsPresentation.hpp"
+
+namespace corvane::app {
+
+QVariantMap settingsPresentationVariant(const SettingsPresentation& presentation);
+
+} // namespace corvane::app

@@ -1,0 +1,85 @@
+#pragma once
+
+// Builds the settings screen from the view model's published values: one input value in, one
+// presentation out, nothing kept between calls. Each block has its presenter, a pure function of
+// the same input; SettingsScreenPresenter puts them together. The view model fills the input
+// whenever one of the values it holds is published, so a redraw only reads the presentation.
+//
+// Dates and sizes go through LocaleFormatters for the resolved preferred locale of the settings
+// copy, so a pick in the language block reformats them before any save.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CorvaneApp/SettingsScreen/SettingsPresentation.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
+#include "CorvaneCore/Protection/RealtimeProtectionEvent.hpp"
+#include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
+#include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
+
+namespace corvane::app {
+
+struct SettingsInput {
+    // The view model's settings copy, edits included.
+    CorvaneSettings settings;
+    CorvaneDistributionPolicy policy;
+    PermissionReadinessReport permissionReport;
+    // The primary action title of each checklist item's repair plan, asked of the view model.
+    std::map<PermissionRequirementID, std::string> repairActionTitles;
+    std::string permissionRepairMessage;
+    std::vector<DatabaseStatusCard> databaseStatusCards;
+    RealtimeProtectionSnapshot realtimeProtection;
+    MenuLoginItemState menuLoginItem;
+    std::string settingsSaveMessage;
+    // The moment of the build: the "Date" sample.
+    Date now{};
+    // What the formatters take from the machine (time zone, digits); empty: the process's own.
+    FormattingEnvironment formatting;
+};
+
+struct SettingsFramePresenter {
+    static SettingsFrame present(const SettingsInput& input);
+};
+struct SettingsChecklistPresenter {
+    static SettingsChecklistBlock present(const SettingsInput& input);
+    static SettingsWelcomeTourBlock welcomeTour();
+};
+struct SettingsScopePresenter {
+    static SettingsDepthBlock depth(const SettingsInput& input);
+    static SettingsModulesBlock modules(const SettingsInput& input);
+};
+struct SettingsPrivacyPresenter {
+    static SettingsToggleBlock present(const SettingsInput& input);
+};
+struct SettingsProtectionPresenter {
+    static SettingsMalwareBlock malware(const SettingsInput& input);
+    static SettingsDatabaseBlock database(const SettingsInput& input);
+};
+struct SettingsMenuMonitorPresenter {
+    static SettingsMenuMonitorBlock present(const SettingsInput& input);
+};
+struct SettingsLanguagePresenter {
+    static SettingsLanguageBlock language(const SettingsInput& input);
+    static SettingsSaveBlock save(const SettingsInput& input);
+};
+struct SettingsScreenPresenter {
+    static SettingsPresentation present(const SettingsInput& input);
+};
+
+// A status name in lower camel case as words: a space before every capital but the first
+// character, then the first character capitalised and the rest lower-cased ("needsAction" ->
+// "Needs action", "URL" -> "U r l"). ASCII letters only; other bytes are kept as they are.
+std::string displayLabel(std::string_view rawValue);
+
+// The switch row shared by the privacy, malware and menu-bar blocks.
+SettingsToggleRow settingsToggleRow(std::string key, std::string title, std::string symbol, std::string tint, bool on);
+
+// The formatters of the settings' preferred locale, resolved.
+LocaleFormatters settingsFormatters(const SettingsInput& input);
+
+} // namespace corvane::app

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// The settings page in the page frame: the statistics row and then the blocks in their fixed
+// order, those of other editions left out. Every text, flag and tone comes from
+// `viewModel.settingsScreen` (built by the settings presenters); every control edits the view
+// model's settings copy, and only the two save buttons and the real-time switch write the file.
+// The account, exclusions, cloud, scheduling and menu-alert blocks have their places below,
+// empty until they are built.
+ScreenFrame {
+    id: screen
+
+    // The central view model (or a stand-in with the same members in tests).
+    property var viewModel: null
+    // The app's user defaults (hasCompletedOnboarding), for the welcome tour.
+    property var preferences: null
+    readonly property var settingsScreen: viewModel && viewModel.settingsScreen ? viewModel.settingsScreen : ({})
+    readonly property var frameData: settingsScreen.frame ?? ({})
+    // The whole page's height, for captures that show all of it.
+    readonly property real pageHeight: flickable.contentHeight
+
+    objectName: "settingsScreen"
+    eyebrow: frameData.eyebrow ?? ""
+    title: frameData.title ?? ""
+    summary: frameData.summary ?? ""
+    trailing: Component {
+        RowLayout {
+            spacing: 8
+            GhostButton {
+                objectName: "settingsRefresh"
+                Layout.alignment: Qt.AlignVCenter
+                text: screen.frameData.refresh ? screen.frameData.refresh.title : ""
+                symbol: screen.frameData.refresh ? screen.frameData.refresh.symbol : ""
+                Accessible.name: screen.frameData.refresh ? screen.frameData.refresh.accessibilityLabel : ""
+                Accessible.description: screen.frameData.refresh ? screen.frameData.refresh.accessibilityHint : ""
+                onClicked: if (screen.viewModel) screen.viewModel.refreshSettingsStatus()
+            }
+            PrimaryButton {
+                objectName: "settingsSave"
+                Layout.alignment: Qt.AlignVCenter
+                tone: "brand"
+                text: screen.frameData.save ? screen.frameData.save.title : ""
+                symbol: screen.frameData.save ? screen.frameData.save.symbol : ""
+                Accessible.name: screen.frameData.save ? screen.frameData.save.accessibilityLabel : ""
+                Accessible.description: screen.frameData.save ? screen.frameData.save.accessibilityHint : ""
+                onClicked: if (screen.viewModel) screen.viewModel.saveSettings()
+            }
+        }
+    }
+
+    SettingsStatsBlock {
+        stats: screen.frameData.stats ?? []
+    }
+    SettingsChecklistBlock {
+        checklist: screen.settingsScreen.checklist ?? ({})
+        viewModel: screen.viewModel
+    }
+    SettingsWelcomeTourBlock {
+        tour: screen.settingsScreen.welcomeTour ?? ({})
+        preferences: screen.preferences
+    }
+    // The account block goes here, in editions with `frameData.showsAccount`.
+    Item { objectName: "accountBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsDepthBlock {
+        depth: screen.settingsScreen.depth ?? ({})
+        viewModel: screen.viewModel
+    }
+    SettingsModulesBlock {
+        modules: screen.settingsScreen.modules ?? ({})
+        viewModel: screen.viewModel
+    }
+    // The exclusions block goes here, in every edition.
+    Item { objectName: "exclusionsBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsPrivacyBlock {
+        privacy: screen.settingsScreen.privacy ?? ({})
+        viewModel: screen.viewModel
+    }
+    // The cloud connections block goes here, in editions with `frameData.showsCloud`.
+    Item { objectName: "cloudBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsMalwareBlock {
+        visible: screen.frameData.showsProtection ?? false
+        malware: screen.settingsScreen.malware ?? ({})
+        viewModel: screen.viewModel
+    }
+    SettingsDatabaseBlock {
+        visible: screen.frameData.showsProtection ?? false
+        database: screen.settingsScreen.database ?? ({})
+        viewModel: screen.viewModel
+    }
+    SettingsMenuMonitorBlock {
+        monitor: screen.settingsScreen.menuMonitor ?? ({})
+        viewModel: screen.viewModel
+    }
+    // The scheduled maintenance block goes here, in every edition.
+    Item { objectName: "schedulingBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsLanguageBlock {
+        language: screen.settingsScreen.language ?? ({})
+        viewModel: screen.viewModel
+    }
+    // The menu-bar alerts and thresholds block goes here, in every edition.
+    Item { objectName: "menuAlertsBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsSaveRow {
+        save: screen.settingsScreen.save ?? ({})
+        viewModel: screen.viewModel
+    }
+}

@@ -1,0 +1,70 @@
+// The settings screen inside the app's window, over the real view model on a temporary home: a
+// switch edits the settings copy without writing the file, the save row writes it, and "Show
+// welcome tour" clears the stored onboarding flag so the window shows onboarding. Captured in both
+// appearances for review (its date sample shows the present moment, so no text fixture).
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneUI/Qt/Theme.hpp"
+#include "ScreenStage.hpp"
+
+namespace corvane::app::testing {
+namespace {
+
+struct SettingsScreenStateTest : ::testing::Test {
+    void TearDown() override { ui::Theme::instance()->setAppearance(QStringLiteral("light")); }
+};
+
+// Scrolls the page until the item is in view, then clicks its centre.
+void settingsStateClick(ScreenStage& stage, const QString& objectName) {
+    QQuickItem* item = stage.item(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QQuickItem* scroller = stage.item(QStringLiteral("screenScroller"));
+    ASSERT_NE(scroller, nullptr);
+    const auto* content = scroller->property("contentItem").value<QQuickItem*>();
+    const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+    scroller->setProperty("contentY", std::clamp(item->mapToItem(content, QPointF(0, 0)).y() - 200, 0.0, bottom));
+    stage.settle();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    stage.settle();
+}
+
+TEST_F(SettingsScreenStateTest, SwitchesEditTheCopySavingWritesItAndTheTourReturnsToOnboarding) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    stage.model().setSelectedModule(CorvaneModule::settings);
+    stage.settle();
+    ASSERT_NE(stage.item(QStringLiteral("settingsScreen")), nullptr);
+    EXPECT_EQ(stage.item(QStringLiteral("screenTitle"))->property("text").toString(), "Settings");
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        ui::Theme::instance()->setAppearance(appearance);
+        stage.capture(QStringLiteral("settings-app-") + appearance);
+    }
+    ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+
+    const auto settingsFile = CorvanePaths(stage.home()).defaultSettingsURL();
+    const bool telemetry = stage.model().settings().telemetryOptIn;
+    settingsStateClick(stage, QStringLiteral("toggleSwitch_telemetryOptIn"));
+    EXPECT_EQ(stage.model().settings().telemetryOptIn, !telemetry);
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "a switch edits the copy only";
+    QQuickItem* telemetrySwitch = stage.item(QStringLiteral("toggleSwitch_telemetryOptIn"));
+    EXPECT_EQ(telemetrySwitch->property("checked").toBool(), !telemetry) << "the switch follows the copy";
+
+    settingsStateClick(stage, QStringLiteral("saveSettings"));
+    EXPECT_TRUE(std::filesystem::exists(settingsFile));
+    EXPECT_EQ(stage.item(QStringLiteral("settingsSaveMessage"))->property("text").toString(), "Settings saved.");
+
+    settingsStateClick(stage, QStringLiteral("showWelcomeTour"));
+    EXPECT_FALSE(stage.preferences().hasCompletedOnboarding());
+    EXPECT_EQ(UserDefaultsStore(stage.defaultsFile()).boolean(UserDefaultsStore::hasCompletedOnboardingKey), false);
+    EXPECT_EQ(stage.item(QStringLiteral("settingsScreen")), nullptr) << "the window shows onboarding instead";
+}
+
+} // namespace
+} // namespace corvane::app::testing

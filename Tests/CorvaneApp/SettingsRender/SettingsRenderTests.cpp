@@ -1,0 +1,305 @@
+// The settings screen in its snapshot states: a fresh home (light and dark), a checklist item that
+// needs action with a repair message, stale and missing database cards with updates off and a
+// failed save, real-time protection watching, the login item installed, British English, and the
+// store edition. Each state is captured in slices of the 900-point page, written as
+// settings-<state>-<appearance>[-scroll<y>].png with its texts beside it, and the texts of all
+// slices together must equal the fixture settings-<state>-<appearance>.json
+// (CORVANE_UPDATE_SETTINGS_FIXTURES=1 writes the fixtures instead). The controls must reach the
+// view model, and reduced motion must still the pulse dots.
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
+#include "CorvaneUI/Qt/ScreenCapture.hpp"
+#include "CorvaneUI/Qt/Theme.hpp"
+#include "RenderSupport.hpp"
+#include "TextFixtures.hpp"
+
+namespace corvane::app {
+namespace {
+
+using ui::testing::RenderedScene;
+
+PermissionChecklistItem renderItem(PermissionRequirementID id, const std::string& title, PermissionReadinessStatus status,
+                                   PermissionReadinessSeverity severity) {
+    PermissionChecklistItem item;
+    item.id = id;
+    item.title = title;
+    item.status = status;
+    item.severity = severity;
+    item.message = title + " status.";
+    item.recovery = "Grant " + title + " in Settings.";
+    return item;
+}
+
+DatabaseStatusCard renderCard(DatabaseStatusKind kind, DatabaseFreshnessStatus status, bool updates) {
+    DatabaseStatusCard card;
+    card.id = kind;
+    const bool rules = kind == DatabaseStatusKind::safetyRules;
+    card.title = rules ? "Safety Rules" : "Malware Signatures";
+    card.version = rules ? "2027.01.10" : "2027.01.14";
+    card.issuedAt = dateFromUnixSeconds(rules ? 1'799'500'000 : 1'799'850'000);
+    if (!rules) card.expiresAt = dateFromUnixSeconds(1'810'000'000);
+    card.itemCount = rules ? 128 : 5'432;
+    card.freshness.status = status;
+    card.freshness.message = "Checked against the bundled set.";
+    card.automaticUpdatesEnabled = updates;
+    if (updates) card.nextAutomaticCheckAt = dateFromUnixSeconds(1'800'086'400);
+    return card;
+}
+
+SettingsInput renderFreshHome() {
+    SettingsInput input;
+    input.settings.preferredLocaleIdentifier = "en_US";
+    input.policy = CorvaneDistributionPolicy("direct");
+    input.formatting = {"en_US", "UTC"};
+    input.now = dateFromUnixSeconds(1'800'000'000);
+    input.permissionReport.items = {
+        renderItem(PermissionRequirementID::fullDiskAccess, "Home folder access", PermissionReadinessStatus::ready,
+                   PermissionReadinessSeverity::required),
+        renderItem(PermissionRequirementID::notifications, "Notifications", PermissionReadinessStatus::needsAction,
+                   PermissionReadinessSeverity::recommended),
+        renderItem(PermissionRequirementID::menuBarLoginItem, "Menu-bar login item",
+                   PermissionReadinessStatus::notRequired, PermissionReadinessSeverity::optional),
+    };
+    input.repairActionTitles = {{PermissionRequirementID::notifications, "Allow Notifications"}};
+    input.databaseStatusCards = {renderCard(DatabaseStatusKind::safetyRules, DatabaseFreshnessStatus::current, true),
+                                 renderCard(DatabaseStatusKind::malwareSignatures, DatabaseFreshnessStatus::current, true)};
+    input.realtimeProtection.explanation = "Real-time monitoring is off in Settings.";
+    input.menuLoginItem.message = "Menu login item is not installed.";
+    return input;
+}
+
+SettingsInput renderNeedsAction() {
+    auto input = renderFreshHome();
+    input.permissionReport.items[0].status = PermissionReadinessStatus::needsAction;
+    input.repairActionTitles[PermissionRequirementID::fullDiskAccess] = "Open Settings";
+    input.permissionRepairMessage = "Opened Privacy & Security settings.";
+    return input;
+}
+
+SettingsInput renderStaleCards() {
+    auto input = renderFreshHome();
+    input.settings.automaticUpdatesEnabled = false;
+    input.databaseStatusCards = {renderCard(DatabaseStatusKind::safetyRules, DatabaseFreshnessStatus::stale, false),
+                                 renderCard(DatabaseStatusKind::malwareSignatures, DatabaseFreshnessStatus::missing, false)};
+    input.settingsSaveMessage = "Settings could not be saved: The disk is full.";
+    return input;
+}
+
+SettingsInput renderWatching() {
+    auto input = renderFreshHome();
+    input.settings.malwareRealtimeMonitorEnabled = true;
+    input.realtimeProtection.phase = RealtimeProtectionPhase::watching;
+    input.realtimeProtection.explanation = "Watching Downloads, Desktop and Documents for new files.";
+    return input;
+}
+
+SettingsInput renderLoginInstalled() {
+    auto input = renderFreshHome();
+    input.settings.menuLaunchAtLoginEnabled = true;
+    input.menuLoginItem = {true, "com.corvane.menu", "", std::nullopt, true, false, true, "Menu login item is installed."};
+    input.settingsSaveMessage = "Settings saved.";
+    return input;
+}
+
+SettingsInput renderBritish() {
+    auto input = renderFreshHome();
+    input.settings.preferredLocaleIdentifier = "en_GB";
+    return input;
+}
+
+SettingsInput renderStore() {
+    auto input = renderFreshHome();
+    input.policy = CorvaneDistributionPolicy(CorvaneDistributionPolicy::appStoreFreeChannel);
+    input.databaseStatusCards.clear();
+    return input;
+}
+
+QVariantMap renderSettings(const SettingsInput& input) {
+    return settingsPresentationVariant(SettingsScreenPresenter::present(input));
+}
+
+QQuickItem* renderScroller(const RenderedScene& scene) {
+    return scene.item(QStringLiteral("screenScroller"));
+}
+
+void renderSettle(RenderedScene& scene) {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        scene.window()->contentItem()->polish();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void renderScrollTo(RenderedScene& scene, double y) {
+    QQuickItem* scroller = renderScroller(scene);
+    ASSERT_NE(scroller, nullptr);
+    scroller->setProperty("contentY", y);
+    renderSettle(scene);
+}
+
+// The slice positions: every 800 points (so slices overlap), the last one at the page's end.
+std::vector<double> renderSlices(const RenderedScene& scene) {
+    QQuickItem* scroller = renderScroller(scene);
+    const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+    std::vector<double> positions;
+    for (double y = 0; y < bottom; y += 800) positions.push_back(y);
+    positions.push_back(std::ceil(bottom));
+    return positions;
+}
+
+QJsonArray renderCaptureSlices(RenderedScene& scene, const QString& name) {
+    scene.parkPointer();
+    const char* output = std::getenv("CORVANE_RENDER_OUTPUT");
+    const QString folder = output && *output ? QString::fromLocal8Bit(output) : QDir::tempPath();
+    QDir().mkpath(folder);
+    QJsonArray all;
+    for (const double y : renderSlices(scene)) {
+        renderScrollTo(scene, y);
+        const QString file = y == 0 ? name : QStringLiteral("%1-scroll%2").arg(name).arg(static_cast<long long>(y));
+        QString error;
+        EXPECT_TRUE(ui::writeScreenCapture(scene.window(), QDir(folder).filePath(file + QStringLiteral(".png")), &error))
+            << error.toStdString();
+        for (const auto& text : ui::visibleTexts(scene.window()->contentItem())) all.append(text);
+    }
+    renderScrollTo(scene, 0);
+    return all;
+}
+
+struct SettingsRenderCase {
+    const char* state;
+    const char* appearance;
+    SettingsInput (*input)();
+};
+
+class SettingsRender : public ::testing::TestWithParam<SettingsRenderCase> {};
+
+TEST_P(SettingsRender, MatchesItsFixture) {
+    const auto& c = GetParam();
+    RenderedScene scene(QStringLiteral("settings"), QString::fromLatin1(c.appearance),
+                        {{QStringLiteral("settingsScreen"), renderSettings(c.input())}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    const QString name = QStringLiteral("settings-%1-%2").arg(QLatin1String(c.state), QLatin1String(c.appearance));
+    ui::testing::expectTextFixture("CORVANE_SETTINGS_FIXTURES", "CORVANE_UPDATE_SETTINGS_FIXTURES", name,
+                                   renderCaptureSlices(scene, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SettingsRender,
+                         ::testing::Values(SettingsRenderCase{"fresh-home", "light", renderFreshHome},
+                                           SettingsRenderCase{"fresh-home", "dark", renderFreshHome},
+                                           SettingsRenderCase{"needs-action", "light", renderNeedsAction},
+                                           SettingsRenderCase{"stale-cards", "light", renderStaleCards},
+                                           SettingsRenderCase{"realtime-watching", "light", renderWatching},
+                                           SettingsRenderCase{"login-installed", "light", renderLoginInstalled},
+                                           SettingsRenderCase{"en-gb", "light", renderBritish},
+                                           SettingsRenderCase{"store-edition", "light", renderStore}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.state) + "_" + info.param.appearance;
+                             for (auto& ch : name) {
+                                 if (ch == '-') ch = '_';
+                             }
+                             return name;
+                         });
+
+struct SettingsControls : ::testing::Test {
+    void TearDown() override { ui::Theme::instance()->setReduceMotion(true); }
+
+    QStringList calls(const RenderedScene& scene) const {
+        auto* standIn = qvariant_cast<QObject*>(scene.root()->property("standIn"));
+        return standIn ? standIn->property("calls").toStringList() : QStringList();
+    }
+
+    // Scrolls the item into view, then clicks its centre.
+    void click(RenderedScene& scene, const QString& objectName) {
+        QQuickItem* item = scene.item(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        QQuickItem* scroller = renderScroller(scene);
+        const QQuickItem* content = scroller->property("contentItem").value<QQuickItem*>();
+        const double top = item->mapToItem(content, QPointF(0, 0)).y();
+        const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+        renderScrollTo(scene, std::clamp(top - 200, 0.0, bottom));
+        scene.grab(false);
+        QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(item).toPoint());
+        scene.parkPointer();
+    }
+};
+
+TEST_F(SettingsControls, EveryControlReachesTheViewModel) {
+    auto input = renderNeedsAction();
+    input.settings.malwareBackgroundScanIntervalHours = 168;
+    RenderedScene scene(QStringLiteral("settings"), QStringLiteral("light"),
+                        {{QStringLiteral("settingsScreen"), renderSettings(input)}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.parkPointer();
+    scene.grab(false);
+
+    // The repair button is spoken as "<action> for <title>".
+    QQuickItem* repair = scene.item(QStringLiteral("repairButton_fullDiskAccess"));
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(repair->property("text").toString(), "Open Settings");
+    EXPECT_EQ(scene.item(QStringLiteral("repairButton_notifications"))->isVisible(), true);
+    EXPECT_EQ(scene.item(QStringLiteral("repairButton_menuBarLoginItem"))->isVisible(), false);
+
+    const QStringList steps = {QStringLiteral("settingsRefresh"),
+                               QStringLiteral("settingsSave"),
+                               QStringLiteral("repairButton_fullDiskAccess"),
+                               QStringLiteral("toggleSwitch_telemetryOptIn"),
+                               QStringLiteral("moduleSwitch_clean"),
+                               QStringLiteral("toggleSwitch_malwareRealtimeMonitorEnabled"),
+                               QStringLiteral("stepUp"), // at 168: nothing
+                               QStringLiteral("stepDown"),
+                               QStringLiteral("databaseRefresh"),
+                               QStringLiteral("toggleSwitch_menuLaunchAtLoginEnabled"),
+                               QStringLiteral("refreshLoginItem"),
+                               QStringLiteral("saveSettings")};
+    for (const auto& step : steps) click(scene, step);
+    EXPECT_EQ(calls(scene), (QStringList{
+                                QStringLiteral("refreshSettingsStatus"),
+                                QStringLiteral("saveSettings"),
+                                QStringLiteral("repairPermission fullDiskAccess"),
+                                QStringLiteral("editSetting telemetryOptIn true"),
+                                QStringLiteral("setSettingMember enabledModules clean false"),
+                                QStringLiteral("setRealtimeMonitorEnabled true"),
+                                QStringLiteral("editSetting malwareBackgroundScanIntervalHours 167"),
+                                QStringLiteral("refreshDatabaseStatus"),
+                                QStringLiteral("editSetting menuLaunchAtLoginEnabled true"),
+                                QStringLiteral("refreshMenuLoginItemState"),
+                                QStringLiteral("saveSettings"),
+                            }));
+
+    // "Show welcome tour" clears the onboarding flag and calls nothing on the view model.
+    click(scene, QStringLiteral("showWelcomeTour"));
+    auto* preferences = qvariant_cast<QObject*>(scene.root()->property("preferences"));
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_FALSE(preferences->property("hasCompletedOnboarding").toBool());
+    EXPECT_EQ(calls(scene).size(), 11);
+}
+
+TEST_F(SettingsControls, ReducedMotionStillsThePulseDots) {
+    RenderedScene scene(QStringLiteral("settings"), QStringLiteral("light"),
+                        {{QStringLiteral("settingsScreen"), renderSettings(renderWatching())}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    QQuickItem* status = scene.item(QStringLiteral("realtimeStatus"));
+    ASSERT_NE(status, nullptr);
+    QQuickItem* dot = status->childItems().value(0);
+    ASSERT_NE(dot, nullptr);
+    ui::Theme::instance()->setReduceMotion(true);
+    QTest::qWait(120);
+    EXPECT_EQ(dot->property("pulse").toDouble(), 0.0);
+    ui::Theme::instance()->setReduceMotion(false);
+    QTest::qWait(120);
+    EXPECT_GT(dot->property("pulse").toDouble(), 0.0) << "without reduced motion the halo pulses";
+}
+
+} // namespace
+} // namespace corvane::app

@@ -1,0 +1,83 @@
+// The settings screen's edits through the view model: by JSON key, checked as a decoding checks
+// them, in the copy only; set members switched one at a time without widening; the screen's
+// presentation following each edit before any save; a failed save shown in the save row.
+
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "ViewModelOperationsFixture.hpp"
+
+namespace corvane::app {
+namespace {
+
+using SettingsScreenRoadTest = vmtest::OperationsFixture;
+
+TEST_F(SettingsScreenRoadTest, EditsChangeTheCopyOnlyAndRefuseWhatDecodingRefuses) {
+    auto model = makeModel();
+    const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
+    EXPECT_TRUE(model->editSetting("vellScanDepth", QStringLiteral("deep")));
+    EXPECT_TRUE(model->editSetting("malwareBackgroundScanIntervalHours", 48.0)); // a QML number
+    EXPECT_TRUE(model->editSetting("preferredLocaleIdentifier", QStringLiteral("en-GB")));
+    EXPECT_TRUE(model->editSetting("menuLaunchAtLoginEnabled", true));
+    EXPECT_EQ(model->settings().vellScanDepth, VellScanDepth::deep);
+    EXPECT_EQ(model->settings().malwareBackgroundScanIntervalHours, 48);
+    EXPECT_EQ(model->settings().preferredLocaleIdentifier, "en_GB");
+    EXPECT_TRUE(model->settings().menuLaunchAtLoginEnabled);
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "nothing is written before a save";
+
+    const CorvaneSettings before = model->settings();
+    const struct {
+        const char* key;
+        QVariant value;
+    } refused[] = {
+        {"telemetryOptIn", QStringLiteral("true")},   {"vellScanDepth", QStringLiteral("thorough")},
+        {"malwareBackgroundScanIntervalHours", 1.5}, {"noSuchKey", true},
+        {"enabledModules", QStringLiteral("clean")}, {"telemetryOptIn", QVariant()},
+        {"excludedPaths", QVariant(QStringList{QStringLiteral("~/x")})},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(model->editSetting(QString::fromLatin1(c.key), c.value)) << c.key;
+        EXPECT_EQ(model->settings(), before) << c.key;
+    }
+    EXPECT_FALSE(model->setSettingMember("enabledModules", "nope", true));
+    EXPECT_FALSE(model->setSettingMember("telemetryOptIn", "clean", true));
+    EXPECT_FALSE(model->setSettingMember("noSuchKey", "clean", true));
+    EXPECT_EQ(model->settings(), before);
+}
+
+TEST_F(SettingsScreenRoadTest, ModuleSwitchesMoveOneMemberAndTheStatisticsFollowAtOnce) {
+    auto model = makeModel();
+    const auto modulesValue = [&] { return model->settingsPublisher().presentation().frame.stats[1].value; };
+    EXPECT_EQ(modulesValue(), "9/11");
+
+    // localAI off while the seven older modules stay on: it stays off, also after a save and reload.
+    EXPECT_TRUE(model->setSettingMember("enabledModules", "localAI", false));
+    EXPECT_FALSE(model->settings().enabledModules.count(CorvaneModule::localAI));
+    EXPECT_EQ(modulesValue(), "8/11");
+    EXPECT_TRUE(model->setSettingMember("enabledModules", "monitor", true));
+    EXPECT_TRUE(model->setSettingMember("enabledModules", "monitor", true)) << "adding twice keeps one";
+    EXPECT_EQ(modulesValue(), "9/11");
+    for (const auto module : CorvaneDistributionPolicy("direct").exposedCareModules()) {
+        EXPECT_TRUE(model->setSettingMember("enabledModules", QString::fromLatin1(toString(module)), false));
+    }
+    EXPECT_EQ(modulesValue(), "0/11");
+    EXPECT_TRUE(model->settings().enabledModules.empty());
+}
+
+TEST_F(SettingsScreenRoadTest, TheSaveRowShowsAFailedSave) {
+    auto model = makeModel();
+    EXPECT_EQ(model->settingsPublisher().presentation().save.message, "");
+    StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
+        if (target.filename() == "settings.json") throw CorvaneError("The disk is full.");
+    });
+    model->saveSettings();
+    const auto& save = model->settingsPublisher().presentation().save;
+    EXPECT_EQ(save.message, "Settings could not be saved: The disk is full.");
+    EXPECT_EQ(save.messageColor.name, "energy");
+    EXPECT_EQ(model->settingsScreen().value("save").toMap().value("message").toString(),
+              "Settings could not be saved: The disk is full.");
+}
+
+} // namespace
+} // namespace corvane::app
