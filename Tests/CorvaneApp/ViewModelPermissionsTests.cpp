@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtDBus/QDBusConnection>
 
 #include <sys/stat.h>

@@ -2,6 +2,8 @@
 // event, the login item applied on save, the database cards, and the self-update installer made
 // only from a valid trusted key.
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -78,6 +78,7 @@ class PrivateTemporaryFolder;
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;
+class ReviewScreensPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -586,6 +587,19 @@ private:
     QThreadPool appEnrichmentWorkers_;
     // A child object: rebuilds the dashboard when the values it shows change.
     DashboardPublisher* dashboard_ = nullptr;
+
+    // ---- The VellScan screen and the review views other screens share (VellScanScreen/)
+public:
+    // QML's `ViewModel.reviews`: the VellScan presentation, the lists' pages and panels, their operations.
+    Q_PROPERTY(QObject* reviews READ reviewsObject CONSTANT)
+    QObject* reviewsObject() const;
+    ReviewScreensPublisher& reviews() const { return *reviews_; }
+    // The compare alert's OK: clears the message and nothing else.
+    void dismissSimilarImageCompareMessage();
+
+private:
+    // A child object, like the dashboard's publisher.
+    ReviewScreensPublisher* reviews_ = nullptr;
 };
 
 } // namespace corvane::app
