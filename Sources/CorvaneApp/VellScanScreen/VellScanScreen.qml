@@ -763,6 +763,7 @@ ScreenFrame {
 
     // ---- Coverage
     ColumnLayout {
+        id: coverageSection
         objectName: "coverageSection"
         visible: screen.vell.below === "coverage"
         Layout.fillWidth: true
@@ -779,6 +780,9 @@ ScreenFrame {
             }
         }
         GridLayout {
+            id: coverageGrid
+            // Three equal columns, however few tiles the edition has.
+            readonly property real columnWidth: Math.max(10, (coverageSection.width - 2 * columnSpacing) / 3)
             Layout.fillWidth: true
             columns: 3
             rowSpacing: 12
@@ -789,9 +793,8 @@ ScreenFrame {
                     id: coverage
                     required property var modelData
                     objectName: "coverageTile_" + modelData.module
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 10
+                    Layout.preferredWidth: coverageGrid.columnWidth
+                    Layout.maximumWidth: coverageGrid.columnWidth
                     implicitHeight: Math.max(108, tileContent.implicitHeight + 24)
                     // Reduced motion: no lift at all.
                     liftScale: Theme.reduceMotion ? 1 : 1.015
