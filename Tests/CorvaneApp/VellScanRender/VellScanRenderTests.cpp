@@ -23,6 +23,7 @@
 #include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 #include "RenderSupport.hpp"
 
@@ -374,6 +375,30 @@ TEST(VellScanRenderControls, ExecutingBarPausesAndCancels) {
     vellClick(scene, scene.item(QStringLiteral("actionPauseResume")));
     vellClick(scene, scene.item(QStringLiteral("actionCancel")));
     EXPECT_EQ(vellCalls(scene), (QStringList{QStringLiteral("pauseActionExecution"), QStringLiteral("cancelActionExecution")}));
+}
+
+QVariantMap vellReviewViewsProperties() {
+    auto state = vellComplete();
+    state.candidates.resize(14);
+    auto properties = vellProperties(state);
+    properties.insert(QStringLiteral("meter"), scanProgressMeterVariant(ScanWidgetsPresenter::progressMeter(0.125, false)));
+    properties.insert(QStringLiteral("issues"), scanIssuesPanelVariant(ScanWidgetsPresenter::issuesPanel(
+                                                     vellIssues(7), "Module notices", CorvaneDistributionPolicy("direct"))));
+    return properties;
+}
+
+TEST(VellScanRenderReviewViews, PanelMeterNoticesAndListOnTheirOwn) {
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        RenderedScene scene(QStringLiteral("reviewviews"), appearance, vellReviewViewsProperties());
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        vellCapture(scene, QStringLiteral("review-views-") + appearance);
+        QQuickItem* meter = scene.item(QStringLiteral("meter"));
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(meter->property("meter").toMap().value(QStringLiteral("accessibilityValue")).toString(), "13 percent");
+        vellClick(scene, vellFind(scene.root(), QStringLiteral("cleanSafeItems")));
+        vellClick(scene, vellFind(scene.root(), QStringLiteral("reviewBatch")));
+        EXPECT_EQ(vellCalls(scene), (QStringList{QStringLiteral("cleanSafe:Clean"), QStringLiteral("reviewBatch:Clean")}));
+    }
 }
 
 } // namespace
