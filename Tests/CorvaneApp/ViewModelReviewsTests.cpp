@@ -63,6 +63,9 @@ TEST_F(ViewModelReviewsTest, ReportIndexPagesAndPanelFollowTheScan) {
     ASSERT_EQ(model->actionExecutionResults().size(), 2U);
     EXPECT_EQ(model->actionExecutionResults().front().displayName, "A.cache");
     EXPECT_EQ(model->actionExecutionResults().front().status, ActionExecutionStatus::completed);
+    // The cleaned findings leave the report, and the list's index with them.
+    EXPECT_EQ(reviews.index(QStringLiteral("report"))->size(), 1U);
+    EXPECT_EQ(reviews.index(QStringLiteral("clean"))->size(), 1U);
 }
 
 TEST_F(ViewModelReviewsTest, RowOperationsActOnTheListedCandidate) {

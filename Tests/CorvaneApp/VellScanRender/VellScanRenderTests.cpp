@@ -8,9 +8,7 @@
 // The controls must reach the view model, and outside text must show literally.
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <QtGui/QCursor>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -26,6 +24,7 @@
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 #include "RenderSupport.hpp"
+#include "TextFixtures.hpp"
 
 namespace corvane::app {
 namespace {
@@ -246,20 +245,8 @@ void vellCapture(RenderedScene& scene, const QString& name) {
     }
     QStringList texts;
     vellCollectTexts(scene.root(), texts);
-    const char* folder = std::getenv("CORVANE_VELLSCAN_FIXTURES");
-    const QString path = QString::fromLocal8Bit(folder ? folder : "") + QLatin1Char('/') + name + QStringLiteral(".json");
-    if (std::getenv("CORVANE_UPDATE_VELLSCAN_FIXTURES")) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Indented));
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing fixture " << path.toStdString();
-    QStringList expected;
-    for (const auto& value : QJsonDocument::fromJson(file.readAll()).array()) expected.append(value.toString());
-    EXPECT_EQ(texts.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString())
-        << name.toStdString();
+    ui::testing::expectTextFixture("CORVANE_VELLSCAN_FIXTURES", "CORVANE_UPDATE_VELLSCAN_FIXTURES", name,
+                                   QJsonArray::fromStringList(texts));
 }
 
 QObject* vellStandIn(const RenderedScene& scene) { return qvariant_cast<QObject*>(scene.root()->property("standIn")); }
