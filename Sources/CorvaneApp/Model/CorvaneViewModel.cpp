@@ -8,6 +8,7 @@
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -82,6 +83,7 @@ struct CorvaneViewModel::ScanOutcome {
     ScanMessages messages;
     VellScanProgress finalProgress;
     std::shared_ptr<const DashboardReportFigures> dashboardFigures;
+    std::shared_ptr<const ResultsIndex> resultsIndex;
     // The readiness of the new report, with the activity log after the scan and its recommendations.
     std::shared_ptr<ReadinessInputs> readinessInputs;
     ReadinessResult readiness;
@@ -188,6 +190,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
     settingsScreen_ = new SettingsPublisher(*this);
     connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
+    reviews_ = new ReviewScreensPublisher(*this);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 
@@ -405,6 +408,7 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
 
         outcome->dashboardFigures =
             std::make_shared<const DashboardReportFigures>(DashboardReportFigures::build(report, outcome->plan));
+        outcome->resultsIndex = ResultsIndex::build(report.candidates);
         if (openTool) {
             outcome->relaunchedToolID = openTool;
             try {
@@ -437,6 +441,7 @@ void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     selectionPlan_ = std::move(outcome->plan);
     health_ = std::move(outcome->health);
     dashboard_->adoptReportFigures(std::move(outcome->dashboardFigures));
+    reviews_->adoptReportIndex(std::move(outcome->resultsIndex));
     emit reportChanged();
     emit healthChanged();
     QMetaObject::invokeMethod(this, [this, outcome] { publishScanReadiness(outcome); }, Qt::QueuedConnection);

@@ -79,6 +79,7 @@ class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;
 class SettingsPublisher;
+class ReviewScreensPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -624,6 +625,19 @@ private:
     DashboardPublisher* dashboard_ = nullptr;
     // A child object: rebuilds the settings screen when the values it shows change.
     SettingsPublisher* settingsScreen_ = nullptr;
+
+    // ---- The VellScan screen and the review views other screens share (VellScanScreen/)
+public:
+    // QML's `ViewModel.reviews`: the VellScan presentation, the lists' pages and panels, their operations.
+    Q_PROPERTY(QObject* reviews READ reviewsObject CONSTANT)
+    QObject* reviewsObject() const;
+    ReviewScreensPublisher& reviews() const { return *reviews_; }
+    // The compare alert's OK: clears the message and nothing else.
+    void dismissSimilarImageCompareMessage();
+
+private:
+    // A child object, like the dashboard's publisher.
+    ReviewScreensPublisher* reviews_ = nullptr;
 };
 
 } // namespace corvane::app

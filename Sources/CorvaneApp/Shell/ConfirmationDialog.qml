@@ -14,6 +14,8 @@ T.Dialog {
     property string alertTitle
     property string alertMessage
     property string confirmTitle
+    // The closing button's title ("OK" for an alert that only informs).
+    property string cancelTitle: "Cancel"
     signal confirmed()
     signal dismissed()
 
@@ -69,7 +71,7 @@ T.Dialog {
             Item { Layout.fillWidth: true }
             GhostButton {
                 objectName: "alertCancel"
-                text: "Cancel"
+                text: dialog.cancelTitle
                 onClicked: dialog.close()
             }
             PrimaryButton {

@@ -38,7 +38,7 @@ Item {
     }
     Component {
         id: vellScanScreen
-        PendingScreen { eyebrow: "Workspace"; areaTitle: "Scan console" }
+        VellScanScreen { viewModel: ViewModel }
     }
     Component {
         id: moduleScreen

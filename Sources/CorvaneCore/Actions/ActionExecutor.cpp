@@ -115,15 +115,36 @@ int ActionExecutor::actionRank(const ScanCandidate& candidate) {
     return 850;
 }
 
-std::vector<ScanCandidate> ActionExecutor::executionPlan(std::vector<ScanCandidate> candidates) {
+std::vector<std::size_t> ActionExecutor::executionOrder(const std::vector<const ScanCandidate*>& candidates) {
     const LocaleCollator collator(icu::Locale::getDefault(), LocaleCollator::Sensitivity::ignoreCase);
-    std::stable_sort(candidates.begin(), candidates.end(), [&](const ScanCandidate& a, const ScanCandidate& b) {
-        const int rankA = actionRank(a);
-        const int rankB = actionRank(b);
-        if (rankA != rankB) return rankA < rankB;
-        return collator.compare(a.displayName, b.displayName) < 0;
+    struct Entry {
+        int rank;
+        std::string key;
+        std::size_t position;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        entries.push_back({actionRank(*candidates[i]), collator.sortKey(candidates[i]->displayName), i});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.key < b.key;
     });
-    return candidates;
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const auto& entry : entries) order.push_back(entry.position);
+    return order;
+}
+
+std::vector<ScanCandidate> ActionExecutor::executionPlan(std::vector<ScanCandidate> candidates) {
+    std::vector<const ScanCandidate*> pointers;
+    pointers.reserve(candidates.size());
+    for (const auto& candidate : candidates) pointers.push_back(&candidate);
+    std::vector<ScanCandidate> plan;
+    plan.reserve(candidates.size());
+    for (const std::size_t position : executionOrder(pointers)) plan.push_back(std::move(candidates[position]));
+    return plan;
 }
 
 ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, ActionExecutionStatus status,

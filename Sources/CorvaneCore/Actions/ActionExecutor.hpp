@@ -119,6 +119,9 @@ public:
     // current locale's case-insensitive comparison; equal names keep their input order.
     // Reads nothing but the candidates.
     static std::vector<ScanCandidate> executionPlan(std::vector<ScanCandidate> candidates);
+    // The same order as positions into `candidates`, for callers that keep their own list. Each
+    // name is collated once (a sort key), so long lists sort in one pass of keys.
+    static std::vector<std::size_t> executionOrder(const std::vector<const ScanCandidate*>& candidates);
 
     // ---- Running ---------------------------------------------------------------------------
 

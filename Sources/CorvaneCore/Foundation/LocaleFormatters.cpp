@@ -214,6 +214,21 @@ int LocaleCollator::compare(std::string_view a, std::string_view b) const {
     return static_cast<int>(result);
 }
 
+std::string LocaleCollator::sortKey(std::string_view text) const {
+    if (!collator_) return std::string(text);
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string key(64, '\0');
+    int32_t length = collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    // The length counts the key's terminating zero byte, which is not part of the order.
+    key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return key;
+}
+
 LocaleFormatters::LocaleFormatters(std::string_view localeIdentifier, FormattingEnvironment environment)
     : locale(CorvaneLocaleCatalog::resolvedIdentifier(localeIdentifier).c_str()), environment(std::move(environment)) {}
 

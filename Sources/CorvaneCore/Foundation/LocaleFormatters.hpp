@@ -57,6 +57,9 @@ public:
     LocaleCollator(const icu::Locale& locale, Sensitivity sensitivity);
     // Negative, zero or positive as a sorts before, with or after b.
     int compare(std::string_view a, std::string_view b) const;
+    // A key whose byte order (as std::string compares) is the order of compare(): made once per
+    // text, it spares a long sort from collating the same text again at every comparison.
+    std::string sortKey(std::string_view text) const;
 
 private:
     std::unique_ptr<icu::Collator> collator_;

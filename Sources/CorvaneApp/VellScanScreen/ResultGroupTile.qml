@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// One card of the results list's grouped overview: the module's tile, the group's title and detail,
+// the disposition pill, and its item count and size. Passive: no action, no hover. Everything comes
+// from `tile` (a presenter's group tile); titles and details are outside data, shown as plain text.
+Panel {
+    id: card
+
+    property var tile: ({})
+
+    padded: false
+    implicitHeight: Math.max(108, content.implicitHeight + 24)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: tile.accessibilityLabel ?? ""
+    Accessible.description: (tile.accessibilityValue ?? "") + ". " + (tile.accessibilityHint ?? "")
+
+    component GroupMetric: ColumnLayout {
+        property string label
+        property string value
+        spacing: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label
+        Accessible.description: value
+        Text {
+            text: parent.label
+            textFormat: Text.PlainText
+            font: Theme.typo.eyebrow
+            color: Theme.ink.tertiary
+            maximumLineCount: 1
+            Accessible.ignored: true
+        }
+        Text {
+            Layout.maximumWidth: card.width / 2 - 24
+            text: parent.value
+            textFormat: Text.PlainText
+            font: Theme.typo.metric
+            color: Theme.ink.primary
+            maximumLineCount: 1
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: Theme.typo.metric.pointSize * 0.7
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ModuleIconTile {
+                Layout.alignment: Qt.AlignTop
+                module: card.tile.module ?? "clean"
+                size: 32
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+                Text {
+                    objectName: "groupTileTitle"
+                    Layout.fillWidth: true
+                    text: card.tile.title ?? ""
+                    textFormat: Text.PlainText
+                    font: Theme.typo.bodyStrong
+                    color: Theme.ink.primary
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: card.tile.detail ?? ""
+                    textFormat: Text.PlainText
+                    font: Theme.typo.label
+                    color: Theme.ink.secondary
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+            }
+            Pill {
+                Layout.alignment: Qt.AlignTop
+                text: card.tile.pillLabel ?? ""
+                tone: card.tile.pillTone ?? "neutral"
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            GroupMetric {
+                label: "Items"
+                value: card.tile.itemsText ?? ""
+            }
+            GroupMetric {
+                label: "Size"
+                value: card.tile.sizeText ?? ""
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+}

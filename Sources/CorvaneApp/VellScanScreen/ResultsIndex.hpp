@@ -1,0 +1,64 @@
+#pragma once
+
+// What the review views read of one candidate list, worked out once when the list is published:
+// the result grouper's cards, each finding's selection disposition, the action sets of the results
+// action panel (the safe set already in the action executor's order), their byte totals and the
+// similar-image clusters by perceptual hash. A redraw, a page turn or a press only reads it, so no
+// view groups, sorts or scans the whole list. Immutable once built; build it off the main thread
+// for long lists.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/ScanResultGrouping.hpp"
+#include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
+
+namespace corvane::app {
+
+struct ResultsIndex {
+    // The list as published, in the host's order.
+    std::shared_ptr<const std::vector<ScanCandidate>> candidates;
+    std::vector<ScanResultGroup> groups;
+    // One per candidate, by position.
+    std::vector<VellScanSelectionDisposition> dispositions;
+
+    // Action sets as positions into `candidates`. The safe set (auto-selected Trash, quarantine,
+    // provider-command and process moves) is in execution order; the others in list order.
+    // Batch-review and row-review split the needs-review Trash/quarantine/permanent/provider/
+    // process findings by batch eligibility.
+    std::vector<std::size_t> safe;
+    std::vector<std::size_t> batchReview;
+    std::vector<std::size_t> rowReview;
+    std::vector<std::size_t> workflow;
+    std::vector<std::size_t> blocked;
+
+    // Saturating sums of sizes.
+    std::int64_t totalBytes = 0;
+    std::int64_t safeBytes = 0;
+    std::int64_t batchReviewBytes = 0;
+
+    // Similar-image findings by their non-empty "perceptualHash", in list order.
+    std::unordered_map<std::string, std::vector<std::size_t>> similarImageClusters;
+    // Candidate id -> position (the first, should ids repeat).
+    std::unordered_map<std::string, std::size_t> positionsByID;
+
+    std::size_t size() const { return candidates ? candidates->size() : 0; }
+    const ScanCandidate& at(std::size_t position) const { return (*candidates)[position]; }
+    // None (size()) when the id is not listed.
+    std::size_t position(const std::string& id) const;
+    // The candidates at `positions`, in that order.
+    std::vector<ScanCandidate> select(const std::vector<std::size_t>& positions) const;
+    // The compare cluster of the candidate at `position`: every listed similar image sharing its
+    // non-empty hash, itself included, in list order; empty for any other candidate.
+    const std::vector<std::size_t>& similarImageCluster(std::size_t position) const;
+
+    static std::shared_ptr<const ResultsIndex> build(std::shared_ptr<const std::vector<ScanCandidate>> candidates);
+    static std::shared_ptr<const ResultsIndex> build(std::vector<ScanCandidate> candidates);
+};
+
+} // namespace corvane::app

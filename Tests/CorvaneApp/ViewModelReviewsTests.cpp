@@ -1,0 +1,126 @@
+// The review publisher over the real view model: the report's index comes from the scan's worker
+// and matches the report; pages and panels follow the published flags through `revision`; the
+// panel's safe button runs the safe set, the batch button asks for its confirmation, a row's
+// primary button reaches its operation, a stale id does nothing, and the compare alert's OK clears
+// only the message. The VellScan presentation follows the scan.
+
+#include <QtTest/QSignalSpy>
+
+#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
+#include "ViewModelOperationsFixture.hpp"
+
+namespace corvane::app::vmtest {
+namespace {
+
+struct ViewModelReviewsTest : OperationsFixture {};
+
+TEST_F(ViewModelReviewsTest, ReportIndexPagesAndPanelFollowTheScan) {
+    auto model = makeModel();
+    auto& reviews = model->reviews();
+    EXPECT_EQ(reviews.index(QStringLiteral("report"))->size(), 0U);
+    EXPECT_EQ(reviews.vellScanPresentation().statusText, "Ready");
+    EXPECT_EQ(reviews.vellScanPresentation().below, "coverage");
+
+    // Not a user cache: the bundled safety rules would make that safe by default.
+    auto review = cacheFinding("review.log");
+    review.kind = CandidateKind::appLeftover;
+    review.safety = SafetyClassification::reviewRecommended;
+    review.metadata["batchCleanupEligible"] = "true";
+    scanner->set({cacheFinding("b.cache"), cacheFinding("A.cache"), review});
+    ASSERT_TRUE(scan(*model));
+    const auto index = reviews.index(QStringLiteral("report"));
+    ASSERT_EQ(index->size(), 3U);
+    EXPECT_EQ(index->safe.size(), 2U);
+    EXPECT_EQ(index->at(index->safe.front()).displayName, "A.cache");
+    EXPECT_EQ(reviews.index(QStringLiteral("clean"))->size(), 3U);
+    EXPECT_EQ(reviews.index(QStringLiteral("files"))->size(), 0U);
+    EXPECT_EQ(reviews.index(QStringLiteral("nonsense"))->size(), 0U);
+    EXPECT_EQ(reviews.vellScanPresentation().below, "results");
+    EXPECT_TRUE(reviews.vellScanPresentation().completed);
+
+    const auto page = reviews.resultsPage(QStringLiteral("report"), 30, 8, 30);
+    EXPECT_EQ(page.value(QStringLiteral("rows")).toList().size(), 3);
+    EXPECT_EQ(page.value(QStringLiteral("accessibilityValue")).toString().left(9), QStringLiteral("3 items, "));
+    const auto panel = reviews.actionPanel(QStringLiteral("clean"), QStringLiteral("Clean"));
+    EXPECT_EQ(panel.value(QStringLiteral("nextActionSummary")).toString(),
+              QStringLiteral("2 safe cleanup items, 1 batch-review cleanup item, 0 row-review items, 0 guided "
+                             "workflow items."));
+
+    // The batch button asks for one confirmation of the batch set; nothing is removed yet.
+    reviews.reviewBatch(QStringLiteral("clean"), QStringLiteral("Clean"));
+    ASSERT_TRUE(model->pendingBatchActionRequest().has_value());
+    EXPECT_EQ(model->pendingBatchActionRequest()->candidates.size(), 1U);
+    model->cancelBatchCleanup();
+
+    // The safe button runs the safe set; the flags change bumps the revision.
+    QSignalSpy revisions(&reviews, &ReviewScreensPublisher::revisionChanged);
+    reviews.cleanSafeItems(QStringLiteral("clean"), QStringLiteral("Clean"));
+    EXPECT_TRUE(model->isExecutingActions());
+    EXPECT_GE(revisions.count(), 1);
+    const auto busy = reviews.actionPanel(QStringLiteral("clean"), QStringLiteral("Clean"));
+    EXPECT_FALSE(busy.value(QStringLiteral("safeButton")).toMap().value(QStringLiteral("enabled")).toBool());
+    ASSERT_TRUE(waitForActions(*model));
+    ASSERT_EQ(model->actionExecutionResults().size(), 2U);
+    EXPECT_EQ(model->actionExecutionResults().front().displayName, "A.cache");
+    EXPECT_EQ(model->actionExecutionResults().front().status, ActionExecutionStatus::completed);
+    // The cleaned findings leave the report, and the list's index with them.
+    EXPECT_EQ(reviews.index(QStringLiteral("report"))->size(), 1U);
+    EXPECT_EQ(reviews.index(QStringLiteral("clean"))->size(), 1U);
+}
+
+TEST_F(ViewModelReviewsTest, RowOperationsActOnTheListedCandidate) {
+    auto model = makeModel();
+    auto manual = cacheFinding("manual.cache");
+    manual.kind = CandidateKind::appLeftover;
+    manual.safety = SafetyClassification::reviewRecommended;
+    auto revealOnly = cacheFinding("notes");
+    revealOnly.kind = CandidateKind::appLeftover;
+    revealOnly.behavior = RemovalBehavior::revealOnly;
+    revealOnly.safety = SafetyClassification::reviewRecommended;
+    scanner->set({manual, revealOnly});
+    ASSERT_TRUE(scan(*model));
+    auto& reviews = model->reviews();
+    const auto index = reviews.index(QStringLiteral("report"));
+
+    // A confirm row only holds its candidate for the root view's alert.
+    reviews.runPrimaryAction(QStringLiteral("report"), QString::fromStdString(index->at(0).id));
+    ASSERT_TRUE(model->pendingManualActionCandidate().has_value());
+    EXPECT_EQ(model->pendingManualActionCandidate()->displayName, "manual.cache");
+    model->cancelManualTrash();
+    // A reveal-only row reveals; a stale id does nothing.
+    reviews.runPrimaryAction(QStringLiteral("report"), QString::fromStdString(index->at(1).id));
+    reviews.revealCandidate(QStringLiteral("report"), QStringLiteral("no-such-id"));
+    ASSERT_EQ(workspace->revealed.size(), 1U);
+    EXPECT_EQ(workspace->revealed.front().filename(), "notes");
+    EXPECT_FALSE(model->pendingManualActionCandidate().has_value());
+}
+
+TEST_F(ViewModelReviewsTest, CompareAlertDismissalClearsOnlyTheMessage) {
+    auto model = makeModel();
+    auto first = cacheFinding("a.jpg");
+    first.kind = CandidateKind::similarImage;
+    first.safety = SafetyClassification::reviewRecommended;
+    first.metadata["perceptualHash"] = "ff00";
+    auto second = cacheFinding("b.jpg");
+    second.kind = CandidateKind::similarImage;
+    second.safety = SafetyClassification::reviewRecommended;
+    second.metadata["perceptualHash"] = "ff00";
+    scanner->set({first, second});
+    ASSERT_TRUE(scan(*model));
+    auto& reviews = model->reviews();
+    const auto page = reviews.resultsPage(QStringLiteral("report"), 30, 8, 30);
+    EXPECT_TRUE(page.value(QStringLiteral("rows")).toList().front().toMap().value(QStringLiteral("compareShown")).toBool());
+    // The images are gone from disk since the scan: the view model says so in the compare message.
+    std::filesystem::remove(home / "Library/Caches/a.jpg");
+    std::filesystem::remove(home / "Library/Caches/b.jpg");
+    reviews.compareCandidate(QStringLiteral("report"), QString::fromStdString(first.id));
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::workflowChanged,
+                        [&] { return !model->similarImageCompareMessage().empty(); }));
+    EXPECT_FALSE(reviews.compareMessage().isEmpty());
+    reviews.dismissCompareMessage();
+    EXPECT_TRUE(model->similarImageCompareMessage().empty());
+    EXPECT_TRUE(reviews.compareMessage().isEmpty());
+}
+
+} // namespace
+} // namespace corvane::app::vmtest
