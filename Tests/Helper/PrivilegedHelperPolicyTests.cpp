@@ -1,5 +1,8 @@
 #include "CorvaneCore/Helper/PrivilegedHelperPolicy.hpp"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -351,10 +354,25 @@ TEST(PrivilegedHelperPolicy, AVeryLongPathIsJudgedWithoutRetryingEveryAncestor) 
     const auto request = HelperHome::fileRequest(Operation::moveFileSystemItemToTrash, candidate, fixture.token(candidate));
     auto decision = std::make_shared<std::promise<PrivilegedHelperDecision>>();
     auto judged = decision->get_future();
-    std::thread([policy = fixture.policy(), request, now = fixture.now, decision] {
+    std::thread judge([policy = fixture.policy(), request, now = fixture.now, decision] {
         decision->set_value(policy.validate(request, now));
-    }).detach();
-    ASSERT_EQ(judged.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "judging a long path took minutes";
+    });
+    // The guard counts the judging thread's own processor time, not the wall clock, so a busy
+    // machine can't trip it while the quadratic fault (minutes of work) still does.
+    clockid_t judgeClock{};
+    ASSERT_EQ(pthread_getcpuclockid(judge.native_handle(), &judgeClock), 0);
+    const auto judgeSeconds = [&] {
+        timespec used{};
+        clock_gettime(judgeClock, &used);
+        return used.tv_sec;
+    };
+    while (judged.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (judgeSeconds() >= 60) {
+            judge.detach();
+            FAIL() << "judging a long path took over a minute of processor time";
+        }
+    }
+    judge.join();
     EXPECT_EQ(judged.get(), (PrivilegedHelperDecision{true, std::string(Policy::fileSystemAllowedReason)}));
 }
 

@@ -108,7 +108,8 @@ TEST_F(ScreenStateTest, StoreEditionCareHoldsTwoRows) {
     {
         ScreenStage stage;
         ASSERT_TRUE(stage.loaded());
-        stage.model().setSelectedModule(CorvaneModule::monitor);
+        // Silicon health: the monitor shows live readings of this machine, which no fixture can pin.
+        stage.model().setSelectedModule(CorvaneModule::siliconHealth);
         expectFixture(QStringLiteral("workspace-store-edition-light"),
                       stage.capture(QStringLiteral("workspace-store-edition-light")));
     }
