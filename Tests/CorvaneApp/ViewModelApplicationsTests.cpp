@@ -10,9 +10,10 @@ namespace {
 // A scripted inventory; the details of one chosen application wait at a gate.
 class ScriptedApplications final : public InstalledApplicationsReading {
 public:
-    std::vector<AppRecord> inventory(const ScanContext&) const override {
+    std::vector<AppRecord> inventory(const ScanContext&, const std::string& localeIdentifier) const override {
         std::lock_guard lock(mutex);
         ++inventoryReads;
+        inventoryLocale = localeIdentifier;
         return records;
     }
     AppRecord enriched(const AppRecord& record, const ScanContext&) const override {
@@ -54,6 +55,7 @@ public:
     mutable bool held = false;
     mutable bool released = false;
     mutable int inventoryReads = 0;
+    mutable std::string inventoryLocale;
     mutable int detailReads = 0;
     std::int64_t sizeOffset = 0;
     AppUninstallPlan plannedUninstall;
@@ -97,6 +99,9 @@ TEST_F(ApplicationsRoadTest, TheListComesFirstThenEveryDetailAndOnlyRemovableApp
     };
     applications->gatedPath = "/Applications/Brio.app";
     auto model = makeApplicationsModel();
+    auto settings = model->settings();
+    settings.preferredLocaleIdentifier = "de-DE";  // names are read in the chosen language
+    model->setSettings(settings);
     model->loadInstalledApps();
     EXPECT_TRUE(model->isScanningAppInventory());
     EXPECT_EQ(model->appInventoryMessage(), "Reading installed applications\u2026");
@@ -109,6 +114,7 @@ TEST_F(ApplicationsRoadTest, TheListComesFirstThenEveryDetailAndOnlyRemovableApp
     EXPECT_EQ(model->appInventoryMessage(), "3 applications available for review. Measuring sizes in the background\u2026");
     EXPECT_TRUE(model->appEnrichmentInProgress());
     EXPECT_EQ(applications->inventoryReads, 1);
+    EXPECT_EQ(applications->inventoryLocale, "de_DE");
 
     applications->waitUntilHeld();
     applications->release();

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 
 namespace corvane::app {
 
@@ -62,10 +63,11 @@ void CorvaneViewModel::loadInstalledApps() {
     auto reader = services_.installedApplications;
     const std::string ownBundle = applicationBundle_.empty() ? std::string() : applicationsStandardized(applicationBundle_);
     const auto ownIdentifier = applicationBundleIdentifier_;
+    const auto locale = CorvaneLocaleCatalog::resolvedIdentifier(settings_.preferredLocaleIdentifier);
     // The worker cannot outlive the view model: the destructor waits for both pools.
-    actionWorkers_.start([this, reader, context, generation, cancelled, ownBundle, ownIdentifier]() {
+    actionWorkers_.start([this, reader, context, generation, cancelled, ownBundle, ownIdentifier, locale]() {
         std::vector<AppRecord> kept;
-        for (auto& record : reader->inventory(context)) {
+        for (auto& record : reader->inventory(context, locale)) {
             if (applicationIsOffered(record, ownBundle, ownIdentifier)) kept.push_back(std::move(record));
         }
         // The list is published before any of its details can arrive: both are queued to the

@@ -37,8 +37,11 @@ bool DesktopWorkspace::openFolder(const std::filesystem::path& folder) {
     return desktopRun(homeDirectory_, runner_, FileReviewAction::quickLook, folder);
 }
 
-std::vector<AppRecord> ScannerInstalledApplications::inventory(const ScanContext& context) const {
-    return AppScanner().appInventory(context, false);
+std::vector<AppRecord> ScannerInstalledApplications::inventory(const ScanContext& context,
+                                                               const std::string& localeIdentifier) const {
+    AppScanner scanner;
+    scanner.desktopLocale = localeIdentifier;
+    return scanner.appInventory(context, false);
 }
 
 AppRecord ScannerInstalledApplications::enriched(const AppRecord& record, const ScanContext& context) const {

@@ -31,7 +31,7 @@ private:
 // The installed applications as the applications scanner reads them.
 class ScannerInstalledApplications final : public InstalledApplicationsReading {
 public:
-    std::vector<AppRecord> inventory(const ScanContext& context) const override;
+    std::vector<AppRecord> inventory(const ScanContext& context, const std::string& localeIdentifier) const override;
     AppRecord enriched(const AppRecord& record, const ScanContext& context) const override;
     AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext& context) const override;
 };

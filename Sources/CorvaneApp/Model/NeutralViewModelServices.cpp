@@ -86,7 +86,7 @@ public:
 
 class NeutralInstalledApplications final : public InstalledApplicationsReading {
 public:
-    std::vector<AppRecord> inventory(const ScanContext&) const override { return {}; }
+    std::vector<AppRecord> inventory(const ScanContext&, const std::string&) const override { return {}; }
     AppRecord enriched(const AppRecord& record, const ScanContext&) const override { return record; }
     AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext&) const override {
         AppUninstallPlan plan;

@@ -150,7 +150,8 @@ public:
 class InstalledApplicationsReading {
 public:
     virtual ~InstalledApplicationsReading() = default;
-    virtual std::vector<AppRecord> inventory(const ScanContext& context) const = 0;
+    // Names in the user's chosen locale ("de_DE") where an application has them.
+    virtual std::vector<AppRecord> inventory(const ScanContext& context, const std::string& localeIdentifier) const = 0;
     virtual AppRecord enriched(const AppRecord& record, const ScanContext& context) const = 0;
     // The application with every support file tied to it, for review; only looks.
     virtual AppUninstallPlan uninstallPlan(const AppRecord& record, const ScanContext& context) const = 0;
