@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,24 @@ namespace {
 
 using Indices = std::vector<std::size_t>;
 
-TEST(MarkerMatcher, FindsEveryContainedMarkerOnceInMarkerOrder) {
-    const MarkerMatcher matcher({"she", "he", "hers", "", "his", "he"});
+// Every case runs on both matchers: Hyperscan's (where built) and the engine's own automaton.
+class MarkerMatcherTest : public ::testing::TestWithParam<MarkerMatchEngine> {
+protected:
+    MarkerMatcher make(const std::vector<std::string>& markers) const { return MarkerMatcher(markers, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, MarkerMatcherTest,
+                         ::testing::Values(MarkerMatchEngine::fastest, MarkerMatchEngine::automaton),
+                         [](const auto& info) { return info.param == MarkerMatchEngine::fastest ? "Fastest" : "Automaton"; });
+
+TEST(MarkerMatcher, TheFastestEngineIsHyperscanWhereThisBuildAndProcessorHaveIt) {
+    EXPECT_EQ(MarkerMatcher({"x"}).usesLiteralLibrary(), MarkerMatcher::literalLibraryAvailable());
+    EXPECT_FALSE(MarkerMatcher({"x"}, MarkerMatchEngine::automaton).usesLiteralLibrary());
+    EXPECT_FALSE(MarkerMatcher({""}).usesLiteralLibrary()); // nothing to compile
+}
+
+TEST_P(MarkerMatcherTest, FindsEveryContainedMarkerOnceInMarkerOrder) {
+    const MarkerMatcher matcher = make({"she", "he", "hers", "", "his", "he"});
     struct Row {
         const char* text;
         Indices expected;
@@ -28,22 +45,22 @@ TEST(MarkerMatcher, FindsEveryContainedMarkerOnceInMarkerOrder) {
     for (const auto& row : rows) EXPECT_EQ(matcher.matchContent(row.text), row.expected) << row.text;
 }
 
-TEST(MarkerMatcher, ComparesComposedAndDecomposedTextAsEqual) {
+TEST_P(MarkerMatcherTest, ComparesComposedAndDecomposedTextAsEqual) {
     const std::string composed = "caf\xC3\xA9-marker";     // U+00E9
     const std::string decomposed = "cafe\xCC\x81-marker";  // e + U+0301
-    const MarkerMatcher composedMarker({composed});
-    const MarkerMatcher decomposedMarker({decomposed});
+    const MarkerMatcher composedMarker = make({composed});
+    const MarkerMatcher decomposedMarker = make({decomposed});
     EXPECT_EQ(composedMarker.matchContent("x " + decomposed + " y"), Indices{0});
     EXPECT_EQ(decomposedMarker.matchContent("x " + composed + " y"), Indices{0});
     EXPECT_EQ(composedMarker.matchContent("cafe-marker"), Indices{});
 }
 
-TEST(MarkerMatcher, ContentThatIsNotUtf8MatchesNothing) {
-    const MarkerMatcher matcher({"MARKER"});
+TEST_P(MarkerMatcherTest, ContentThatIsNotUtf8MatchesNothing) {
+    const MarkerMatcher matcher = make({"MARKER"});
     EXPECT_EQ(matcher.matchContent("MARKER \xC3"), Indices{});         // a character cut at the end
     EXPECT_EQ(matcher.matchContent("\xFF\xFE MARKER"), Indices{});     // binary
     EXPECT_EQ(matcher.matchContent(std::string("MARKER\0x", 8)), Indices{0}); // NUL is valid UTF-8
-    EXPECT_EQ(MarkerMatcher({""}).matchContent("anything"), Indices{});
+    EXPECT_EQ(make({""}).matchContent("anything"), Indices{});
     EXPECT_EQ(MarkerMatcher().matchContent("anything"), Indices{});
     // Wherever the first byte outside ASCII falls (inside or across the eight-byte steps of the
     // ASCII test), a bad one still fails the content and a good one is still composed and read.
@@ -55,9 +72,9 @@ TEST(MarkerMatcher, ContentThatIsNotUtf8MatchesNothing) {
     }
 }
 
-// The automaton agrees with a plain substring search on many markers that share prefixes and
+// Both matchers agree with a plain substring search on many markers that share prefixes and
 // suffixes (a small alphabet makes overlaps and failure chains common).
-TEST(MarkerMatcher, AgreesWithPlainSearchOnRandomMarkersAndTexts) {
+TEST_P(MarkerMatcherTest, AgreesWithPlainSearchOnRandomMarkersAndTexts) {
     std::mt19937 random(20261217);
     const auto randomText = [&](std::size_t length) {
         std::string text;
@@ -66,15 +83,39 @@ TEST(MarkerMatcher, AgreesWithPlainSearchOnRandomMarkersAndTexts) {
     };
     std::vector<std::string> markers;
     for (int i = 0; i < 200; ++i) markers.push_back(randomText(1 + random() % 7));
-    const MarkerMatcher matcher(markers);
+    markers.push_back(std::string("a\0b", 3)); // NUL inside a marker is a byte like any other
+    const MarkerMatcher matcher = make(markers);
     for (int round = 0; round < 200; ++round) {
-        const std::string text = randomText(random() % 40);
+        std::string text = randomText(random() % 40);
+        if (round % 10 == 0) text += std::string("a\0b", 3);
         Indices expected;
         for (std::size_t index = 0; index < markers.size(); ++index) {
             if (text.find(markers[index]) != std::string::npos) expected.push_back(index);
         }
         ASSERT_EQ(matcher.matchContent(text), expected) << text;
     }
+}
+
+// Matchers are shared by the scan's threads: each thread scans with two databases of different
+// sizes in turn, so a thread's scratch space must be fitted to each before use.
+TEST_P(MarkerMatcherTest, ThreadsTakingTurnsWithTwoDatabasesAgree) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("marker-" + std::to_string(i * 7919) + "-end");
+    const MarkerMatcher small = make({"needle"});
+    const MarkerMatcher large = make(many);
+    const std::string text = "..needle.." + many[17] + ".." + many[299];
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                if (small.matchContent(text) != Indices{0}) ++failures[t];
+                if (large.matchContent(text) != (Indices{17, 299})) ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 } // namespace

@@ -1,13 +1,32 @@
 #include "CorvaneCore/Protection/MarkerMatcher.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <queue>
 
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
+#include "CorvaneCore/Protection/MarkerLiteralLibrary.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
+#if CORVANE_HAVE_HYPERSCAN
+#include <hs.h>
+#endif
+
 namespace corvane {
+
+#if CORVANE_HAVE_HYPERSCAN
+// One compiled literal database; `serial` tells a thread's scratch space which databases it was
+// sized for (never the address, which a later database may reuse).
+struct MarkerMatcher::LiteralDatabase {
+    hs_database_t* database = nullptr;
+    std::uint64_t serial = 0;
+    ~LiteralDatabase() { hs_free_database(database); }
+};
+#else
+struct MarkerMatcher::LiteralDatabase {};
+#endif
 
 namespace {
 
@@ -27,9 +46,36 @@ std::size_t markerAsciiPrefixLength(std::string_view bytes) {
     return length;
 }
 
+#if CORVANE_HAVE_HYPERSCAN
+std::atomic<std::uint64_t> markerDatabaseSerials{0};
+
+// Scratch space is per thread (a scan writes into it); it grows to fit every database the thread
+// has scanned with, and is freed when the thread ends.
+struct MarkerScratch {
+    hs_scratch_t* scratch = nullptr;
+    std::uint64_t preparedSerial = 0;
+    ~MarkerScratch() { hs_free_scratch(scratch); }
+};
+
+struct MarkerScanState {
+    std::vector<bool>* found;
+    std::size_t remaining;
+};
+
+int markerLiteralFound(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
+    auto& state = *static_cast<MarkerScanState*>(context);
+    if (!(*state.found)[id]) {
+        (*state.found)[id] = true;
+        --state.remaining;
+    }
+    return state.remaining == 0 ? 1 : 0; // every marker found: stop the scan
+}
+#endif
+
 } // namespace
 
-MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers) : markerCount_(markers.size()) {
+MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatchEngine engine)
+    : markerCount_(markers.size()) {
     std::vector<std::string> composed;
     composed.reserve(markers.size());
     for (const auto& marker : markers) composed.push_back(markerTextIsAscii(marker) ? marker : composedUnicode(marker));
@@ -114,6 +160,44 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers) : markerCo
     for (auto& next : transitions_) {
         if (outputLink_[static_cast<std::size_t>(next)] >= 0) next |= kReportsMarkers;
     }
+
+#if CORVANE_HAVE_HYPERSCAN
+    // Hyperscan needs SSSE3; without it, or if the markers don't compile, the automaton serves.
+    if (engine != MarkerMatchEngine::fastest || terminalCount_ == 0 || !literalLibraryAvailable()) return;
+    std::vector<const char*> expressions;
+    std::vector<std::size_t> lengths;
+    std::vector<unsigned int> flags;
+    std::vector<unsigned int> ids;
+    for (std::size_t index = 0; index < composed.size(); ++index) {
+        if (composed[index].empty()) continue;
+        expressions.push_back(composed[index].data());
+        lengths.push_back(composed[index].size());
+        flags.push_back(HS_FLAG_SINGLEMATCH);
+        ids.push_back(static_cast<unsigned int>(index));
+    }
+    hs_database_t* database = nullptr;
+    hs_compile_error_t* error = nullptr;
+    if (hs_compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
+                             static_cast<unsigned int>(expressions.size()), HS_MODE_BLOCK, nullptr, &database,
+                             &error) != HS_SUCCESS) {
+        hs_free_compile_error(error);
+        return;
+    }
+    auto literal = std::make_shared<LiteralDatabase>();
+    literal->database = database;
+    literal->serial = ++markerDatabaseSerials;
+    literal_ = std::move(literal);
+#else
+    (void)engine;
+#endif
+}
+
+bool MarkerMatcher::literalLibraryAvailable() {
+#if CORVANE_HAVE_HYPERSCAN
+    return hs_valid_platform() == HS_SUCCESS;
+#else
+    return false;
+#endif
 }
 
 std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
@@ -127,8 +211,32 @@ std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) con
 }
 
 std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text) const {
+    if (terminalCount_ == 0) return {};
+#if CORVANE_HAVE_HYPERSCAN
+    if (literal_ && text.size() <= UINT_MAX) {
+        thread_local MarkerScratch scratch;
+        if (scratch.preparedSerial != literal_->serial) {
+            if (hs_alloc_scratch(literal_->database, &scratch.scratch) != HS_SUCCESS) return matchWithAutomaton(text);
+            scratch.preparedSerial = literal_->serial;
+        }
+        std::vector<bool> markerFound(markerCount_, false);
+        // Every non-empty marker is a pattern of its own (repeats included), listed once in outputMarkers_.
+        MarkerScanState state{&markerFound, outputMarkers_.size()};
+        const auto status = hs_scan(literal_->database, text.data(), static_cast<unsigned int>(text.size()), 0,
+                                    scratch.scratch, markerLiteralFound, &state);
+        if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) return matchWithAutomaton(text);
+        std::vector<std::size_t> found;
+        for (std::size_t index = 0; index < markerCount_; ++index) {
+            if (markerFound[index]) found.push_back(index);
+        }
+        return found;
+    }
+#endif
+    return matchWithAutomaton(text);
+}
+
+std::vector<std::size_t> MarkerMatcher::matchWithAutomaton(std::string_view text) const {
     std::vector<std::size_t> found;
-    if (terminalCount_ == 0) return found;
     std::vector<bool> markerFound(markerCount_, false);
     std::vector<bool> terminalVisited(terminalCount_, false);
     std::size_t visited = 0;

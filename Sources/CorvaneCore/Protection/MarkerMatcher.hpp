@@ -5,23 +5,33 @@
 // the signature's marker; the test is case-sensitive, canonically equivalent text counts as
 // equal (both sides are compared in the composed form, NFC), and an empty marker matches nothing.
 //
-// All markers are matched in one pass over the text with one Aho-Corasick automaton, built once
-// per database: each byte costs one table look-up whatever the number of signatures. Bytes that
-// occur in no marker share one column of the table, so the table stays small.
+// All markers are matched in one pass over the text, by Hyperscan's literal matcher where the
+// engine was built with it and the processor runs it (it skips ahead through text that cannot
+// start a marker, many bytes per step), otherwise by one Aho-Corasick automaton: each byte costs
+// one table look-up whatever the number of signatures; bytes that occur in no marker share one
+// column of the table, so the table stays small. Both are built once per database and give the
+// same answers.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvane {
 
+enum class MarkerMatchEngine {
+    fastest,   // Hyperscan when available, else the automaton
+    automaton, // always the engine's own automaton
+};
+
 class MarkerMatcher {
 public:
     MarkerMatcher() = default;
     // `markers` in database order; their positions are the indices matches() returns.
-    explicit MarkerMatcher(const std::vector<std::string>& markers);
+    explicit MarkerMatcher(const std::vector<std::string>& markers,
+                           MarkerMatchEngine engine = MarkerMatchEngine::fastest);
 
     // The indices of the markers the content contains, ascending, each at most once. Content
     // that is not valid UTF-8 (a character cut at the end included) matches nothing.
@@ -31,8 +41,17 @@ public:
     std::vector<std::size_t> matchComposedText(std::string_view text) const;
 
     std::size_t markerCount() const { return markerCount_; }
+    // Whether texts are matched by Hyperscan (built with it, the processor runs it, and the
+    // markers compiled).
+    bool usesLiteralLibrary() const { return literal_ != nullptr; }
+    // Whether this build has Hyperscan and this processor runs it.
+    static bool literalLibraryAvailable();
 
 private:
+    struct LiteralDatabase;
+    std::vector<std::size_t> matchWithAutomaton(std::string_view text) const;
+    std::shared_ptr<const LiteralDatabase> literal_;
+
     std::size_t markerCount_ = 0;
     std::size_t classCount_ = 1;
     std::uint8_t byteClass_[256] = {};
