@@ -124,7 +124,9 @@ TEST(DesktopEntry, SetsOneValueAndKeepsEveryOtherByte) {
     for (const auto& testCase : cases) {
         const auto changed = DesktopEntry::withValue(testCase.text, DesktopEntry::mainGroup, "Hidden", "true");
         EXPECT_EQ(changed, testCase.expected) << testCase.text;
-        if (changed) EXPECT_EQ(DesktopEntry::parse(*changed).boolean(DesktopEntry::mainGroup, "Hidden"), true);
+        if (changed) {
+            EXPECT_EQ(DesktopEntry::parse(*changed).boolean(DesktopEntry::mainGroup, "Hidden"), true);
+        }
     }
 }
 

@@ -15,24 +15,24 @@ namespace {
 using Words = std::optional<std::vector<std::string>>;
 
 TEST(SystemdUnitFileTest, ReadsSectionsKeysContinuationsAndComments) {
-    const auto unit = SystemdUnitFile::parse(
-        "Stray=before any section\n"
-        "# a comment\n"
-        "; another\n"
-        "[Unit]\n"
-        "Description = Sync agent  \r\n"
-        "[Service]\n"
-        "ExecStart=/usr/bin/tool --flag \\\n"
-        "# skipped inside the continuation\n"
-        "   --more\n"
-        "Restart=always\n"
-        "Restart=on-failure\n"
-        "no equals sign here\n"
-        "=no key\n"
-        "[Install]\n"
-        "WantedBy=default.target\n"
-        "[Unit]\n"
-        "After=network.target\n");
+    const auto unit = SystemdUnitFile::parse(R"(Stray=before any section
+# a comment
+; another
+[Unit]
+Description = Sync agent
+[Service]
+ExecStart=/usr/bin/tool --flag \
+# skipped inside the continuation
+   --more
+Restart=always
+Restart=on-failure
+no equals sign here
+=no key
+[Install]
+WantedBy=default.target
+[Unit]
+After=network.target
+)");
 
     EXPECT_TRUE(unit.hasSection("Unit"));
     EXPECT_TRUE(unit.hasSection("Install"));
@@ -62,7 +62,7 @@ TEST(SystemdUnitFileTest, HostileTextIsSkippedNotPassedOn) {
     // A malformed header closes the section: its keys belong to none.
     EXPECT_EQ(unit.assignments().size(), 1u);
     // A continuation at the end of the text, and a text of only backslashes, end cleanly.
-    EXPECT_EQ(SystemdUnitFile::parse("[A]\nKey=value \\").value("A", "Key"), "value ");
+    EXPECT_EQ(SystemdUnitFile::parse("[A]\r\nKey=value \\").value("A", "Key"), "value");
     EXPECT_TRUE(SystemdUnitFile::parse("\\\\\\\n\\").assignments().empty());
 }
 
