@@ -91,6 +91,45 @@ TEST(HomeLayout, MacOSKeepsEveryPlaceAsNamedAndTheEnvironmentChooses) {
               HomeLayoutKind::freedesktop);
 }
 
+// Where startup items are registered: the launch folders as named, and under freedesktop their
+// Linux twins after each group, with the desktop and search path of the session.
+TEST(HomeLayout, StartupItemFoldersAndTheSessionTheyAreReadFor) {
+    using Format = LaunchItemFormat;
+    using Scope = LaunchItemScope;
+    const fs::path home = "/h/ann";
+    EXPECT_EQ(HomeLayout::macOS().launchItemFolders(home, "/r", true),
+              (std::vector<LaunchItemFolder>{{"/h/ann/Library/LaunchAgents", Format::propertyList, Scope::user},
+                                             {"/r/Library/LaunchAgents", Format::propertyList, Scope::systemAgent},
+                                             {"/r/Library/LaunchDaemons", Format::propertyList, Scope::systemDaemon}}));
+    EXPECT_TRUE(HomeLayout::macOS().userStartupFolders().empty());
+
+    const auto xdg = HomeLayout::freedesktop(home, {{"XDG_CONFIG_HOME", "/h/ann/conf"},
+                                                    {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME:"},
+                                                    {"PATH", "/opt/bin::relative:/usr/bin"}});
+    EXPECT_EQ(xdg.launchItemFolders(home, "/r", false),
+              (std::vector<LaunchItemFolder>{{"/h/ann/Library/LaunchAgents", Format::propertyList, Scope::user},
+                                             {"/h/ann/conf/autostart", Format::desktopEntry, Scope::user},
+                                             {"/h/ann/conf/systemd/user", Format::systemdUnit, Scope::user}}));
+    const auto withSystem = xdg.launchItemFolders(home, "/r", true);
+    EXPECT_EQ(std::vector<LaunchItemFolder>(withSystem.begin() + 3, withSystem.end()),
+              (std::vector<LaunchItemFolder>{{"/r/Library/LaunchAgents", Format::propertyList, Scope::systemAgent},
+                                             {"/r/Library/LaunchDaemons", Format::propertyList, Scope::systemDaemon},
+                                             {"/r/etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent},
+                                             {"/r/etc/systemd/user", Format::systemdUnit, Scope::systemAgent},
+                                             {"/r/etc/systemd/system", Format::systemdUnit, Scope::systemDaemon},
+                                             {"/r/usr/lib/systemd/user", Format::systemdUnit, Scope::platformAgent},
+                                             {"/r/usr/lib/systemd/system", Format::systemdUnit, Scope::platformDaemon}}));
+    EXPECT_EQ(xdg.userStartupFolders(), (std::vector<fs::path>{"/h/ann/conf/autostart", "/h/ann/conf/systemd/user"}));
+    EXPECT_EQ(xdg.currentDesktops(), (std::vector<std::string>{"ubuntu", "GNOME"}));
+    EXPECT_EQ(xdg.programSearchPath(), (std::vector<fs::path>{"/opt/bin", "/usr/bin"}));
+
+    // Without the session's word: no desktop, the usual search path.
+    const auto bare = HomeLayout::freedesktop(home, {{"PATH", "relative"}});
+    EXPECT_TRUE(bare.currentDesktops().empty());
+    EXPECT_EQ(bare.programSearchPath(), (std::vector<fs::path>{"/usr/local/bin", "/usr/bin", "/bin"}));
+    EXPECT_EQ(bare.userStartupFolders().front(), fs::path("/h/ann/.config/autostart"));
+}
+
 // Every place the layouts give, side by side: one row per location, the macOS places first.
 TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
     TempDir temp;

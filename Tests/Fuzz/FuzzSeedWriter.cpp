@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets from the fixtures of the tests: every raw string
 // literal in Tests/**/*.cpp that is an XML property list (also converted to the binary form), the
-// raw strings of the old-text-form tests, every raw string that looks like a desktop entry, every raw string that is a JSON object (seeds for each
+// raw strings of the old-text-form tests, every raw string that looks like a desktop entry (seeds for
+// the unit-file reader too), every raw string that is a JSON object (seeds for each
 // JSON decoder), and small pictures for the thumbnail readers.
 // Usage: FuzzSeedWriter <source root> <corpus root>
 #include <cstdio>
@@ -86,9 +87,12 @@ int main(int argc, char** argv) {
         const bool oldStyleTests = file.url.filename().string().find("OldStyle") != std::string::npos;
         for (const auto& literal : rawStrings(corvane::BoundedDataReader::read(file.url, 16 * 1024 * 1024))) {
             // Desktop entries, icon-theme indexes and Flatpak metadata: text with a group header.
+            // ... and systemd units, which share the shape.
             if (literal.find("\n[") != std::string::npos || literal.starts_with("[")) {
                 writeSeed(corpus / "DesktopEntryFuzzer", literal);
                 ++counts["DesktopEntryFuzzer"];
+                writeSeed(corpus / "SystemdUnitFileFuzzer", literal);
+                ++counts["SystemdUnitFileFuzzer"];
             }
             if (literal.find("<plist") != std::string::npos || literal.find("<?xml") != std::string::npos) {
                 writeSeed(corpus / "PropertyListXmlFuzzer", literal);

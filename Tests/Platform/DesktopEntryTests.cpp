@@ -105,5 +105,30 @@ TEST(DesktopEntry, ReadsIconThemeIndexesAndFlatpakMetadataToo) {
     EXPECT_EQ(metadata.strings("Context", "filesystems"), (std::vector<std::string>{"xdg-download", "!home"}));
 }
 
+TEST(DesktopEntry, SetsOneValueAndKeepsEveryOtherByte) {
+    const std::string entry = "# keep me\n[Desktop Entry]\nName=Sync\nHidden = false\nExec=sync\n"
+                              "[Desktop Action New]\nHidden=false\n";
+    const struct {
+        std::string text;
+        std::optional<std::string> expected;
+    } cases[] = {
+        // The key's line in the group is rewritten under the header; other groups keep theirs.
+        {entry, "# keep me\n[Desktop Entry]\nHidden=true\nName=Sync\nExec=sync\n[Desktop Action New]\nHidden=false\n"},
+        // Added when missing, also after a header without a final newline.
+        {"[Desktop Entry]\r\nName=A", "[Desktop Entry]\r\nHidden=true\nName=A"},
+        {"[Desktop Entry]", "[Desktop Entry]\nHidden=true\n"},
+        // No group, no change.
+        {"Name=A\n[Other]\nHidden=false\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        const auto changed = DesktopEntry::withValue(testCase.text, DesktopEntry::mainGroup, "Hidden", "true");
+        EXPECT_EQ(changed, testCase.expected) << testCase.text;
+        if (changed) {
+            EXPECT_EQ(DesktopEntry::parse(*changed).boolean(DesktopEntry::mainGroup, "Hidden"), true);
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane

@@ -104,6 +104,8 @@ TEST_F(GuardScannerWalk, FreedesktopRootsFollowTheLayoutAndDeepCoversQuick) {
     EXPECT_TRUE(holds(quick, home / ".mozilla/firefox/p1.default/extensions"));
     EXPECT_TRUE(holds(standard, home / "Dokumente"));
     EXPECT_TRUE(holds(standard, home / "Documents"));
+    EXPECT_TRUE(holds(quick, home / ".config/autostart"));
+    EXPECT_TRUE(holds(quick, home / ".config/systemd/user"));
     for (const auto& root : quick) {
         const auto relative = root.lexically_relative(home);
         const bool walkedWithHome = std::none_of(relative.begin(), relative.end(), [](const fs::path& part) {
@@ -112,6 +114,14 @@ TEST_F(GuardScannerWalk, FreedesktopRootsFollowTheLayoutAndDeepCoversQuick) {
         EXPECT_TRUE(walkedWithHome || holds(deep, root)) << root;
     }
     EXPECT_EQ(deep.front(), home);
+
+    // A program that registers itself to start at login is read there, entry and unit alike.
+    write(".config/autostart/evil.desktop", "[Desktop Entry]\nExec=sh -c '" + launcherMarker() + "'\n");
+    write(".config/systemd/user/evil.service", "[Service]\nExecStart=sh -c '" + launcherMarker() + "'\n");
+    const std::string id = database.signatures[1].identifier;
+    const auto found = malwareFindings(scanner.scan(desktop, MalwareScanDepth::quick).candidates);
+    EXPECT_EQ(found, (Rows{"~/.config/autostart/evil.desktop|" + id, "~/.config/systemd/user/evil.service|" + id}));
+    EXPECT_TRUE(malwareFindings(scanner.scan(context(), MalwareScanDepth::deep).candidates).empty());
 }
 
 TEST_F(GuardScannerWalk, ReadsAtMost25MiBFilesAndOnlyTheirFirstMiBAsWholeCharacters) {

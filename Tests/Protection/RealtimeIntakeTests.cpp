@@ -106,6 +106,45 @@ TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesO
     }
 }
 
+// On a Linux desktop the folders where programs register themselves to start at login are
+// watched by default, and their entries and units are read like scripts.
+TEST_F(RealtimeIntakeTest, TheDesktopsStartupFoldersAreWatchedUnderTheFreedesktopLayout) {
+    temp.mkdir("home/.config/autostart");
+    temp.mkdir("home/.config/systemd/user");
+    {
+        auto configuration = this->configuration();
+        configuration.watchedRoots.reset();
+        configuration.homeLayout = HomeLayout::freedesktop(home, {});
+        const auto controller = started(configuration);
+        const auto roots = controller->snapshot().watchedRoots;
+        EXPECT_NE(std::find(roots.begin(), roots.end(), (home / ".config/autostart").string()), roots.end());
+        EXPECT_NE(std::find(roots.begin(), roots.end(), (home / ".config/systemd/user").string()), roots.end());
+
+        const struct {
+            std::string path;
+            bool queued;
+        } rows[] = {
+            {file(".config/autostart/marker.sh", "#!/bin/sh\nCORVANE-MARKER\n"), true},
+            {file(".config/autostart/evil.desktop", "[Desktop Entry]\nExec=/tmp/x\n"), true},
+            {file(".config/systemd/user/evil.service", "[Service]\nExecStart=/tmp/x\n"), true},
+            {file(".config/systemd/user/evil.timer", "[Timer]\n"), true},
+            {file(".config/autostart/picture.png", "png"), false},
+            {file(".config/other/evil.desktop", "[Desktop Entry]\n"), false}, // not a watched folder
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.path);
+            EXPECT_EQ(queuedCount(*controller, {row.path}), row.queued ? 1 : 0);
+        }
+    }
+
+    // As named, those folders and extensions are nobody's startup items.
+    auto macConfiguration = this->configuration();
+    macConfiguration.watchedRoots = std::vector<std::filesystem::path>{home / ".config/autostart"};
+    const auto macController = started(macConfiguration);
+    EXPECT_EQ(queuedCount(*macController, {file(".config/autostart/again.desktop")}), 0);
+    EXPECT_EQ(queuedCount(*macController, {file(".config/autostart/again.sh")}), 1);
+}
+
 TEST_F(RealtimeIntakeTest, InspectableExtensionsAreTheTwentyNineAndCaseDoesNotMatter) {
     EXPECT_EQ(RealtimeProtectionController::inspectablePathExtensions().size(), 29u);
     for (const char* path : {"/a/b.sh", "/a/B.SH", "/a/noext", "/a/c.mobileconfig", "/a/d.Plist", "/a/e.webloc"}) {

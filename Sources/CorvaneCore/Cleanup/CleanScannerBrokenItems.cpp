@@ -1,5 +1,6 @@
 // The finders of leftovers that no longer work: preference files that are not readable property
-// lists, and launch items whose program is gone. Both read each property list once, at most
+// lists, and launch items (and, on a Linux desktop, autostart entries and systemd units) whose
+// program is gone. Both read each property list once, at most
 // 1 MiB, from the folder itself and its direct sub-folders; they raise no issues and pass over
 // whatever they cannot read.
 
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Cleanup/StartupEntries.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
@@ -72,14 +74,31 @@ std::vector<ScanCandidate> CleanScanner::scanBrokenPreferences(const ScanContext
 }
 
 std::vector<ScanCandidate> CleanScanner::scanBrokenLoginItems(const ScanContext& context) const {
-    std::vector<std::filesystem::path> folders = {context.homeDirectory / "Library/LaunchAgents"};
-    if (context.includeSystemPaths) {
-        folders.push_back(context.systemRoot / "Library/LaunchAgents");
-        folders.push_back(context.systemRoot / "Library/LaunchDaemons");
-    }
+    const auto folders =
+        context.homeLayout.launchItemFolders(context.homeDirectory, context.systemRoot, context.includeSystemPaths);
+    StartupEntryCatalog catalog(context, folders);
     std::vector<ScanCandidate> candidates;
+    const auto report = [&](const FileMetadata& file, const std::string& program) {
+        candidates.push_back(brokenItemCandidate(CandidateKind::brokenLoginItem, file,
+                                                 fsu::standardizedPath(file.url).string(),
+                                                 "This launch item points to a missing executable.",
+                                                 {{"missingExecutable", program},
+                                                  {"batchCleanupReason", "missing-login-item-executable"}}));
+    };
     for (const auto& folder : folders) {
-        forEachPropertyList(folder, context, [&](const FileMetadata& file, const std::string& bytes) {
+        if (folder.format != LaunchItemFormat::propertyList) {
+            // Autostart entries and units: the program must be an executable file, found on the
+            // entry's search path when it is a bare name.
+            for (const auto& item : catalog.entries(folder)) {
+                if (!item.entry || !item.entry->program) continue;
+                if (StartupEntryCatalog::programIsMissing(*item.entry->program, item.entry->searchPath,
+                                                          context.homeDirectory)) {
+                    report(item.file, *item.entry->program);
+                }
+            }
+            continue;
+        }
+        forEachPropertyList(folder.folder, context, [&](const FileMetadata& file, const std::string& bytes) {
             const auto launchItem = PropertyListReader::parse(bytes);
             if (!launchItem || !launchItem->dictionary()) return;
             const auto program = executablePath(*launchItem->dictionary());
@@ -92,11 +111,7 @@ std::vector<ScanCandidate> CleanScanner::scanBrokenLoginItems(const ScanContext&
             // Missing means the system says so; a place this user can't look into is not judged.
             std::error_code error;
             if (std::filesystem::exists(expanded, error) || error) return;
-            candidates.push_back(brokenItemCandidate(CandidateKind::brokenLoginItem, file,
-                                                     fsu::standardizedPath(file.url).string(),
-                                                     "This launch item points to a missing executable.",
-                                                     {{"missingExecutable", *program},
-                                                      {"batchCleanupReason", "missing-login-item-executable"}}));
+            report(file, *program);
         });
     }
     return candidates;

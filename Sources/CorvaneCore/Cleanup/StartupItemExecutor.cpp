@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
@@ -94,8 +95,17 @@ ScanCandidate StartupItemExecutor::confirmationSubject(const ScanCandidate& cand
     return subject;
 }
 
+void StartupItemExecutor::handleDesktopItems(DesktopItems items) {
+    if (!items.processRunner) items.processRunner = std::make_shared<ProcessRunner>();
+    desktopItems_ = std::move(items);
+}
+
+void StartupItemExecutor::recordTo(ActionAuditStore auditStore) { auditStore_ = std::move(auditStore); }
+
 bool StartupItemExecutor::isSupportedUserStartupItem(const fs::path& file) const {
     if (!file.is_absolute()) return false;
+    const auto desktopKind = desktopItemKind(file);
+    if (desktopKind == DesktopItemKind::userEntry || desktopKind == DesktopItemKind::userUnit) return true;
     const fs::path written = fsu::standardizedPath(file);
     if (written.extension() != ".plist" || fsu::isInSystemCriticalPath(written, homeDirectory_)) return false;
     const fs::path agents = fsu::standardizedPath(agentsDirectory());
@@ -111,6 +121,22 @@ bool StartupItemExecutor::isSupportedUserStartupItem(const fs::path& file) const
 
 StartupItemExecutionResult StartupItemExecutor::execute(const ScanCandidate& candidate, StartupItemAction action,
                                                         const std::optional<ActionConfirmationToken>& token) const {
+    auto result = decide(candidate, action, token);
+    if (auditStore_) {
+        try {
+            auditStore_->append(ActionAuditEvent::record(confirmationSubject(candidate, action), result.status,
+                                                         result.message,
+                                                         token ? std::optional<std::string>(token->id) : std::nullopt));
+        } catch (...) {
+            // A failing audit log never undoes the change, but the result must not read as recorded.
+            result.message += ActionExecutor::auditNotRecordedSentence;
+        }
+    }
+    return result;
+}
+
+StartupItemExecutionResult StartupItemExecutor::decide(const ScanCandidate& candidate, StartupItemAction action,
+                                                       const std::optional<ActionConfirmationToken>& token) const {
     const auto skipped = [&](const char* message) {
         return StartupItemExecutionResult{candidate, action, Status::skipped, message};
     };
@@ -122,11 +148,23 @@ StartupItemExecutionResult StartupItemExecutor::execute(const ScanCandidate& can
     if (!token || !token->validates(subject, std::chrono::system_clock::now())) return skipped(tokenRequiredMessage);
     if (!candidate.path) return skipped(missingPathMessage);
     const fs::path file = fsu::expandingHomeRelativePath(*candidate.path, homeDirectory_);
-    if (!isSupportedUserStartupItem(file)) return skipped(notUserOwnedMessage);
-    // Single use: the confirmation is spent now, right before the move.
+    const DesktopItemKind desktopKind = desktopItemKind(file);
+    if (desktopKind == DesktopItemKind::systemItem ||
+        (desktopKind == DesktopItemKind::systemEntry && action == StartupItemAction::remove)) {
+        return skipped(systemToolsMessage);
+    }
+    if (desktopKind == DesktopItemKind::none && !isSupportedUserStartupItem(file)) return skipped(notUserOwnedMessage);
+    // Single use: the confirmation is spent now, right before the change.
     if (!token->redeem(subject, std::chrono::system_clock::now())) return skipped(tokenRequiredMessage);
 
     const fs::path item = fsu::standardizedPath(file);
+    switch (desktopKind) {
+    case DesktopItemKind::userEntry:
+    case DesktopItemKind::systemEntry: return changeEntry(candidate, action, item, desktopKind);
+    case DesktopItemKind::userUnit: return changeUnit(candidate, action, item);
+    case DesktopItemKind::none:
+    case DesktopItemKind::systemItem: break;
+    }
     switch (action) {
     case StartupItemAction::disable: return disable(candidate, item);
     case StartupItemAction::enable: return enable(candidate, item);

@@ -25,6 +25,20 @@
 // No symbolic link in a folder path is followed: folders are resolved once, checked against the
 // resolved agents and disabled folders, then opened one component at a time without following
 // links, and the item is renamed by name inside them (it may itself be a link: the link moves).
+//
+// On a Linux desktop (handleDesktopItems), the same decisions reach the desktop's startup items,
+// after the same guards:
+//  - the user's autostart entry (~/.config/autostart/<id>.desktop): disable writes Hidden=true
+//    into it, enable Hidden=false (and X-GNOME-Autostart-enabled=true where it said false),
+//    remove moves it to the Trash;
+//  - a system autostart entry (<root>/etc/xdg/autostart): disable writes the user's copy with
+//    Hidden=true (or edits the copy already there), as desktops do; enable edits that copy;
+//    remove is refused, the system's file is not the user's;
+//  - the user's systemd unit (~/.config/systemd/user/*.service|*.timer): disable and enable run
+//    "systemctl --user disable|enable <unit>" through the process runner (no shell, the unit's
+//    name its only free argument); remove disables it first and then moves the file to the Trash;
+//  - any other unit is the system's: refused with the system-tools sentence, nothing changes.
+// With an audit store (recordTo), every decision of execute() appends one audit event.
 
 #include <filesystem>
 #include <memory>
@@ -32,7 +46,10 @@
 #include <string>
 #include <string_view>
 
+#include "CorvaneCore/Actions/ActionAuditStore.hpp"
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
@@ -75,6 +92,17 @@ public:
     static constexpr const char* notUserOwnedMessage =
         "Skipped because only user-owned LaunchAgents can be changed directly.";
     static constexpr const char* removedMessage = "Moved startup item to Trash.";
+    static constexpr const char* systemToolsMessage =
+        "Skipped because system startup items can only be changed with the system's own tools, as an "
+        "administrator.";
+
+    // Where the desktop's startup items live and how units are switched.
+    struct DesktopItems {
+        HomeLayout layout = HomeLayout::macOS(); // its userStartupFolders(): autostart, systemd/user
+        std::filesystem::path systemRoot = "/";  // <root>/etc/xdg/autostart holds the system entries
+        std::shared_ptr<const ProcessRunning> processRunner; // empty: the real process runner
+        std::string systemctlPath = "/usr/bin/systemctl";
+    };
 
     // The folder name the app uses for disabled items.
     static constexpr const char* standardDisabledDirectoryName = "LaunchAgentsDisabled";
@@ -84,6 +112,11 @@ public:
     // empty, the platform's Trash of the home folder.
     StartupItemExecutor(std::filesystem::path homeDirectory, std::string disabledDirectoryName,
                         std::shared_ptr<TrashMoving> trash = nullptr);
+
+    // Lets execute() change autostart entries and systemd user units as well (see above).
+    void handleDesktopItems(DesktopItems items);
+    // Every decision of execute() is appended to this audit log from now on.
+    void recordTo(ActionAuditStore auditStore);
 
     const std::filesystem::path& homeDirectory() const { return homeDirectory_; }
     const std::string& disabledDirectoryName() const { return disabledDirectoryName_; }
@@ -106,9 +139,20 @@ public:
     // Whether the executor may touch the file: below the agents or the disabled folder (at any
     // depth, the folders themselves excluded; compared on the standardized path and again with
     // the folders resolved), extension exactly "plist", not in a system-critical location.
+    // With desktop items handled, also the user's own autostart entries and units (directly in
+    // their folders, extension .desktop, .service or .timer, folders not reached through a link).
     bool isSupportedUserStartupItem(const std::filesystem::path& file) const;
 
 private:
+    enum class DesktopItemKind { none, userEntry, systemEntry, userUnit, systemItem };
+    DesktopItemKind desktopItemKind(const std::filesystem::path& file) const;
+    StartupItemExecutionResult decide(const ScanCandidate& candidate, StartupItemAction action,
+                                      const std::optional<ActionConfirmationToken>& confirmationToken) const;
+    StartupItemExecutionResult changeEntry(const ScanCandidate& candidate, StartupItemAction action,
+                                           const std::filesystem::path& file, DesktopItemKind kind) const;
+    StartupItemExecutionResult changeUnit(const ScanCandidate& candidate, StartupItemAction action,
+                                          const std::filesystem::path& file) const;
+
     StartupItemExecutionResult disable(const ScanCandidate& candidate, const std::filesystem::path& file) const;
     StartupItemExecutionResult enable(const ScanCandidate& candidate, const std::filesystem::path& file) const;
     StartupItemExecutionResult remove(const ScanCandidate& candidate, const std::filesystem::path& file) const;
@@ -116,6 +160,8 @@ private:
     std::filesystem::path homeDirectory_;
     std::string disabledDirectoryName_;
     std::shared_ptr<TrashMoving> trash_;
+    std::optional<DesktopItems> desktopItems_;
+    std::optional<ActionAuditStore> auditStore_;
 };
 
 } // namespace corvane

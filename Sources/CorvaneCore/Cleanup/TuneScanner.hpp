@@ -6,8 +6,10 @@
 //     the plan's tool exists here or not ("available" says which);
 //  2. launch agents and daemons: launch property lists in ~/Library/LaunchAgents and, with system
 //     paths, <root>/Library/LaunchAgents and <root>/Library/LaunchDaemons (each folder and its
-//     direct subfolders), broken and risky items first, at most 80/200/500 per folder for
-//     traversal depths up to 4/8/more, with one notice per folder that had more;
+//     direct subfolders), and under the freedesktop layout the autostart entries and systemd units
+//     of the folders HomeLayout::launchItemFolders adds (see StartupEntries); broken and risky
+//     items first, at most 80/200/500 per folder for traversal depths up to 4/8/more, with one
+//     notice per folder that had more;
 //  3. login items: helper bundles in Contents/Library/LoginItems of the applications directly in
 //     ~/Applications, <root>/Applications and <root>/System/Applications (always all three);
 //  4. background items: browser native-messaging hosts, Safari extensions and, with system paths,
@@ -29,6 +31,7 @@
 
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Cleanup/CacheSafety.hpp"
+#include "CorvaneCore/Cleanup/StartupEntries.hpp"
 #include "CorvaneCore/Cleanup/StartupItemInventory.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
@@ -69,6 +72,15 @@ public:
     // file is over 1 MiB, can't be read or parsed, or isn't a dictionary.
     Metadata launchPlistMetadata(const std::filesystem::path& plist, const std::filesystem::path& home,
                                  const std::set<std::string>& runningProcessNames) const;
+
+    // The same keys for an autostart entry or systemd unit (Linux): "label" is its id, "program"
+    // the first word of Exec or ExecStart, "runAtLoad" whether it starts at login, "keepAlive"
+    // from Restart=, "source" "autostart-entry" or "systemd-unit", "platformItem" "true" for the
+    // packages' own units; a bare program name is looked up on the entry's search path, and a
+    // program that is not an executable file counts as missing.
+    Metadata startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
+                                  const std::filesystem::path& home,
+                                  const std::set<std::string>& runningProcessNames) const;
 
     // How many launch items one folder may surface at a traversal depth: 80, 200 or 500.
     static int launchItemReviewBudget(int maximumTraversalDepth);

@@ -1,5 +1,6 @@
 // The launch-item finder of the tune scanner: launch agents and daemons read from their
-// property lists, sorted so broken and risky items survive the per-folder review budget.
+// property lists (and, on a Linux desktop, autostart entries and systemd units), sorted so
+// broken and risky items survive the per-folder review budget.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <unicode/locid.h>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Cleanup/StartupEntries.hpp"
 #include "CorvaneCore/Cleanup/StartupItemAttributes.hpp"
 #include "CorvaneCore/Cleanup/StartupItemRisk.hpp"
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
@@ -29,11 +31,6 @@ constexpr const char* kUserReason =
 constexpr const char* kSystemReason =
     "System-level launch services are blocked from direct disable in Corvane and require supported administrator "
     "workflows.";
-
-struct LaunchFolder {
-    std::filesystem::path url;
-    bool isUserFolder;
-};
 
 // The platform's plain description of a property-list value: numbers as digits, booleans as 1/0.
 std::string describe(const PropertyListValue& value) {
@@ -59,34 +56,46 @@ int TuneScanner::launchItemReviewBudget(int maximumTraversalDepth) {
 std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& context,
                                                              std::vector<ScanIssue>& issues) const {
     const auto running = runningProcessNames();
-    std::vector<LaunchFolder> folders{{context.homeDirectory / "Library" / "LaunchAgents", true}};
-    if (context.includeSystemPaths) {
-        folders.push_back({context.systemRoot / "Library" / "LaunchAgents", false});
-        folders.push_back({context.systemRoot / "Library" / "LaunchDaemons", false});
-    }
+    const auto folders =
+        context.homeLayout.launchItemFolders(context.homeDirectory, context.systemRoot, context.includeSystemPaths);
+    StartupEntryCatalog catalog(context, folders);
     const auto budget = static_cast<std::size_t>(launchItemReviewBudget(context.maximumTraversalDepth));
     const LocaleCollator collator(icu::Locale::getDefault(), LocaleCollator::Sensitivity::ignoreCase);
 
     std::vector<ScanCandidate> result;
     for (const auto& folder : folders) {
         std::vector<ScanCandidate> found;
-        for (const auto& file : fsu::recursivelyEnumerateFiles(folder.url, 1, context.cancellationToken.get())) {
-            if (attributes::pathExtension(file.url) != "plist") continue;
-            const bool userOwned = folder.isUserFolder && attributes::isBelowHome(file.url, context.homeDirectory);
+        const auto makeCandidate = [&](const FileMetadata& file, Metadata metadata) {
+            const bool userOwned =
+                folder.scope == LaunchItemScope::user && attributes::isBelowHome(file.url, context.homeDirectory);
+            // A system autostart entry is switched off per user (a hidden copy in the user's
+            // folder), so it is the user's to review like their own.
+            const bool userChangeable = userOwned || (folder.scope == LaunchItemScope::systemAgent &&
+                                                      folder.format == LaunchItemFormat::desktopEntry);
             ScanCandidate candidate;
             candidate.module = CorvaneModule::tune;
-            candidate.metadata = launchPlistMetadata(file.url, context.homeDirectory, running);
-            candidate.kind = hasMetadataValue(candidate, "missingExecutable", "true")
-                                 ? CandidateKind::brokenLoginItem
-                                 : CandidateKind::loginItem;
+            candidate.metadata = std::move(metadata);
+            candidate.kind = hasMetadataValue(candidate, "missingExecutable", "true") ? CandidateKind::brokenLoginItem
+                                                                                      : CandidateKind::loginItem;
             candidate.displayName = file.url.filename().string();
             candidate.path = userOwned ? fsu::pathRelativeToHome(file.url, context.homeDirectory) : file.url.string();
             candidate.sizeBytes = file.allocatedSize;
-            candidate.safety = userOwned ? SafetyClassification::reviewRecommended : SafetyClassification::blocked;
+            candidate.safety =
+                userChangeable ? SafetyClassification::reviewRecommended : SafetyClassification::blocked;
             candidate.behavior = RemovalBehavior::disable;
-            candidate.reason = userOwned ? kUserReason : kSystemReason;
+            candidate.reason = userChangeable ? kUserReason : kSystemReason;
             candidate.detectedAt = std::chrono::system_clock::now();
             found.push_back(std::move(candidate));
+        };
+        if (folder.format == LaunchItemFormat::propertyList) {
+            for (const auto& file : fsu::recursivelyEnumerateFiles(folder.folder, 1, context.cancellationToken.get())) {
+                if (attributes::pathExtension(file.url) != "plist") continue;
+                makeCandidate(file, launchPlistMetadata(file.url, context.homeDirectory, running));
+            }
+        } else {
+            for (const auto& item : catalog.entries(folder)) {
+                makeCandidate(item.file, startupEntryMetadata(item, folder.scope, context.homeDirectory, running));
+            }
         }
 
         std::stable_sort(found.begin(), found.end(), [&](const ScanCandidate& a, const ScanCandidate& b) {
@@ -98,7 +107,7 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
         if (found.size() > budget) {
             found.resize(budget);
             issues.push_back({makeUUID(), CorvaneModule::tune,
-                              "Startup item scan reached the " + folder.url.filename().string() +
+                              "Startup item scan reached the " + folder.folder.filename().string() +
                                   " review budget after surfacing " + std::to_string(budget) + " item(s).",
                               "Corvane capped this startup source to avoid hundreds of manual disable rows. Use "
                               "Balanced or Deep Scan for a larger budget, or narrow the workflow from Performance "
@@ -107,6 +116,64 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
         for (auto& candidate : found) result.push_back(std::move(candidate));
     }
     return result;
+}
+
+Metadata TuneScanner::startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
+                                           const std::filesystem::path& home,
+                                           const std::set<std::string>& runningProcessNames) const {
+    if (!item.entry) return {{"parseStatus", "unreadable"}};
+    const auto& entry = *item.entry;
+    const auto& file = item.file.url;
+    std::optional<std::filesystem::path> executable;
+    if (entry.program) executable = StartupEntryCatalog::programLocation(*entry.program, entry.searchPath, home);
+
+    std::string owner;
+    if (auto name = attributes::appName(executable)) {
+        owner = *name;
+    } else if (auto fileOwner = attributes::appName(file)) {
+        owner = *fileOwner;
+    } else {
+        owner = attributes::inferredOwner(file);
+    }
+    const auto signature = executable ? codeSignStatus(*executable) : std::string("unknown");
+    const auto name = attributes::itemName(file);
+    const bool packaged = scope == LaunchItemScope::platformAgent || scope == LaunchItemScope::platformDaemon;
+
+    Metadata metadata{
+        {"itemType", isDaemonScope(scope) ? "launch-daemon" : "launch-agent"},
+        {"name", name},
+        {"ownerApp", owner},
+        {"publisher", attributes::publisher(executable.value_or(file), owner, signature)},
+        {"codeSignStatus", signature},
+        {"launchFrequency", entry.launchFrequency},
+        {"currentRunningState", attributes::runningState(name, owner, executable, runningProcessNames)},
+        {"path", attributes::pathForCandidate(file, home)},
+        {"label", entry.label},
+        {"parseStatus", "ok"},
+        {"source", file.extension() == ".desktop" ? "autostart-entry" : "systemd-unit"},
+        {"backgroundInventory", "true"},
+        {"impact", "Starts automatically and may keep helpers running in the background."},
+        {"persistenceRelatedToApp", "true"},
+        {"relatedBundleIdentifier", entry.label},
+        {"missingExecutable", "false"},
+        {"runAtLoad", entry.runsAtLogin ? "true" : "false"},
+    };
+    if (packaged) metadata["platformItem"] = "true";
+    if (executable) metadata["executablePath"] = attributes::pathForCandidate(*executable, home);
+    if (entry.program) {
+        metadata["program"] = *entry.program;
+        metadata["missingExecutable"] =
+            StartupEntryCatalog::programIsMissing(*entry.program, entry.searchPath, home) ? "true" : "false";
+        if (executable) metadata["relatedAppPath"] = attributes::relatedAppPath(*executable, home);
+    }
+    if (entry.keepsRunning) metadata["keepAlive"] = *entry.keepsRunning ? "1" : "0";
+
+    const bool userOwned = scope == LaunchItemScope::user && attributes::isBelowHome(file, home);
+    for (auto& [key, value] :
+         StartupItemRisk::riskMetadata(metadata, userOwned, metadata["missingExecutable"] != "true")) {
+        metadata[key] = std::move(value);
+    }
+    return metadata;
 }
 
 Metadata TuneScanner::launchPlistMetadata(const std::filesystem::path& plist, const std::filesystem::path& home,

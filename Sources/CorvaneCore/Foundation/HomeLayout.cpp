@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -69,6 +70,16 @@ std::optional<fs::path> insideHome(std::string_view value, const fs::path& home)
     return folder;
 }
 
+std::vector<std::string> splitAtColons(std::string_view text) {
+    std::vector<std::string> pieces;
+    while (!text.empty()) {
+        const auto end = std::min(text.find(':'), text.size());
+        if (end > 0) pieces.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return pieces;
+}
+
 } // namespace
 
 std::map<UserFolder, fs::path> parseUserDirs(std::string_view text, const fs::path& home) {
@@ -101,6 +112,16 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
     layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
     layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", home / ".local/share");
     layout.configHome_ = xdgFolder(environment, "XDG_CONFIG_HOME", home / ".config");
+    if (const auto it = environment.find("XDG_CURRENT_DESKTOP"); it != environment.end()) {
+        layout.currentDesktops_ = splitAtColons(it->second);
+    }
+    if (const auto it = environment.find("PATH"); it != environment.end()) {
+        std::vector<fs::path> search;
+        for (const auto& folder : splitAtColons(it->second)) {
+            if (folder.front() == '/') search.emplace_back(folder); // a relative entry would depend on where we run
+        }
+        if (!search.empty()) layout.programSearchPath_ = std::move(search);
+    }
     try {
         const auto text = BoundedDataReader::readPrefix(home / ".config" / "user-dirs.dirs", kUserDirsMaximumBytes);
         layout.userDirs_ = parseUserDirs(text, home);
@@ -118,7 +139,8 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
     Environment environment;
-    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CURRENT_DESKTOP", "PATH"}) {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
@@ -168,6 +190,34 @@ std::vector<fs::path> HomeLayout::unixLogFolders(const fs::path& systemRoot) con
     std::vector<fs::path> folders{systemRoot / "private/var/log"};
     if (kind_ == HomeLayoutKind::freedesktop) folders.push_back(systemRoot / "var/log");
     return folders;
+}
+
+std::vector<LaunchItemFolder> HomeLayout::launchItemFolders(const fs::path& home, const fs::path& systemRoot,
+                                                            bool includeSystemPaths) const {
+    using Format = LaunchItemFormat;
+    using Scope = LaunchItemScope;
+    const bool twins = kind_ == HomeLayoutKind::freedesktop;
+    std::vector<LaunchItemFolder> folders{{home / "Library/LaunchAgents", Format::propertyList, Scope::user}};
+    if (twins) {
+        folders.push_back({configHome_ / "autostart", Format::desktopEntry, Scope::user});
+        folders.push_back({configHome_ / "systemd/user", Format::systemdUnit, Scope::user});
+    }
+    if (!includeSystemPaths) return folders;
+    folders.push_back({systemRoot / "Library/LaunchAgents", Format::propertyList, Scope::systemAgent});
+    folders.push_back({systemRoot / "Library/LaunchDaemons", Format::propertyList, Scope::systemDaemon});
+    if (twins) {
+        folders.push_back({systemRoot / "etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent});
+        folders.push_back({systemRoot / "etc/systemd/user", Format::systemdUnit, Scope::systemAgent});
+        folders.push_back({systemRoot / "etc/systemd/system", Format::systemdUnit, Scope::systemDaemon});
+        folders.push_back({systemRoot / "usr/lib/systemd/user", Format::systemdUnit, Scope::platformAgent});
+        folders.push_back({systemRoot / "usr/lib/systemd/system", Format::systemdUnit, Scope::platformDaemon});
+    }
+    return folders;
+}
+
+std::vector<fs::path> HomeLayout::userStartupFolders() const {
+    if (kind_ != HomeLayoutKind::freedesktop) return {};
+    return {configHome_ / "autostart", configHome_ / "systemd/user"};
 }
 
 fs::path HomeLayout::userFolder(const fs::path& home, UserFolder folder) const {

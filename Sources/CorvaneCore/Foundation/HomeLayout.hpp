@@ -30,6 +30,30 @@ enum class HomeLayoutKind { macOS, freedesktop };
 // The user folders whose place the desktop may rename ("Bilder" for Pictures).
 enum class UserFolder { desktop, documents, downloads, movies, music, pictures };
 
+// How a folder of startup items registers its programs.
+enum class LaunchItemFormat {
+    propertyList, // launch property lists (*.plist)
+    desktopEntry, // XDG autostart entries (*.desktop)
+    systemdUnit,  // systemd units (*.service, *.timer)
+};
+
+// Whose startup items a folder holds.
+enum class LaunchItemScope {
+    user,           // the user's own: offered for change
+    systemAgent,    // started in every user's session, set up by the administrator
+    systemDaemon,   // started with the system, set up by the administrator
+    platformAgent,  // shipped by the system's packages: listed, never offered for change
+    platformDaemon, // the same, started with the system
+};
+
+struct LaunchItemFolder {
+    std::filesystem::path folder;
+    LaunchItemFormat format = LaunchItemFormat::propertyList;
+    LaunchItemScope scope = LaunchItemScope::user;
+
+    bool operator==(const LaunchItemFolder&) const = default;
+};
+
 class HomeLayout {
 public:
     using Environment = std::map<std::string, std::string>;
@@ -75,6 +99,25 @@ public:
     // differs, so a home synced from a Mac keeps "Pictures" beside "Bilder".
     std::vector<std::filesystem::path> userFolders(const std::filesystem::path& home, UserFolder folder) const;
 
+    // The folders of startup items, in the order to scan them. As named: ~/Library/LaunchAgents,
+    // then (with system paths) <root>/Library/LaunchAgents and <root>/Library/LaunchDaemons.
+    // Freedesktop adds the Linux twins after each group: the user's $XDG_CONFIG_HOME/autostart and
+    // $XDG_CONFIG_HOME/systemd/user; the system's <root>/etc/xdg/autostart, <root>/etc/systemd/user
+    // (agents), <root>/etc/systemd/system (daemons), then the packages' <root>/usr/lib/systemd/user
+    // and <root>/usr/lib/systemd/system (the platform's own).
+    std::vector<LaunchItemFolder> launchItemFolders(const std::filesystem::path& home,
+                                                    const std::filesystem::path& systemRoot,
+                                                    bool includeSystemPaths) const;
+    // The user's own autostart and systemd user folders (freedesktop; empty as named): where a
+    // program registers itself to start at login, so the protection scan and watch look there.
+    std::vector<std::filesystem::path> userStartupFolders() const;
+    // The desktops the session says it is (XDG_CURRENT_DESKTOP, split at ":"), for OnlyShowIn and
+    // NotShowIn of autostart entries; empty when unknown.
+    const std::vector<std::string>& currentDesktops() const { return currentDesktops_; }
+    // Where a bare program name of a startup item is looked up: the absolute folders of PATH, else
+    // /usr/local/bin, /usr/bin and /bin.
+    const std::vector<std::filesystem::path>& programSearchPath() const { return programSearchPath_; }
+
     bool operator==(const HomeLayout&) const = default;
 
 private:
@@ -83,6 +126,8 @@ private:
     std::filesystem::path dataHome_;                       // freedesktop only
     std::filesystem::path configHome_;                     // freedesktop only
     std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
+    std::vector<std::string> currentDesktops_;
+    std::vector<std::filesystem::path> programSearchPath_{"/usr/local/bin", "/usr/bin", "/bin"};
 };
 
 // The entries of a user-dirs.dirs text that name a folder inside `home`: only

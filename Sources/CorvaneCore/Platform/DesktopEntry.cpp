@@ -242,4 +242,41 @@ std::optional<std::vector<std::string>> DesktopEntry::execArguments(std::string_
     return arguments;
 }
 
+std::optional<std::string> DesktopEntry::withValue(std::string_view text, std::string_view group, std::string_view key,
+                                                   std::string_view value) {
+    const std::string assignment = std::string(key) + "=" + std::string(value);
+    std::string result;
+    bool inGroup = false;
+    bool found = false;
+    bool written = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        const auto raw = text.substr(start, end - start);
+        const bool hasNewline = end < text.size();
+        start = end + 1;
+        const auto line = desktopEntryTrimmed(raw);
+        if (!line.empty() && line.front() == '[' && line.back() == ']') {
+            inGroup = line.substr(1, line.size() - 2) == group && !found;
+            found = found || inGroup;
+            result.append(raw);
+            if (hasNewline) result.push_back('\n');
+            if (inGroup) {
+                if (!hasNewline) result.push_back('\n');
+                result.append(assignment).push_back('\n');
+                written = true;
+            }
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (inGroup && equals != std::string_view::npos && desktopEntryTrimmed(line.substr(0, equals)) == key) {
+            continue; // replaced by the line written under the header
+        }
+        result.append(raw);
+        if (hasNewline) result.push_back('\n');
+    }
+    if (!written) return std::nullopt;
+    return result;
+}
+
 } // namespace corvane

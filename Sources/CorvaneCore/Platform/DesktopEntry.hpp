@@ -65,6 +65,11 @@ public:
     // double quotes group (inside them "\"", "\`", "\$" and "\\" stand for the character), field
     // codes (%f, %U, ...) dropped and "%%" kept as "%". None when a quote is left open.
     static std::optional<std::vector<std::string>> execArguments(std::string_view exec);
+    // The text with `key` of `group` set to `value`, every other byte kept: the key's line(s) in
+    // that group rewritten, else a line added right after the group's header. None when the text
+    // has no such group. For the files we change in place (an autostart entry's Hidden=true).
+    static std::optional<std::string> withValue(std::string_view text, std::string_view group, std::string_view key,
+                                                std::string_view value);
 
 private:
     std::vector<Group> groups_;

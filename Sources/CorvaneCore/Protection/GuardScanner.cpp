@@ -362,11 +362,14 @@ std::vector<fs::path> GuardScanner::malwareRoots(const ScanContext& context, Mal
                                             [](const fs::path& part) { return part.string().starts_with('.'); });
             if (hidden) roots.push_back(std::move(extensionRoot));
         }
+        // Likewise the folders where programs register themselves to start at login.
+        for (auto& startupFolder : layout.userStartupFolders()) roots.push_back(std::move(startupFolder));
         addSystemRoots();
         return roots;
     }
     addUserFolders(UserFolder::downloads);
     roots.push_back(home / "Library/LaunchAgents");
+    for (auto& startupFolder : layout.userStartupFolders()) roots.push_back(std::move(startupFolder));
     roots.push_back(home / "Library/Preferences/com.apple.loginitems.plist");
     for (auto& extensionRoot : browserExtensionRoots(context)) roots.push_back(std::move(extensionRoot));
     if (depth == MalwareScanDepth::standard) {
@@ -393,6 +396,11 @@ std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
     const CorvanePaths paths(context.homeDirectory, context.homeLayout);
     return {FileSystemUtilities::standardizedPath(paths.applicationSupportDirectory()),
             FileSystemUtilities::standardizedPath(paths.quarantineDirectory())};
+}
+
+bool GuardScanner::isStartupItemFile(const fs::path& file) {
+    const std::string extension = lowercasedPathExtension(file);
+    return extension == "desktop" || extension == "service" || extension == "timer";
 }
 
 bool GuardScanner::shouldInspectMalwareFile(const fs::path& file, MalwareScanDepth depth) {
@@ -430,6 +438,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     GuardProgressReporter reporter(progressHandler);
     const MalwareScanDepth depth = options.depth;
     const DepthPolicy policy = depthPolicy(depth, context.maximumTraversalDepth);
+    const bool startupTwins = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
 
     // Roots that exist, standardized so that the own-folder test compares like with like.
     std::vector<fs::path> candidateRoots = malwareRoots(context, depth);
@@ -484,7 +493,10 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 progress.currentPath = std::string(path);
                 reporter.send(progress);
             }
-            if (shouldInspectMalwareFile(fs::path(path), depth)) tasks.push_back(taskFor(std::string(path), folder, nameOffset));
+            const fs::path listed(path);
+            if (shouldInspectMalwareFile(listed, depth) || (startupTwins && isStartupItemFile(listed))) {
+                tasks.push_back(taskFor(std::string(path), folder, nameOffset));
+            }
         };
 
         const auto rootItem = FileSystemUtilities::metadata(root);

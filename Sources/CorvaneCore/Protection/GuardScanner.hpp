@@ -7,8 +7,9 @@
 // applications declare. It returns findings and issues in the order they were found and never
 // sorts, filters by settings or applies safety rules: its callers do that.
 //
-// The walk. Roots by depth (quick: Downloads, ~/Library/LaunchAgents, the login-items list and
-// the browser extension folders; standard adds Desktop, Documents, ~/Library/Application Support,
+// The walk. Roots by depth (quick: Downloads, ~/Library/LaunchAgents (and, freedesktop, the
+// user's autostart and systemd user folders), the login-items list and the browser extension
+// folders; standard adds Desktop, Documents, ~/Library/Application Support,
 // ~/Applications and, with system paths, the system's Applications, LaunchAgents and
 // LaunchDaemons; deep: the whole home folder and those system folders), plus the enabled mail
 // clients' attachment folders. Each root has its own file budget and folder depth. Only names
@@ -100,6 +101,9 @@ public:
     // The folders the walk never enters: the program's support and quarantine folders.
     static std::vector<std::filesystem::path> ownFolders(const ScanContext& context);
     static bool shouldInspectMalwareFile(const std::filesystem::path& file, MalwareScanDepth depth);
+    // Autostart entries and systemd units (".desktop", ".service", ".timer"): the Linux twins of
+    // launch property lists, inspected as well under the freedesktop layout.
+    static bool isStartupItemFile(const std::filesystem::path& file);
     // The marker findings of one file, in database order; none for a file over 25 MiB, one that
     // can't be read, or one whose first 1 MiB is not valid UTF-8.
     std::vector<ScanCandidate> scanReadableFile(const FileMetadata& file, const ScanContext& context,

@@ -85,6 +85,8 @@ std::vector<std::filesystem::path> RealtimeProtectionController::defaultWatchedR
     if (layout.kind() == HomeLayoutKind::freedesktop) {
         roots.push_back(homeDirectory / ".config/google-chrome/Default/Extensions");
         roots.push_back(homeDirectory / ".config/chromium/Default/Extensions");
+        // Where programs register themselves to start at login.
+        for (auto& startupFolder : layout.userStartupFolders()) roots.push_back(std::move(startupFolder));
     }
     if (includeSystemRoots) {
         for (const char* root : {"/Applications", "/Library/LaunchAgents", "/Library/LaunchDaemons"}) roots.emplace_back(root);

@@ -130,7 +130,8 @@ public:
     static const std::set<std::string, std::less<>>& inspectablePathExtensions();
     static bool isInspectableFilePath(std::string_view path);
     // Downloads, ~/Library/LaunchAgents, the Safari and Chrome extension folders (and, in the
-    // freedesktop layout, the Linux browsers' extension folders), then with system roots
+    // freedesktop layout, the Linux browsers' extension folders and the user's autostart and
+    // systemd user folders, whose entries and units are inspected too), then with system roots
     // /Applications, /Library/LaunchAgents and /Library/LaunchDaemons.
     static std::vector<std::filesystem::path> defaultWatchedRoots(const std::filesystem::path& homeDirectory,
                                                                   bool includeSystemRoots,

@@ -8,6 +8,7 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
+#include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
 
 namespace corvane {
@@ -50,7 +51,9 @@ void RealtimeProtectionController::ingestLocked(const std::vector<std::string>& 
                                            [&](const std::string& root) { return realtimeIntakeIsUnder(path, root); });
         if (!underRoot) continue;
         if (isExcluded(path, *currentSettings_)) continue;
-        if (!isInspectableFilePath(path)) continue;
+        const bool startupTwin =
+            homeLayout_.kind() == HomeLayoutKind::freedesktop && GuardScanner::isStartupItemFile(path);
+        if (!isInspectableFilePath(path) && !startupTwin) continue;
         if (pendingPaths_.size() >= maximumPendingPaths_) {
             if (!backlogNoticed_) {
                 backlogNoticed_ = true;
