@@ -81,7 +81,9 @@ TEST_F(OnboardingModelTest, ThePresentationFollowsTheStepAndTheSettings) {
     // The model's own checklist, with its repair titles asked of the view model.
     const auto& rows = tour.presentationRecord().permissions.rows;
     for (const auto& row : rows) {
-        if (row.hasRepair) EXPECT_FALSE(row.repair.title.empty()) << row.id;
+        if (row.hasRepair) {
+            EXPECT_FALSE(row.repair.title.empty()) << row.id;
+        }
     }
     EXPECT_EQ(tour.input().modules, CorvaneDistributionPolicy::current().scanModules(vm->settings().enabledModules));
 }

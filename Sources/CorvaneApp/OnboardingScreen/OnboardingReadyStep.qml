@@ -17,8 +17,8 @@ ColumnLayout {
 
     MetricMosaicStrip {
         objectName: "onboardingMetrics"
-        items: (step.content.metrics ?? []).map(m => ({ label: m.label, value: m.value, detail: m.detail, icon: m.icon,
-                                                         accent: Theme[m.accent.group][m.accent.name] }))
+        // Accents stay theme tokens, so a change of appearance does not remake the cells.
+        items: step.content.metrics ?? []
     }
 
     MosaicCard {

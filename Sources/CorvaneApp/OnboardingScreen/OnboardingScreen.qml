@@ -124,45 +124,51 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
 
-                    // The three pages, stacked; the current one shows. Its height is the stack's.
+                    // The three pages, stacked; the current one shows. A page exists only while it
+                    // is current or fading, so no hidden page keeps effects alive.
                     Item {
                         id: pages
                         x: 40
                         y: 28
                         width: Math.min(760, scroller.width) - 80
-                        height: screen.step === "ready" ? readyPage.implicitHeight
-                              : screen.step === "permissions" ? permissionsPage.implicitHeight : welcomePage.implicitHeight
+                        height: Math.max(welcomePage.shownHeight, permissionsPage.shownHeight, readyPage.shownHeight)
 
                         StepPage {
                             id: welcomePage
                             stepName: "welcome"
                             currentStep: screen.step
-                            header: (screen.presentation.headers ?? [])[0] ?? ({})
-                            OnboardingWelcomeStep {
-                                Layout.fillWidth: true
-                                content: screen.presentation.welcome ?? ({})
+                            sourceComponent: StepContent {
+                                header: (screen.presentation.headers ?? [])[0] ?? ({})
+                                OnboardingWelcomeStep {
+                                    Layout.fillWidth: true
+                                    content: screen.presentation.welcome ?? ({})
+                                }
                             }
                         }
                         StepPage {
                             id: permissionsPage
                             stepName: "permissions"
                             currentStep: screen.step
-                            header: (screen.presentation.headers ?? [])[1] ?? ({})
-                            OnboardingPermissionsStep {
-                                Layout.fillWidth: true
-                                content: screen.presentation.permissions ?? ({})
-                                flow: screen.flow
+                            sourceComponent: StepContent {
+                                header: (screen.presentation.headers ?? [])[1] ?? ({})
+                                OnboardingPermissionsStep {
+                                    Layout.fillWidth: true
+                                    content: screen.presentation.permissions ?? ({})
+                                    flow: screen.flow
+                                }
                             }
                         }
                         StepPage {
                             id: readyPage
                             stepName: "ready"
                             currentStep: screen.step
-                            header: (screen.presentation.headers ?? [])[2] ?? ({})
-                            OnboardingReadyStep {
-                                Layout.fillWidth: true
-                                content: screen.presentation.ready ?? ({})
-                                flow: screen.flow
+                            sourceComponent: StepContent {
+                                header: (screen.presentation.headers ?? [])[2] ?? ({})
+                                OnboardingReadyStep {
+                                    Layout.fillWidth: true
+                                    content: screen.presentation.ready ?? ({})
+                                    flow: screen.flow
+                                }
                             }
                         }
                     }
@@ -262,30 +268,38 @@ Item {
         }
     }
 
-    // A step's page: its header (glyph, eyebrow, title, subtitle) over its block, 20 apart; shown
-    // while its step is current, cross-fading in and out.
-    component StepPage: ColumnLayout {
+    // A step's page: loaded while its step is current or fading in or out; cross-fades over
+    // 0.35 s, at once under Reduce Motion. Inline components do not see the screen's ids, so the
+    // current step is handed in.
+    component StepPage: Loader {
         id: page
         property string stepName
-        // The tour's current step (inline components do not see the screen's ids).
         property string currentStep
-        property var header: ({})
+        property real fade: currentStep === stepName ? 1 : 0
+        readonly property real shownHeight: currentStep === stepName && item ? item.implicitHeight : 0
         objectName: "onboardingPage_" + stepName
         width: parent ? parent.width : 0
-        spacing: 20
-        opacity: currentStep === stepName ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
+        active: fade > 0
+        visible: fade > 0
+        opacity: fade
+        Behavior on fade {
             enabled: !Theme.reduceMotion
             NumberAnimation { duration: 350; easing.type: Easing.InOutQuad }
         }
+    }
+
+    // A page's content: the header (glyph, eyebrow, title, subtitle) over the step's block, 20 apart.
+    component StepContent: ColumnLayout {
+        id: content
+        property var header: ({})
+        spacing: 20
 
         RowLayout {
             Layout.fillWidth: true
             spacing: 16
             GradientGlyph {
-                symbol: page.header.symbol ?? "sparkles"
-                accent: page.header.accent ? Theme[page.header.accent.group][page.header.accent.name] : Theme.palette.brand
+                symbol: content.header.symbol ?? "sparkles"
+                accent: content.header.accent ? Theme[content.header.accent.group][content.header.accent.name] : Theme.palette.brand
                 size: 56
             }
             ColumnLayout {
@@ -293,7 +307,7 @@ Item {
                 spacing: 4
                 Text {
                     objectName: "onboardingEyebrow"
-                    text: page.header.eyebrow ?? ""
+                    text: content.header.eyebrow ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.eyebrow
                     color: Theme.ink.tertiary
@@ -301,7 +315,7 @@ Item {
                 Text {
                     objectName: "onboardingTitle"
                     Layout.fillWidth: true
-                    text: page.header.title ?? ""
+                    text: content.header.title ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.display
                     color: Theme.ink.primary
@@ -309,11 +323,11 @@ Item {
                     elide: Text.ElideRight
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
-                    Accessible.description: page.header.description ?? ""
+                    Accessible.description: content.header.description ?? ""
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: page.header.subtitle ?? ""
+                    text: content.header.subtitle ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.body
                     color: Theme.ink.secondary
