@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Layouts
 import Corvane.UI
 
 // A small capsule badge of the hero column: a symbol and a short title in white 0.72 on a white
-// 0.08 capsule; the title keeps to one line.
+// 0.08 capsule; a title longer than the badge is given is cut to one line.
 Item {
     id: tag
 
@@ -11,18 +12,23 @@ Item {
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 8
+    Layout.maximumWidth: implicitWidth
 
     ContinuousShape {
         anchors.fill: parent
         cornerRadius: height / 2
         fillColor: Qt.rgba(1, 1, 1, 0.08)
     }
-    Row {
+    RowLayout {
         id: row
-        anchors.centerIn: parent
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 4
+        anchors.bottomMargin: 4
         spacing: 4
         SymbolIcon {
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.alignment: Qt.AlignVCenter
             name: tag.icon
             pointSize: 9
             weight: Font.Medium
@@ -30,8 +36,8 @@ Item {
             Accessible.ignored: true
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(0, tag.width - 16 - 13))
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             text: tag.title
             textFormat: Text.PlainText
             font: Theme.typo.label

@@ -66,7 +66,6 @@ private:
 ScreenStageOptions tourOptions(const char* step, bool helperUnavailable = false,
                                std::map<std::string, std::string> environment = {}) {
     environment["CORVANE_ONBOARDING_STEP"] = step;
-    environment["CORVANE_HOME_LAYOUT"] = "macos";
     ScreenStageOptions options;
     options.environment = std::move(environment);
     options.hasCompletedOnboarding = false;
@@ -132,6 +131,7 @@ TEST_F(OnboardingScreenStateTest, EachStepMatchesItsFixture) {
         ScreenStage stage(tourOptions(c.step, c.helperUnavailable));
         ASSERT_TRUE(stage.loaded());
         EXPECT_EQ(tourStep(stage), c.step);
+        stage.model().setVellScanDepth(QStringLiteral("balanced"));
         if (c.repair) {
             stage.model().repairPermission(QStringLiteral("notifications"));
             stage.settle();
