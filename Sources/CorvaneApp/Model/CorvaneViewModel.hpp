@@ -638,6 +638,12 @@ public:
 private:
     // A child object, like the dashboard's publisher.
     ReviewScreensPublisher* reviews_ = nullptr;
+
+    // ---- The first-run tour (OnboardingScreen/, CorvaneViewModelOnboarding.cpp)
+public:
+    // A fresh tour at the step CORVANE_ONBOARDING_STEP names (else welcome); the flag is kept by
+    // `preferences` (the app's AppPreferences). QML owns it.
+    Q_INVOKABLE QObject* makeOnboardingModel(QObject* preferences);
 };
 
 } // namespace corvane::app

@@ -10,8 +10,6 @@ MetricMosaicStrip {
     property var stats: []
 
     objectName: "settingsStats"
-    items: stats.map(stat => ({
-        label: stat.label, value: stat.value, detail: stat.detail, icon: stat.icon,
-        accent: Theme[stat.accent.group][stat.accent.name]
-    }))
+    // The strip resolves the tokens in each cell, so a change of appearance keeps the cells.
+    items: stats
 }

@@ -24,7 +24,7 @@ Item {
 
     Component {
         id: onboarding
-        OnboardingPlaceholder {}
+        OnboardingScreen {}
     }
 
     Component {

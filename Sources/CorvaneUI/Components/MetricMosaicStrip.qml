@@ -3,7 +3,9 @@ import QtQuick.Layouts
 import Corvane.UI
 
 // A row of equal metric cards: glyph, caption, large figure (shrinking to 60 % before it is cut)
-// and a one-line detail. `items`: [{label, value, detail, icon, accent}, ...]; never wraps.
+// and a one-line detail. `items`: [{label, value, detail, icon, accent}, ...]; never wraps. `accent`
+// is a colour or a theme token {group, name}; a token follows the appearance inside each cell, so
+// the list need not be rebuilt (and its cells remade) when the appearance changes.
 Item {
     id: strip
 
@@ -22,11 +24,14 @@ Item {
         Repeater {
             model: strip.items
             delegate: MosaicCard {
+                id: mosaicCell
                 required property var modelData
+                readonly property color tint: modelData.accent && modelData.accent.group !== undefined
+                                              ? Theme[modelData.accent.group][modelData.accent.name] : modelData.accent
                 objectName: "mosaicCell"
                 width: strip.cellWidth
                 height: Math.max(118, cell.implicitHeight + 24)
-                accent: modelData.accent
+                accent: tint
                 cornerRadius: 16
                 interactive: false
 
@@ -43,7 +48,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.bottomMargin: 4
-                        GradientGlyph { symbol: modelData.icon; accent: modelData.accent; size: 28 }
+                        GradientGlyph { symbol: mosaicCell.modelData.icon; accent: mosaicCell.tint; size: 28 }
                         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                     }
                     Text {

@@ -110,6 +110,7 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     context.paths = CorvanePaths(home_.path());
     context.environment = options.environment;
     context.engine = screenEngine();
+    context.services.permissions = options.permissions;
     const UserDefaultsStore defaults(UserDefaultsStore::defaultURL(context.paths));
     defaults.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, options.hasCompletedOnboarding);
     if (options.storedAppearance) defaults.setString(UserDefaultsStore::appearanceKey, *options.storedAppearance);

@@ -29,6 +29,8 @@ struct ScreenStageOptions {
     std::map<std::string, std::string> environment;
     bool hasCompletedOnboarding = true;
     std::optional<std::string> storedAppearance;
+    // The checklist's evaluator; none: the neutral one (no items).
+    std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
 };
 
 class ScreenStage {

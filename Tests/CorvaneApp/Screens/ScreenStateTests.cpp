@@ -120,7 +120,7 @@ TEST_F(ScreenStateTest, OnboardingUntilSkippedThenTheWorkspace) {
     ScreenStage stage(ScreenStageOptions{{}, false, std::nullopt});
     ASSERT_TRUE(stage.loaded());
     expectFixture(QStringLiteral("onboarding-first-run-light"), stage.capture(QStringLiteral("onboarding-first-run-light")));
-    screenClick(stage.window(), stage.item(QStringLiteral("skipTour")));
+    screenClick(stage.window(), stage.item(QStringLiteral("onboardingSkip")));
     stage.settle();
     EXPECT_EQ(stage.item(QStringLiteral("onboarding")), nullptr);
     EXPECT_NE(stage.item(QStringLiteral("workspace")), nullptr);

@@ -1,0 +1,12 @@
+#include "CorvaneApp/Model/AppPreferences.hpp"
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
+
+namespace corvane::app {
+
+QObject* CorvaneViewModel::makeOnboardingModel(QObject* preferences) {
+    // Without a parent, an object a QML call receives belongs to the JavaScript engine.
+    return new OnboardingModel(*this, qobject_cast<AppPreferences*>(preferences), OnboardingFlow::initialStep(environment_));
+}
+
+} // namespace corvane::app
