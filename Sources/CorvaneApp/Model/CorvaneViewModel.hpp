@@ -80,6 +80,7 @@ class ViewModelCompareScheduler;
 class DashboardPublisher;
 class SettingsPublisher;
 class ReviewScreensPublisher;
+class ActivityScreenPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -638,6 +639,24 @@ public:
 private:
     // A child object, like the dashboard's publisher.
     ReviewScreensPublisher* reviews_ = nullptr;
+
+    // ---- The activity screen (ActivityScreen/, CorvaneViewModelActivity.cpp)
+public:
+    // QML's `ViewModel.activityScreen`: the activity screen's presentation.
+    Q_PROPERTY(QObject* activityScreen READ activityScreenObject CONSTANT)
+    QObject* activityScreenObject() const;
+    const ActivityScreenPublisher& activityScreen() const { return *activityScreen_; }
+    // Records the dismissal in the activity log (a write that fails is dropped: the log is read
+    // back unchanged), reloads the log and rebuilds the summary.
+    void dismissRecommendation(const RecommendationActivityItem& item);
+    // The same for the active recommendation with this id; an id no longer active does nothing.
+    Q_INVOKABLE void dismissRecommendation(const QString& id);
+    // The screen's Export: writes the export file and, when that worked, shows it in the file
+    // manager. False when the export failed (the log says why).
+    Q_INVOKABLE bool exportActivityAndReveal();
+
+private:
+    ActivityScreenPublisher* activityScreen_ = nullptr;
 };
 
 } // namespace corvane::app
