@@ -101,23 +101,30 @@ ScreenFrame {
                 }
             }
         }
-        GridLayout {
+        // A positioner with explicit cell widths in a holder of no implicit width, so neither the
+        // tiles' heights nor the grid's width feed back into the page's layout.
+        Item {
             Layout.fillWidth: true
-            columns: Math.max(1, Metrics.gridColumnCount(width, false))
-            rowSpacing: 12
-            columnSpacing: 12
-            Repeater {
-                model: screen.activity.moduleTiles ?? []
-                delegate: ModuleBreakdownTile {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.alignment: Qt.AlignTop
-                    module: modelData.module
-                    title: modelData.title
-                    bytesText: modelData.bytesText
-                    countText: modelData.countText
-                    unitText: modelData.unitText
+            implicitHeight: tileGrid.height
+            Grid {
+                id: tileGrid
+                objectName: "moduleTileGrid"
+                readonly property real cellWidth: Metrics.gridColumnWidth(width, false)
+                width: parent.width
+                columns: Math.max(1, Metrics.gridColumnCount(width, false))
+                rowSpacing: 12
+                columnSpacing: 12
+                Repeater {
+                    model: screen.activity.moduleTiles ?? []
+                    delegate: ModuleBreakdownTile {
+                        required property var modelData
+                        width: tileGrid.cellWidth
+                        module: modelData.module
+                        title: modelData.title
+                        bytesText: modelData.bytesText
+                        countText: modelData.countText
+                        unitText: modelData.unitText
+                    }
                 }
             }
         }
@@ -230,24 +237,41 @@ ScreenFrame {
                 }
             }
         }
-        GridLayout {
-            objectName: "recommendationGrid"
+        // As many columns of at least 420 points as fit, placed like the module tiles.
+        Item {
             Layout.fillWidth: true
             visible: (screen.recommendations.cards ?? []).length > 0
-            // As many columns of at least 420 points as fit.
-            columns: Math.max(1, Math.floor((width + 12) / (420 + 12)))
-            rowSpacing: 12
-            columnSpacing: 12
-            Repeater {
-                model: screen.recommendations.cards ?? []
-                delegate: RecommendationCard {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    rec: modelData
-                    onReview: (module) => screen.review(module)
-                    onDismiss: (id) => screen.dismiss(id)
+            implicitHeight: cardGrid.height
+            Grid {
+                id: cardGrid
+                objectName: "recommendationGrid"
+                readonly property real cellWidth: (width - columnSpacing * (columns - 1)) / columns
+                width: parent.width
+                // Cards of one row share the tallest one's height.
+                function rowHeight(index) {
+                    const first = index - index % columns
+                    let tallest = 0
+                    for (let i = first; i < Math.min(first + columns, cardRepeater.count); ++i) {
+                        const card = cardRepeater.itemAt(i)
+                        if (card) tallest = Math.max(tallest, card.implicitHeight)
+                    }
+                    return tallest
+                }
+                columns: Math.max(1, Math.floor((width + 12) / (420 + 12)))
+                rowSpacing: 12
+                columnSpacing: 12
+                Repeater {
+                    id: cardRepeater
+                    model: screen.recommendations.cards ?? []
+                    delegate: RecommendationCard {
+                        required property var modelData
+                        required property int index
+                        width: cardGrid.cellWidth
+                        height: Math.max(implicitHeight, cardGrid.rowHeight(index))
+                        rec: modelData
+                        onReview: (module) => screen.review(module)
+                        onDismiss: (id) => screen.dismiss(id)
+                    }
                 }
             }
         }
