@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <array>
 
+#include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -16,25 +17,32 @@ DashboardColorToken activityPalette(const char* name) { return {"palette", name,
 
 std::string activityCount(std::int64_t value) { return std::to_string(value); }
 
+// One slot per module, by the enumeration's value.
+constexpr std::size_t activityModuleSlots = kCorvaneModuleNames.entries.size();
+using ActivityModuleFigures = std::array<std::int64_t, activityModuleSlots>;
+
+std::size_t activitySlot(CorvaneModule module) { return static_cast<std::size_t>(module); }
+
 // The figures of the report the screen shows, gathered in one pass over its findings.
 struct ActivityReportFigures {
-    std::map<CorvaneModule, std::int64_t> counts;
-    std::map<CorvaneModule, std::int64_t> bytes;
+    ActivityModuleFigures counts{};
+    ActivityModuleFigures bytes{};
 };
 
 ActivityReportFigures activityReportFigures(const ScanReport& report) {
     ActivityReportFigures figures;
     for (const auto& candidate : report.candidates) {
-        ++figures.counts[candidate.module];
-        auto& sum = figures.bytes[candidate.module];
-        sum = saturatingAdd(sum, candidate.sizeBytes);
+        const auto slot = activitySlot(candidate.module);
+        if (slot >= activityModuleSlots) continue;
+        ++figures.counts[slot];
+        figures.bytes[slot] = saturatingAdd(figures.bytes[slot], candidate.sizeBytes);
     }
     return figures;
 }
 
-std::int64_t activityFigure(const std::map<CorvaneModule, std::int64_t>& figures, CorvaneModule module) {
-    const auto found = figures.find(module);
-    return found == figures.end() ? 0 : found->second;
+std::int64_t activityFigure(const ActivityModuleFigures& figures, CorvaneModule module) {
+    const auto slot = activitySlot(module);
+    return slot < activityModuleSlots ? figures[slot] : 0;
 }
 
 std::vector<ActivityMetricCell> activityMetrics(const ActivityInput& in, const LocaleFormatters& formatters,
@@ -81,7 +89,7 @@ DashboardColorToken activityScoreAccent(int score) {
     return activityPalette("brand");
 }
 
-ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleFormatters& formatters) {
+ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleDateFormatter& dates) {
     ActivityHealthSection health;
     const auto readings = ActivityPresenter::shownReadings(in.summary.healthHistory);
     if (readings.empty()) return health;
@@ -89,7 +97,7 @@ ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleFormat
     health.shown = true;
     health.eyebrow = "Trend";
     health.title = "Health history";
-    health.dateText = formatters.date(latest.date);
+    health.dateText = dates.date(latest.date);
     health.accent = activityScoreAccent(latest.score);
     health.scoreText = std::to_string(latest.score);
     health.caption = "CURRENT SCORE";
@@ -108,7 +116,7 @@ ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleFormat
     return health;
 }
 
-ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, const LocaleFormatters& formatters) {
+ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, const LocaleDateFormatter& dates) {
     ActivityRecommendationsSection section;
     const auto& active = in.summary.activeRecommendations;
     const auto& dismissed = in.summary.dismissedRecommendations;
@@ -137,7 +145,7 @@ ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, 
     const auto rowCount = std::min(dismissed.size(), ActivityPresenter::maximumDismissedRows);
     for (std::size_t i = 0; i < rowCount; ++i) {
         const auto& item = dismissed[i];
-        section.dismissedRows.push_back({item.id, item.title, formatters.date(item.lastUpdatedAt), i + 1 < rowCount});
+        section.dismissedRows.push_back({item.id, item.title, dates.date(item.lastUpdatedAt), i + 1 < rowCount});
     }
     return section;
 }
@@ -146,6 +154,8 @@ ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, 
 
 ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
     const LocaleFormatters formatters(in.preferredLocaleIdentifier, in.formatting);
+    // One date formatter for every dated row (up to 30 of them).
+    const LocaleDateFormatter dates(formatters);
     std::optional<ActivityReportFigures> figures;
     if (in.report) figures = activityReportFigures(*in.report);
 
@@ -164,7 +174,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
         p.latestScanShown = true;
         p.latestScanEyebrow = "Latest scan";
         p.latestScanTitle = "Module breakdown";
-        p.latestScanDateText = formatters.date(in.report->completedAt);
+        p.latestScanDateText = dates.date(in.report->completedAt);
         for (const auto module : in.policy.exposedCareModules()) {
             ActivityModuleTile tile;
             tile.module = module;
@@ -178,8 +188,8 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
         }
     }
 
-    p.health = activityHealth(in, formatters);
-    p.recommendations = activityRecommendations(in, formatters);
+    p.health = activityHealth(in, dates);
+    p.recommendations = activityRecommendations(in, dates);
 
     const auto& announcements = in.summary.visibleAnnouncements;
     if (!announcements.empty()) {
@@ -207,7 +217,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
             row.symbolColor = look.color;
             row.message = event.message;
             if (event.module) row.moduleTitle = std::string(corvane::title(*event.module, in.policy));
-            row.dateText = formatters.date(event.date);
+            row.dateText = dates.date(event.date);
             row.dividerAfter = i + 1 < rowCount;
             p.events.push_back(std::move(row));
         }
