@@ -2,13 +2,12 @@
 // report, 25 events, 9 health readings, 10 active and 7 dismissed recommendations, announcements),
 // events without a report, a report without findings, a scan running, a failed export and the store
 // edition, each in light and dark. Each capture is written as activity-<state>-<appearance>.png and
-// its visible texts, in item-tree order, must equal the text fixture of the same name
-// (CORVANE_UPDATE_ACTIVITY_FIXTURES=1 writes the fixtures instead). The controls must reach the
-// view model, and outside text must show literally.
+// its visible texts and accessible names, in item-tree order, must equal the text fixture of the
+// same name (CORVANE_UPDATE_ACTIVITY_FIXTURES=1 writes the fixtures instead). The controls must
+// reach the view model, and outside text must show literally.
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
-#include <QtGui/QCursor>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -22,6 +21,7 @@
 #include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -199,33 +199,18 @@ QVariantMap activityProperties(ActivityState state) {
                                           {*index, "Latest scan", state.scanning, false, "", "en_US", {"en_US", "UTC"}}))}};
 }
 
-void activityCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) activityCollectTexts(child, texts);
-}
-
-void activityParkPointer(RenderedScene& scene) {
-    QTest::mouseMove(scene.window(), QPoint(2, 2));
-    QCursor::setPos(scene.window()->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::processEvents();
-}
-
+// The capture the app's one writer makes: the PNG, and the visible texts and accessible names in
+// item-tree order, compared with the fixture.
 void activityCapture(RenderedScene& scene, const QString& name) {
-    activityParkPointer(scene);
+    scene.parkPointer();
     const QImage image = scene.grab(false);
     ASSERT_FALSE(image.isNull());
     if (const char* output = std::getenv("CORVANE_RENDER_OUTPUT"); output && *output) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    activityCollectTexts(scene.root(), texts);
     ui::testing::expectTextFixture("CORVANE_ACTIVITY_FIXTURES", "CORVANE_UPDATE_ACTIVITY_FIXTURES", name,
-                                   QJsonArray::fromStringList(texts));
+                                   ui::visibleTexts(scene.root()));
 }
 
 QObject* activityStandIn(const RenderedScene& scene) {
@@ -250,7 +235,7 @@ QList<QQuickItem*> activityItems(const RenderedScene& scene, const QString& name
 void activityClick(RenderedScene& scene, QQuickItem* item) {
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(item).toPoint());
-    activityParkPointer(scene);
+    scene.parkPointer();
 }
 
 struct ActivityRenderCase {
