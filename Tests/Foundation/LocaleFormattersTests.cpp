@@ -1,9 +1,11 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
 
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,19 @@ TEST(LocaleFormatters, DatesPerLocaleInThePinnedTimeZone) {
         EXPECT_EQ(formatters.dateOnly(when), c.dateOnly) << c.locale << " " << c.zone;
     }
     EXPECT_FALSE(LocaleFormatters("en_US").date(when).empty());   // process time zone
+}
+
+TEST(LocaleDateFormatter, AReusedFormatterWritesWhatDateWritesForEveryDate) {
+    const Date first = dateFromUnixSeconds(1797456900);
+    const Date second = dateFromUnixSeconds(1767603600);   // another day, month and year
+    for (const auto& [locale, zone] : {std::pair{"en_US", "Europe/Berlin"}, std::pair{"de_DE", "America/New_York"},
+                                       std::pair{"ja_JP", "Asia/Tokyo"}}) {
+        const LocaleFormatters formatters(locale, {"en_US", zone});
+        const LocaleDateFormatter reused(formatters);
+        for (const Date when : {first, second, first}) {
+            EXPECT_EQ(reused.date(when), formatters.date(when)) << locale << " " << zone;
+        }
+    }
 }
 
 TEST(LocaleFormatters, CurrencyByIsoCodeWithDecimalFallback) {

@@ -80,6 +80,7 @@ class ViewModelCompareScheduler;
 class DashboardPublisher;
 class SettingsPublisher;
 class ReviewScreensPublisher;
+class ActivityScreenPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -644,6 +645,24 @@ public:
     // A fresh tour at the step CORVANE_ONBOARDING_STEP names (else welcome); the flag is kept by
     // `preferences` (the app's AppPreferences). QML owns it.
     Q_INVOKABLE QObject* makeOnboardingModel(QObject* preferences);
+
+    // ---- The activity screen (ActivityScreen/, CorvaneViewModelActivity.cpp)
+public:
+    // QML's `ViewModel.activityScreen`: the activity screen's presentation.
+    Q_PROPERTY(QObject* activityScreen READ activityScreenObject CONSTANT)
+    QObject* activityScreenObject() const;
+    const ActivityScreenPublisher& activityScreen() const { return *activityScreen_; }
+    // Records the dismissal in the activity log (a write that fails is dropped: the log is read
+    // back unchanged), reloads the log and rebuilds the summary.
+    void dismissRecommendation(const RecommendationActivityItem& item);
+    // The same for the active recommendation with this id; an id no longer active does nothing.
+    Q_INVOKABLE void dismissRecommendation(const QString& id);
+    // The screen's Export: writes the export file and, when that worked, shows it in the file
+    // manager. False when the export failed (the log says why).
+    Q_INVOKABLE bool exportActivityAndReveal();
+
+private:
+    ActivityScreenPublisher* activityScreen_ = nullptr;
 };
 
 } // namespace corvane::app

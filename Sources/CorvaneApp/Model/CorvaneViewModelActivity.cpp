@@ -1,7 +1,9 @@
-// The view model's activity-history operations behind the root view's clear alert.
+// The view model's activity-history operations: the root view's clear alert, and the activity
+// screen's export and recommendation dismissal.
 
 #include <exception>
 
+#include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
 namespace corvane::app {
@@ -24,6 +26,35 @@ void CorvaneViewModel::confirmClearActivityHistory() {
         activityMessage_ = std::string("Activity history could not be cleared: ") + error.what() + ".";
     }
     refreshActivitySummary(); // publishes the change
+}
+
+QObject* CorvaneViewModel::activityScreenObject() const { return activityScreen_; }
+
+void CorvaneViewModel::dismissRecommendation(const RecommendationActivityItem& item) {
+    try {
+        activityStore_.dismissRecommendation(item.id, item.title, item.module);
+    } catch (const std::exception&) {
+        // Nothing is recorded: the card stays where it was, without a message of its own.
+    }
+    reloadActivity();
+}
+
+void CorvaneViewModel::dismissRecommendation(const QString& id) {
+    const auto wanted = id.toStdString();
+    for (const auto& item : activitySummary_.activeRecommendations) {
+        if (item.id == wanted) {
+            const auto chosen = item; // the summary is rebuilt while dismissing
+            dismissRecommendation(chosen);
+            return;
+        }
+    }
+}
+
+bool CorvaneViewModel::exportActivityAndReveal() {
+    const auto exported = exportActivity();
+    if (!exported) return false;
+    revealPathInFileManager(*exported);
+    return true;
 }
 
 } // namespace corvane::app

@@ -1,10 +1,11 @@
 #pragma once
 
 // The app's C++ types that QML creates itself: the live monitor's engine, made with its screen
-// (it reads the running system).
+// (it reads the running system), and the health chart's geometry.
 
 #include <QtQml/qqml.h>
 
+#include "CorvaneApp/ActivityScreen/HealthTrendChartGeometry.hpp"
 #include "CorvaneApp/MonitorScreen/MonitorScreenEngine.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
 
@@ -22,6 +23,13 @@ struct SiliconHealthExtrasModelForeign {
     QML_FOREIGN(corvane::app::SiliconHealthExtrasModel)
     QML_NAMED_ELEMENT(SiliconHealthExtrasModel)
     QML_UNCREATABLE("Made by the view model.")
+};
+
+// The activity screen's chart makes its own, over the readings and the size it was given.
+struct HealthTrendChartGeometryForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::HealthTrendChartGeometry)
+    QML_NAMED_ELEMENT(HealthTrendChartGeometry)
 };
 
 } // namespace corvane::app

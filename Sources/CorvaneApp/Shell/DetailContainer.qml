@@ -54,7 +54,7 @@ Item {
     }
     Component {
         id: activityScreen
-        PendingScreen { eyebrow: "Workspace"; areaTitle: Shell.selectedTitle }
+        ActivityScreen { viewModel: ViewModel }
     }
     Component {
         id: settingsScreen

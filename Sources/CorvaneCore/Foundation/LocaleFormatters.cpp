@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,16 +93,27 @@ std::unique_ptr<icu::TimeZone> timeZoneFor(const FormattingEnvironment& environm
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(environment.timeZoneIdentifier)));
 }
 
-std::string formatDate(Date date, icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
-                       const FormattingEnvironment& environment,
-                       icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium) {
+std::unique_ptr<icu::DateFormat> makeDateFormat(icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
+                                                const FormattingEnvironment& environment,
+                                                icu::DateFormat::EStyle dateStyle) {
     std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
+    if (formatter) formatter->adoptTimeZone(timeZoneFor(environment).release());
+    return formatter;
+}
+
+// The ISO 8601 text when no formatter could be made.
+std::string formatDateWith(const icu::DateFormat* formatter, Date date) {
     if (!formatter) return formatISO8601(date);
-    formatter->adoptTimeZone(timeZoneFor(environment).release());
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(milliseconds), text);
     return toUTF8(text);
+}
+
+std::string formatDate(Date date, icu::DateFormat::EStyle timeStyle, const icu::Locale& locale,
+                       const FormattingEnvironment& environment,
+                       icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium) {
+    return formatDateWith(makeDateFormat(timeStyle, locale, environment, dateStyle).get(), date);
 }
 
 } // namespace
@@ -267,5 +279,13 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
 std::string LocaleFormatters::timeOnly(Date date) const {
     return formatDate(date, icu::DateFormat::kShort, locale, environment, icu::DateFormat::kNone);
 }
+
+LocaleDateFormatter::LocaleDateFormatter(const LocaleFormatters& formatters)
+    : formatter_(makeDateFormat(icu::DateFormat::kShort, formatters.locale, formatters.environment,
+                                icu::DateFormat::kMedium)) {}
+
+LocaleDateFormatter::~LocaleDateFormatter() = default;
+
+std::string LocaleDateFormatter::date(Date date) const { return formatDateWith(formatter_.get(), date); }
 
 } // namespace corvane

@@ -1,0 +1,58 @@
+#include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
+
+#include "CorvaneApp/ActivityScreen/ActivityPresentationVariant.hpp"
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+
+namespace corvane::app {
+
+ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel)
+    : QObject(&viewModel), viewModel_(viewModel) {
+    for (const auto signal :
+         {&CorvaneViewModel::reportChanged, &CorvaneViewModel::activityChanged, &CorvaneViewModel::settingsChanged}) {
+        connect(&viewModel, signal, this, &ActivityScreenPublisher::markStale);
+    }
+}
+
+void ActivityScreenPublisher::markStale() {
+    stale_ = true;
+    if (notificationQueued_) return;
+    notificationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notificationQueued_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+ActivityInput ActivityScreenPublisher::input() const {
+    const auto& vm = viewModel_;
+    ActivityInput in;
+    in.report = vm.report() ? &*vm.report() : nullptr;
+    in.summary = vm.activitySummary();
+    in.events = vm.activityEvents();
+    in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
+    in.policy = CorvaneDistributionPolicy::current();
+    in.layout = HomeLayout::processKind();
+    return in;
+}
+
+void ActivityScreenPublisher::refresh() const {
+    if (!stale_) return;
+    presentation_ = ActivityPresenter::present(input());
+    value_ = activityPresentationVariant(presentation_);
+    stale_ = false;
+}
+
+const ActivityPresentation& ActivityScreenPublisher::presentation() const {
+    refresh();
+    return presentation_;
+}
+
+const QVariantMap& ActivityScreenPublisher::value() const {
+    refresh();
+    return value_;
+}
+
+} // namespace corvane::app
