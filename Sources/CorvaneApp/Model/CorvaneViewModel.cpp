@@ -9,6 +9,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -191,6 +192,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     settingsScreen_ = new SettingsPublisher(*this);
     connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
     reviews_ = new ReviewScreensPublisher(*this);
+    moduleScreen_ = new ModuleScreenPublisher(*this);
+    connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &CorvaneViewModel::moduleScreenChanged);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 
