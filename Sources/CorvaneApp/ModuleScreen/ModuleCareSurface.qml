@@ -8,7 +8,7 @@ import Corvane.App
 // grid or the applications section, protection data, the storage map, results). A section not
 // listed is hidden and takes no space. The blocks other screens provide sit in named slots.
 ScreenFrame {
-    id: page
+    id: surface
 
     property var viewModel: null
     property var screen: ({})
@@ -30,16 +30,16 @@ ScreenFrame {
         PrimaryButton {
             objectName: "moduleScanButton"
             tone: "brand"
-            symbol: page.screen.scanButton ? page.screen.scanButton.symbol : ""
-            text: page.screen.scanButton ? page.screen.scanButton.title : ""
-            enabled: page.screen.scanButton ? page.screen.scanButton.enabled : false
-            Accessible.name: page.screen.scanButton ? page.screen.scanButton.accessibilityLabel : ""
-            Accessible.description: page.screen.scanButton ? page.screen.scanButton.accessibilityHint : ""
-            onClicked: if (page.viewModel) page.viewModel.runModuleScan(page.module)
+            symbol: surface.screen.scanButton ? surface.screen.scanButton.symbol : ""
+            text: surface.screen.scanButton ? surface.screen.scanButton.title : ""
+            enabled: surface.screen.scanButton ? surface.screen.scanButton.enabled : false
+            Accessible.name: surface.screen.scanButton ? surface.screen.scanButton.accessibilityLabel : ""
+            Accessible.description: surface.screen.scanButton ? surface.screen.scanButton.accessibilityHint : ""
+            onClicked: if (surface.viewModel) surface.viewModel.runModuleScan(surface.module)
         }
     }
 
-    // A new tool scope brings its banner to the top of the page.
+    // A new tool scope brings its banner to the top of the surface.
     readonly property string bannerToolID: screen.banner ? screen.banner.toolID : ""
     onBannerToolIDChanged: {
         const changed = bannerToolID !== shownToolID
@@ -58,7 +58,7 @@ ScreenFrame {
     }
     NumberAnimation {
         id: scrollAnimation
-        target: page.flickable
+        target: surface.flickable
         property: "contentY"
         duration: 400
         easing.type: Easing.InOutQuad
@@ -68,62 +68,62 @@ ScreenFrame {
         id: banner
         objectName: "active-tool-banner"
         Layout.fillWidth: true
-        visible: page.shows("toolBanner")
-        banner: page.screen.banner ?? ({})
-        onExitRequested: if (page.viewModel) page.viewModel.exitToolScope()
+        visible: surface.shows("toolBanner")
+        banner: surface.screen.banner ?? ({})
+        onExitRequested: if (surface.viewModel) surface.viewModel.exitToolScope()
     }
     ModuleHero {
         objectName: "moduleHero"
         Layout.fillWidth: true
-        visible: page.shows("hero")
-        hero: page.screen.hero ?? ({})
-        module: page.module
+        visible: surface.shows("hero")
+        hero: surface.screen.hero ?? ({})
+        module: surface.module
     }
     ModuleLiveStatus {
         objectName: "moduleLiveStatus"
         Layout.fillWidth: true
-        visible: page.shows("liveStatus")
-        live: page.screen.live ?? ({})
-        module: page.module
-        onCancelRequested: if (page.viewModel) page.viewModel.cancelVellScan()
+        visible: surface.shows("liveStatus")
+        live: surface.screen.live ?? ({})
+        module: surface.module
+        onCancelRequested: if (surface.viewModel) surface.viewModel.cancelVellScan()
     }
     ModuleSlot {
-        visible: filled && page.shows("localAIBlock")
+        visible: filled && surface.shows("localAIBlock")
         name: "localAIBlock"
-        properties: ({ viewModel: page.viewModel })
+        properties: ({ viewModel: surface.viewModel })
     }
     ModuleSlot {
-        visible: filled && page.shows("siliconHealthBlock")
+        visible: filled && surface.shows("siliconHealthBlock")
         name: "siliconHealthBlock"
-        properties: ({ viewModel: page.viewModel })
+        properties: ({ viewModel: surface.viewModel })
     }
     Loader {
         objectName: "siliconHealthExtras"
         Layout.fillWidth: true
-        active: page.shows("siliconHealthExtras") && page.viewModel !== null
+        active: surface.shows("siliconHealthExtras") && surface.viewModel !== null
         visible: active
         sourceComponent: SiliconHealthExtraCards {
-            model: page.viewModel.makeSiliconHealthExtrasModel()
+            model: surface.viewModel.makeSiliconHealthExtrasModel()
         }
     }
     ModuleSlot {
-        visible: filled && page.shows("appInventory")
+        visible: filled && surface.shows("appInventory")
         name: "appInventory"
-        properties: ({ viewModel: page.viewModel })
+        properties: ({ viewModel: surface.viewModel })
     }
 
     // ---- Workflow grid
     ColumnLayout {
         objectName: "workflowGrid"
         Layout.fillWidth: true
-        visible: page.shows("workflowGrid")
+        visible: surface.shows("workflowGrid")
         spacing: 12
         EyebrowHeader {
-            eyebrow: page.screen.workflowEyebrow ?? ""
-            title: page.screen.workflowTitle ?? ""
+            eyebrow: surface.screen.workflowEyebrow ?? ""
+            title: surface.screen.workflowTitle ?? ""
             trailing: Component {
                 Text {
-                    text: page.screen.workflowTrailing ?? ""
+                    text: surface.screen.workflowTrailing ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.label
                     color: Theme.ink.tertiary
@@ -133,11 +133,11 @@ ScreenFrame {
         GridLayout {
             id: toolGrid
             Layout.fillWidth: true
-            columns: page.gridColumns(width, 320)
+            columns: surface.gridColumns(width, 320)
             rowSpacing: 12
             columnSpacing: 12
             Repeater {
-                model: page.screen.workflowTiles ?? []
+                model: surface.screen.workflowTiles ?? []
                 delegate: HoverLift {
                     id: tool
                     required property var modelData
@@ -156,10 +156,10 @@ ScreenFrame {
                         id: workflowTile
                         anchors.fill: parent
                         tile: tool.modelData
-                        tileAccent: page.style.accent
+                        tileAccent: surface.style.accent
                     }
                     TapHandler {
-                        onTapped: if (page.viewModel) page.viewModel.launchToolNamed(tool.modelData.toolID)
+                        onTapped: if (surface.viewModel) surface.viewModel.launchToolNamed(tool.modelData.toolID)
                     }
                 }
             }
@@ -170,28 +170,28 @@ ScreenFrame {
     ColumnLayout {
         objectName: "databaseSection"
         Layout.fillWidth: true
-        visible: page.shows("databases")
+        visible: surface.shows("databases")
         spacing: 12
         EyebrowHeader {
-            eyebrow: page.screen.databaseEyebrow ?? ""
-            title: page.screen.databaseTitle ?? ""
+            eyebrow: surface.screen.databaseEyebrow ?? ""
+            title: surface.screen.databaseTitle ?? ""
             trailing: Component {
                 QuietButton {
                     objectName: "databaseRefresh"
-                    text: page.screen.databaseRefreshTitle ?? ""
-                    Accessible.name: page.screen.databaseRefreshAccessibilityLabel ?? ""
-                    Accessible.description: page.screen.databaseRefreshAccessibilityHint ?? ""
-                    onClicked: if (page.viewModel) page.viewModel.refreshDatabaseStatus()
+                    text: surface.screen.databaseRefreshTitle ?? ""
+                    Accessible.name: surface.screen.databaseRefreshAccessibilityLabel ?? ""
+                    Accessible.description: surface.screen.databaseRefreshAccessibilityHint ?? ""
+                    onClicked: if (surface.viewModel) surface.viewModel.refreshDatabaseStatus()
                 }
             }
         }
         GridLayout {
             Layout.fillWidth: true
-            columns: page.gridColumns(width, 250)
+            columns: surface.gridColumns(width, 250)
             rowSpacing: 12
             columnSpacing: 12
             Repeater {
-                model: page.screen.databaseTiles ?? []
+                model: surface.screen.databaseTiles ?? []
                 delegate: DatabaseTile {
                     required property var modelData
                     objectName: "databaseTile_" + modelData.id
@@ -208,32 +208,32 @@ ScreenFrame {
     Loader {
         objectName: "storageMapView"
         Layout.fillWidth: true
-        active: page.shows("storageMapView")
+        active: surface.shows("storageMapView")
         visible: active
         sourceComponent: StorageMapTreemapView {
-            viewModel: page.viewModel
+            viewModel: surface.viewModel
             module: "storageMap"
         }
     }
     ModuleSlot {
-        visible: filled && page.shows("storageMapBlock")
+        visible: filled && surface.shows("storageMapBlock")
         name: "storageMapBlock"
-        properties: ({ viewModel: page.viewModel })
+        properties: ({ viewModel: surface.viewModel })
     }
 
     // ---- Results
     ColumnLayout {
         objectName: "resultsSection"
         Layout.fillWidth: true
-        visible: page.shows("results")
+        visible: surface.shows("results")
         spacing: 12
         EyebrowHeader {
-            eyebrow: page.results.eyebrow ?? ""
-            title: page.results.title ?? ""
+            eyebrow: surface.results.eyebrow ?? ""
+            title: surface.results.title ?? ""
             trailing: Component {
                 Text {
                     objectName: "resultsTrailing"
-                    text: page.results.trailing ?? ""
+                    text: surface.results.trailing ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.label
                     color: Theme.ink.tertiary
@@ -242,25 +242,25 @@ ScreenFrame {
         }
         ScanIssuesPanel {
             Layout.fillWidth: true
-            visible: page.results.showsIssues ?? false
-            panel: page.screen.issuesPanel ?? ({})
+            visible: surface.results.showsIssues ?? false
+            panel: surface.screen.issuesPanel ?? ({})
         }
         Loader {
             Layout.fillWidth: true
-            active: page.results.body === "list"
+            active: surface.results.body === "list"
             visible: active
             sourceComponent: ColumnLayout {
                 spacing: 12
                 ResultsActionPanel {
                     Layout.fillWidth: true
-                    viewModel: page.viewModel
-                    scope: page.module
-                    scopeName: page.results.scopeName ?? ""
+                    viewModel: surface.viewModel
+                    scope: surface.module
+                    scopeName: surface.results.scopeName ?? ""
                 }
                 ResultsList {
                     Layout.fillWidth: true
-                    viewModel: page.viewModel
-                    scope: page.module
+                    viewModel: surface.viewModel
+                    scope: surface.module
                     maxRows: 30
                 }
             }
@@ -268,19 +268,19 @@ ScreenFrame {
         ModuleProgressBlock {
             objectName: "moduleProgressBlock"
             Layout.fillWidth: true
-            visible: page.results.body === "progress"
-            block: page.results.progress ?? ({})
-            module: page.module
+            visible: surface.results.body === "progress"
+            block: surface.results.progress ?? ({})
+            module: surface.module
         }
         EmptyState {
             objectName: "moduleEmptyState"
-            visible: page.results.body === "empty"
-            icon: page.results.empty ? page.results.empty.icon : "tray"
-            title: page.results.empty ? page.results.empty.title : ""
-            detail: page.results.empty ? page.results.empty.detail : ""
-            actionTitle: page.results.empty && page.results.empty.actionTitle !== "" ? page.results.empty.actionTitle : undefined
-            action: page.results.empty && page.results.empty.actionTitle !== ""
-                    ? function () { if (page.viewModel) page.viewModel.runModuleScan(page.module) } : null
+            visible: surface.results.body === "empty"
+            icon: surface.results.empty ? surface.results.empty.icon : "tray"
+            title: surface.results.empty ? surface.results.empty.title : ""
+            detail: surface.results.empty ? surface.results.empty.detail : ""
+            actionTitle: surface.results.empty && surface.results.empty.actionTitle !== "" ? surface.results.empty.actionTitle : undefined
+            action: surface.results.empty && surface.results.empty.actionTitle !== ""
+                    ? function () { if (surface.viewModel) surface.viewModel.runModuleScan(surface.module) } : null
         }
     }
 }

@@ -7,6 +7,7 @@ ScreenFrame {
     id: page
 
     property var screen: ({})
+    readonly property real pageHeight: flickable.contentHeight
 
     eyebrow: screen.eyebrow ?? ""
     title: screen.title ?? ""

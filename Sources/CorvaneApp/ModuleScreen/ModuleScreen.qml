@@ -16,8 +16,7 @@ Item {
     readonly property string page: screen.page ?? "surface"
     readonly property var updateSheetState: screen.updateSheet ?? ({})
     // The whole page's height, for captures that show all of it.
-    readonly property real pageHeight: pageLoader.item && pageLoader.item.pageHeight !== undefined
-                                       ? pageLoader.item.pageHeight : height
+    readonly property real pageHeight: pageLoader.item ? (pageLoader.item.pageHeight ?? 0) : 0
 
     Loader {
         id: pageLoader
