@@ -7,7 +7,8 @@ namespace corvane::app {
 QVariantMap CorvaneViewModel::moduleScreen() const { return moduleScreen_->value(); }
 
 ModuleScanFacts CorvaneViewModel::moduleScanFacts(CorvaneModule module) const {
-    const ScanConsoleTexts texts(consoleState());
+    const ScanConsoleState console = consoleState(); // the texts hold a reference to it
+    const ScanConsoleTexts texts(console);
     ModuleScanFacts facts;
     facts.isScanning = isScanning_;
     facts.inActiveScanScope = texts.isModuleInActiveScanScope(module);

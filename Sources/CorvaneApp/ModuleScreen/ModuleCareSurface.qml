@@ -206,7 +206,7 @@ ScreenFrame {
 
     // ---- Storage map
     Loader {
-        objectName: "storageMapView"
+        objectName: "storageMapSlot"
         Layout.fillWidth: true
         active: surface.shows("storageMapView")
         visible: active
