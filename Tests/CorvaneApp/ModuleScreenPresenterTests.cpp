@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleToolSymbols.hpp"
+#include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
 #include "CorvaneUI/Tokens/SymbolTable.hpp"
@@ -522,6 +524,52 @@ TEST(ModuleScreenSheets, UpdateRequestWithoutInstallerOffersClose) {
     p = ModuleScreenPresenter::present(in);
     EXPECT_TRUE(p.updateSheet.presented);
     EXPECT_TRUE(p.updateSheet.hasInstaller);
+}
+
+// ---- Figures of a list
+
+TEST(ModuleScreenFigures, IndexFiguresAreThePlannersPlan) {
+    using S = SafetyClassification;
+    using B = RemovalBehavior;
+    const struct {
+        CandidateKind kind;
+        S safety;
+        B behavior;
+        bool batch;
+        std::int64_t bytes;
+    } rows[] = {
+        {CandidateKind::userCache, S::safeDefault, B::moveToTrash, false, 1000},
+        {CandidateKind::userCache, S::safeDefault, B::quarantine, false, 2000},
+        {CandidateKind::userCache, S::safeDefault, B::revealOnly, false, 3000},
+        {CandidateKind::userLog, S::reviewRecommended, B::moveToTrash, true, 4000},
+        {CandidateKind::userLog, S::reviewRecommended, B::moveToTrash, false, 5000},
+        {CandidateKind::largeFile, S::reviewRecommended, B::moveToTrash, false, 6000},
+        {CandidateKind::systemCache, S::blocked, B::moveToTrash, false, 7000},
+        {CandidateKind::malwareThreat, S::highRisk, B::quarantine, false, 8000},
+    };
+    std::vector<ScanCandidate> list;
+    for (const auto& row : rows) {
+        ScanCandidate candidate;
+        candidate.id = "id-" + std::to_string(list.size());
+        candidate.kind = row.kind;
+        candidate.safety = row.safety;
+        candidate.behavior = row.behavior;
+        candidate.sizeBytes = row.bytes;
+        candidate.path = "~/item-" + std::to_string(list.size());
+        if (row.batch) candidate.metadata["batchCleanupEligible"] = "true";
+        list.push_back(candidate);
+    }
+    const auto figures = moduleFindingFigures(*ResultsIndex::build(list));
+    const auto plan = VellScanSelectionPlanner(ActionExecutor("/nonexistent/quarantine", "/nonexistent/home")).plan(list);
+    EXPECT_EQ(figures.count, 8);
+    EXPECT_EQ(figures.totalBytes, 36000);
+    EXPECT_EQ(figures.selectedCount, static_cast<std::int64_t>(plan.selectedCount()));
+    EXPECT_EQ(figures.selectedBytes, plan.selectedBytes);
+    EXPECT_EQ(figures.reviewCount, static_cast<std::int64_t>(plan.reviewCount()));
+    EXPECT_EQ(figures.reviewBytes, plan.reviewBytes);
+    EXPECT_EQ(figures.blockedCount, static_cast<std::int64_t>(plan.blockedCount()));
+    EXPECT_EQ(figures.selectedCount, 2);
+    EXPECT_EQ(figures.blockedCount, 2);
 }
 
 // ---- Module texts and tool symbols

@@ -653,8 +653,6 @@ public:
     ModuleScanFacts moduleScanFacts(CorvaneModule module) const;
     std::vector<ScanCandidate> moduleScreenCandidates(CorvaneModule module) const;
     std::vector<ScanIssue> moduleScreenIssues(CorvaneModule module) const;
-    // The selection plan of any list, in the executor's order; nothing is executed.
-    VellScanSelectionPlan planSelection(const std::vector<ScanCandidate>& candidates) const;
     // A workflow tile: launches the catalogue's tool of that raw id; an unknown id does nothing.
     Q_INVOKABLE void launchToolNamed(const QString& toolRawID);
     // The tool banner's exit: ends the tool scope and says that every finding shows again.

@@ -50,10 +50,6 @@ std::vector<ScanIssue> CorvaneViewModel::moduleScreenIssues(CorvaneModule module
     return listed;
 }
 
-VellScanSelectionPlan CorvaneViewModel::planSelection(const std::vector<ScanCandidate>& candidates) const {
-    return selectionPlanner_->plan(candidates);
-}
-
 void CorvaneViewModel::launchToolNamed(const QString& toolRawID) {
     if (const auto tool = ToolCatalog::shared().toolWithRawID(toolRawID.toStdString())) launchTool(*tool);
 }

@@ -5,6 +5,7 @@
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
@@ -16,6 +17,21 @@ ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel) : QObj
         connect(&viewModel, signal, this, &ModuleScreenPublisher::markStale);
     }
     connect(&viewModel.reviews(), &ReviewScreensPublisher::revisionChanged, this, &ModuleScreenPublisher::markStale);
+}
+
+ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
+    ModuleFindingFigures figures;
+    figures.count = static_cast<std::int64_t>(index.size());
+    figures.totalBytes = index.totalBytes;
+    figures.selectedCount = static_cast<std::int64_t>(index.safe.size());
+    figures.selectedBytes = index.safeBytes;
+    figures.reviewCount = static_cast<std::int64_t>(index.batchReview.size() + index.rowReview.size());
+    figures.reviewBytes = index.batchReviewBytes;
+    for (const std::size_t position : index.rowReview) {
+        figures.reviewBytes = saturatingAdd(figures.reviewBytes, index.at(position).sizeBytes);
+    }
+    figures.blockedCount = static_cast<std::int64_t>(index.blocked.size());
+    return figures;
 }
 
 void ModuleScreenPublisher::markStale() {
@@ -64,19 +80,10 @@ ModuleScreenInput ModuleScreenPublisher::input() const {
     in.displayCandidateCount = vm.displayCandidateCount(module);
     if (vm.report()) in.reportCompletedAt = vm.report()->completedAt;
 
-    // The list's figures: count and size from the index, the plan made once per index.
+    // The list's figures, read once per index: the selection plan's sets are the index's action sets.
     const auto index = vm.reviews().index(QString::fromStdString(std::string(toString(module))));
     if (index != figuresIndex_) {
-        ModuleFindingFigures figures;
-        figures.count = static_cast<std::int64_t>(index->size());
-        figures.totalBytes = index->totalBytes;
-        const auto plan = vm.planSelection(*index->candidates);
-        figures.selectedCount = static_cast<std::int64_t>(plan.selectedCount());
-        figures.reviewCount = static_cast<std::int64_t>(plan.reviewCount());
-        figures.blockedCount = static_cast<std::int64_t>(plan.blockedCount());
-        figures.selectedBytes = plan.selectedBytes;
-        figures.reviewBytes = plan.reviewBytes;
-        figures_ = figures;
+        figures_ = moduleFindingFigures(*index);
         figuresIndex_ = index;
     }
     in.findings = figures_;

@@ -2,8 +2,9 @@
 
 // Keeps the view model's `moduleScreen` value: the selected module's screen, rebuilt when a value
 // it shows changes (announced once per burst of changes), never on a redraw. The findings come
-// from the module's results index (the one the results list pages through), and the selection
-// plan over them is made once per index, so a presentation of a long list only reads figures.
+// from the module's results index (the one the results list and the action panel read): its
+// action sets are the selection plan's (safe in execution order, needs review, blocked), so the
+// hero counts exactly what the panel acts on, and a presentation of a long list only reads figures.
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
@@ -16,6 +17,9 @@
 namespace corvane::app {
 
 class CorvaneViewModel;
+
+// The count, size and plan figures of an index's list.
+ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index);
 
 class ModuleScreenPublisher final : public QObject {
     Q_OBJECT

@@ -20,11 +20,11 @@
 
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
-#include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -86,16 +86,7 @@ void moduleWithFindings(ModuleState& state, std::vector<ScanCandidate> candidate
     in.scan.hasReport = true;
     in.reportCompletedAt = Date{std::chrono::seconds(1'765'000'000)};
     in.displayCandidateCount = static_cast<std::int64_t>(state.candidates.size());
-    const auto index = ResultsIndex::build(state.candidates);
-    VellScanSelectionPlan plan = VellScanSelectionPlanner(ActionExecutor("/nonexistent/quarantine", "/nonexistent/home")).plan(state.candidates);
-    in.findings = {static_cast<std::int64_t>(state.candidates.size()),
-                   index->totalBytes,
-                   0,
-                   static_cast<std::int64_t>(plan.selectedCount()),
-                   static_cast<std::int64_t>(plan.reviewCount()),
-                   static_cast<std::int64_t>(plan.blockedCount()),
-                   plan.selectedBytes,
-                   plan.reviewBytes};
+    in.findings = moduleFindingFigures(*ResultsIndex::build(state.candidates));
 }
 
 void moduleInScan(ModuleState& state, CorvaneModule current, std::int64_t completed, std::size_t position) {
