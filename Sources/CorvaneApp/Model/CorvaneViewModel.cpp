@@ -10,6 +10,7 @@
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -193,6 +194,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
     reviews_ = new ReviewScreensPublisher(*this);
     activityScreen_ = new ActivityScreenPublisher(*this);
+    moduleScreen_ = new ModuleScreenPublisher(*this);
+    connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &CorvaneViewModel::moduleScreenChanged);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
 #include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
@@ -81,6 +82,8 @@ class DashboardPublisher;
 class SettingsPublisher;
 class ReviewScreensPublisher;
 class ActivityScreenPublisher;
+
+class ModuleScreenPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -663,6 +666,29 @@ public:
 
 private:
     ActivityScreenPublisher* activityScreen_ = nullptr;
+
+    // ---- The module screen (ModuleScreen/, CorvaneViewModelModuleScreen.cpp)
+public:
+    // QML's `ViewModel.moduleScreen`: the selected module's screen, ready to show.
+    Q_PROPERTY(QVariantMap moduleScreen READ moduleScreen NOTIFY moduleScreenChanged)
+    QVariantMap moduleScreen() const;
+    const ModuleScreenPublisher& moduleScreenPublisher() const { return *moduleScreen_; }
+    // Where the module stands in the running scan, and what its screen lists: in a scan the live
+    // findings of the module once it has finished (none before), else candidates(module); the
+    // live issues of the module in a scan, else the report's.
+    ModuleScanFacts moduleScanFacts(CorvaneModule module) const;
+    std::vector<ScanCandidate> moduleScreenCandidates(CorvaneModule module) const;
+    std::vector<ScanIssue> moduleScreenIssues(CorvaneModule module) const;
+    // A workflow tile: launches the catalogue's tool of that raw id; an unknown id does nothing.
+    Q_INVOKABLE void launchToolNamed(const QString& toolRawID);
+    // The tool banner's exit: ends the tool scope and says that every finding shows again.
+    Q_INVOKABLE void exitToolScope();
+
+signals:
+    void moduleScreenChanged();
+
+private:
+    ModuleScreenPublisher* moduleScreen_ = nullptr;
 };
 
 } // namespace corvane::app

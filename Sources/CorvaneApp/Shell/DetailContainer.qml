@@ -16,10 +16,6 @@ Item {
         objectName: "detailScreen"
         anchors.fill: parent
         sourceComponent: {
-            // The live monitor stands in the module screen's place for its module.
-            if (Shell.detailScreen === "module" && Shell.selectedModule === "monitor") return monitorScreen
-            // Until the module screen hosts it, the storage map module shows its map view alone.
-            if (Shell.detailScreen === "module" && Shell.selectedModule === "storageMap") return storageMapScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -42,11 +38,7 @@ Item {
     }
     Component {
         id: moduleScreen
-        PendingScreen { eyebrow: "Care"; areaTitle: Shell.selectedTitle }
-    }
-    Component {
-        id: monitorScreen
-        MonitorScreen { engine: MonitorScreenEngine {} }
+        ModuleScreen { viewModel: ViewModel }
     }
     Component {
         id: toolsScreen
@@ -59,14 +51,6 @@ Item {
     Component {
         id: settingsScreen
         SettingsScreen { viewModel: ViewModel; preferences: Preferences }
-    }
-    Component {
-        id: storageMapScreen
-        ScreenFrame {
-            eyebrow: "Care"
-            title: Shell.selectedTitle
-            StorageMapTreemapView { viewModel: ViewModel }
-        }
     }
     Component {
         id: placeholder

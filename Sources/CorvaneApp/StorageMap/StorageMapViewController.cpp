@@ -259,7 +259,8 @@ StorageMapScreenInput StorageMapViewController::screenInput() const {
 std::vector<ScanCandidate> StorageMapViewController::moduleCandidates() const {
     if (candidates_) return *candidates_;
     if (!viewModel_) return {};
-    return viewModel_->candidates(parseCorvaneModule(module_.toStdString()).value_or(CorvaneModule::storageMap));
+    return viewModel_->moduleScreenCandidates(
+        parseCorvaneModule(module_.toStdString()).value_or(CorvaneModule::storageMap));
 }
 
 StorageMapSizeTexts& StorageMapViewController::sizes() {

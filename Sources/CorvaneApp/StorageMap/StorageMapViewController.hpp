@@ -111,7 +111,7 @@ public:
     const StorageMapViewState& state() const { return state_; }
     // Replaces the whole state; a walk still running is dropped.
     void setState(StorageMapViewState state);
-    // The module's findings as the host hands them over; until then the view model's of the module.
+    // The module's findings as the host hands them over; until then what the module screen lists.
     void setCandidates(std::vector<ScanCandidate> candidates);
     // How a tree is read (default: the storage map scanner, 4 levels); runs on the worker.
     void setTreeBuilder(TreeBuilder builder);

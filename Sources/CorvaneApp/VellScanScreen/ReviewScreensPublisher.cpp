@@ -147,7 +147,7 @@ std::shared_ptr<const ResultsIndex> ReviewScreensPublisher::index(const QString&
     const auto module = parseCorvaneModule(scope.toStdString());
     if (!module) return reviewEmptyIndex();
     auto& slot = moduleIndices_[*module];
-    if (!slot) slot = ResultsIndex::build(vm.candidates(*module));
+    if (!slot) slot = ResultsIndex::build(vm.moduleScreenCandidates(*module));
     return slot;
 }
 
@@ -166,6 +166,8 @@ void ReviewScreensPublisher::flagsMayHaveChanged() {
     if (vm.isScanning() && progress && !progress->liveCandidates.empty()) {
         lists = std::to_string(progress->liveCandidates.size()) + ':' + progress->liveCandidates.back().id;
     }
+    // A module's list appears once the scan has finished that module.
+    if (vm.isScanning() && progress) lists += '#' + std::to_string(progress->completedModules);
     if (const auto& tool = vm.activeToolLaunch()) lists += '|' + std::string(toString(tool->tool.id));
     if (flags == flags_ && lists == lists_) return;
     if (lists != lists_) moduleIndices_.clear();

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// The dark, accent-tinted hero of a module's care surface: the module's ring and tile, its title and
+// headline, and four statistics (Findings, Safe, Review, Blocked). `hero` is the presenter's map.
+Item {
+    id: root
+
+    property var hero: ({})
+    property string module: "clean"
+    readonly property var style: Theme.modules[module] ?? Theme.modules.fallback
+
+    implicitHeight: Math.max(154, heroRow.implicitHeight) + 32
+    Accessible.role: Accessible.Grouping
+    Accessible.name: hero.accessibilityLabel ?? ""
+    Accessible.description: hero.accessibilityValue ?? ""
+
+    function toneColor(tone) {
+        switch (tone) {
+        case "brand": return Theme.palette.mint
+        case "energy": return Theme.palette.amber
+        case "danger": return Theme.palette.coral
+        default: return "white"
+        }
+    }
+
+    ContinuousShape {
+        anchors.fill: parent
+        cornerRadius: 20
+        fillColor: Theme.heroGradient[1]
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: ShadowEffect {
+            color: Theme.withOpacity(root.style.accent, 0.16)
+            shadowRadius: 18
+            verticalOffset: 8
+        }
+    }
+    Item {
+        anchors.fill: parent
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
+        layer.effect: ClipMask { cornerRadius: 20 }
+        ContinuousShape {
+            anchors.fill: parent
+            cornerRadius: 20
+            fills: [{ type: "linear", from: Qt.point(0, 0), to: Qt.point(1, 1),
+                      stops: [[0, Theme.heroGradient[0]], [0.5, Theme.heroGradient[1]], [1, Theme.heroGradient[2]]] }]
+        }
+        AmbientAura {
+            anchors.fill: parent
+            colors: [root.style.accent, Theme.palette.violet]
+            intensity: 0.55
+        }
+    }
+    ContinuousShape {
+        anchors.fill: parent
+        cornerRadius: 20
+        fillColor: "transparent"
+        strokeColor: Qt.rgba(1, 1, 1, 0.13)
+        strokeWidth: 1
+        Accessible.ignored: true
+    }
+
+    RowLayout {
+        id: heroRow
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: 16
+        anchors.bottomMargin: 16
+        spacing: 20
+
+        // The ring: two faint outlines, an accent glow and the module's tile.
+        Item {
+            Layout.preferredWidth: 154
+            Layout.preferredHeight: 154
+            Accessible.ignored: true
+            ContinuousShape {
+                anchors.centerIn: parent
+                width: 156
+                height: 156
+                shape: ContinuousShape.Ellipse
+                fills: [{ type: "radial", center: Qt.point(0.5, 0.5), startRadius: 4, endRadius: 82,
+                          stops: [[0, Theme.withOpacity(root.style.accent, 0.45)], [1, Theme.withOpacity(root.style.accent, 0)]] }]
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 118; height: 118; radius: 59
+                color: "transparent"
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 148; height: 148; radius: 74
+                color: "transparent"
+                border.color: Qt.rgba(1, 1, 1, 0.05)
+            }
+            ModuleIconTile {
+                anchors.centerIn: parent
+                module: root.module
+                size: 74
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 240
+            spacing: 6
+            Text {
+                text: root.hero.eyebrow ?? ""
+                textFormat: Text.PlainText
+                font.family: Theme.typo.eyebrow.family
+                font.pointSize: Theme.typo.eyebrow.pointSize
+                font.weight: Theme.typo.eyebrow.weight
+                font.letterSpacing: 1.2
+                color: Qt.rgba(1, 1, 1, 0.58)
+            }
+            Text {
+                objectName: "moduleHeroHeadline"
+                Layout.fillWidth: true
+                text: root.hero.headline ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.metricLarge
+                color: "white"
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+        RowLayout {
+            Layout.maximumWidth: 430
+            Layout.preferredWidth: 430
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            spacing: 16
+            Repeater {
+                model: root.hero.stats ?? []
+                delegate: ColumnLayout {
+                    id: stat
+                    required property var modelData
+                    objectName: "heroStat_" + modelData.title
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 3
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.title
+                    Accessible.description: modelData.accessibilityValue
+                    Text {
+                        text: stat.modelData.title
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Qt.rgba(1, 1, 1, 0.52)
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        objectName: "heroStatValue"
+                        visible: !stat.modelData.counted
+                        Layout.fillWidth: true
+                        text: stat.modelData.valueText
+                        textFormat: Text.PlainText
+                        font: Theme.typo.metric
+                        color: root.toneColor(stat.modelData.tone)
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: Theme.typo.metric.pointSize * 0.7
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    AnimatedNumberText {
+                        objectName: "heroStatCount"
+                        visible: stat.modelData.counted
+                        Layout.fillWidth: true
+                        value: stat.modelData.count
+                        duration: Theme.reduceMotion ? 0 : 0.7
+                        formatter: function (number) { return Math.trunc(number).toString() }
+                        font: Theme.typo.metric
+                        color: root.toneColor(stat.modelData.tone)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: stat.modelData.detail
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Qt.rgba(1, 1, 1, 0.66)
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: Theme.typo.label.pointSize * 0.8
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
+
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
+#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+
+namespace corvane::app {
+
+ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+    for (const auto signal :
+         {&CorvaneViewModel::selectedModuleChanged, &CorvaneViewModel::reportChanged,
+          &CorvaneViewModel::settingsChanged, &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::actionStateChanged,
+          &CorvaneViewModel::workflowChanged, &CorvaneViewModel::appsChanged, &CorvaneViewModel::readinessChanged}) {
+        connect(&viewModel, signal, this, &ModuleScreenPublisher::markStale);
+    }
+    connect(&viewModel.reviews(), &ReviewScreensPublisher::revisionChanged, this, &ModuleScreenPublisher::markStale);
+}
+
+ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
+    ModuleFindingFigures figures;
+    figures.count = static_cast<std::int64_t>(index.size());
+    figures.totalBytes = index.totalBytes;
+    figures.selectedCount = static_cast<std::int64_t>(index.safe.size());
+    figures.selectedBytes = index.safeBytes;
+    figures.reviewCount = static_cast<std::int64_t>(index.batchReview.size() + index.rowReview.size());
+    figures.reviewBytes = index.batchReviewBytes;
+    for (const std::size_t position : index.rowReview) {
+        figures.reviewBytes = saturatingAdd(figures.reviewBytes, index.at(position).sizeBytes);
+    }
+    figures.blockedCount = static_cast<std::int64_t>(index.blocked.size());
+    return figures;
+}
+
+void ModuleScreenPublisher::markStale() {
+    stale_ = true;
+    if (notificationQueued_) return;
+    notificationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notificationQueued_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+ModuleScreenInput ModuleScreenPublisher::input() const {
+    const auto& vm = viewModel_;
+    const CorvaneModule module = vm.selectedModule();
+    ModuleScreenInput in;
+    in.module = module;
+    in.policy = CorvaneDistributionPolicy::current();
+    in.isScanning = vm.isScanning();
+    in.isExecutingActions = vm.isExecutingActions();
+    in.scanControlState = vm.scanControlState();
+
+    in.scan = vm.moduleScanFacts(module);
+    in.captions = {vm.scanStageText().toStdString(),
+                   vm.scanProgressPercentText().toStdString(),
+                   vm.scanProgressDetailText().toStdString(),
+                   vm.scanWorkDetailText().toStdString(),
+                   vm.scanElapsedText().toStdString(),
+                   vm.scanCurrentModuleElapsedText().toStdString(),
+                   vm.scanRemainingText().toStdString(),
+                   vm.scanProgressFraction()};
+    if (const auto& progress = vm.scanProgress()) {
+        const auto count = [module](const std::map<CorvaneModule, std::int64_t>& counts) {
+            const auto found = counts.find(module);
+            return found == counts.end() ? std::int64_t{0} : found->second;
+        };
+        in.progressModuleFindings = count(progress->moduleCandidateCounts);
+        in.progressModuleIssues = count(progress->moduleIssueCounts);
+        in.scannedItemCount = progress->scannedItemCount;
+        in.estimatedItemCount = progress->estimatedItemCount;
+        in.currentWorkDescription = progress->currentWorkDescription;
+    }
+    in.displayCandidateCount = vm.displayCandidateCount(module);
+    if (vm.report()) in.reportCompletedAt = vm.report()->completedAt;
+
+    // The list's figures, read once per index: the selection plan's sets are the index's action sets.
+    const auto index = vm.reviews().index(QString::fromStdString(std::string(toString(module))));
+    if (index != figuresIndex_) {
+        figures_ = moduleFindingFigures(*index);
+        figuresIndex_ = index;
+    }
+    in.findings = figures_;
+    in.findings.issueCount = static_cast<std::int64_t>(vm.moduleScreenIssues(module).size());
+    in.activeToolLaunch = vm.activeToolLaunch();
+    in.tools = ToolCatalog::shared().tools();
+    in.databaseStatusCards = vm.databaseStatusCards();
+    in.uninstallPending = vm.pendingAppUninstall().has_value();
+    in.updateRequestPending = vm.hasPendingAppUpdateInstall();
+    in.hasUpdateInstaller = vm.hasAppUpdateInstaller();
+    in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
+    return in;
+}
+
+const ModuleScreenPresentation& ModuleScreenPublisher::presentation() const {
+    if (stale_) {
+        const auto in = input();
+        presentation_ = ModuleScreenPresenter::present(in);
+        value_ = moduleScreenVariant(presentation_);
+        if (presentation_.results.showsIssues) {
+            value_.insert(QStringLiteral("issuesPanel"),
+                          scanIssuesPanelVariant(ScanWidgetsPresenter::issuesPanel(
+                              viewModel_.moduleScreenIssues(in.module), presentation_.results.issuesTitle, in.policy)));
+        }
+        stale_ = false;
+    }
+    return presentation_;
+}
+
+const QVariantMap& ModuleScreenPublisher::value() const {
+    presentation();
+    return value_;
+}
+
+} // namespace corvane::app

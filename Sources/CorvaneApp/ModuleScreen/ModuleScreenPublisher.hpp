@@ -1,0 +1,51 @@
+#pragma once
+
+// Keeps the view model's `moduleScreen` value: the selected module's screen, rebuilt when a value
+// it shows changes (announced once per burst of changes), never on a redraw. The findings come
+// from the module's results index (the one the results list and the action panel read): its
+// action sets are the selection plan's (safe in execution order, needs review, blocked), so the
+// hero counts exactly what the panel acts on, and a presentation of a long list only reads figures.
+
+#include <QtCore/QObject>
+#include <QtCore/QVariantMap>
+
+#include <memory>
+
+#include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
+#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+
+namespace corvane::app {
+
+class CorvaneViewModel;
+
+// The count, size and plan figures of an index's list.
+ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index);
+
+class ModuleScreenPublisher final : public QObject {
+    Q_OBJECT
+
+public:
+    // Follows `viewModel`'s change signals; must not outlive it.
+    explicit ModuleScreenPublisher(CorvaneViewModel& viewModel);
+
+    ModuleScreenInput input() const;
+    const ModuleScreenPresentation& presentation() const;
+    const QVariantMap& value() const;
+
+signals:
+    void changed();
+
+private:
+    void markStale();
+
+    CorvaneViewModel& viewModel_;
+    // The plan's figures of the index they were made from.
+    mutable std::shared_ptr<const ResultsIndex> figuresIndex_;
+    mutable ModuleFindingFigures figures_;
+    mutable bool stale_ = true;
+    bool notificationQueued_ = false;
+    mutable ModuleScreenPresentation presentation_;
+    mutable QVariantMap value_;
+};
+
+} // namespace corvane::app

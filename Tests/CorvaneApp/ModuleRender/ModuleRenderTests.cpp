@@ -1,0 +1,353 @@
+// The module screen in its snapshot states: clean never scanned, files with results (light and
+// dark), files under a tool scope, files being scanned (live card and progress block), tune queued
+// behind another module, guard with both protection data tiles, the store edition's shredder and
+// guard pages, and an update request without an installer. Each capture is written as
+// module-<state>-<appearance>.png and its visible texts, in item-tree order, must equal the text
+// fixture of the same name (CORVANE_UPDATE_MODULE_FIXTURES=1 writes the fixtures instead). The
+// controls must reach the view model, a new tool scope must bring its banner up (and relaunching
+// it must not), and outside text must show literally.
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtGui/QCursor>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
+#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "RenderSupport.hpp"
+#include "TextFixtures.hpp"
+
+namespace corvane::app {
+namespace {
+
+using ui::testing::RenderedScene;
+
+ScanCandidate moduleFinding(CandidateKind kind, const std::string& name, std::int64_t bytes, SafetyClassification safety,
+                            RemovalBehavior behavior) {
+    ScanCandidate candidate;
+    candidate.id = "id-" + name;
+    candidate.module = CorvaneModule::files;
+    candidate.kind = kind;
+    candidate.displayName = name;
+    candidate.path = "~/" + name;
+    candidate.sizeBytes = bytes;
+    candidate.safety = safety;
+    candidate.behavior = behavior;
+    candidate.reason = "Found by the scan.";
+    return candidate;
+}
+
+std::vector<ScanCandidate> moduleFindings() {
+    using S = SafetyClassification;
+    using B = RemovalBehavior;
+    using K = CandidateKind;
+    return {
+        moduleFinding(K::largeFile, "Movies/holiday.mov", 4'294'967'296, S::reviewRecommended, B::moveToTrash),
+        moduleFinding(K::largeFile, "<b>x</b>.iso", 2'100'000'000, S::reviewRecommended, B::moveToTrash),
+        moduleFinding(K::duplicateFile, "Documents/report copy.pdf", 3'200'000, S::safeDefault, B::moveToTrash),
+        moduleFinding(K::download, "Downloads/setup.dmg", 150'000'000, S::reviewRecommended, B::moveToTrash),
+        moduleFinding(K::largeFile, "System/locked.img", 900'000'000, S::blocked, B::moveToTrash),
+    };
+}
+
+struct ModuleState {
+    ModuleScreenInput input;
+    std::vector<ScanCandidate> candidates;
+    std::vector<ScanIssue> issues;
+};
+
+ModuleState moduleBase(CorvaneModule module, const char* channel = "direct") {
+    ModuleState state;
+    auto& in = state.input;
+    in.module = module;
+    in.policy = CorvaneDistributionPolicy(channel);
+    in.tools = ToolCatalog::defaultTools();
+    in.preferredLocaleIdentifier = "en_US";
+    in.formatting = {"en_US", "UTC"};
+    in.captions = {"Scanning Files", "45%", "4 of 7 modules \u00B7 Indexing Pictures", "Indexing Pictures \u00B7 1204 files",
+                   "0:42", "0:09", "~0:51", 0.45};
+    return state;
+}
+
+void moduleWithFindings(ModuleState& state, std::vector<ScanCandidate> candidates) {
+    state.candidates = std::move(candidates);
+    auto& in = state.input;
+    in.scan.hasReport = true;
+    in.reportCompletedAt = Date{std::chrono::seconds(1'765'000'000)};
+    in.displayCandidateCount = static_cast<std::int64_t>(state.candidates.size());
+    in.findings = moduleFindingFigures(*ResultsIndex::build(state.candidates));
+}
+
+void moduleInScan(ModuleState& state, CorvaneModule current, std::int64_t completed, std::size_t position) {
+    auto& in = state.input;
+    in.isScanning = true;
+    in.scanControlState = {true, false, false, false};
+    in.scan.isScanning = true;
+    in.scan.inActiveScanScope = true;
+    in.scan.hasProgress = true;
+    in.scan.currentModule = current;
+    in.scan.completedModules = completed;
+    in.scan.displayPosition = position;
+}
+
+ModuleState cleanNeverScanned() { return moduleBase(CorvaneModule::clean); }
+
+ModuleState filesWithResults() {
+    auto state = moduleBase(CorvaneModule::files);
+    moduleWithFindings(state, moduleFindings());
+    ScanIssue issue;
+    issue.id = "issue-1";
+    issue.module = CorvaneModule::files;
+    issue.message = "Could not read <i>Photos Library</i>.";
+    issue.recovery = "Grant access in Settings, then scan again.";
+    state.issues = {issue};
+    state.input.findings.issueCount = 1;
+    return state;
+}
+
+ModuleState filesToolScope() {
+    auto state = moduleBase(CorvaneModule::files);
+    auto findings = moduleFindings();
+    moduleWithFindings(state, {findings[0], findings[1], findings[4]});
+    state.input.displayCandidateCount = 5;
+    ToolLaunch launch;
+    launch.tool = *ToolCatalog::shared().tool(CorvaneToolID::largeAndOldFiles);
+    launch.matchingCandidateCount = 3;
+    launch.matchingBytes = 7'294'967'296;
+    state.input.activeToolLaunch = launch;
+    return state;
+}
+
+ModuleState filesScanning() {
+    auto state = moduleBase(CorvaneModule::files);
+    moduleInScan(state, CorvaneModule::files, 3, 3);
+    state.input.progressModuleFindings = 12;
+    state.input.progressModuleIssues = 1;
+    state.input.scannedItemCount = 1200;
+    state.input.estimatedItemCount = 5000;
+    state.input.displayCandidateCount = 12;
+    return state;
+}
+
+ModuleState tuneQueued() {
+    auto state = moduleBase(CorvaneModule::tune);
+    moduleInScan(state, CorvaneModule::clean, 0, 2);
+    return state;
+}
+
+ModuleState guardDatabases() {
+    auto state = moduleBase(CorvaneModule::guardModule);
+    moduleWithFindings(state, {});
+    DatabaseStatusCard rules;
+    rules.id = DatabaseStatusKind::safetyRules;
+    rules.title = "Safety rules";
+    rules.version = "2026.12.01";
+    rules.itemCount = 148;
+    rules.freshness = {DatabaseFreshnessStatus::current, "2026.12.01", "Safety rules are current."};
+    DatabaseStatusCard signatures;
+    signatures.id = DatabaseStatusKind::malwareSignatures;
+    signatures.title = "Malware signatures";
+    signatures.version = "0";
+    signatures.itemCount = 0;
+    signatures.freshness = {DatabaseFreshnessStatus::missing, "", "No malware signature database is installed."};
+    state.input.databaseStatusCards = {rules, signatures};
+    return state;
+}
+
+ModuleState storeShredder() { return moduleBase(CorvaneModule::shredder, "mac-app-store-free"); }
+ModuleState storeGuard() { return moduleBase(CorvaneModule::guardModule, "mac-app-store-free"); }
+
+ModuleState updateWithoutInstaller() {
+    auto state = moduleBase(CorvaneModule::apps);
+    state.input.updateRequestPending = true;
+    return state;
+}
+
+QVariantMap moduleProperties(const ModuleState& state) {
+    const auto index = ResultsIndex::build(state.candidates);
+    const auto& in = state.input;
+    const auto presentation = ModuleScreenPresenter::present(in);
+    auto screen = moduleScreenVariant(presentation);
+    if (presentation.results.showsIssues) {
+        screen.insert(QStringLiteral("issuesPanel"),
+                      scanIssuesPanelVariant(ScanWidgetsPresenter::issuesPanel(state.issues, "Scan notices", in.policy)));
+    }
+    return {{QStringLiteral("screen"), screen},
+            {QStringLiteral("page"), resultsListVariant(ResultsListPresenter::present(
+                                         {*index, 30, 8, 30, in.isScanning, in.isExecutingActions, false, "en_US",
+                                          {"en_US", "UTC"}, HomeLayoutKind::macOS}))},
+            {QStringLiteral("panel"), resultsActionPanelVariant(ResultsActionPanelPresenter::present(
+                                          {*index, presentation.title, in.isScanning, in.isExecutingActions, "",
+                                           "en_US", {"en_US", "UTC"}}))}};
+}
+
+void moduleCollectTexts(QQuickItem* item, QStringList& texts) {
+    if (!item->isVisible()) return;
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty()) texts.append(text);
+    }
+    for (QQuickItem* child : item->childItems()) moduleCollectTexts(child, texts);
+}
+
+void moduleParkPointer(RenderedScene& scene) {
+    QTest::mouseMove(scene.window(), QPoint(2, 2));
+    QCursor::setPos(scene.window()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::processEvents();
+}
+
+void moduleCapture(RenderedScene& scene, const QString& name) {
+    moduleParkPointer(scene);
+    const QImage image = scene.grab(false);
+    ASSERT_FALSE(image.isNull());
+    if (const char* output = std::getenv("CORVANE_RENDER_OUTPUT"); output && *output) {
+        QDir().mkpath(QString::fromLocal8Bit(output));
+        image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    QStringList texts;
+    moduleCollectTexts(scene.window()->contentItem(), texts);
+    ui::testing::expectTextFixture("CORVANE_MODULE_FIXTURES", "CORVANE_UPDATE_MODULE_FIXTURES", name,
+                                   QJsonArray::fromStringList(texts));
+}
+
+QStringList moduleCalls(const RenderedScene& scene) {
+    return qvariant_cast<QObject*>(scene.root()->property("standIn"))->property("calls").toStringList();
+}
+
+// The first visible item named `name`.
+QQuickItem* moduleFind(QQuickItem* item, const QString& name) {
+    if (!item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = moduleFind(child, name)) return found;
+    }
+    return nullptr;
+}
+
+void moduleClick(RenderedScene& scene, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(item).toPoint());
+    moduleParkPointer(scene);
+}
+
+struct ModuleRenderCase {
+    const char* state;
+    const char* appearance;
+    ModuleState (*make)();
+};
+
+class ModuleScreenRender : public ::testing::TestWithParam<ModuleRenderCase> {};
+
+TEST_P(ModuleScreenRender, MatchesItsFixture) {
+    const auto& c = GetParam();
+    RenderedScene scene(QStringLiteral("module"), QString::fromLatin1(c.appearance), moduleProperties(c.make()));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    moduleCapture(scene, QStringLiteral("module-%1-%2").arg(QLatin1String(c.state), QLatin1String(c.appearance)));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ModuleScreenRender,
+                         ::testing::Values(ModuleRenderCase{"clean-never-scanned", "light", cleanNeverScanned},
+                                           ModuleRenderCase{"clean-never-scanned", "dark", cleanNeverScanned},
+                                           ModuleRenderCase{"files-results", "light", filesWithResults},
+                                           ModuleRenderCase{"files-results", "dark", filesWithResults},
+                                           ModuleRenderCase{"files-tool-scope", "light", filesToolScope},
+                                           ModuleRenderCase{"files-scanning", "light", filesScanning},
+                                           ModuleRenderCase{"tune-queued", "light", tuneQueued},
+                                           ModuleRenderCase{"guard-databases", "light", guardDatabases},
+                                           ModuleRenderCase{"store-shredder", "light", storeShredder},
+                                           ModuleRenderCase{"store-guard", "light", storeGuard},
+                                           ModuleRenderCase{"update-without-installer", "light", updateWithoutInstaller}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.state) + "_" + info.param.appearance;
+                             for (auto& ch : name) {
+                                 if (ch == '-') ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST(ModuleScreenControls, PressesReachTheViewModel) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(filesToolScope()));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("moduleScanButton")));
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("toolBannerExit")));
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("workflowTile_duplicate-finder")));
+    EXPECT_EQ(moduleCalls(scene), (QStringList{QStringLiteral("runModuleScan:files"), QStringLiteral("exitToolScope"),
+                                               QStringLiteral("launch:duplicate-finder")}));
+    // Outside text shows as written.
+    bool literal = false;
+    QStringList texts;
+    moduleCollectTexts(scene.root(), texts);
+    for (const auto& text : texts) literal = literal || text.contains(QStringLiteral("<b>x</b>.iso"));
+    EXPECT_TRUE(literal);
+
+    RenderedScene scanning(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(filesScanning()));
+    ASSERT_TRUE(scanning.loaded()) << scanning.errors().toStdString();
+    scanning.grab(false);
+    QQuickItem* scan = moduleFind(scanning.root(), QStringLiteral("moduleScanButton"));
+    ASSERT_NE(scan, nullptr);
+    EXPECT_FALSE(scan->isEnabled());
+    moduleClick(scanning, scan);
+    moduleClick(scanning, moduleFind(scanning.root(), QStringLiteral("liveCancel")));
+    EXPECT_EQ(moduleCalls(scanning), QStringList{QStringLiteral("cancelVellScan")});
+
+    RenderedScene guard(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(guardDatabases()));
+    ASSERT_TRUE(guard.loaded()) << guard.errors().toStdString();
+    guard.grab(false);
+    moduleClick(guard, moduleFind(guard.root(), QStringLiteral("databaseRefresh")));
+    moduleClick(guard, moduleFind(guard.root(), QStringLiteral("emptyAction")));
+    EXPECT_EQ(moduleCalls(guard), (QStringList{QStringLiteral("refreshDatabaseStatus"), QStringLiteral("runModuleScan:guardModule")}));
+}
+
+TEST(ModuleScreenControls, UpdateSheetWithoutInstallerClosesAndClearsTheRequest) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(updateWithoutInstaller()));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* close = moduleFind(scene.window()->contentItem(), QStringLiteral("updateSheetClose"));
+    moduleClick(scene, close);
+    EXPECT_EQ(moduleCalls(scene), QStringList{QStringLiteral("dismissAppUpdateInstall")});
+}
+
+TEST(ModuleScreenControls, ANewToolScopeScrollsToItsBannerOnce) {
+    auto plain = filesWithResults();
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(plain));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    auto* flickable = moduleFind(scene.root(), QStringLiteral("screenScroller"));
+    ASSERT_NE(flickable, nullptr);
+    // A short window, so the page can scroll.
+    scene.root()->setProperty("height", 500);
+    scene.grab(false);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+
+    const auto scoped = moduleProperties(filesToolScope());
+    scene.root()->setProperty("screen", scoped.value(QStringLiteral("screen")));
+    QTest::qWait(700); // the scroll eases over 0.4 s
+    scene.grab(false);
+    const double scrolled = flickable->property("contentY").toDouble();
+    EXPECT_GT(scrolled, 0.0);
+
+    // Launching the same tool again leaves the page where the user put it.
+    flickable->setProperty("contentY", 0.0);
+    auto again = filesToolScope();
+    again.input.activeToolLaunch->matchingCandidateCount = 4;
+    scene.root()->setProperty("screen", moduleProperties(again).value(QStringLiteral("screen")));
+    QTest::qWait(700);
+    scene.grab(false);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+}
+
+} // namespace
+} // namespace corvane::app
