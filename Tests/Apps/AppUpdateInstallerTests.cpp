@@ -70,8 +70,11 @@ protected:
         testing::writeFixtureFile(destination / "Contents/MacOS/Example", "version " + version);
     }
 
+    std::optional<fs::path> backups;
+
     AppUpdateInstaller installer() const {
         AppUpdateInstaller::Services services;
+        services.backupDirectory = backups;
         services.transport = transport;
         services.processRunner = runner;
         services.codeSignatureVerifier = verifier;
@@ -166,6 +169,37 @@ TEST_F(AppUpdateInstallerTest, AZipInstallsWithEveryReportAndLeavesOnlyTheBackup
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // The pass never ran a tool: no disk image, and the verifier is the test's.
     EXPECT_TRUE(runner->invocations().empty());
+}
+
+TEST_F(AppUpdateInstallerTest, ANamedBackupFolderKeepsThePreviousVersionOutsideTheTemporaryFolder) {
+    backups = temp.path() / "support/Update Backups";
+    const auto result = run(request("Example-2.0.zip", zipOf("2.0")), false, true);
+
+    ASSERT_EQ(result.outcome, Outcome::installed) << result.message;
+    ASSERT_TRUE(result.backupPath);
+    const fs::path backup(*result.backupPath);
+    EXPECT_EQ(backup.parent_path().parent_path(), *backups);
+    EXPECT_TRUE(backup.parent_path().filename().string().starts_with(AppUpdateInstaller::workingFolderPrefix));
+    EXPECT_EQ(backup.filename(), "Example.app");
+    EXPECT_EQ(testing::updateReadFile(backup / "Contents/MacOS/Example"), "version 1.0");
+    EXPECT_NE(result.message.find("available at " + *result.backupPath + "."), std::string::npos) << result.message;
+    EXPECT_TRUE(temporaryEntries().empty()) << "the temporary folder keeps nothing of the pass";
+    for (const auto& folder : {*backups, backup.parent_path()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+
+    // A backups folder that is a symbolic link is not written through: nothing is installed.
+    installVersion("1.0");
+    fs::remove_all(*backups);
+    fs::create_directory_symlink(temp.mkdir("elsewhere"), *backups);
+    const auto refused = run(request("Example-2.0.zip", zipOf("2.0")), false, true);
+    EXPECT_EQ(refused.outcome, Outcome::failed);
+    EXPECT_TRUE(refused.message.starts_with("Could not back up the current version: ")) << refused.message;
+    EXPECT_EQ(installedExecutable(), "version 1.0");
+    EXPECT_TRUE(fs::is_empty(temp.path() / "elsewhere"));
+    EXPECT_TRUE(temporaryEntries().empty());
 }
 
 TEST_F(AppUpdateInstallerTest, RefusalsComeBeforeAnyReportOrDownload) {

@@ -37,10 +37,13 @@ std::optional<AppUpdateManifestValidator> AppUpdateInstallBridge::validator(
     return AppUpdateManifestValidator{std::move(*key), std::move(policy)};
 }
 
-std::optional<AppUpdateInstaller> AppUpdateInstallBridge::installer(const std::map<std::string, std::string>& environment) {
+std::optional<AppUpdateInstaller> AppUpdateInstallBridge::installer(const std::map<std::string, std::string>& environment,
+                                                                   const std::filesystem::path& backupDirectory) {
     auto manifestValidator = validator(environment);
     if (!manifestValidator) return std::nullopt;
-    return AppUpdateInstaller(std::move(*manifestValidator), AppUpdateInstaller::Services{},
+    AppUpdateInstaller::Services services;
+    services.backupDirectory = backupDirectory;
+    return AppUpdateInstaller(std::move(*manifestValidator), std::move(services),
                               CorvaneDistributionPolicy::current().channel(),
                               AppUpdateInstaller::standardMaximumPackageBytes);
 }

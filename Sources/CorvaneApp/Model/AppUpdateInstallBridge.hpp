@@ -7,8 +7,10 @@
 // trimmed, lower-cased, empty pieces dropped; present but blank allows no host at all) or, when
 // the variable is absent, the built-in update host. The installer is built on this validator with
 // the engine's default services (the HTTPS transport with a 600 s time-out, the process runner and
-// the signature verifier over it), the running edition's channel and the 500 MiB package limit.
+// the signature verifier over it), the running edition's channel and the 500 MiB package limit;
+// the previous version of an updated application is kept in `backupDirectory`.
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,7 +23,8 @@ namespace corvane::app {
 
 struct AppUpdateInstallBridge {
     // None exactly when validator() gives none.
-    static std::optional<AppUpdateInstaller> installer(const std::map<std::string, std::string>& environment);
+    static std::optional<AppUpdateInstaller> installer(const std::map<std::string, std::string>& environment,
+                                                       const std::filesystem::path& backupDirectory);
     static std::optional<AppUpdateManifestValidator> validator(const std::map<std::string, std::string>& environment);
     static std::set<std::string> allowedUpdateHosts(const std::map<std::string, std::string>& environment);
 };

@@ -158,7 +158,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
         ActionExecutor(paths_.quarantineDirectory(), paths_.homeDirectory()));
 
     // The update key comes only from the environment; without a valid one there is no self-update.
-    if (auto installer = AppUpdateInstallBridge::installer(environment_)) {
+    if (auto installer = AppUpdateInstallBridge::installer(environment_, paths_.applicationSupportDirectory() / "Update Backups")) {
         updateInstaller_ = std::make_shared<const AppUpdateInstaller>(std::move(*installer));
     }
     realtimeProtectionSnapshot_ = services_.realtimeProtection->snapshot();

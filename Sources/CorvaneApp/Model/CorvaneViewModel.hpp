@@ -181,6 +181,9 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString appUpdateInstallMessage READ appUpdateInstallMessageText WRITE setAppUpdateInstallMessage NOTIFY appsChanged)
     // Whether a trusted update key was configured, so the sheet has an installer to drive.
     Q_PROPERTY(bool hasAppUpdateInstaller READ hasAppUpdateInstaller CONSTANT)
+    // The update install sheet's object for the pending request (a new one per request), while a
+    // request is pending and there is an installer; null otherwise.
+    Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appsChanged)
     // The settings screen, ready to show (SettingsScreen/SettingsPresentationVariant.hpp).
     Q_PROPERTY(QVariantMap settingsScreen READ settingsScreen NOTIFY settingsScreenChanged)
 
@@ -354,6 +357,9 @@ public:
     // refused and appUpdateInstallMessage says why. None clears it (the sheet closed).
     void setPendingAppUpdateInstall(std::optional<AppUpdateInstallRequest> request);
     Q_INVOKABLE void dismissAppUpdateInstall() { setPendingAppUpdateInstall(std::nullopt); }
+    // Made on first read for the pending request (CorvaneViewModelAppUpdateSheet.cpp); relaunching
+    // without a callback starts the installed bundle.
+    QObject* appUpdateInstallSession() const;
     QVariantMap pendingAppUpdateInstallValue() const;
     const std::string& appUpdateInstallMessage() const { return appUpdateInstallMessage_; }
     QString appUpdateInstallMessageText() const { return QString::fromStdString(appUpdateInstallMessage_); }
@@ -604,6 +610,8 @@ private:
     std::unique_ptr<RealtimeProtectionObservation> realtimeEventObservation_;
     std::shared_ptr<const AppUpdateInstaller> updateInstaller_;
     std::optional<AppUpdateInstallRequest> pendingAppUpdateInstall_;
+    mutable QPointer<QObject> appUpdateInstallSession_;
+    mutable std::string appUpdateInstallSessionID_;
     std::string appUpdateInstallMessage_;
     std::string selectedToolQuery_;
     // Readiness refreshes: the newest request's number, how many are still out, the last answer

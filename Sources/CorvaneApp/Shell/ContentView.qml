@@ -95,4 +95,10 @@ Item {
         onConfirmed: Shell.confirmAccountAlert()
         onDismissed: Shell.dismissAccountAlert()
     }
+
+    // The update install sheet shows here while an update request is pending and an installer
+    // exists, until the applications screen hosts it.
+    AppUpdateInstallSheet {
+        viewModel: ViewModel
+    }
 }

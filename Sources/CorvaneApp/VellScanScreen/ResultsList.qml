@@ -312,16 +312,12 @@ Panel {
 
     // The compare sheet: open while the view model holds a prepared comparison; however it closes
     // without a confirmation, the comparison is cancelled.
-    SheetFrame {
+    SimilarImageCompareSheet {
         id: compareSheet
         objectName: "compareSheet"
-        title: "Compare similar images"
+        session: list.reviews ? list.reviews.compareSession : null
         visible: list.reviews ? list.reviews.compareSheetPresented : false
         onDismissed: if (list.reviews && list.reviews.compareSheetPresented) list.reviews.cancelCompare()
-        footer: GhostButton {
-            text: "Cancel"
-            onClicked: compareSheet.cancel()
-        }
     }
 
     ConfirmationDialog {

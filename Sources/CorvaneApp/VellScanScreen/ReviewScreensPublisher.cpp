@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/SimilarImageCompareSheet/SimilarImageCompareController.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
@@ -260,6 +261,26 @@ void ReviewScreensPublisher::compareCandidate(const QString& scope, const QStrin
 }
 
 void ReviewScreensPublisher::cancelCompare() { viewModel_.cancelSimilarImageCompare(); }
+
+QObject* ReviewScreensPublisher::compareSession() const {
+    const auto& model = viewModel_.pendingSimilarImageCompare();
+    if (compareSession_ && compareSession_->model() != model) {
+        compareSession_->deleteLater();
+        compareSession_ = nullptr;
+    }
+    if (!compareSession_ && model) {
+        CompareFormatting formatting;
+        formatting.localeIdentifier = viewModel_.settings().preferredLocaleIdentifier;
+        auto* viewModel = &viewModel_;
+        compareSession_ = new SimilarImageCompareController(
+            model, std::move(formatting),
+            [viewModel](const SimilarImageRemovalPlan& plan, const SimilarImageReviewModel& compared) {
+                viewModel->confirmSimilarImageCompareRemoval(plan, compared);
+            },
+            [viewModel] { viewModel->cancelSimilarImageCompare(); }, const_cast<ReviewScreensPublisher*>(this));
+    }
+    return compareSession_.data();
+}
 
 void ReviewScreensPublisher::dismissCompareMessage() { viewModel_.dismissSimilarImageCompareMessage(); }
 

@@ -13,6 +13,7 @@
 // a press acts on exactly the finding the row showed.
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -26,6 +27,7 @@
 namespace corvane::app {
 
 class CorvaneViewModel;
+class SimilarImageCompareController;
 
 class ReviewScreensPublisher final : public QObject {
     Q_OBJECT
@@ -33,6 +35,9 @@ class ReviewScreensPublisher final : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(bool compareSheetPresented READ compareSheetPresented NOTIFY revisionChanged)
     Q_PROPERTY(QString compareMessage READ compareMessage NOTIFY revisionChanged)
+    // The compare sheet's object over the pending comparison (SimilarImageCompareSheet/); null
+    // while none is pending.
+    Q_PROPERTY(QObject* compareSession READ compareSession NOTIFY revisionChanged)
 
 public:
     // Follows `viewModel`'s change signals; must not outlive it.
@@ -51,6 +56,7 @@ public:
     int revision() const { return revision_; }
     bool compareSheetPresented() const;
     QString compareMessage() const;
+    QObject* compareSession() const;
 
     Q_INVOKABLE QVariantMap actionPanel(const QString& scope, const QString& scopeName) const;
     Q_INVOKABLE QVariantMap resultsPage(const QString& scope, int visibleRowCount, int visibleGroupCount,
@@ -100,6 +106,7 @@ private:
     bool vellScanQueued_ = false;
     mutable VellScanScreenPresentation presentation_;
     mutable QVariantMap value_;
+    mutable QPointer<SimilarImageCompareController> compareSession_;
 };
 
 } // namespace corvane::app

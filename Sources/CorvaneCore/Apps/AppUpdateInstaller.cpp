@@ -67,6 +67,21 @@ std::optional<std::string> updateMakeWorkingFolder(const fs::path& working) {
     return std::nullopt;
 }
 
+// Makes "<backups>/<name>" for one pass's backup: the backups folder 0700 (set again when it
+// exists, since it holds whole copies of applications), reached without a symbolic link.
+std::optional<std::string> updateMakeBackupFolder(const fs::path& backups, const std::string& name) {
+    std::error_code ignored;
+    fs::create_directories(backups.parent_path(), ignored);
+    if (::mkdir(backups.c_str(), 0700) != 0 && errno != EEXIST) return std::string(std::strerror(errno)) + ".";
+    int error = 0;
+    const auto folder = NoFollowFileOperations::openFolderWithoutLinks(backups, error);
+    if (error != 0) return std::string(std::strerror(error)) + ".";
+    if (::fchmod(folder.get(), 0700) != 0 || ::mkdirat(folder.get(), name.c_str(), 0700) != 0) {
+        return std::string(std::strerror(errno)) + ".";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 AppUpdateInstaller::AppUpdateInstaller(AppUpdateManifestValidator manifestValidator, Services services,
@@ -78,6 +93,7 @@ AppUpdateInstaller::AppUpdateInstaller(AppUpdateManifestValidator manifestValida
                                  : std::make_shared<CodesignNotarizationVerifier>(services.processRunner)),
       operations_(services.processRunner, services.processes, services.currentUid),
       temporaryDirectory_(services.temporaryDirectory ? *services.temporaryDirectory : fs::temp_directory_path()),
+      backupDirectory_(std::move(services.backupDirectory)),
       distributionChannel_(std::move(distributionChannel)),
       maximumPackageBytes_(maximumPackageBytes) {}
 
@@ -277,16 +293,30 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
 
     // ---- Backup.
     pass.report(Phase::backingUp, 1, "Backing up the current version.");
-    const fs::path backupFolder = working / "backup";
+    const fs::path backupFolder = backupDirectory_ ? *backupDirectory_ / working.filename() : working / "backup";
     const fs::path backupBundle = backupFolder / destination.filename();
+    // Removes the pass's backup when it lies outside the working folder (cleanUp() takes the rest).
+    const auto dropBackup = [&] {
+        if (backupDirectory_) AppUpdateInstallerOperations::cleanup(backupFolder);
+    };
     {
-        std::error_code error;
-        fs::create_directories(backupFolder, error);
-        int copyError = error ? error.value() : 0;
-        if (!error && installed) copyError = AppUpdateInstallerOperations::copyItem(destination, backupBundle);
-        if (copyError != 0) {
+        std::optional<std::string> failure;
+        if (backupDirectory_) {
+            failure = updateMakeBackupFolder(*backupDirectory_, working.filename().string());
+        } else {
+            std::error_code error;
+            fs::create_directories(backupFolder, error);
+            if (error) failure = error.message() + ".";
+        }
+        if (!failure && installed) {
+            if (const int copyError = AppUpdateInstallerOperations::copyItem(destination, backupBundle); copyError != 0) {
+                failure = std::string(std::strerror(copyError)) + ".";
+            }
+        }
+        if (failure) {
+            if (backupDirectory_ && NoFollowFileOperations::entryExists(backupFolder)) dropBackup();
             cleanUp();
-            const std::string message = "Could not back up the current version: " + std::string(std::strerror(copyError)) + ".";
+            const std::string message = "Could not back up the current version: " + *failure;
             pass.report(Phase::failed, 1, message);
             detach();
             return pass.end(Outcome::failed, message, false);
@@ -297,6 +327,7 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
     pass.report(Phase::installing, 1, "Installing " + version + ".");
     if (!AppUpdateInstallerOperations::copyBundle(*bundle, destination)) {
         if (!installed) {
+            dropBackup();
             cleanUp();
             const std::string message = "Installing the update failed; nothing was installed at " + destination.string() + ".";
             pass.report(Phase::failed, 1, message);
@@ -305,6 +336,7 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         }
         pass.report(Phase::restoringBackup, 1, "Install failed; restoring the previous version.");
         if (AppUpdateInstallerOperations::restoreBackup(backupBundle, destination)) {
+            dropBackup();
             cleanUp();
             const std::string message =
                 "Installing the update failed. The previous version of " + appName + " was restored and left untouched.";
@@ -313,8 +345,12 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
             return pass.end(Outcome::failed, message, false);
         }
         // The backup is the only good copy left: keep it and say where it is.
-        AppUpdateInstallerOperations::cleanup(downloadFolder);
-        AppUpdateInstallerOperations::cleanup(stagingFolder);
+        if (backupDirectory_) {
+            cleanUp();
+        } else {
+            AppUpdateInstallerOperations::cleanup(downloadFolder);
+            AppUpdateInstallerOperations::cleanup(stagingFolder);
+        }
         const std::string message = "Installing the update failed, and the previous version of " + appName +
                                     " could not be put back. Its backup is kept at " + backupBundle.string() + ".";
         pass.report(Phase::failed, 1, message);
@@ -325,9 +361,14 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
     }
 
     // ---- Done: only the backup stays.
-    AppUpdateInstallerOperations::cleanup(downloadFolder);
-    AppUpdateInstallerOperations::cleanup(stagingFolder);
-    if (!installed) AppUpdateInstallerOperations::cleanup(working);
+    if (backupDirectory_) {
+        cleanUp();
+        if (!installed) dropBackup();
+    } else {
+        AppUpdateInstallerOperations::cleanup(downloadFolder);
+        AppUpdateInstallerOperations::cleanup(stagingFolder);
+        if (!installed) AppUpdateInstallerOperations::cleanup(working);
+    }
     pass.report(Phase::completed, 1, "Installed " + appName + " " + version + ".");
     detach();
     std::string message = "Installed " + appName + " " + version + ".";

@@ -15,6 +15,11 @@
 // only) and "backup" inside. After a successful install only "backup" remains; after a dry run
 // or any failure nothing of the pass remains (except a kept backup, below).
 //
+// The temporary folder is emptied at restart on many systems, so the app names a lasting backup
+// folder (`Services::backupDirectory`, made 0700, never through a symbolic link): the backup is
+// then "<backupDirectory>/CorvaneAppUpdate-<UUID>/<bundle>" and nothing of the pass stays in the
+// temporary folder.
+//
 // Beyond the plain sequence:
 //  * the bundle found in the package must be the only one there and carry the installed copy's
 //    CFBundleIdentifier when the installed copy names one; when the signing authority is known
@@ -42,7 +47,16 @@ namespace corvane {
 
 using AppUpdateProgressHandler = std::function<void(const AppUpdateInstallProgress&)>;
 
-class AppUpdateInstaller {
+// The one operation the install screen needs, so the screen can be driven by a scripted
+// installer in tests. install() blocks its thread and never throws.
+class AppUpdateInstalling {
+public:
+    virtual ~AppUpdateInstalling() = default;
+    virtual AppUpdateInstallResult install(const AppUpdateInstallRequest& request, bool dryRun, bool confirmed,
+                                           const AppUpdateProgressHandler& progress = {}) const = 0;
+};
+
+class AppUpdateInstaller final : public AppUpdateInstalling {
 public:
     static constexpr std::int64_t standardMaximumPackageBytes = 524'288'000;
     static constexpr const char* workingFolderPrefix = "CorvaneAppUpdate-";
@@ -54,13 +68,14 @@ public:
         std::shared_ptr<const RunningProcessListing> processes;        // the live /proc when empty
         std::optional<unsigned> currentUid;                            // this process's when empty
         std::optional<std::filesystem::path> temporaryDirectory;       // the system's when empty
+        std::optional<std::filesystem::path> backupDirectory;          // the working folder when empty
     };
 
     AppUpdateInstaller(AppUpdateManifestValidator manifestValidator, Services services, std::string distributionChannel,
                        std::int64_t maximumPackageBytes = standardMaximumPackageBytes);
 
     AppUpdateInstallResult install(const AppUpdateInstallRequest& request, bool dryRun, bool confirmed,
-                                   const AppUpdateProgressHandler& progress = {}) const;
+                                   const AppUpdateProgressHandler& progress = {}) const override;
 
     const std::string& distributionChannel() const { return distributionChannel_; }
     std::int64_t maximumPackageBytes() const { return maximumPackageBytes_; }
@@ -71,6 +86,7 @@ private:
     std::shared_ptr<const AppUpdateCodeSignatureVerifying> codeSignatureVerifier_;
     AppUpdateInstallerOperations operations_;
     std::filesystem::path temporaryDirectory_;
+    std::optional<std::filesystem::path> backupDirectory_;
     std::string distributionChannel_;
     std::int64_t maximumPackageBytes_;
 };

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
+#include "CorvaneCore/Foundation/FileSizeKBToGB.hpp"
 
 #include <algorithm>
 #include <array>
@@ -151,6 +152,26 @@ std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifie
     }
 
     return formatScaledUnit(sign, scaled, fraction, kUnits[unit].name, systemLocaleIdentifier);
+}
+
+std::string formatFileSizeKBToGB(int64_t bytes) { return formatFileSizeKBToGB(bytes, systemFormattingLocaleIdentifier()); }
+
+std::string formatFileSizeKBToGB(int64_t bytes, std::string_view systemLocaleIdentifier) {
+    constexpr size_t kilobytes = 1;
+    constexpr size_t gigabytes = 3;
+    if (bytes == 0) return "Zero KB";
+    const bool negative = bytes < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+    size_t unit = kilobytes;
+    while (unit < gigabytes && magnitude / powerOf(1000, static_cast<int>(unit + 1)) > 0) ++unit;
+    int fraction = kUnits[unit].fractionDigits;
+    uint64_t scaled = scaledRounded(magnitude, unit, fraction);
+    if (scaled >= 1000 * powerOf(10, fraction) && unit < gigabytes) {
+        ++unit;
+        fraction = kUnits[unit].fractionDigits;
+        scaled = scaledRounded(magnitude, unit, fraction);
+    }
+    return formatScaledUnit(negative && scaled > 0 ? "-" : "", scaled, fraction, kUnits[unit].name, systemLocaleIdentifier);
 }
 
 namespace {

@@ -165,6 +165,10 @@ public:
     // Cancels every running load; pane states stay as they are.
     void cancelAllLoads();
 
+    // Replaces the one observer (none: no announcements), for a screen that wraps a model made
+    // before the screen existed.
+    void setObserver(std::function<void(SimilarImageReviewChange)> observer) { configuration_.observer = std::move(observer); }
+
 private:
     SimilarImageReviewModel(SimilarImageGroup group, std::optional<SimilarImageKeepRecommendation> recommendation,
                             Configuration configuration, std::shared_ptr<SimilarImageCompareScheduling> scheduler);

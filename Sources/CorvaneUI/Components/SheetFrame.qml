@@ -110,7 +110,9 @@ T.Popup {
             anchors.fill: parent
             spacing: sheet.look.spacing
 
+            // A sheet that draws its own header leaves both texts empty.
             ColumnLayout {
+                visible: sheet.title !== "" || sheet.subtitle !== ""
                 spacing: sheet.look.titleSpacing
                 Layout.fillWidth: true
 

@@ -157,6 +157,7 @@ constexpr SymbolEntry kAll[] = {
     {"xmark", "x"},
     {"xmark.circle", "circle-x"},
     {"xmark.circle.fill", "circle-x"},
+    {"xmark.octagon", "octagon-x"},
     {"xmark.octagon.fill", "octagon-x"},
 };
 
