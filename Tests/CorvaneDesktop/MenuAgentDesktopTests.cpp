@@ -122,14 +122,19 @@ std::vector<MenuNotificationDecision> deliverFromWorker(const MenuNotificationSe
 
 const Date kAgentNotifyNow = Date(std::chrono::seconds(1'790'000'000));
 
+// The agent's service (its history in `home`) over the deliverer for the bundle.
+MenuNotificationService agentNotifications(const TempDir& home, const fs::path& bundle,
+                                           std::shared_ptr<DesktopNotifyClient> client =
+                                               std::make_shared<DesktopNotifyClient>()) {
+    return MenuNotificationService(MenuNotificationStore(home / "menu-notification-history.json"),
+                                   std::make_shared<UserNotificationMenuDeliverer>(std::move(client), bundle));
+}
+
 TEST(UserNotificationMenuDelivererTest, InABundleEachAlertIsShownAndReplacesTheLastOfItsKind) {
     RecordingNotificationServer server;
     ASSERT_TRUE(server.registered());
     const TempDir home;
-    const MenuNotificationService service(
-        MenuNotificationStore(home / "menu-notification-history.json"),
-        std::make_shared<UserNotificationMenuDeliverer>(std::make_shared<DesktopNotifyClient>(),
-                                                        "/opt/Corvane.app/Contents/Library/LoginItems/CorvaneMenu.app"));
+    const auto service = agentNotifications(home, "/opt/Corvane.app/Contents/Library/LoginItems/CorvaneMenu.app");
     deliverFromWorker(service, {agentAlert(MenuAlertKind::hungApps, "Unresponsive apps", "2 apps are not responding.")},
                       kAgentNotifyNow);
     deliverFromWorker(service, {agentAlert(MenuAlertKind::hungApps, "Unresponsive apps", "3 apps are not responding.")},
@@ -147,9 +152,7 @@ TEST(UserNotificationMenuDelivererTest, ABareExecutableSendsNothingAndStillCount
     RecordingNotificationServer server;
     ASSERT_TRUE(server.registered());
     const TempDir home;
-    const MenuNotificationService service(
-        MenuNotificationStore(home / "menu-notification-history.json"),
-        std::make_shared<UserNotificationMenuDeliverer>(std::make_shared<DesktopNotifyClient>(), "/opt/build"));
+    const auto service = agentNotifications(home, "/opt/build");
     const auto decisions =
         deliverFromWorker(service, {agentAlert(MenuAlertKind::lowStorage, "Low storage", "9.8 GB free.")}, kAgentNotifyNow);
     ASSERT_EQ(decisions.size(), 1u);
@@ -160,10 +163,8 @@ TEST(UserNotificationMenuDelivererTest, ABareExecutableSendsNothingAndStillCount
 TEST(UserNotificationMenuDelivererTest, ANotificationTheBusRefusedIsNotCountedSoTheNextRefreshTriesAgain) {
     const TempDir home;
     const auto history = home / "menu-notification-history.json";
-    const MenuNotificationService service(
-        MenuNotificationStore(history),
-        std::make_shared<UserNotificationMenuDeliverer>(
-            std::make_shared<DesktopNotifyClient>(QDBusConnection::sessionBus(), 300), "/opt/Corvane.app"));
+    const auto service = agentNotifications(home, "/opt/Corvane.app",
+                                            std::make_shared<DesktopNotifyClient>(QDBusConnection::sessionBus(), 300));
     const std::vector<MenuAlertItem> alerts{agentAlert(MenuAlertKind::lowStorage, "Low storage", "9.8 GB free.")};
     // No server on the bus: the error reaches the service, which records nothing.
     EXPECT_THROW(deliverFromWorker(service, alerts, kAgentNotifyNow), MenuNotificationPostError);

@@ -23,6 +23,11 @@ MenuPopoverHost::~MenuPopoverHost() = default;
 
 QQuickWindow* MenuPopoverHost::createWindow(bool forCapture, QString* error) {
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Menu/MenuPopoverWindow.qml")));
+    // Qt 6.4 crashes creating from a component that failed to load.
+    if (component.isError()) {
+        if (error) *error = component.errorString();
+        return nullptr;
+    }
     QVariantMap initial{{QStringLiteral("presentation"), publisher_.presentation()}};
     if (forCapture) {
         initial.insert(QStringLiteral("minimumFit"), captureMinimumHeight);

@@ -8,6 +8,10 @@
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -15,7 +19,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneMenu/App/MenuPopoverHost.hpp"
+#include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
+#include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneMenu/Model/MenuInstanceLock.hpp"
 #include "Support/TempDir.hpp"
 
@@ -121,7 +129,8 @@ TEST_F(AgentHome, OnlyDarkIsDrawnDarkAndUnusableNamesFailWithoutStoppingTheRun) 
 
 TEST_F(AgentHome, AFolderThatCannotBeMadeFailsEachImageAndStillQuits) {
     home.write("blocked", "a file");
-    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output("blocked/out")}, {"CORVANE_SNAPSHOT_APPEARANCES", "light,dark"}});
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output("blocked/out")},
+                                     {"CORVANE_SNAPSHOT_APPEARANCES", "light,dark"}});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness failed to render menupopover-light.png",
                                       "MenuSnapshotHarness failed to render menupopover-dark.png"}))
@@ -134,6 +143,64 @@ TEST_F(AgentHome, ASecondAgentFindsTheFirstOnesLockAndEnds) {
     const auto run = runAgent(home, {});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.lines, QStringList{"Corvane Menu is already running."});
+}
+
+TEST(AgentBundleTest, TheAgentSitsInsideTheAppAndCarriesItsChannel) {
+    const char* program = std::getenv("CORVANE_MENU_PROGRAM");
+    const char* source = std::getenv("CORVANE_TEST_SOURCE_DIR");
+    ASSERT_TRUE(program && source);
+    const fs::path executable(program);
+    EXPECT_TRUE(executable.string().ends_with("/Corvane.app/Contents/Library/LoginItems/CorvaneMenu.app/Contents/MacOS/CorvaneMenu"))
+        << executable;
+    const auto bundle = executable.parent_path().parent_path();
+    const auto channel = InfoPlistDistributionChannelSource(bundle / "Info.plist").distributionChannel();
+    EXPECT_TRUE(channel);
+    EXPECT_EQ(channel, InfoPlistDistributionChannelSource(fs::path(source) / "packaging/Info.plist").distributionChannel());
+}
+
+TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
+    const TempDir home;
+    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
+    MenuPopoverPublisher publisher(model);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MenuPopoverHost host(engine, publisher);
+
+    QString error;
+    const std::unique_ptr<QQuickWindow> capture(host.createWindow(true, &error));
+    ASSERT_TRUE(capture) << error.toStdString();
+    EXPECT_EQ(capture->width(), 340);
+    EXPECT_GE(capture->height(), 240);
+    EXPECT_LE(capture->height(), 1200);
+
+    host.show(QRect(600, 0, 24, 24));
+    QQuickWindow* popover = host.popover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popover));
+    EXPECT_TRUE(host.isShown());
+    EXPECT_EQ(popover->position(), QPoint(441, 28));
+    EXPECT_EQ(popover->width(), 340);
+
+    QSignalSpy actions(&host, &MenuPopoverHost::quickAction);
+    QSignalSpy dismissed(&host, &MenuPopoverHost::dismissed);
+    QMetaObject::invokeMethod(popover, "quickAction", Q_ARG(QString, QStringLiteral("emptyTrash")));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.front().front().toString(), "emptyTrash");
+
+    popover->requestActivate();
+    (void)QTest::qWaitForWindowActive(popover);
+    // Sent straight to the window: QtTest's key helpers take this GUI application for a widgets one.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover, &escape);
+    EXPECT_GE(dismissed.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+
+    // Opening again reuses the same window.
+    host.show(QRect());
+    EXPECT_EQ(host.popover(), popover);
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.isShown(); }, 2'000));
+    host.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
 }
 
 TEST(MenuSnapshotHarnessTest, EachTickIsOneAwaitedRefresh) {
