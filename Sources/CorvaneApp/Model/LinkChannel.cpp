@@ -58,20 +58,7 @@ std::filesystem::path LinkChannel::socketPath(const std::map<std::string, std::s
 }
 
 std::optional<std::string> LinkChannel::prepareFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-        return "Could not create the link folder " + folder.string() + ": " + std::strerror(errno) + ".";
-    }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        return "Could not inspect the link folder " + folder.string() + ": " + std::strerror(errno) + ".";
-    }
-    if (S_ISLNK(info.st_mode)) return "The link folder " + folder.string() + " is a symbolic link.";
-    if (!S_ISDIR(info.st_mode)) return "The link folder " + folder.string() + " is not a folder.";
-    if (info.st_uid != ::getuid()) return "The link folder " + folder.string() + " belongs to another user.";
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        return "The link folder " + folder.string() + " is open to other users.";
-    }
-    return std::nullopt;
+    return preparePrivateRuntimeFolder(folder, "link folder");
 }
 
 bool LinkChannel::sendToRunningInstance(const std::filesystem::path& socket, const QString& line) {

@@ -1,7 +1,10 @@
 #include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -24,6 +27,22 @@ std::filesystem::path privateRuntimeFolder() {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return privateRuntimeFolder(environment);
+}
+
+std::optional<std::string> preparePrivateRuntimeFolder(const std::filesystem::path& folder, std::string_view noun) {
+    const std::string named = "The " + std::string(noun) + " " + folder.string();
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return "Could not create the " + std::string(noun) + " " + folder.string() + ": " + std::strerror(errno) + ".";
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return "Could not inspect the " + std::string(noun) + " " + folder.string() + ": " + std::strerror(errno) + ".";
+    }
+    if (S_ISLNK(info.st_mode)) return named + " is a symbolic link.";
+    if (!S_ISDIR(info.st_mode)) return named + " is not a folder.";
+    if (info.st_uid != ::getuid()) return named + " belongs to another user.";
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) return named + " is open to other users.";
+    return std::nullopt;
 }
 
 } // namespace corvane

@@ -7,12 +7,19 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
 std::filesystem::path privateRuntimeFolder(const std::map<std::string, std::string>& environment);
 // privateRuntimeFolder() of this process's environment.
 std::filesystem::path privateRuntimeFolder();
+
+// Makes the folder (0700) when missing; a sentence naming it as `noun` ("the link folder") when it
+// is a link, not a folder, not ours, or open to group or others; nothing when it is fit for use.
+std::optional<std::string> preparePrivateRuntimeFolder(const std::filesystem::path& folder,
+                                                       std::string_view noun = "private folder");
 
 } // namespace corvane

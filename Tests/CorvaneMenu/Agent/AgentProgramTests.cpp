@@ -1,0 +1,250 @@
+// The agent as a program: its snapshot mode run as built, in a temporary home with no session
+// bus (which files, which log lines, what size, which appearance), a second start finding the
+// first one's lock, and the snapshot run's refresh ticks against a scripted model.
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTimer>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneMenu/App/MenuPopoverHost.hpp"
+#include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
+#include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
+#include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
+#include "CorvaneMenu/Model/MenuInstanceLock.hpp"
+#include "Support/TempDir.hpp"
+
+namespace corvane::menu {
+namespace {
+
+using corvane::testing::TempDir;
+namespace fs = std::filesystem;
+
+struct AgentRun {
+    int exitCode = -1;
+    QStringList lines;  // standard error
+};
+
+AgentRun runAgent(const TempDir& home, const std::map<QString, QString>& variables) {
+    const char* program = std::getenv("CORVANE_MENU_PROGRAM");
+    EXPECT_TRUE(program && *program);
+    if (!program) return {};
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    const auto at = [&home](const char* relative) { return QString::fromStdString((home.path() / relative).string()); };
+    environment.insert("HOME", at("home"));
+    environment.insert("XDG_DATA_HOME", at("home/.local/share"));
+    environment.insert("XDG_CONFIG_HOME", at("home/.config"));
+    environment.insert("XDG_CACHE_HOME", at("home/.cache"));
+    environment.insert("XDG_RUNTIME_DIR", at("runtime"));
+    environment.remove("CORVANE_HOME_LAYOUT");
+    // A bus nobody listens on: the program never reaches the user's, and no bus is started for it.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + at("no-bus"));
+    for (const char* name : {"CORVANE_SNAPSHOT_DIR", "CORVANE_SNAPSHOT_APPEARANCES", "CORVANE_MENU_SNAPSHOT_TICKS"}) {
+        environment.remove(name);
+    }
+    for (const auto& [name, value] : variables) environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(program), {});
+    EXPECT_TRUE(process.waitForFinished(90'000));
+    AgentRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.lines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+class AgentHome : public ::testing::Test {
+protected:
+    AgentHome() {
+        home.mkdir("home");
+        fs::create_directories(home.path() / "runtime");
+        fs::permissions(home.path() / "runtime", fs::perms::owner_all);
+    }
+    QString output(const char* name = "out") const { return QString::fromStdString((home.path() / name).string()); }
+
+    TempDir home;
+};
+
+// The canvas at the bottom middle of the popover, below its content.
+QColor agentCanvas(const QString& png) {
+    const QImage image(png);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() - 4);
+}
+
+TEST_F(AgentHome, SnapshotModeDrawsThePopoverInBothAppearancesAndQuits) {
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output("out/nested")}});
+    const auto log = run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    // Nothing else is printed: no QML warning, no other complaint.
+    EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness wrote menupopover-light.png",
+                                      "MenuSnapshotHarness wrote menupopover-dark.png"}))
+        << log;
+    const QDir folder(output("out/nested"));
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{"menupopover-dark.json", "menupopover-dark.png", "menupopover-light.json",
+                           "menupopover-light.png"}));
+    for (const char* name : {"menupopover-light.png", "menupopover-dark.png"}) {
+        const QImage image(folder.filePath(name));
+        EXPECT_EQ(image.width(), 340) << name;
+        EXPECT_GE(image.height(), 240) << name;
+        EXPECT_LE(image.height(), 1200) << name;
+    }
+    const QColor light = agentCanvas(folder.filePath("menupopover-light.png"));
+    const QColor dark = agentCanvas(folder.filePath("menupopover-dark.png"));
+    EXPECT_GT(light.lightness(), 160) << light.name().toStdString();
+    EXPECT_LT(dark.lightness(), 80) << dark.name().toStdString();
+    // The texts of the popover come with each image.
+    QFile texts(folder.filePath("menupopover-light.json"));
+    ASSERT_TRUE(texts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(texts.readAll().contains("Corvane"));
+}
+
+TEST_F(AgentHome, OnlyDarkIsDrawnDarkAndUnusableNamesFailWithoutStoppingTheRun) {
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output()},
+                                     {"CORVANE_SNAPSHOT_APPEARANCES", "dark,,Dark,a/b"},
+                                     {"CORVANE_MENU_SNAPSHOT_TICKS", "+3"}});
+    const auto log = run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness wrote menupopover-dark.png",
+                                      "MenuSnapshotHarness wrote menupopover-Dark.png",
+                                      "MenuSnapshotHarness failed to render menupopover-a/b.png"}))
+        << log;
+    EXPECT_LT(agentCanvas(QDir(output()).filePath("menupopover-dark.png")).lightness(), 80);
+    EXPECT_GT(agentCanvas(QDir(output()).filePath("menupopover-Dark.png")).lightness(), 160);
+    EXPECT_FALSE(fs::exists(home.path() / "out/a"));
+}
+
+TEST_F(AgentHome, AFolderThatCannotBeMadeFailsEachImageAndStillQuits) {
+    home.write("blocked", "a file");
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output("blocked/out")},
+                                     {"CORVANE_SNAPSHOT_APPEARANCES", "light,dark"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness failed to render menupopover-light.png",
+                                      "MenuSnapshotHarness failed to render menupopover-dark.png"}))
+        << run.lines.join('\n').toStdString();
+}
+
+TEST_F(AgentHome, ASecondAgentFindsTheFirstOnesLockAndEnds) {
+    const auto held = MenuInstanceLock::acquire(home.path() / "runtime/corvane");
+    ASSERT_EQ(held.state(), MenuInstanceLock::State::acquired) << held.message();
+    const auto run = runAgent(home, {});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList{"Corvane Menu is already running."});
+}
+
+TEST(AgentBundleTest, TheAgentSitsInsideTheAppAndCarriesItsChannel) {
+    const char* program = std::getenv("CORVANE_MENU_PROGRAM");
+    const char* source = std::getenv("CORVANE_TEST_SOURCE_DIR");
+    ASSERT_TRUE(program && source);
+    const fs::path executable(program);
+    EXPECT_TRUE(executable.string().ends_with("/Corvane.app/Contents/Library/LoginItems/CorvaneMenu.app/Contents/MacOS/CorvaneMenu"))
+        << executable;
+    const auto bundle = executable.parent_path().parent_path();
+    const auto channel = InfoPlistDistributionChannelSource(bundle / "Info.plist").distributionChannel();
+    EXPECT_TRUE(channel);
+    EXPECT_EQ(channel, InfoPlistDistributionChannelSource(fs::path(source) / "packaging/Info.plist").distributionChannel());
+}
+
+TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
+    const TempDir home;
+    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
+    MenuPopoverPublisher publisher(model);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MenuPopoverHost host(engine, publisher);
+
+    QString error;
+    const std::unique_ptr<QQuickWindow> capture(host.createWindow(true, &error));
+    ASSERT_TRUE(capture) << error.toStdString();
+    EXPECT_EQ(capture->width(), 340);
+    EXPECT_GE(capture->height(), 240);
+    EXPECT_LE(capture->height(), 1200);
+
+    host.show(QRect(600, 0, 24, 24));
+    QQuickWindow* popover = host.popover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popover));
+    EXPECT_TRUE(host.isShown());
+    EXPECT_EQ(popover->position(), QPoint(441, 28));
+    EXPECT_EQ(popover->width(), 340);
+
+    QSignalSpy actions(&host, &MenuPopoverHost::quickAction);
+    QSignalSpy dismissed(&host, &MenuPopoverHost::dismissed);
+    QMetaObject::invokeMethod(popover, "quickAction", Q_ARG(QString, QStringLiteral("emptyTrash")));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.front().front().toString(), "emptyTrash");
+
+    popover->requestActivate();
+    (void)QTest::qWaitForWindowActive(popover);
+    // Sent straight to the window: QtTest's key helpers take this GUI application for a widgets one.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover, &escape);
+    EXPECT_GE(dismissed.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+
+    // Opening again reuses the same window.
+    host.show(QRect());
+    EXPECT_EQ(host.popover(), popover);
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.isShown(); }, 2'000));
+    host.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+}
+
+TEST(MenuSnapshotHarnessTest, EachTickIsOneAwaitedRefresh) {
+    const struct {
+        int ticks;
+        bool launchRefreshRunning;
+    } cases[] = {{1, false}, {3, false}, {2, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.ticks);
+        MenuSnapshotHarness::Options options;
+        options.settings.appearances = {};
+        options.settings.ticks = row.ticks;
+        options.timing = {1, 1, 1, 1, 5'000};
+        bool running = row.launchRefreshRunning;
+        int refreshes = 0;
+        MenuSnapshotHarness* harness = nullptr;
+        const auto finishRefresh = [&] {
+            QTimer::singleShot(5, [&] {
+                running = false;
+                harness->refreshFinished();
+            });
+        };
+        options.refresh = [&] {
+            // A refresh never starts while another runs.
+            EXPECT_FALSE(running);
+            running = true;
+            ++refreshes;
+            finishRefresh();
+        };
+        options.isRefreshing = [&] { return running; };
+        std::vector<std::string> lines;
+        options.log = [&lines](const std::string& line) { lines.push_back(line); };
+        MenuSnapshotHarness run(options);
+        harness = &run;
+        bool finished = false;
+        QObject::connect(&run, &MenuSnapshotHarness::finished, [&finished] { finished = true; });
+        run.start();
+        if (row.launchRefreshRunning) finishRefresh();
+        EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10'000));
+        EXPECT_EQ(refreshes, row.ticks);
+        EXPECT_EQ(run.refreshesStarted(), row.ticks);
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+} // namespace
+} // namespace corvane::menu
