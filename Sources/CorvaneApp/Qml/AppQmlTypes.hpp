@@ -6,7 +6,9 @@
 #include <QtQml/qqml.h>
 
 #include "CorvaneApp/MonitorScreen/MonitorScreenEngine.hpp"
+#include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
+#include "CorvaneApp/ToolsScreen/ToolsScreenModel.hpp"
 
 namespace corvane::app {
 
@@ -22,6 +24,19 @@ struct SiliconHealthExtrasModelForeign {
     QML_FOREIGN(corvane::app::SiliconHealthExtrasModel)
     QML_NAMED_ELEMENT(SiliconHealthExtrasModel)
     QML_UNCREATABLE("Made by the view model.")
+};
+
+// The shredder page's state, made with its page (the running edition, the user's home and
+// activity log); the tools page's bridge to the view model, made with its page.
+struct ShredderScreenModelForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::ShredderScreenModel)
+    QML_NAMED_ELEMENT(ShredderScreenModel)
+};
+struct ToolsScreenModelForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::ToolsScreenModel)
+    QML_NAMED_ELEMENT(ToolsScreenModel)
 };
 
 } // namespace corvane::app

@@ -20,6 +20,8 @@ Item {
             if (Shell.detailScreen === "module" && Shell.selectedModule === "monitor") return monitorScreen
             // Until the module screen hosts it, the storage map module shows its map view alone.
             if (Shell.detailScreen === "module" && Shell.selectedModule === "storageMap") return storageMapScreen
+            // Until the module screen hosts it, the shredder module shows its page alone.
+            if (Shell.detailScreen === "module" && Shell.selectedModule === "shredder") return shredderScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -50,7 +52,11 @@ Item {
     }
     Component {
         id: toolsScreen
-        PendingScreen { eyebrow: "Workspace"; areaTitle: Shell.selectedTitle }
+        ToolsScreen { tools: ToolsScreenModel { viewModel: ViewModel }; viewModel: ViewModel }
+    }
+    Component {
+        id: shredderScreen
+        ShredderScreen { shredder: ShredderScreenModel {} }
     }
     Component {
         id: activityScreen
