@@ -17,7 +17,7 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = ShredQueue::ItemStatus;
+using QueueStatus = ShredQueue::ItemStatus;
 
 constexpr const char* kFolderSentence =
     "folder(s) skipped \u2014 the shredder never recurses into directories; add individual files instead.";
@@ -87,7 +87,7 @@ TEST(ShredQueueAdd, KeepsTheUrlAsDeliveredAndItsSize) {
     ASSERT_EQ(queue.items().size(), 1u);
     EXPECT_EQ(queue.items()[0].url, written);
     EXPECT_EQ(queue.items()[0].sizeBytes, 1234);
-    EXPECT_EQ(queue.items()[0].status, Status::queued);
+    EXPECT_EQ(queue.items()[0].status, QueueStatus::queued);
     EXPECT_FALSE(queue.items()[0].isConfirmed);
     EXPECT_EQ(ShredQueue::displayPath(written, f.home), "~/Documents/a.txt");
     EXPECT_EQ(ShredQueue::displayPath("/srv/data/x.bin", f.home), "/srv/data/x.bin");
@@ -103,8 +103,8 @@ TEST(ShredQueueConfirm, IssuesAFiveMinuteTokenAndUndoWithdrawsIt) {
     const auto& item = *queue.item(id);
     ASSERT_TRUE(item.confirmationToken);
     EXPECT_TRUE(item.isConfirmed);
-    EXPECT_EQ(item.confirmationToken->expiresAt - item.confirmationToken->issuedAt, std::chrono::seconds(300));
-    EXPECT_EQ(item.confirmationToken->issuedAt, f.now);
+    EXPECT_TRUE(item.confirmationToken->expiresAt - item.confirmationToken->issuedAt == std::chrono::seconds(300));
+    EXPECT_TRUE(item.confirmationToken->issuedAt == f.now);
     EXPECT_EQ(item.message, std::string(ShredQueue::confirmedMessage));
     EXPECT_EQ(queue.confirmedCount(), 1);
     EXPECT_EQ(queue.totalConfirmedBytes(), 100);
@@ -115,7 +115,7 @@ TEST(ShredQueueConfirm, IssuesAFiveMinuteTokenAndUndoWithdrawsIt) {
     EXPECT_FALSE(queue.item(id)->message);
     EXPECT_EQ(queue.confirmedCount(), 0);
     EXPECT_FALSE(queue.beginRun()) << "nothing confirmed, nothing to run";
-    EXPECT_EQ(queue.item(id)->status, Status::queued);
+    EXPECT_EQ(queue.item(id)->status, QueueStatus::queued);
 }
 
 TEST(ShredQueueRun, ShredsTheConfirmedFileOnlyAndRecordsOneEventEach) {
@@ -133,7 +133,7 @@ TEST(ShredQueueRun, ShredsTheConfirmedFileOnlyAndRecordsOneEventEach) {
     auto run = queue.beginRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->itemIDs, std::vector<std::string>{confirmedID});
-    EXPECT_EQ(queue.item(confirmedID)->status, Status::shredding);
+    EXPECT_EQ(queue.item(confirmedID)->status, QueueStatus::shredding);
     EXPECT_FALSE(queue.item(confirmedID)->message);
     EXPECT_FALSE(queue.beginRun()) << "a shredding row never joins another run";
 
@@ -143,9 +143,9 @@ TEST(ShredQueueRun, ShredsTheConfirmedFileOnlyAndRecordsOneEventEach) {
 
     EXPECT_FALSE(fs::exists(confirmed));
     EXPECT_TRUE(fs::exists(unconfirmed));
-    EXPECT_EQ(queue.item(confirmedID)->status, Status::shredded);
+    EXPECT_EQ(queue.item(confirmedID)->status, QueueStatus::shredded);
     EXPECT_EQ(queue.item(confirmedID)->fileFraction, 1);
-    EXPECT_EQ(queue.item(unconfirmedID)->status, Status::queued);
+    EXPECT_EQ(queue.item(unconfirmedID)->status, QueueStatus::queued);
     EXPECT_EQ(batch.summaryMessage(), "Shredding complete: 1 shredded (4096 bytes reclaimed), 0 refused, 0 failed.");
     EXPECT_EQ(activity.load().size(), 1u);
 }
@@ -161,7 +161,7 @@ TEST(ShredQueueRun, AConfirmationOlderThanFiveMinutesIsRefused) {
     ASSERT_TRUE(run);
     queue.applyResults(*run, f.executor(ActivityStore(f.home / "activity.json")).shred(run->requests, false));
     const auto& item = queue.items()[0];
-    EXPECT_EQ(item.status, Status::refused);
+    EXPECT_EQ(item.status, QueueStatus::refused);
     EXPECT_EQ(item.message, "Refused because the confirmation token expired. Confirm this file again.");
     EXPECT_EQ(item.fileFraction, 0);
     EXPECT_TRUE(fs::exists(path));
@@ -183,7 +183,7 @@ TEST(ShredQueueRun, RemovingARowMidRunMovesNoResult) {
     refused.results.push_back(ShredFileResult{});
     refused.results.back().status = ShredOutcomeStatus::refused;
     queue.applyResults(*earlier, refused);
-    ASSERT_EQ(queue.item(firstID)->status, Status::refused);
+    ASSERT_EQ(queue.item(firstID)->status, QueueStatus::refused);
 
     queue.confirm(thirdID);
     auto run = queue.beginRun();
@@ -202,8 +202,8 @@ TEST(ShredQueueRun, RemovingARowMidRunMovesNoResult) {
     shredded.results.back().status = ShredOutcomeStatus::shredded;
     shredded.results.back().message = "done";
     queue.applyResults(*run, shredded);
-    EXPECT_EQ(queue.item(thirdID)->status, Status::shredded);
-    EXPECT_EQ(queue.item(secondID)->status, Status::queued);
+    EXPECT_EQ(queue.item(thirdID)->status, QueueStatus::shredded);
+    EXPECT_EQ(queue.item(secondID)->status, QueueStatus::queued);
     EXPECT_FALSE(queue.item(secondID)->message);
 }
 
@@ -222,7 +222,7 @@ TEST(ShredQueueRun, AResultForARemovedRowAndAMissingResultLeaveNothingShredding)
     oneResult.results.back().status = ShredOutcomeStatus::failed;
     other.applyResults(*run, oneResult);
     ASSERT_EQ(other.items().size(), 1u);
-    EXPECT_EQ(other.item(bID)->status, Status::queued) << "no result: back to queued, never stuck";
+    EXPECT_EQ(other.item(bID)->status, QueueStatus::queued) << "no result: back to queued, never stuck";
 }
 
 } // namespace

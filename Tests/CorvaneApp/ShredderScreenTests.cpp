@@ -21,9 +21,9 @@ namespace corvane::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Status = ShredQueue::ItemStatus;
+using ShredderRowStatus = ShredQueue::ItemStatus;
 
-ShredQueue::QueueItem shredderItem(const std::string& name, Status status, bool confirmed, std::int64_t size = 1000) {
+ShredQueue::QueueItem shredderItem(const std::string& name, ShredderRowStatus status, bool confirmed, std::int64_t size = 1000) {
     ShredQueue::QueueItem item;
     item.id = name;
     item.url = "/home/user/Documents/" + name;
@@ -52,9 +52,9 @@ TEST(ShredderPresenterNumbers, PercentAndBarFill) {
     EXPECT_EQ(ShredderPresenter::fillWidth(1, 2), 4) << "a full bar is never thinner than its caps";
 }
 
-TEST(ShredderPresenterRows, StatusDecidesSymbolToneSpillAndControl) {
+TEST(ShredderPresenterRows, StatusDecidesSymbolTonePillAndControl) {
     struct Case {
-        Status status;
+        ShredderRowStatus status;
         bool confirmed;
         const char* symbol;
         const char* toneName;
@@ -63,12 +63,12 @@ TEST(ShredderPresenterRows, StatusDecidesSymbolToneSpillAndControl) {
         const char* control;
     };
     const std::vector<Case> cases{
-        {Status::queued, false, "doc", "tertiary", "Needs confirm", "neutral", "confirm"},
-        {Status::queued, true, "doc", "danger", "Confirmed", "danger", "undo"},
-        {Status::shredding, true, "cross.case", "warning", "Shredding\u2026", "energy", "spinner"},
-        {Status::shredded, true, "checkmark.circle", "brand", "Shredded", "brand", "remove"},
-        {Status::refused, true, "hand.raised", "danger", "Refused", "danger", "remove"},
-        {Status::failed, false, "exclamationmark.circle", "danger", "Failed", "danger", "remove"},
+        {ShredderRowStatus::queued, false, "doc", "tertiary", "Needs confirm", "neutral", "confirm"},
+        {ShredderRowStatus::queued, true, "doc", "danger", "Confirmed", "danger", "undo"},
+        {ShredderRowStatus::shredding, true, "cross.case", "warning", "Shredding\u2026", "energy", "spinner"},
+        {ShredderRowStatus::shredded, true, "checkmark.circle", "brand", "Shredded", "brand", "remove"},
+        {ShredderRowStatus::refused, true, "hand.raised", "danger", "Refused", "danger", "remove"},
+        {ShredderRowStatus::failed, false, "exclamationmark.circle", "danger", "Failed", "danger", "remove"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pill);
@@ -80,15 +80,15 @@ TEST(ShredderPresenterRows, StatusDecidesSymbolToneSpillAndControl) {
         EXPECT_EQ(row.pillText, c.pill);
         EXPECT_EQ(row.pillTone, c.pillTone);
         EXPECT_EQ(row.control, c.control);
-        EXPECT_EQ(row.showsBar, c.status == Status::shredding);
+        EXPECT_EQ(row.showsBar, c.status == ShredderRowStatus::shredding);
         EXPECT_EQ(row.detail, "~/Documents/a.txt \u00b7 1 KB");
     }
 }
 
 TEST(ShredderPresenterLayout, CountsButtonAlertAndProgressTexts) {
     std::vector<ShredQueue::QueueItem> items{
-        shredderItem("a", Status::queued, true, 1000), shredderItem("b", Status::queued, true, 2000),
-        shredderItem("c", Status::queued, false), shredderItem("d", Status::shredded, true), shredderItem("e", Status::queued, false)};
+        shredderItem("a", ShredderRowStatus::queued, true, 1000), shredderItem("b", ShredderRowStatus::queued, true, 2000),
+        shredderItem("c", ShredderRowStatus::queued, false), shredderItem("d", ShredderRowStatus::shredded, true), shredderItem("e", ShredderRowStatus::queued, false)};
     ShredderInput input;
     input.passPlan = ShredPassPlan::threePassPattern();
     auto p = shredderPresent(items, input);
@@ -101,7 +101,7 @@ TEST(ShredderPresenterLayout, CountsButtonAlertAndProgressTexts) {
     EXPECT_TRUE(p.shredEnabled);
     EXPECT_TRUE(p.showsClearQueue);
     EXPECT_EQ(p.queuedUnit, "files queued");
-    EXPECT_EQ(p.queueTitle, "5 file(s) \u00b7 5 KB");
+    EXPECT_EQ(p.queueTitle, "5 file(s) \u00b7 6 KB");
     int dividers = 0;
     for (const auto& row : p.rows) dividers += row.showsDivider ? 1 : 0;
     EXPECT_EQ(dividers, 4);
@@ -139,7 +139,7 @@ TEST(ShredderPresenterLayout, EmptyQueueAndOneFile) {
 
     ShredderInput input;
     input.isDropTargeted = true;
-    p = shredderPresent({shredderItem("a", Status::queued, false)}, input);
+    p = shredderPresent({shredderItem("a", ShredderRowStatus::queued, false)}, input);
     EXPECT_EQ(p.queuedUnit, "file queued");
     EXPECT_EQ(p.dropText, "Drop to add");
     EXPECT_EQ(p.dropFill.name, "dangerSoft");

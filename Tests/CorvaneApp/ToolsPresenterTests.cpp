@@ -14,7 +14,8 @@ namespace {
 ToolsPresentation toolsPresent(const std::string& query, const std::string& channel = "direct",
                                const std::vector<ToolUsageRecord>* frequent = nullptr, const ScanReport* report = nullptr,
                                bool scanning = false) {
-    ToolsInput input{CorvaneDistributionPolicy(channel)};
+    ToolsInput input;
+    input.policy = CorvaneDistributionPolicy(channel);
     input.query = query;
     input.frequentTools = frequent;
     input.report = report;
@@ -49,7 +50,9 @@ TEST(ToolsPresenterSearch, QueriesCountTextAndEmptyState) {
         const auto p = toolsPresent(c.query);
         EXPECT_EQ(p.libraryCountText, c.countText);
         EXPECT_EQ(p.showsEmptyState, c.empty);
-        if (c.empty) EXPECT_EQ(p.emptyTitle, c.emptyTitle);
+        if (c.empty) {
+            EXPECT_EQ(p.emptyTitle, c.emptyTitle);
+        }
         EXPECT_EQ(p.showsClearSearch, c.empty);
         EXPECT_EQ(p.showsClearButton, c.clearButton);
         EXPECT_EQ(toolsStat(p, "Tools"), "21") << "the search never changes the catalogue count";

@@ -10,7 +10,8 @@
 
 namespace corvane::app {
 
-class SystemScreenCleaningController final : public ScreenCleaningController {
+// Not final: QML makes it through a subclass of its own.
+class SystemScreenCleaningController : public ScreenCleaningController {
     Q_OBJECT
     QML_NAMED_ELEMENT(SystemScreenCleaningController)
 

@@ -93,7 +93,8 @@ QVariantMap ToolsScreenModel::texts() {
 }
 
 void ToolsScreenModel::rebuild() {
-    ToolsInput input{CorvaneDistributionPolicy::current()};
+    ToolsInput input;
+    input.policy = CorvaneDistributionPolicy::current();
     if (viewModel_) {
         input.query = viewModel_->selectedToolQuery();
         input.frequentTools = &viewModel_->frequentTools();

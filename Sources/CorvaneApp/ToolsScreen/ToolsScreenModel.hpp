@@ -17,7 +17,8 @@ class CorvaneViewModel;
 // The presentation as QML reads it.
 QVariantMap toolsPresentationVariant(const ToolsPresentation& presentation);
 
-class ToolsScreenModel final : public QObject {
+// Not final: QML makes it through a subclass of its own.
+class ToolsScreenModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* viewModel READ viewModelObject WRITE setViewModelObject NOTIFY viewModelChanged)
     Q_PROPERTY(QVariantMap presentation READ presentationValue NOTIFY changed)
