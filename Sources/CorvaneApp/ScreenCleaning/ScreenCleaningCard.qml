@@ -149,6 +149,7 @@ MosaicCard {
             visible: card.p.controls === "active"
             spacing: 16
             ScreenCleaningCountdownRing {
+                objectName: "countdownRing"
                 fraction: card.p.ringFraction ?? 1
                 remainingText: card.p.remainingText ?? ""
                 tone: card.accentColor

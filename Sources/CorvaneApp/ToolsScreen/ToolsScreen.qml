@@ -19,7 +19,12 @@ ScreenFrame {
     readonly property var t: tools ? tools.texts : ({})
     readonly property real pageHeight: flickable.contentHeight
 
+    // Adaptive columns: as many as fit at the minimum width, all of one width (8 points apart).
     function columnsFor(width, minimum) { return Math.max(1, Math.floor((width + 8) / (minimum + 8))) }
+    function cellWidth(width, minimum) {
+        const columns = columnsFor(width, minimum)
+        return Math.max(0, (width - 8 * (columns - 1)) / columns)
+    }
 
     eyebrow: t.eyebrow ?? ""
     title: t.title ?? ""
@@ -58,13 +63,14 @@ ScreenFrame {
     Panel {
         Layout.fillWidth: true
         padded: false
+        implicitHeight: searchRow.implicitHeight + 16
         RowLayout {
+            id: searchRow
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            y: 8
-            height: implicitHeight + 16
             spacing: 8
             SymbolIcon { name: "magnifyingglass"; pointSize: 13; color: Theme.ink.tertiary; Accessible.ignored: true }
             TextInput {
@@ -110,17 +116,15 @@ ScreenFrame {
         visible: (screen.p.frequent ?? []).length > 0
         spacing: 12
         EyebrowHeader { Layout.fillWidth: true; eyebrow: screen.t.frequentEyebrow ?? ""; title: screen.t.frequentTitle ?? "" }
-        GridLayout {
+        Flow {
+            id: frequentGrid
             Layout.fillWidth: true
-            columns: screen.columnsFor(width, 176)
-            rowSpacing: 8
-            columnSpacing: 8
+            spacing: 8
             Repeater {
                 model: screen.p.frequent ?? []
                 delegate: HoverLift {
                     required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 176
+                    width: screen.cellWidth(frequentGrid.width, 176)
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel
                     Accessible.description: modelData.accessibilityHint
@@ -136,18 +140,16 @@ ScreenFrame {
         Layout.fillWidth: true
         spacing: 12
         EyebrowHeader { Layout.fillWidth: true; eyebrow: screen.t.shortcutsEyebrow ?? ""; title: screen.t.shortcutsTitle ?? "" }
-        GridLayout {
+        Flow {
+            id: shortcutGrid
             Layout.fillWidth: true
-            columns: screen.columnsFor(width, 200)
-            rowSpacing: 8
-            columnSpacing: 8
+            spacing: 8
             Repeater {
                 model: screen.p.shortcuts ?? []
                 delegate: HoverLift {
                     required property var modelData
                     objectName: "shortcut-" + modelData.module
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 200
+                    width: screen.cellWidth(shortcutGrid.width, 200)
                     implicitHeight: 96
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel
@@ -194,17 +196,15 @@ ScreenFrame {
                     Text { text: group.modelData.countText; textFormat: Text.PlainText; font: Theme.typo.mono; color: Theme.ink.tertiary }
                     Hairline { Layout.fillWidth: true }
                 }
-                GridLayout {
+                Flow {
+                    id: libraryGrid
                     Layout.fillWidth: true
-                    columns: screen.columnsFor(width, 176)
-                    rowSpacing: 8
-                    columnSpacing: 8
+                    spacing: 8
                     Repeater {
                         model: group.modelData.tools
                         delegate: HoverLift {
                             required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 176
+                            width: screen.cellWidth(libraryGrid.width, 176)
                             implicitHeight: 88
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.accessibilityLabel
