@@ -52,7 +52,10 @@ Item {
     }
     Component {
         id: toolsScreen
-        ToolsScreen { tools: ToolsScreenModel { viewModel: ViewModel }; viewModel: ViewModel }
+        ToolsScreen {
+            viewModel: ViewModel
+            tools: ToolsScreenModel { viewModel: ViewModel }
+        }
     }
     Component {
         id: shredderScreen
