@@ -102,7 +102,10 @@ void ToolsScreenModel::rebuild() {
         input.isScanning = viewModel_->isScanning();
     }
     presentation_ = ToolsPresenter::present(input);
-    presentationValue_ = toolsPresentationVariant(presentation_);
+    auto value = toolsPresentationVariant(presentation_);
+    // The view model signals more often than the page changes: an unchanged page keeps its cards.
+    if (value == presentationValue_) return;
+    presentationValue_ = std::move(value);
     emit changed();
 }
 
