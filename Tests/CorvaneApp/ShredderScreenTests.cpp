@@ -145,6 +145,25 @@ TEST(ShredderPresenterLayout, EmptyQueueAndOneFile) {
     EXPECT_EQ(p.dropFill.name, "dangerSoft");
 }
 
+TEST(ShredderRowsModel, UpdatesRowsInPlaceWhileTheirItemsStayTheSame) {
+    ShredderRowsModel rows;
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy updates(&rows, &QAbstractItemModel::dataChanged);
+    auto p = shredderPresent({shredderItem("a", ShredderRowStatus::queued, true), shredderItem("b", ShredderRowStatus::queued, false)});
+    rows.setRows(p.rows);
+    EXPECT_EQ(resets.count(), 1);
+    p = shredderPresent({shredderItem("a", ShredderRowStatus::shredding, true), shredderItem("b", ShredderRowStatus::queued, false)});
+    rows.setRows(p.rows);
+    EXPECT_EQ(resets.count(), 1) << "same items: the row items stay";
+    EXPECT_EQ(updates.count(), 1);
+    const auto roles = rows.roleNames().keys(QByteArrayLiteral("pillText"));
+    ASSERT_EQ(roles.size(), 1);
+    EXPECT_EQ(rows.data(rows.index(0), roles.front()).toString(), QStringLiteral("Shredding\u2026"));
+    rows.setRows({p.rows[1]});
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(rows.rowCount(), 1);
+}
+
 // ---- The model, running a real batch.
 
 struct ShredderModelStage {

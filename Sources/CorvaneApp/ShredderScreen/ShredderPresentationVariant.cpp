@@ -1,6 +1,5 @@
 #include "CorvaneApp/ShredderScreen/ShredderPresentationVariant.hpp"
 
-#include <QtCore/QVariantList>
 
 namespace corvane::app {
 
@@ -12,35 +11,9 @@ QVariantMap shredderColorVariant(const ShredderColor& color) {
     return {{"group", shredderText(color.group)}, {"name", shredderText(color.name)}};
 }
 
-QVariantMap shredderRowVariant(const ShredderRow& row) {
-    return {
-        {"id", shredderText(row.id)},
-        {"fileName", shredderText(row.fileName)},
-        {"detail", shredderText(row.detail)},
-        {"message", shredderText(row.message)},
-        {"symbol", shredderText(row.symbol)},
-        {"tone", shredderColorVariant(row.tone)},
-        {"pillText", shredderText(row.pillText)},
-        {"pillTone", shredderText(row.pillTone)},
-        {"control", shredderText(row.control)},
-        {"controlEnabled", row.controlEnabled},
-        {"controlText", shredderText(row.controlText)},
-        {"controlAccessibilityLabel", shredderText(row.controlAccessibilityLabel)},
-        {"controlAccessibilityHint", shredderText(row.controlAccessibilityHint)},
-        {"showsBar", row.showsBar},
-        {"fraction", row.fraction},
-        {"barAccessibilityLabel", shredderText(row.barAccessibilityLabel)},
-        {"barAccessibilityValue", shredderText(row.barAccessibilityValue)},
-        {"showsDivider", row.showsDivider},
-    };
-}
-
 } // namespace
 
 QVariantMap shredderPresentationVariant(const ShredderPresentation& p) {
-    QVariantList rows;
-    rows.reserve(static_cast<qsizetype>(p.rows.size()));
-    for (const auto& row : p.rows) rows.push_back(shredderRowVariant(row));
     return {
         {"directEdition", p.directEdition},
         {"heroEyebrow", shredderText(p.heroEyebrow)},
@@ -59,7 +32,7 @@ QVariantMap shredderPresentationVariant(const ShredderPresentation& p) {
         {"dropFill", shredderColorVariant(p.dropFill)},
         {"dropOutline", shredderColorVariant(p.dropOutline)},
         {"queueTitle", shredderText(p.queueTitle)},
-        {"rows", rows},
+        {"rowCount", static_cast<int>(p.rows.size())},
         {"showsProgress", p.showsProgress},
         {"progressTitle", shredderText(p.progressTitle)},
         {"progressPercent", shredderText(p.progressPercent)},

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shredder page's presentation as QML reads it: a map of texts, flags and numbers; colours are
-// {group, name} theme token pairs; rows a list of maps keyed by the item's id.
+// {group, name} theme token pairs. The rows go to QML through ShredderRowsModel.
 
 #include <QtCore/QVariantMap>
 

@@ -19,6 +19,14 @@ std::string shredderFileName(const std::filesystem::path& url) {
 
 } // namespace
 
+const std::string& ShredderRowTexts::detail(const ShredQueue::QueueItem& item, const std::filesystem::path& home) {
+    auto found = details_.find(item.id);
+    if (found == details_.end()) {
+        found = details_.emplace(item.id, ShredQueue::displayPath(item.url, home) + " \u00b7 " + formatters_.fileSize(item.sizeBytes)).first;
+    }
+    return found->second;
+}
+
 const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts() {
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"editionEyebrow", "Edition"},
@@ -98,11 +106,11 @@ double ShredderPresenter::fillWidth(double fraction, double width) {
 }
 
 ShredderRow ShredderPresenter::row(const ShredQueue::QueueItem& item, bool isRunning, const std::filesystem::path& home,
-                                   const LocaleFormatters& formatters) {
+                                   ShredderRowTexts& sizes) {
     ShredderRow row;
     row.id = item.id;
     row.fileName = shredderFileName(item.url);
-    row.detail = ShredQueue::displayPath(item.url, home) + " \u00b7 " + formatters.fileSize(item.sizeBytes);
+    row.detail = sizes.detail(item, home);
     row.message = item.message.value_or("");
     const auto removeControl = [&] {
         row.control = "remove";
@@ -170,6 +178,8 @@ ShredderPresentation ShredderPresenter::present(const ShredderInput& input) {
     const auto& items = input.items ? *input.items : noItems;
     const LocaleFormatters fallback("en_US");
     const LocaleFormatters& formatters = input.formatters ? *input.formatters : fallback;
+    ShredderRowTexts ownSizes(formatters);
+    ShredderRowTexts& sizes = input.sizeTexts ? *input.sizeTexts : ownSizes;
 
     ShredderPresentation p;
     p.directEdition = input.directEdition;
@@ -189,7 +199,7 @@ ShredderPresentation ShredderPresenter::present(const ShredderInput& input) {
             ++confirmed;
             confirmedBytes = add(confirmedBytes, item.sizeBytes);
         }
-        p.rows.push_back(row(item, input.isRunning, input.homeDirectory, formatters));
+        p.rows.push_back(row(item, input.isRunning, input.homeDirectory, sizes));
         p.rows.back().showsDivider = true;
     }
     if (!p.rows.empty()) p.rows.back().showsDivider = false;

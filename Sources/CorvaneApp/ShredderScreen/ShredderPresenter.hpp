@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,19 @@ struct ShredderColor {
     bool operator==(const ShredderColor&) const = default;
 };
 
+// A row's path-and-size line, made once per item: a queued file's path and size never change,
+// and formatting them costs far more than the rest of its row. Kept by the screen model across
+// presentations (keyed by item id).
+class ShredderRowTexts {
+public:
+    explicit ShredderRowTexts(const LocaleFormatters& formatters) : formatters_(formatters) {}
+    const std::string& detail(const ShredQueue::QueueItem& item, const std::filesystem::path& home);
+
+private:
+    const LocaleFormatters& formatters_;
+    std::unordered_map<std::string, std::string> details_;
+};
+
 struct ShredderInput {
     bool directEdition = true;
     const std::vector<ShredQueue::QueueItem>* items = nullptr;
@@ -40,6 +54,7 @@ struct ShredderInput {
     bool pendingShredAlert = false;
     std::filesystem::path homeDirectory;
     const LocaleFormatters* formatters = nullptr;
+    ShredderRowTexts* sizeTexts = nullptr;  // none: every size is formatted anew
 };
 
 struct ShredderRow {
@@ -129,7 +144,7 @@ public:
     static double fillWidth(double fraction, double width);
     // The row presentation of one item (the queue's own rules, without the divider).
     static ShredderRow row(const ShredQueue::QueueItem& item, bool isRunning, const std::filesystem::path& home,
-                           const LocaleFormatters& formatters);
+                           ShredderRowTexts& sizes);
 };
 
 } // namespace corvane::app

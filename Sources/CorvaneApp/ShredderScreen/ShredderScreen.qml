@@ -329,7 +329,7 @@ Item {
                         EyebrowHeader { Layout.fillWidth: true; eyebrow: screen.t.queueEyebrow ?? ""; title: screen.p.queueTitle ?? "" }
                         EmptyState {
                             Layout.fillWidth: true
-                            visible: (screen.p.rows ?? []).length === 0
+                            visible: (screen.p.rowCount ?? 0) === 0
                             icon: "cross.case"
                             title: screen.t.emptyTitle ?? ""
                             detail: screen.t.emptyDetail ?? ""
@@ -337,17 +337,18 @@ Item {
                         Panel {
                             Layout.fillWidth: true
                             padded: false
-                            visible: (screen.p.rows ?? []).length > 0
+                            visible: (screen.p.rowCount ?? 0) > 0
                             Column {
                                 anchors.left: parent.left
                                 anchors.right: parent.right
                                 Repeater {
-                                    model: screen.p.rows ?? []
+                                    model: screen.shredder ? screen.shredder.rows : null
                                     delegate: Column {
-                                        required property var modelData
-                                        width: parent.width
-                                        ShredQueueRow { width: parent.width; row: modelData; shredder: screen.shredder }
-                                        Hairline { x: 16; width: parent.width - 32; visible: modelData.showsDivider }
+                                        id: rowSlot
+                                        required property var model
+                                        width: parent ? parent.width : 0
+                                        ShredQueueRow { width: rowSlot.width; row: rowSlot.model; shredder: screen.shredder }
+                                        Hairline { x: 16; width: rowSlot.width - 32; visible: rowSlot.model.showsDivider }
                                     }
                                 }
                             }

@@ -189,8 +189,10 @@ void ShredderScreenModel::publish() {
     input.pendingShredAlert = pendingShredAlert_;
     input.homeDirectory = dependencies_.homeDirectory;
     input.formatters = &formatters_;
+    input.sizeTexts = &sizeTexts_;
     presentation_ = ShredderPresenter::present(input);
     presentationValue_ = shredderPresentationVariant(presentation_);
+    rows_.setRows(presentation_.rows);
     emit changed();
 }
 

@@ -26,6 +26,7 @@
 
 #include "CorvaneApp/Model/WorkerResultRelay.hpp"
 #include "CorvaneApp/ShredderScreen/ShredderPresenter.hpp"
+#include "CorvaneApp/ShredderScreen/ShredderRowsModel.hpp"
 
 class QThreadPool;
 
@@ -37,6 +38,8 @@ class ShredderScreenModel : public QObject {
     Q_PROPERTY(QVariantMap presentation READ presentationValue NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY changed)
+    // The queue's rows (ShredderRowsModel), updated in place while their items stay the same.
+    Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
 
 public:
     struct Dependencies {
@@ -84,6 +87,7 @@ public:
     const ShredderPresentation& presentation() const { return presentation_; }
     QVariantMap presentationValue() const { return presentationValue_; }
     static QVariantMap texts();
+    QObject* rowsObject() { return &rows_; }
 
 signals:
     void changed();
@@ -111,8 +115,10 @@ private:
     std::optional<ShredQueue::Run> run_;
     std::shared_ptr<ProgressSlot> progress_;
     LocaleFormatters formatters_;
+    ShredderRowTexts sizeTexts_{formatters_};
     ShredderPresentation presentation_;
     QVariantMap presentationValue_;
+    ShredderRowsModel rows_;
 };
 
 } // namespace corvane::app

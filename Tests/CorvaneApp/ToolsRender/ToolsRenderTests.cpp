@@ -31,10 +31,18 @@ class ShredderStandIn : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap presentation MEMBER presentation CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
 
 public:
     QVariantMap presentation;
     QStringList calls;
+    ShredderRowsModel rows;
+
+    void show(const ShredderPresentation& shown) {
+        presentation = shredderPresentationVariant(shown);
+        rows.setRows(shown.rows);
+    }
+    QObject* rowsObject() { return &rows; }
 
     QVariantMap texts() const { return ShredderScreenModel::texts(); }
     Q_INVOKABLE double fillWidth(double fraction, double width) const { return ShredderPresenter::fillWidth(fraction, width); }
@@ -169,7 +177,7 @@ TEST_P(ShredderRender, MatchesItsFixture) {
     input.homeDirectory = "/home/user";
     input.formatters = &formatters;
     ShredderStandIn standIn;
-    standIn.presentation = shredderPresentationVariant(ShredderPresenter::present(input));
+    standIn.show(ShredderPresenter::present(input));
     RenderedScene scene(QStringLiteral("shredder"), QString::fromLatin1(state.appearance),
                         {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
@@ -195,7 +203,7 @@ TEST(ShredderRenderControls, RowButtonsActOnTheirItem) {
     input.items = &items;
     input.formatters = &formatters;
     ShredderStandIn standIn;
-    standIn.presentation = shredderPresentationVariant(ShredderPresenter::present(input));
+    standIn.show(ShredderPresenter::present(input));
     RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("light"),
                         {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
