@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/FixedTextsVariant.hpp"
 #include "CorvaneApp/ScreenCleaning/ScreenCleaningCardPresenter.hpp"
 
 namespace corvane::app {
@@ -137,13 +138,7 @@ void ScreenCleaningController::selectDuration(double seconds) {
     publish();
 }
 
-QVariantMap ScreenCleaningController::texts() {
-    QVariantMap map;
-    for (const auto& [key, text] : ScreenCleaningCardPresenter::fixedTexts()) {
-        map.insert(QString::fromStdString(key), QString::fromStdString(text));
-    }
-    return map;
-}
+QVariantMap ScreenCleaningController::texts() { return fixedTextsVariant(ScreenCleaningCardPresenter::fixedTexts()); }
 
 void ScreenCleaningController::publish() {
     presentationValue_ = screenCleaningCardVariant(ScreenCleaningCardPresenter::present(snapshot_, selectedDuration_, finishSummary()));

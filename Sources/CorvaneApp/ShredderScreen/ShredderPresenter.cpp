@@ -107,41 +107,43 @@ double ShredderPresenter::fillWidth(double fraction, double width) {
 
 ShredderRow ShredderPresenter::row(const ShredQueue::QueueItem& item, bool isRunning, const std::filesystem::path& home,
                                    ShredderRowTexts& sizes) {
+    // The look of each state: symbol, tone (symbol and note), pill text and pill tone.
+    struct Look {
+        const char* symbol;
+        ShredderColor tone;
+        const char* pill;
+        const char* pillTone;
+    };
+    static const Look needsConfirm{"doc", {"ink", "tertiary"}, "Needs confirm", "neutral"};
+    static const Look confirmed{"doc", {"palette", "danger"}, "Confirmed", "danger"};
+    static const Look shredding{"cross.case", {"palette", "warning"}, "Shredding\u2026", "energy"};
+    static const Look shredded{"checkmark.circle", {"palette", "brand"}, "Shredded", "brand"};
+    static const Look refused{"hand.raised", {"palette", "danger"}, "Refused", "danger"};
+    static const Look failed{"exclamationmark.circle", {"palette", "danger"}, "Failed", "danger"};
+
     ShredderRow row;
     row.id = item.id;
     row.fileName = shredderFileName(item.url);
     row.detail = sizes.detail(item, home);
     row.message = item.message.value_or("");
-    const auto removeControl = [&] {
-        row.control = "remove";
-        row.controlAccessibilityLabel = "Remove " + row.fileName + " from the queue";
-    };
+    const Look* look = &needsConfirm;
     switch (item.status) {
     case ShredQueue::ItemStatus::queued:
-        row.symbol = "doc";
+        row.controlEnabled = !isRunning;
         if (item.isConfirmed) {
-            row.tone = {"palette", "danger"};
-            row.pillText = "Confirmed";
-            row.pillTone = "danger";
+            look = &confirmed;
             row.control = "undo";
             row.controlText = "Undo";
             row.controlAccessibilityLabel = "Undo confirmation for " + row.fileName;
         } else {
-            row.tone = {"ink", "tertiary"};
-            row.pillText = "Needs confirm";
-            row.pillTone = "neutral";
             row.control = "confirm";
             row.controlText = "Confirm";
             row.controlAccessibilityLabel = "Confirm " + row.fileName + " for shredding";
             row.controlAccessibilityHint = "Issues a per-file confirmation token. Shredding is permanent and cannot be undone.";
         }
-        row.controlEnabled = !isRunning;
         break;
     case ShredQueue::ItemStatus::shredding:
-        row.symbol = "cross.case";
-        row.tone = {"palette", "warning"};
-        row.pillText = "Shredding\u2026";
-        row.pillTone = "energy";
+        look = &shredding;
         row.control = "spinner";
         row.showsBar = true;
         row.fraction = item.fileFraction;
@@ -149,27 +151,19 @@ ShredderRow ShredderPresenter::row(const ShredQueue::QueueItem& item, bool isRun
         row.barAccessibilityValue = shredderCount(percent(item.fileFraction)) + " percent complete";
         break;
     case ShredQueue::ItemStatus::shredded:
-        row.symbol = "checkmark.circle";
-        row.tone = {"palette", "brand"};
-        row.pillText = "Shredded";
-        row.pillTone = "brand";
-        removeControl();
-        break;
     case ShredQueue::ItemStatus::refused:
-        row.symbol = "hand.raised";
-        row.tone = {"palette", "danger"};
-        row.pillText = "Refused";
-        row.pillTone = "danger";
-        removeControl();
-        break;
     case ShredQueue::ItemStatus::failed:
-        row.symbol = "exclamationmark.circle";
-        row.tone = {"palette", "danger"};
-        row.pillText = "Failed";
-        row.pillTone = "danger";
-        removeControl();
+        look = item.status == ShredQueue::ItemStatus::shredded  ? &shredded
+               : item.status == ShredQueue::ItemStatus::refused ? &refused
+                                                                 : &failed;
+        row.control = "remove";
+        row.controlAccessibilityLabel = "Remove " + row.fileName + " from the queue";
         break;
     }
+    row.symbol = look->symbol;
+    row.tone = look->tone;
+    row.pillText = look->pill;
+    row.pillTone = look->pillTone;
     return row;
 }
 

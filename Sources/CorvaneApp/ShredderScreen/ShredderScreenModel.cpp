@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "CorvaneApp/Model/FixedTextsVariant.hpp"
 #include "CorvaneApp/ShredderScreen/ShredderPresentationVariant.hpp"
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
@@ -43,13 +44,7 @@ ShredderScreenModel::ShredderScreenModel(Dependencies dependencies, QObject* par
 
 ShredderScreenModel::~ShredderScreenModel() { relay_.detach(); }
 
-QVariantMap ShredderScreenModel::texts() {
-    QVariantMap map;
-    for (const auto& [key, text] : ShredderPresenter::fixedTexts()) {
-        map.insert(QString::fromStdString(key), QString::fromStdString(text));
-    }
-    return map;
-}
+QVariantMap ShredderScreenModel::texts() { return fixedTextsVariant(ShredderPresenter::fixedTexts()); }
 
 void ShredderScreenModel::addUrls(const QVariantList& urls) {
     std::vector<std::filesystem::path> files;

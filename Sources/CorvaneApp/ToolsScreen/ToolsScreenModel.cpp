@@ -3,6 +3,7 @@
 #include <QtCore/QVariantList>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/FixedTextsVariant.hpp"
 
 namespace corvane::app {
 
@@ -86,11 +87,7 @@ void ToolsScreenModel::setViewModelObject(QObject* object) {
     rebuild();
 }
 
-QVariantMap ToolsScreenModel::texts() {
-    QVariantMap map;
-    for (const auto& [key, text] : ToolsPresenter::fixedTexts()) map.insert(toolsText(key), toolsText(text));
-    return map;
-}
+QVariantMap ToolsScreenModel::texts() { return fixedTextsVariant(ToolsPresenter::fixedTexts()); }
 
 void ToolsScreenModel::rebuild() {
     ToolsInput input;
