@@ -457,7 +457,7 @@ Item {
 
     FileDialog {
         id: picker
-        title: screen.t.pickerPrompt ?? ""
+        title: screen.t.pickerMessage ?? ""
         acceptLabel: screen.t.pickerPrompt ?? ""
         fileMode: FileDialog.OpenFiles
         onAccepted: screen.shredder.addUrls(selectedFiles)
