@@ -7,7 +7,9 @@
 
 #include "CorvaneApp/ActivityScreen/HealthTrendChartGeometry.hpp"
 #include "CorvaneApp/MonitorScreen/MonitorScreenEngine.hpp"
+#include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
+#include "CorvaneApp/ToolsScreen/ToolsScreenModel.hpp"
 
 namespace corvane::app {
 
@@ -25,11 +27,25 @@ struct SiliconHealthExtrasModelForeign {
     QML_UNCREATABLE("Made by the view model.")
 };
 
+<<<<<<< HEAD
 // The activity screen's chart makes its own, over the readings and the size it was given.
 struct HealthTrendChartGeometryForeign {
     Q_GADGET
     QML_FOREIGN(corvane::app::HealthTrendChartGeometry)
     QML_NAMED_ELEMENT(HealthTrendChartGeometry)
+=======
+// The shredder page's state, made with its page (the running edition, the user's home and
+// activity log); the tools page's bridge to the view model, made with its page.
+struct ShredderScreenModelForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::ShredderScreenModel)
+    QML_NAMED_ELEMENT(ShredderScreenModel)
+};
+struct ToolsScreenModelForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::ToolsScreenModel)
+    QML_NAMED_ELEMENT(ToolsScreenModel)
+>>>>>>> i71
 };
 
 } // namespace corvane::app

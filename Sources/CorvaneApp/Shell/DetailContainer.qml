@@ -16,6 +16,8 @@ Item {
         objectName: "detailScreen"
         anchors.fill: parent
         sourceComponent: {
+            // Until the module screen hosts it, the shredder module shows its page alone.
+            if (Shell.detailScreen === "module" && Shell.selectedModule === "shredder") return shredderScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -42,7 +44,14 @@ Item {
     }
     Component {
         id: toolsScreen
-        PendingScreen { eyebrow: "Workspace"; areaTitle: Shell.selectedTitle }
+        ToolsScreen {
+            viewModel: ViewModel
+            tools: ToolsScreenModel { viewModel: ViewModel }
+        }
+    }
+    Component {
+        id: shredderScreen
+        ShredderScreen { shredder: ShredderScreenModel {} }
     }
     Component {
         id: activityScreen

@@ -1,0 +1,86 @@
+// corvane-bench shred --home H [--passes 1|3] --add P... [--confirm P...]
+//
+// The shredder page's road without the page: adds every --add path to a queue in one call,
+// confirms the rows of the --confirm paths, runs the confirmed rows through the shredder
+// executor (1 MiB chunks, the built-in safety rules, H as home and only allowed root, the activity
+// log under H) and prints the queue message, each row's path, status and message, the batch
+// summary and the run's seconds as JSON.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchCommand.hpp"
+#include "CorvaneCore/Actions/ShredQueue.hpp"
+#include "CorvaneCore/Actions/ShredderExecutor.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Safety/SafetyRules.hpp"
+
+namespace corvane::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The values after `name`, up to the next option.
+std::vector<std::string> shredListOption(const std::vector<std::string>& arguments, const std::string& name) {
+    std::vector<std::string> values;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        if (arguments[k] != name) continue;
+        for (++k; k < arguments.size() && !arguments[k].starts_with("--"); ++k) values.push_back(arguments[k]);
+        --k;
+    }
+    return values;
+}
+
+int runShred(const std::vector<std::string>& arguments) {
+    const std::string home = optionValue(arguments, "--home");
+    const auto passes = countOption(arguments, "--passes", 1, 1, 3);
+    const auto added = shredListOption(arguments, "--add");
+    if (home.empty() || !passes || (*passes != 1 && *passes != 3) || added.empty()) {
+        std::cerr << "usage: corvane-bench shred --home H [--passes 1|3] --add P... [--confirm P...]\n";
+        return 2;
+    }
+    const fs::path homePath = FileSystemUtilities::standardizedPath(home);
+    ShredQueue queue;
+    std::vector<fs::path> urls(added.begin(), added.end());
+    const std::string message = queue.addFiles(urls);
+    for (const auto& confirmed : shredListOption(arguments, "--confirm")) {
+        const auto wanted = FileSystemUtilities::standardizedPath(confirmed);
+        for (const auto& item : queue.items()) {
+            if (FileSystemUtilities::standardizedPath(item.url) == wanted) queue.confirm(item.id);
+        }
+    }
+
+    const ShredderExecutor executor(*passes == 1 ? ShredPassPlan::singleRandom() : ShredPassPlan::threePassPattern(),
+                                    ActivityStore(CorvanePaths(homePath).defaultActivityURL()),
+                                    SafetyRuleEvaluator(SafetyRulePayload::defaultLocalRules(), homePath),
+                                    std::vector<fs::path>{homePath}, homePath);
+    const auto start = std::chrono::steady_clock::now();
+    std::string summary;
+    if (auto run = queue.beginRun()) {
+        const auto batch = executor.shred(run->requests, false, nullptr,
+                                          [&](const ShredProgress& progress) { queue.applyProgress(*run, progress); });
+        queue.applyResults(*run, batch);
+        summary = batch.summaryMessage();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& item : queue.items()) {
+        rows.push_back({{"path", item.url.string()}, {"status", std::string(toString(item.status))}, {"message", item.message.value_or("")}});
+    }
+    std::cout << nlohmann::json{{"queueMessage", message}, {"rows", rows}, {"summary", summary}, {"seconds", seconds}}.dump(2)
+              << "\n";
+    std::cerr << "shred: " << queue.items().size() << " row(s) in " << seconds << " s\n";
+    return 0;
+}
+
+const bool shredRegistered = registerCommand("shred", "--home H [--passes 1|3] --add P... [--confirm P...]", runShred);
+
+} // namespace
+} // namespace corvane::bench
