@@ -1,7 +1,8 @@
 #pragma once
 
 // The app's C++ types that QML creates itself: the live monitor's engine, made with its screen
-// (it reads the running system), and the health chart's geometry.
+// (it reads the running system), the health chart's geometry, and the shredder's and tools
+// pages' models.
 
 #include <QtQml/qqml.h>
 
@@ -27,13 +28,13 @@ struct SiliconHealthExtrasModelForeign {
     QML_UNCREATABLE("Made by the view model.")
 };
 
-<<<<<<< HEAD
 // The activity screen's chart makes its own, over the readings and the size it was given.
 struct HealthTrendChartGeometryForeign {
     Q_GADGET
     QML_FOREIGN(corvane::app::HealthTrendChartGeometry)
     QML_NAMED_ELEMENT(HealthTrendChartGeometry)
-=======
+};
+
 // The shredder page's state, made with its page (the running edition, the user's home and
 // activity log); the tools page's bridge to the view model, made with its page.
 struct ShredderScreenModelForeign {
@@ -45,7 +46,6 @@ struct ToolsScreenModelForeign {
     Q_GADGET
     QML_FOREIGN(corvane::app::ToolsScreenModel)
     QML_NAMED_ELEMENT(ToolsScreenModel)
->>>>>>> i71
 };
 
 } // namespace corvane::app
