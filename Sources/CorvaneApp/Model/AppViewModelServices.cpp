@@ -4,6 +4,7 @@
 #include "CorvaneApp/Model/DesktopWorkspace.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
 #include "CorvaneApp/Model/MaintenanceScheduleService.hpp"
+#include "CorvaneApp/Model/MaintenanceScheduling.hpp"
 #include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
@@ -24,7 +25,7 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.activitySummary = std::make_shared<InsightsActivitySummary>();
     services.permissions = std::make_shared<InsightsPermissionReadiness>(environment);
     services.recommendations = std::make_shared<InsightsRecommendations>();
-    services.schedules = std::make_shared<MaintenanceScheduleService>(paths);
+    services.schedules = std::make_shared<MaintenanceScheduleService>(MaintenanceScheduling::sharedRunner(paths));
     services.notifications = std::make_shared<DesktopNotificationAuthorization>(desktop::DesktopNotifyClient::shared());
     services.widgetSnapshot = std::make_shared<WidgetSnapshotService>(WidgetSnapshotWriter());
     return withNeutralDefaults(std::move(services));

@@ -49,6 +49,7 @@
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
 #include "CorvaneApp/Model/ViewModelServices.hpp"
+#include "CorvaneCore/Backend/AccountRecord.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstallRecords.hpp"
@@ -697,6 +698,32 @@ signals:
 
 private:
     ModuleScreenPublisher* moduleScreen_ = nullptr;
+
+    // ---- Settings blocks: account, exclusions, menu alerts, scheduling (CorvaneViewModelSettingsBlocks.cpp)
+public:
+    // The stored sign-in record as last read or written by an account operation; none until then.
+    const std::optional<AccountRecord>& accountSnapshot() const { return accountSnapshot_; }
+    // Reads the stored sign-in record once, when the settings screen first shows; later calls do
+    // nothing (the account operations republish it themselves).
+    Q_INVOKABLE void loadAccountSnapshotIfNeeded();
+    // "Delete account data": asks the root view for its confirmation; sends nothing.
+    Q_INVOKABLE void requestAccountDataDeletionConfirmation();
+    // The "Add" of the list editor of the set stored under `key` (excludedPaths, ...).
+    Q_INVOKABLE void addExclusionEntry(const QString& key);
+    // "all" enables every scan category, "essentials" exactly the essential set.
+    Q_INVOKABLE void setScanCategoryPreset(const QString& preset);
+    // A threshold row's stepper: the value in the row's unit (whole gibibytes for the two byte
+    // thresholds, stored as N x 2^30); outside the row's range or an unknown key changes nothing.
+    Q_INVOKABLE bool setMenuThreshold(const QString& key, qint64 value);
+    // A new model of the scheduled maintenance block over the process's schedule runner; QML owns it.
+    Q_INVOKABLE QObject* makeSchedulingSettingsModel();
+
+private:
+    void publishAccountSnapshot(std::optional<AccountRecord> record);
+    std::optional<AccountRecord> accountSnapshot_;
+    bool accountSnapshotLoaded_ = false;
+    // The services' runner, or one over this view model's files when they have none (stand-ins).
+    std::shared_ptr<MaintenanceScheduleRunner> schedulingRunner_;
 };
 
 } // namespace corvane::app

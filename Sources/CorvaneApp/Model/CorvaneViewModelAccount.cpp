@@ -39,6 +39,7 @@ void CorvaneViewModel::signInWithBackend() {
     try {
         const auto service = accountSession(paths_, tokenStore_, accountBackendURLInput_, environment_, httpsSession_);
         const auto record = service.signIn(email, code);
+        publishAccountSnapshot(record);
         accountAuthorizationCodeInput_.clear();
         accountMessage_ = "Backend sign-in completed.";
     } catch (const std::exception& error) {
@@ -50,7 +51,7 @@ void CorvaneViewModel::signInWithBackend() {
 void CorvaneViewModel::signOutAccount() {
     try {
         const auto service = accountSession(paths_, tokenStore_, std::nullopt, environment_, httpsSession_);
-        service.signOut();
+        publishAccountSnapshot(service.signOut());
         accountEmailInput_.clear();
         accountIDInput_.clear();
         accountMessage_ = "Signed out locally.";
@@ -68,6 +69,9 @@ void CorvaneViewModel::requestBackendAccountDeletion() {
     } catch (const std::exception& error) {
         accountMessage_ = "Backend account deletion request failed: " + errorSentenceBody(error) + ".";
     }
+    // Either way the block shows what the record now holds.
+    publishAccountSnapshot(
+        AccountSessionService{AccountSessionService::defaultRecordURL(paths_), std::nullopt, nullptr}.loadRecord());
     emit accountChanged();
 }
 

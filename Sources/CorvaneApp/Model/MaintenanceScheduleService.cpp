@@ -41,6 +41,9 @@ MaintenanceScheduleService::MaintenanceScheduleService(const CorvanePaths& paths
 MaintenanceScheduleService::MaintenanceScheduleService(const CorvanePaths& paths, MaintenanceReminderChannel channel)
     : runner_(MaintenanceScheduleRunner::make(configuration(paths, std::move(channel)))) {}
 
+MaintenanceScheduleService::MaintenanceScheduleService(std::shared_ptr<MaintenanceScheduleRunner> runner)
+    : runner_(std::move(runner)) {}
+
 void MaintenanceScheduleService::start() { runner_->start(); }
 
 std::optional<Date> MaintenanceScheduleService::nextScheduledRun() const { return runner_->nextScheduledRun(); }

@@ -38,10 +38,12 @@ class MaintenanceScheduleService final : public MaintenanceScheduleRunning {
 public:
     explicit MaintenanceScheduleService(const CorvanePaths& paths);
     MaintenanceScheduleService(const CorvanePaths& paths, MaintenanceReminderChannel channel);
+    // Over a runner made elsewhere (the process's shared one).
+    explicit MaintenanceScheduleService(std::shared_ptr<MaintenanceScheduleRunner> runner);
 
     void start() override;
     std::optional<Date> nextScheduledRun() const override;
-    const std::shared_ptr<MaintenanceScheduleRunner>& runner() const { return runner_; }
+    std::shared_ptr<MaintenanceScheduleRunner> runner() const override { return runner_; }
 
     static MaintenanceScheduleRunnerConfiguration configuration(const CorvanePaths& paths,
                                                                 MaintenanceReminderChannel channel);

@@ -33,6 +33,10 @@
 #include "CorvaneCore/Protection/RealtimeProtectionEventStream.hpp"
 #include "CorvaneCore/Scan/ActivitySummary.hpp"
 
+namespace corvane {
+class MaintenanceScheduleRunner;
+}
+
 namespace corvane::app {
 
 class ActivitySummaryBuilding {
@@ -131,6 +135,8 @@ public:
     // The earliest next run of an enabled schedule, by the runner's own clock; none without one.
     // Called on a worker.
     virtual std::optional<Date> nextScheduledRun() const = 0;
+    // The runner the settings screen's scheduling block works through; none in stand-ins.
+    virtual std::shared_ptr<MaintenanceScheduleRunner> runner() const { return nullptr; }
 };
 
 // The desktop's hand-offs: opening an address, showing a file in the file manager, opening a

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/SettingsScreen/SettingsFilterPresentation.hpp"
+
 namespace corvane::app {
 
 // A theme colour by group and name ("palette" "brand", "ink" "tertiary").
@@ -274,6 +276,11 @@ struct SettingsPresentation {
     SettingsMenuMonitorBlock menuMonitor;
     SettingsLanguageBlock language;
     SettingsSaveBlock save;
+    // The chip, list and account blocks (SettingsFilterPresentation.hpp); the account block is
+    // empty in editions without it.
+    SettingsAccountBlock account;
+    SettingsExclusionsBlock exclusions;
+    SettingsMenuAlertsBlock menuAlerts;
 
     bool operator==(const SettingsPresentation&) const = default;
 };

@@ -155,7 +155,7 @@ QVariantMap settingsDatabaseVariant(const SettingsDatabaseBlock& b) {
 } // namespace
 
 QVariantMap settingsPresentationVariant(const SettingsPresentation& p) {
-    return {
+    QVariantMap value{
         {"frame", settingsFrameVariant(p.frame)},
         {"checklist", settingsChecklistVariant(p.checklist)},
         {"welcomeTour", QVariantMap{{"header", settingsHeader(p.welcomeTour.header)},
@@ -190,6 +190,8 @@ QVariantMap settingsPresentationVariant(const SettingsPresentation& p) {
                              {"message", settingsText(p.save.message)},
                              {"messageColor", settingsTint(p.save.messageColor)}}},
     };
+    addSettingsFilterVariants(p, value);
+    return value;
 }
 
 } // namespace corvane::app

@@ -13,4 +13,7 @@ namespace corvane::app {
 
 QVariantMap settingsPresentationVariant(const SettingsPresentation& presentation);
 
+// Adds "account", "exclusions" and "menuAlerts" (SettingsFilterVariant.cpp).
+void addSettingsFilterVariants(const SettingsPresentation& presentation, QVariantMap& value);
+
 } // namespace corvane::app

@@ -8,12 +8,17 @@
 // Dates and sizes go through LocaleFormatters for the resolved preferred locale of the settings
 // copy, so a pick in the language block reformats them before any save.
 
+#include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CorvaneApp/SettingsScreen/SettingsPresentation.hpp"
+#include "CorvaneCore/Backend/AccountRecord.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -40,6 +45,13 @@ struct SettingsInput {
     Date now{};
     // What the formatters take from the machine (time zone, digits); empty: the process's own.
     FormattingEnvironment formatting;
+    // The exclusions block's four half-typed entries and the account block's values.
+    std::string newExcludedPath;
+    std::string newExcludedAppBundleIdentifier;
+    std::string newIgnoredCandidateKey;
+    std::string newIgnoredGroupKey;
+    std::optional<AccountRecord> accountSnapshot;
+    std::string accountMessage;
 };
 
 struct SettingsFramePresenter {
@@ -67,6 +79,15 @@ struct SettingsLanguagePresenter {
     static SettingsLanguageBlock language(const SettingsInput& input);
     static SettingsSaveBlock save(const SettingsInput& input);
 };
+struct SettingsMenuAlertsPresenter {
+    static SettingsMenuAlertsBlock present(const SettingsInput& input);
+};
+struct SettingsExclusionsPresenter {
+    static SettingsExclusionsBlock present(const SettingsInput& input);
+};
+struct SettingsAccountPresenter {
+    static SettingsAccountBlock present(const SettingsInput& input);
+};
 struct SettingsScreenPresenter {
     static SettingsPresentation present(const SettingsInput& input);
 };
@@ -78,6 +99,36 @@ std::string displayLabel(std::string_view rawValue);
 
 // The switch row shared by the privacy, malware and menu-bar blocks.
 SettingsToggleRow settingsToggleRow(std::string key, std::string title, std::string symbol, std::string tint, bool on);
+
+// A chip over a flag (`rawValue` empty) or over membership of `rawValue` in the set under `key`;
+// `memberMeansOn` false for an exclusion set, where a member's chip is off.
+SettingsToggleChip settingsToggleChip(std::string title, std::string symbol, bool on, std::string key,
+                                      std::string rawValue, bool memberMeansOn);
+
+// The two byte thresholds are shown and stepped in whole gibibytes: below one reads as 1, else
+// rounded down; a step stores exactly N gibibytes.
+inline constexpr std::int64_t kGibibyte = 1'073'741'824;
+std::int64_t gibibytesShown(std::int64_t bytes);
+
+// The six threshold rows of the menu alerts block, in their order, with their ranges.
+struct MenuThresholdSpec {
+    const char* key;
+    const char* title;
+    std::int64_t CorvaneSettings::*field;
+    std::int64_t minimum;
+    std::int64_t maximum;
+    bool gibibytes;
+};
+const std::array<MenuThresholdSpec, 6>& menuThresholdSpecs();
+
+// The scan categories in their eight named groups, each of the 36 kinds once, and the 23 kinds
+// "Essentials" selects.
+struct SettingsCategoryGroup {
+    std::string title;
+    std::vector<CandidateKind> kinds;
+};
+const std::vector<SettingsCategoryGroup>& settingsCategoryGroups();
+const std::set<CandidateKind>& essentialScanCategories();
 
 // The formatters of the settings' preferred locale, resolved.
 LocaleFormatters settingsFormatters(const SettingsInput& input);

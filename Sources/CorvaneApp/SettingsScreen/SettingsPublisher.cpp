@@ -6,7 +6,8 @@
 namespace corvane::app {
 
 SettingsPublisher::SettingsPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
-    for (const auto signal : {&CorvaneViewModel::settingsChanged, &CorvaneViewModel::readinessChanged}) {
+    for (const auto signal : {&CorvaneViewModel::settingsChanged, &CorvaneViewModel::readinessChanged,
+                              &CorvaneViewModel::accountChanged}) {
         connect(&viewModel, signal, this, [this] { markStale(); });
     }
 }
@@ -41,6 +42,12 @@ SettingsInput SettingsPublisher::input() const {
     input.menuLoginItem = vm.menuLoginItemState();
     input.settingsSaveMessage = vm.settingsSaveMessage();
     input.now = vm.currentDate();
+    input.newExcludedPath = vm.newExcludedPathText().toStdString();
+    input.newExcludedAppBundleIdentifier = vm.newExcludedAppBundleIdentifierText().toStdString();
+    input.newIgnoredCandidateKey = vm.newIgnoredCandidateKeyText().toStdString();
+    input.newIgnoredGroupKey = vm.newIgnoredGroupKeyText().toStdString();
+    input.accountSnapshot = vm.accountSnapshot();
+    input.accountMessage = vm.accountMessage();
     return input;
 }
 

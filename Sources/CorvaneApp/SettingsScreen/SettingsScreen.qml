@@ -6,8 +6,7 @@ import Corvane.UI
 // order, those of other editions left out. Every text, flag and tone comes from
 // `viewModel.settingsScreen` (built by the settings presenters); every control edits the view
 // model's settings copy, and only the two save buttons and the real-time switch write the file.
-// The account, exclusions, cloud, scheduling and menu-alert blocks have their places below,
-// empty until they are built.
+// The cloud connections block has its place below, empty until it is built.
 ScreenFrame {
     id: screen
 
@@ -60,8 +59,11 @@ ScreenFrame {
         tour: screen.settingsScreen.welcomeTour ?? ({})
         preferences: screen.preferences
     }
-    // The account block goes here, in editions with `frameData.showsAccount`.
-    Item { objectName: "accountBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsAccountBlock {
+        visible: screen.frameData.showsAccount ?? false
+        account: screen.settingsScreen.account ?? ({})
+        viewModel: screen.viewModel
+    }
     SettingsDepthBlock {
         depth: screen.settingsScreen.depth ?? ({})
         viewModel: screen.viewModel
@@ -70,8 +72,10 @@ ScreenFrame {
         modules: screen.settingsScreen.modules ?? ({})
         viewModel: screen.viewModel
     }
-    // The exclusions block goes here, in every edition.
-    Item { objectName: "exclusionsBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsExclusionsBlock {
+        exclusions: screen.settingsScreen.exclusions ?? ({})
+        viewModel: screen.viewModel
+    }
     SettingsPrivacyBlock {
         privacy: screen.settingsScreen.privacy ?? ({})
         viewModel: screen.viewModel
@@ -92,14 +96,17 @@ ScreenFrame {
         monitor: screen.settingsScreen.menuMonitor ?? ({})
         viewModel: screen.viewModel
     }
-    // The scheduled maintenance block goes here, in every edition.
-    Item { objectName: "schedulingBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsSchedulingBlock {
+        viewModel: screen.viewModel
+    }
     SettingsLanguageBlock {
         language: screen.settingsScreen.language ?? ({})
         viewModel: screen.viewModel
     }
-    // The menu-bar alerts and thresholds block goes here, in every edition.
-    Item { objectName: "menuAlertsBlockSlot"; visible: false; Layout.fillWidth: true }
+    SettingsMenuAlertsBlock {
+        alerts: screen.settingsScreen.menuAlerts ?? ({})
+        viewModel: screen.viewModel
+    }
     SettingsSaveRow {
         save: screen.settingsScreen.save ?? ({})
         viewModel: screen.viewModel

@@ -51,6 +51,9 @@ SettingsPresentation SettingsScreenPresenter::present(const SettingsInput& input
     p.menuMonitor = SettingsMenuMonitorPresenter::present(input);
     p.language = SettingsLanguagePresenter::language(input);
     p.save = SettingsLanguagePresenter::save(input);
+    if (p.frame.showsAccount) p.account = SettingsAccountPresenter::present(input);
+    p.exclusions = SettingsExclusionsPresenter::present(input);
+    p.menuAlerts = SettingsMenuAlertsPresenter::present(input);
     return p;
 }
 

@@ -99,8 +99,10 @@ MaintenanceSchedule MaintenanceScheduler::nextSchedule(const MaintenanceSchedule
     return moved;
 }
 
+std::vector<MaintenanceTaskPlan> MaintenanceScheduler::plans() const { return MaintenanceExecutor::plans(toolExists_); }
+
 std::vector<MaintenanceTaskPlan> MaintenanceScheduler::schedulablePlans() const {
-    auto plans = MaintenanceExecutor::plans(toolExists_);
+    auto plans = this->plans();
     std::erase_if(plans, [](const MaintenanceTaskPlan& candidate) { return !isLowRisk(candidate); });
     return plans;
 }

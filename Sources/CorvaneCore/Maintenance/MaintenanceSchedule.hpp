@@ -103,6 +103,9 @@ public:
 
     // The low-risk plans among the eight, in task-key order.
     std::vector<MaintenanceTaskPlan> schedulablePlans() const;
+    // All eight plans as schedules see them, in task-key order: the schedulable ones and those that
+    // can never be scheduled, judged with the same tool check.
+    std::vector<MaintenanceTaskPlan> plans() const;
 
 private:
     ToolExistenceCheck toolExists_;

@@ -109,6 +109,8 @@ std::vector<MaintenanceTaskPlan> MaintenanceScheduleRunner::schedulablePlans() c
     return configuration_.scheduler.schedulablePlans();
 }
 
+std::vector<MaintenanceTaskPlan> MaintenanceScheduleRunner::plans() const { return configuration_.scheduler.plans(); }
+
 std::optional<Date> MaintenanceScheduleRunner::nextScheduledRun(std::optional<Date> now) const {
     return MaintenanceScheduler::nextRunAt(schedules(), resolve(now));
 }

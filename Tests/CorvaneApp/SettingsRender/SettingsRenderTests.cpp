@@ -8,7 +8,9 @@
 // view model, and reduced motion must still the pulse dots.
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -17,7 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
@@ -125,8 +129,79 @@ SettingsInput renderStore() {
     return input;
 }
 
+// Exclusion lists filled, the essential categories, Dropbox left out (the categories are opened
+// by the test).
+SettingsInput renderFilters() {
+    auto input = renderFreshHome();
+    input.settings.enabledScanCategories = essentialScanCategories();
+    input.settings.excludedCloudProviders = {CloudProvider::dropbox};
+    input.settings.excludedPaths = {"~/Library/Caches/AppToKeep", "/Volumes/Archive",
+                                    "~/Projects/" + std::string(30, 'a') + "/very/long/path/" + std::string(60, 'b') +
+                                        "/ending/in/build/"};
+    input.settings.excludedAppBundleIdentifiers = {"com.example.Editor", "com.Example.Editor", "org.sample.viewer"};
+    input.settings.ignoredCandidateKeys = {"largeFile:~/Movies/holiday.mov"};
+    input.newIgnoredGroupKey = "duplicate:9f2c";
+    return input;
+}
+
+SettingsInput renderThresholds() {
+    auto input = renderFreshHome();
+    input.settings.menuLowStorageBytesThreshold = 1'610'612'736; // 1.5 GiB
+    input.settings.menuLowExternalDriveBytesThreshold = 0;
+    input.settings.menuHeavyRAMPercentThreshold = 99;
+    input.settings.enabledMenuMonitors.erase(MenuMonitorKind::network);
+    input.settings.menuAlertOnHungApps = false;
+    return input;
+}
+
+SettingsInput renderSignedIn() {
+    auto input = renderFreshHome();
+    input.accountSnapshot = AccountRecord{"ACC-1", "ada@example.com"};
+    input.accountMessage = "Backend sign-in completed.";
+    return input;
+}
+
 QVariantMap renderSettings(const SettingsInput& input) {
     return settingsPresentationVariant(SettingsScreenPresenter::present(input));
+}
+
+// The scheduled maintenance block: the tasks a machine with every tool offers, in three states.
+enum class RenderSchedules { fresh, store, busy };
+
+QVariantMap renderScheduling(RenderSchedules kind) {
+    SchedulingSettingsState state;
+    for (auto& plan : MaintenanceExecutor::plans([](const std::string&) { return true; })) {
+        if (MaintenanceScheduler::isLowRisk(plan)) state.rows.push_back({std::move(plan), std::nullopt, std::nullopt});
+        else state.excludedTaskNames.push_back(plan.displayName);
+    }
+    state.executesInApp = kind != RenderSchedules::store;
+    if (kind == RenderSchedules::busy) {
+        const Date now = dateFromUnixSeconds(1'800'000'000);
+        state.rows[0].schedule = MaintenanceSchedule{MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::daily,
+                                                     true, now - std::chrono::hours(72), now - std::chrono::hours(2)};
+        state.rows[0].lastRun = MaintenanceScheduleRunRecord{MaintenanceTaskKey::flushDNS,
+                                                             MaintenanceScheduleRunOutcome::executed,
+                                                             MaintenanceExecutionStatus::completed,
+                                                             "Flush DNS cache completed.",
+                                                             now - std::chrono::hours(26),
+                                                             std::nullopt};
+        state.rows[1].schedule = MaintenanceSchedule{MaintenanceTaskKey::memoryPressureReview,
+                                                     MaintenanceScheduleFrequency::monthly, false, now, now};
+        state.rows[1].lastRun = MaintenanceScheduleRunRecord{MaintenanceTaskKey::memoryPressureReview,
+                                                             MaintenanceScheduleRunOutcome::failed,
+                                                             MaintenanceExecutionStatus::failed,
+                                                             "Review memory pressure failed: the tool stopped.",
+                                                             now - std::chrono::hours(5),
+                                                             std::nullopt};
+        state.rows[2].schedule = MaintenanceSchedule{MaintenanceTaskKey::periodicScripts,
+                                                     MaintenanceScheduleFrequency::weekly, true, now,
+                                                     now + std::chrono::hours(24 * 7)};
+        state.runningTaskKeys = {"periodic"};
+        state.dueCount = 1;
+        state.runMessage = "Review memory pressure failed: the tool stopped.";
+    }
+    return schedulingPresentationVariant(
+        SchedulingSettingsPresenter::present(state, LocaleFormatters("en_US_POSIX", {"en_US", "UTC"})));
 }
 
 QQuickItem* renderScroller(const RenderedScene& scene) {
@@ -180,6 +255,8 @@ struct SettingsRenderCase {
     const char* state;
     const char* appearance;
     SettingsInput (*input)();
+    RenderSchedules schedules = RenderSchedules::fresh;
+    bool openCategories = false;
 };
 
 class SettingsRender : public ::testing::TestWithParam<SettingsRenderCase> {};
@@ -187,8 +264,15 @@ class SettingsRender : public ::testing::TestWithParam<SettingsRenderCase> {};
 TEST_P(SettingsRender, MatchesItsFixture) {
     const auto& c = GetParam();
     RenderedScene scene(QStringLiteral("settings"), QString::fromLatin1(c.appearance),
-                        {{QStringLiteral("settingsScreen"), renderSettings(c.input())}});
+                        {{QStringLiteral("settingsScreen"), renderSettings(c.input())},
+                         {QStringLiteral("scheduling"), renderScheduling(c.schedules)}});
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    if (c.openCategories) {
+        QQuickItem* exclusions = scene.item(QStringLiteral("settingsExclusions"));
+        ASSERT_NE(exclusions, nullptr);
+        exclusions->setProperty("showAdvancedCategories", true);
+        renderSettle(scene);
+    }
     const QString name = QStringLiteral("settings-%1-%2").arg(QLatin1String(c.state), QLatin1String(c.appearance));
     ui::testing::expectTextFixture("CORVANE_SETTINGS_FIXTURES", "CORVANE_UPDATE_SETTINGS_FIXTURES", name,
                                    renderCaptureSlices(scene, name));
@@ -202,7 +286,18 @@ INSTANTIATE_TEST_SUITE_P(States, SettingsRender,
                                            SettingsRenderCase{"realtime-watching", "light", renderWatching},
                                            SettingsRenderCase{"login-installed", "light", renderLoginInstalled},
                                            SettingsRenderCase{"en-gb", "light", renderBritish},
-                                           SettingsRenderCase{"store-edition", "light", renderStore}),
+                                           SettingsRenderCase{"store-edition", "light", renderStore,
+                                                              RenderSchedules::store},
+                                           SettingsRenderCase{"filters", "light", renderFilters, RenderSchedules::fresh,
+                                                              true},
+                                           SettingsRenderCase{"filters", "dark", renderFilters, RenderSchedules::fresh,
+                                                              true},
+                                           SettingsRenderCase{"thresholds", "light", renderThresholds},
+                                           SettingsRenderCase{"signed-in", "light", renderSignedIn},
+                                           SettingsRenderCase{"schedules", "light", renderFreshHome,
+                                                              RenderSchedules::busy},
+                                           SettingsRenderCase{"schedules", "dark", renderFreshHome,
+                                                              RenderSchedules::busy}),
                          [](const auto& info) {
                              std::string name = std::string(info.param.state) + "_" + info.param.appearance;
                              for (auto& ch : name) {
@@ -283,6 +378,85 @@ TEST_F(SettingsControls, EveryControlReachesTheViewModel) {
     ASSERT_NE(preferences, nullptr);
     EXPECT_FALSE(preferences->property("hasCompletedOnboarding").toBool());
     EXPECT_EQ(calls(scene).size(), 11);
+}
+
+TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels) {
+    RenderedScene scene(QStringLiteral("settings"), QStringLiteral("light"),
+                        {{QStringLiteral("settingsScreen"), renderSettings(renderFilters())},
+                         {QStringLiteral("scheduling"), renderScheduling(RenderSchedules::busy)}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.parkPointer();
+    scene.grab(false);
+    auto* standIn = qvariant_cast<QObject*>(scene.root()->property("standIn"));
+    EXPECT_TRUE(standIn->property("accountSnapshotRequested").toBool()) << "the stored record is read on first show";
+    scene.item(QStringLiteral("settingsExclusions"))->setProperty("showAdvancedCategories", true);
+    renderSettle(scene);
+
+    // The chips' spoken texts: the title, then the state and the hint.
+    QQuickItem* memory = scene.item(QStringLiteral("chip_enabledMenuMonitors_memory"));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(memory)->text(QAccessible::Name), "Memory");
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(memory)->text(QAccessible::Description).contains("Toggles Memory."));
+
+    const QStringList steps = {QStringLiteral("chip_enabledMenuMonitors_memory"),
+                               QStringLiteral("chip_menuAlertOnHungApps_flag"),
+                               QStringLiteral("chip_enabledScanCategories_systemCache"),
+                               QStringLiteral("chip_excludedCloudProviders_Dropbox"),
+                               QStringLiteral("enableAllCategories"),
+                               QStringLiteral("essentialCategories"),
+                               QStringLiteral("listAdd_excludedPaths"), // empty field: disabled
+                               QStringLiteral("listAdd_ignoredGroupKeys"),
+                               QStringLiteral("listRemove_/Volumes/Archive"),
+                               QStringLiteral("accountSignIn"),
+                               QStringLiteral("accountDeleteData"),
+                               QStringLiteral("accountSignOut"), // no snapshot: disabled
+                               QStringLiteral("scheduleSwitch_dns"),
+                               QStringLiteral("scheduleRunNow_periodic"), // running: disabled
+                               QStringLiteral("scheduleRunNow_dns")};
+    for (const auto& step : steps) click(scene, step);
+    // The threshold's plus, inside its own row.
+    QQuickItem* storageStepper = scene.item(QStringLiteral("thresholdStepper_menuLowStorageBytesThreshold"));
+    ASSERT_NE(storageStepper, nullptr);
+    QQuickItem* plus = storageStepper->findChild<QQuickItem*>(QStringLiteral("stepUp"));
+    ASSERT_NE(plus, nullptr);
+    plus->setObjectName(QStringLiteral("storagePlus"));
+    click(scene, QStringLiteral("storagePlus"));
+
+    EXPECT_EQ(calls(scene), (QStringList{
+                                QStringLiteral("setSettingMember enabledMenuMonitors memory false"),
+                                QStringLiteral("editSetting menuAlertOnHungApps false"),
+                                QStringLiteral("setSettingMember enabledScanCategories systemCache true"),
+                                QStringLiteral("setSettingMember excludedCloudProviders Dropbox false"),
+                                QStringLiteral("setScanCategoryPreset all"),
+                                QStringLiteral("setScanCategoryPreset essentials"),
+                                QStringLiteral("addExclusionEntry ignoredGroupKeys"),
+                                QStringLiteral("setSettingMember excludedPaths /Volumes/Archive false"),
+                                QStringLiteral("signInWithBackend"),
+                                QStringLiteral("requestAccountDataDeletionConfirmation"),
+                                QStringLiteral("scheduling.setEnabled dns false"),
+                                QStringLiteral("scheduling.runNow dns"),
+                                QStringLiteral("setMenuThreshold menuLowStorageBytesThreshold 21"),
+                            }));
+
+    // Return in a list field adds nothing.
+    QQuickItem* field = scene.item(QStringLiteral("listField_ignoredGroupKeys"));
+    ASSERT_NE(field, nullptr);
+    field->property("inputItem").value<QQuickItem*>()->forceActiveFocus();
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    EXPECT_EQ(calls(scene).size(), 13);
+
+    // The authorization code is masked: no capture text and no accessible value carries it.
+    QQuickItem* code = scene.item(QStringLiteral("accountField_accountAuthorizationCodeInput"));
+    ASSERT_NE(code, nullptr);
+    QQuickItem* codeInput = code->property("inputItem").value<QQuickItem*>();
+    EXPECT_EQ(codeInput->property("text").toString(), "654321");
+    QAccessibleInterface* codeAccessible = QAccessible::queryAccessibleInterface(codeInput);
+    ASSERT_NE(codeAccessible, nullptr);
+    for (const auto role : {QAccessible::Name, QAccessible::Value, QAccessible::Description}) {
+        EXPECT_FALSE(codeAccessible->text(role).contains("654321"));
+    }
+    renderScrollTo(scene, 0);
+    EXPECT_FALSE(QJsonDocument(ui::visibleTexts(scene.window()->contentItem())).toJson().contains("654321"));
 }
 
 TEST_F(SettingsControls, ReducedMotionStillsThePulseDots) {

@@ -8,6 +8,8 @@ Item {
     id: scene
 
     property var settingsScreen: ({})
+    // The scheduled maintenance block's presentation, served by the stand-in's block model.
+    property var scheduling: ({})
     property alias standIn: model
     property alias preferences: defaults
     property alias screen: page
@@ -29,6 +31,35 @@ Item {
         function refreshDatabaseStatus() { record("refreshDatabaseStatus") }
         function refreshMenuLoginItemState() { record("refreshMenuLoginItemState") }
         function repairPermission(id) { record("repairPermission " + id) }
+        function addExclusionEntry(key) { record("addExclusionEntry " + key) }
+        function setScanCategoryPreset(preset) { record("setScanCategoryPreset " + preset) }
+        function setMenuThreshold(key, value) { record("setMenuThreshold " + key + " " + value); return true }
+        function signInWithBackend() { record("signInWithBackend") }
+        function signOutAccount() { record("signOutAccount") }
+        function requestAccountDataDeletionConfirmation() { record("requestAccountDataDeletionConfirmation") }
+        // Asked by the account block when it first shows; kept out of `calls`.
+        property bool accountSnapshotRequested: false
+        function loadAccountSnapshotIfNeeded() { accountSnapshotRequested = true }
+        function makeSchedulingSettingsModel() { return schedulingModel }
+        property string newExcludedPath: ""
+        property string newExcludedAppBundleIdentifier: ""
+        property string newIgnoredCandidateKey: ""
+        property string newIgnoredGroupKey: ""
+        property string accountEmailInput: "ada@example.com"
+        property string accountIDInput: "ACC-1"
+        property string accountBackendURLInput: "https://api.corvane.example"
+        property string accountAuthorizationCodeInput: "654321"
+    }
+
+    QtObject {
+        id: schedulingModel
+        objectName: "schedulingStandIn"
+        property var presentation: scene.scheduling
+        property int reloads: 0
+        function reload() { reloads += 1 }
+        function setFrequency(key, frequency) { model.record("scheduling.setFrequency " + key + " " + frequency) }
+        function setEnabled(key, on) { model.record("scheduling.setEnabled " + key + " " + on) }
+        function runNow(key) { model.record("scheduling.runNow " + key) }
     }
 
     QtObject {

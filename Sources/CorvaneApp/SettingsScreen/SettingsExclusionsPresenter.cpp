@@ -1,0 +1,124 @@
+#include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
+
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
+
+namespace corvane::app {
+
+namespace {
+
+using K = CandidateKind;
+
+SettingsListEditor exclusionEditor(std::string key, std::string title, std::string placeholder,
+                                   const std::string& fieldText, const std::set<std::string>& values) {
+    SettingsListEditor editor;
+    editor.key = std::move(key);
+    editor.addAccessibilityLabel = "Add " + title;
+    editor.addAccessibilityHint = "Adds the entered value to " + title + ".";
+    editor.removeAccessibilityHint = "Removes this entry from " + title + ".";
+    editor.title = std::move(title);
+    editor.placeholder = std::move(placeholder);
+    editor.fieldText = fieldText;
+    editor.addEnabled = !trimmedBlanks(fieldText).empty();
+    // A set of strings iterates in byte order already: uppercase initials above lowercase ones.
+    editor.entries.assign(values.begin(), values.end());
+    return editor;
+}
+
+} // namespace
+
+const std::vector<SettingsCategoryGroup>& settingsCategoryGroups() {
+    static const std::vector<SettingsCategoryGroup> groups{
+        {"Cleanup",
+         {K::userCache, K::userLog, K::systemCache, K::systemLog, K::trash, K::xcodeJunk, K::iOSBackup,
+          K::brokenPreference, K::brokenLoginItem, K::documentVersion, K::deletedUserRemnant, K::languageResource,
+          K::universalBinary, K::mailAttachment}},
+        {"Protection", {K::malwareThreat, K::privacyItem, K::appPermission}},
+        {"Performance", {K::loginItem, K::backgroundItem, K::maintenanceTask, K::timeMachineSnapshot}},
+        {"Apps", {K::appBundle, K::appLeftover, K::appInstaller}},
+        {"Files", {K::largeFile, K::duplicateFile, K::similarImage, K::download}},
+        {"Storage & cloud", {K::cloudFile, K::storageNode}},
+        {"Local AI", {K::aiModelWeight, K::aiCache, K::aiPromptHistory, K::vectorDatabase}},
+        {"Silicon health", {K::ssdSwapWriteRisk, K::memoryPressure}},
+    };
+    return groups;
+}
+
+const std::set<CandidateKind>& essentialScanCategories() {
+    static const std::set<CandidateKind> essentials{
+        K::userCache,     K::userLog,        K::trash,          K::xcodeJunk,      K::mailAttachment, K::largeFile,
+        K::duplicateFile, K::download,       K::appLeftover,    K::appInstaller,   K::malwareThreat,  K::privacyItem,
+        K::appPermission, K::loginItem,      K::backgroundItem, K::maintenanceTask, K::cloudFile,     K::storageNode,
+        K::aiModelWeight, K::aiCache,        K::vectorDatabase, K::ssdSwapWriteRisk, K::memoryPressure,
+    };
+    return essentials;
+}
+
+SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput& input) {
+    const auto& s = input.settings;
+    SettingsExclusionsBlock block;
+    block.eyebrow = "Filters";
+    block.title = "Exclusions & ignored";
+
+    block.scopeTitle = "Scan categories";
+    block.scopeCount = std::to_string(s.enabledScanCategories.size()) + " of " +
+                       std::to_string(allCandidateKinds().size()) + " enabled";
+    block.enableAllTitle = "Enable all";
+    block.enableAllLabel = "Enable all scan categories";
+    block.enableAllHint = "Includes every scan category in future scans.";
+    block.essentialsTitle = "Essentials";
+    block.essentialsLabel = "Use essential scan categories";
+    block.essentialsHint = "Limits future scans to the recommended essential category set.";
+    block.categoriesTitle = "Advanced category selection";
+    block.categoriesHint = "Shows or hides individual scan category toggles.";
+    for (const auto& group : settingsCategoryGroups()) {
+        SettingsChipGroup chips{group.title, {}};
+        for (const auto kind : group.kinds) {
+            chips.chips.push_back(settingsToggleChip(std::string(title(kind)), "", s.enabledScanCategories.count(kind) > 0,
+                                                     "enabledScanCategories", std::string(toString(kind)), true));
+        }
+        block.categoryGroups.push_back(std::move(chips));
+    }
+
+    block.cloudTitle = "Cloud providers";
+    int included = 0;
+    for (const auto provider : allCloudProviders()) {
+        const bool on = s.excludedCloudProviders.count(provider) == 0;
+        included += on ? 1 : 0;
+        block.cloudProviders.push_back(settingsToggleChip(std::string(toString(provider)), "cloud", on,
+                                                          "excludedCloudProviders", std::string(toString(provider)),
+                                                          false));
+    }
+    block.cloudCount = std::to_string(included) + "/" + std::to_string(allCloudProviders().size()) + " included";
+
+    block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths", "~/Library/Caches/AppToKeep",
+                                            input.newExcludedPath, s.excludedPaths));
+    block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps", "com.company.Application",
+                                            input.newExcludedAppBundleIdentifier, s.excludedAppBundleIdentifiers));
+    block.editors.push_back(exclusionEditor("ignoredCandidateKeys", "Ignored items", "candidate stable key",
+                                            input.newIgnoredCandidateKey, s.ignoredCandidateKeys));
+    block.editors.push_back(exclusionEditor("ignoredGroupKeys", "Ignored groups", "duplicate:<hash>",
+                                            input.newIgnoredGroupKey, s.ignoredGroupKeys));
+    return block;
+}
+
+SettingsAccountBlock SettingsAccountPresenter::present(const SettingsInput& input) {
+    SettingsAccountBlock block;
+    block.eyebrow = "Account";
+    block.title = "Corvane account";
+    block.fields = {{"Email", "accountEmailInput", false},
+                    {"Account ID", "accountIDInput", false},
+                    {"Backend URL", "accountBackendURLInput", false},
+                    {"Authorization code", "accountAuthorizationCodeInput", true}};
+    block.signInTitle = "Sign in";
+    block.signInHint = "Signs in with the entered account and backend details.";
+    block.deleteTitle = "Delete account data";
+    block.deleteHint = "Requests account-data deletion from the configured backend.";
+    block.signOutTitle = "Sign out";
+    block.signOutHint = "Signs out of the current Corvane account.";
+    // Signed in: a record that holds an e-mail or an identifier, even an empty one.
+    block.signOutEnabled = input.accountSnapshot && (input.accountSnapshot->accountEmail || input.accountSnapshot->accountID);
+    block.message = input.accountMessage;
+    return block;
+}
+
+} // namespace corvane::app

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// One list editor of the exclusions block: the title, a field with "Add" (disabled while the field
+// holds only blanks; Return adds nothing), then "None configured" or the entries in a lazy list,
+// each on one line elided in the middle, with a remove button. The field edits the view model's
+// half-typed entry named by `fieldProperty`; add and remove go to the view model.
+ColumnLayout {
+    id: listEditor
+
+    property var editor: ({})
+    property var viewModel: null
+    property string fieldProperty
+    readonly property var entries: listEditor.editor.entries ?? []
+    readonly property real rowHeight: 24
+
+    objectName: "listEditor_" + (listEditor.editor.key ?? "")
+    Layout.fillWidth: true
+    spacing: 6
+
+    Text {
+        text: listEditor.editor.title ?? ""
+        textFormat: Text.PlainText
+        font: Theme.typo.bodyStrong
+        color: Theme.ink.primary
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        TextInputField {
+            objectName: "listField_" + (listEditor.editor.key ?? "")
+            Layout.fillWidth: true
+            placeholder: listEditor.editor.placeholder ?? ""
+            accessibleName: listEditor.editor.title ?? ""
+            text: listEditor.editor.fieldText ?? ""
+            onEdited: (text) => { if (listEditor.viewModel) listEditor.viewModel[listEditor.fieldProperty] = text }
+        }
+        GhostButton {
+            objectName: "listAdd_" + (listEditor.editor.key ?? "")
+            text: "Add"
+            enabled: listEditor.editor.addEnabled ?? false
+            Accessible.name: listEditor.editor.addAccessibilityLabel ?? ""
+            Accessible.description: listEditor.editor.addAccessibilityHint ?? ""
+            onClicked: if (listEditor.viewModel) listEditor.viewModel.addExclusionEntry(listEditor.editor.key)
+        }
+    }
+    Text {
+        objectName: "listEmpty_" + (listEditor.editor.key ?? "")
+        visible: listEditor.entries.length === 0
+        text: "None configured"
+        textFormat: Text.PlainText
+        font: Theme.typo.label
+        color: Theme.ink.tertiary
+    }
+    ListView {
+        id: list
+        objectName: "listEntries_" + (listEditor.editor.key ?? "")
+        visible: listEditor.entries.length > 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(listEditor.entries.length, 10) * listEditor.rowHeight
+        clip: true
+        interactive: listEditor.entries.length > 10
+        boundsBehavior: Flickable.StopAtBounds
+        model: listEditor.entries
+        reuseItems: true
+
+        delegate: RowLayout {
+            id: entryRow
+            required property string modelData
+            width: ListView.view.width
+            height: listEditor.rowHeight
+            spacing: 8
+            Text {
+                Layout.fillWidth: true
+                text: entryRow.modelData
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.secondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            Item {
+                objectName: "listRemove_" + entryRow.modelData
+                implicitWidth: removeIcon.implicitWidth + 8
+                implicitHeight: listEditor.rowHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: "Remove " + entryRow.modelData
+                Accessible.description: listEditor.editor.removeAccessibilityHint ?? ""
+                Accessible.onPressAction: listEditor.remove(entryRow.modelData)
+                SymbolIcon {
+                    id: removeIcon
+                    anchors.centerIn: parent
+                    name: "minus.circle"
+                    pointSize: 13
+                    color: Theme.ink.tertiary
+                    Accessible.ignored: true
+                }
+                TapHandler {
+                    onTapped: listEditor.remove(entryRow.modelData)
+                }
+            }
+        }
+    }
+
+    function remove(entry) {
+        if (viewModel) viewModel.setSettingMember(listEditor.editor.key, entry, false)
+    }
+}

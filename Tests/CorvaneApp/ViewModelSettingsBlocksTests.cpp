@@ -1,0 +1,226 @@
+// The settings screen's chip, list, threshold and account controls through the view model: list
+// entries trimmed and added once, removed one at a time, in the copy only until a save; presets
+// and chips flipping one flag or member per click; thresholds stepped within their rows (the byte
+// ones in whole gibibytes) and raised to 1 GiB on save, so the agent runs what the row shows; the
+// stored sign-in record read once when the screen first shows; and the deletion request's
+// confirmation sending nothing when cancelled.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
+#include "CorvaneApp/Shell/ShellModel.hpp"
+#include "CorvaneCore/Backend/AccountSessionService.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "Support/LoopbackHttpsServer.hpp"
+#include "ViewModelOperationsFixture.hpp"
+
+namespace corvane::app {
+namespace {
+
+using SettingsBlocksRoadTest = vmtest::OperationsFixture;
+
+const SettingsPresentation& blocksPresentation(const CorvaneViewModel& model) {
+    return model.settingsPublisher().presentation();
+}
+
+TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) {
+    auto model = makeModel();
+    const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
+    const auto paths = [&] { return blocksPresentation(*model).exclusions.editors[0]; };
+
+    model->setNewExcludedPath("   ");
+    EXPECT_FALSE(paths().addEnabled);
+    model->addExclusionEntry("excludedPaths");
+    EXPECT_EQ(model->newExcludedPathText(), "   ") << "blanks stay in the field";
+    EXPECT_TRUE(model->settings().excludedPaths.empty());
+
+    model->setNewExcludedPath("  ~/x  ");
+    EXPECT_TRUE(paths().addEnabled);
+    model->addExclusionEntry("excludedPaths");
+    EXPECT_EQ(model->settings().excludedPaths, (std::set<std::string>{"~/x"}));
+    EXPECT_EQ(model->newExcludedPathText(), "");
+    model->setNewExcludedPath("~/x");
+    model->addExclusionEntry("excludedPaths");
+    EXPECT_EQ(paths().entries, (std::vector<std::string>{"~/x"})) << "a duplicate adds no row";
+    EXPECT_EQ(model->newExcludedPathText(), "") << "and still empties the field";
+
+    const struct {
+        const char* key;
+        void (CorvaneViewModel::*set)(const QString&);
+        const std::set<std::string>& (*values)(const CorvaneSettings&);
+    } lists[] = {
+        {"excludedAppBundleIdentifiers", &CorvaneViewModel::setNewExcludedAppBundleIdentifier,
+         [](const CorvaneSettings& s) -> const std::set<std::string>& { return s.excludedAppBundleIdentifiers; }},
+        {"ignoredCandidateKeys", &CorvaneViewModel::setNewIgnoredCandidateKey,
+         [](const CorvaneSettings& s) -> const std::set<std::string>& { return s.ignoredCandidateKeys; }},
+        {"ignoredGroupKeys", &CorvaneViewModel::setNewIgnoredGroupKey,
+         [](const CorvaneSettings& s) -> const std::set<std::string>& { return s.ignoredGroupKeys; }},
+    };
+    for (const auto& list : lists) {
+        for (const char* entry : {"b", "B", "b/"}) {
+            (model.get()->*list.set)(QString::fromLatin1(entry));
+            model->addExclusionEntry(QString::fromLatin1(list.key));
+        }
+        EXPECT_EQ(list.values(model->settings()), (std::set<std::string>{"B", "b", "b/"})) << list.key;
+    }
+    EXPECT_EQ(blocksPresentation(*model).exclusions.editors[1].entries, (std::vector<std::string>{"B", "b", "b/"}));
+    model->addExclusionEntry("noSuchList");
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "adds edit the copy only";
+
+    model->saveSettings();
+    EXPECT_EQ(SettingsStore(settingsFile).load().excludedPaths, (std::set<std::string>{"~/x"}));
+
+    // Removing the last entry leaves the list empty again ("None configured").
+    EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/x", false));
+    EXPECT_TRUE(paths().entries.empty());
+    EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/gone", false)) << "a missing entry changes nothing";
+}
+
+TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
+    auto model = makeModel();
+    const auto exclusions = [&] { return blocksPresentation(*model).exclusions; };
+    model->setScanCategoryPreset("essentials");
+    EXPECT_EQ(exclusions().scopeCount, "23 of 36 enabled");
+    model->setScanCategoryPreset("all");
+    EXPECT_EQ(exclusions().scopeCount, "36 of 36 enabled");
+    model->setScanCategoryPreset("nonsense");
+    EXPECT_EQ(model->settings().enabledScanCategories.size(), 36u);
+
+    // A chip click hands its wanted value to the view model; two clicks restore every flag.
+    const auto click = [&](const SettingsToggleChip& chip) {
+        if (chip.rawValue.empty()) EXPECT_TRUE(model->editSetting(QString::fromStdString(chip.key), chip.next));
+        else EXPECT_TRUE(model->setSettingMember(QString::fromStdString(chip.key), QString::fromStdString(chip.rawValue), chip.next));
+    };
+    const CorvaneSettings before = model->settings();
+    const std::function<SettingsToggleChip()> chips[] = {
+        [&] { return blocksPresentation(*model).menuAlerts.monitors[1]; },
+        [&] { return blocksPresentation(*model).menuAlerts.alerts[2]; },
+        [&] { return exclusions().categoryGroups[6].chips[0]; },
+        [&] { return exclusions().cloudProviders[3]; },
+    };
+    for (const auto& chip : chips) {
+        const bool on = chip().on;
+        click(chip());
+        EXPECT_EQ(chip().on, !on) << chip().title;
+        click(chip());
+        EXPECT_EQ(chip().on, on) << chip().title;
+    }
+    EXPECT_EQ(model->settings(), before);
+
+    click(exclusions().cloudProviders[3]);
+    EXPECT_EQ(model->settings().excludedCloudProviders, (std::set<CloudProvider>{CloudProvider::dropbox}));
+    EXPECT_EQ(exclusions().cloudCount, "3/4 included");
+}
+
+TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThresholdsToOneGibibyte) {
+    auto model = makeModel();
+    const struct {
+        const char* key;
+        qint64 value;
+        bool accepted;
+    } steps[] = {
+        {"menuHeavyRAMPercentThreshold", 49, false}, {"menuHeavyRAMPercentThreshold", 50, true},
+        {"menuHeavyRAMPercentThreshold", 99, true},  {"menuHeavyRAMPercentThreshold", 100, false},
+        {"menuLowBatteryPercentThreshold", 0, false}, {"menuLowBatteryPercentThreshold", 51, false},
+        {"menuLowStorageBytesThreshold", 1001, false}, {"telemetryOptIn", 1, false},
+    };
+    for (const auto& s : steps) EXPECT_EQ(model->setMenuThreshold(s.key, s.value), s.accepted) << s.key << " " << s.value;
+    EXPECT_EQ(model->settings().menuHeavyRAMPercentThreshold, 99);
+    EXPECT_EQ(model->settings().menuLowBatteryPercentThreshold, 20);
+
+    // 1.5 GiB reads as 1 GB; one step up stores exactly 2 GiB.
+    CorvaneSettings edited = model->settings();
+    edited.menuLowStorageBytesThreshold = kGibibyte * 3 / 2;
+    model->setSettings(edited);
+    const auto& row = blocksPresentation(*model).menuAlerts.thresholds[1];
+    EXPECT_EQ(row.valueText, "1 GB");
+    EXPECT_TRUE(model->setMenuThreshold("menuLowStorageBytesThreshold", row.value + 1));
+    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, 2'147'483'648);
+
+    edited = model->settings();
+    edited.menuLowStorageBytesThreshold = 0;
+    edited.menuLowExternalDriveBytesThreshold = 512;
+    model->setSettings(edited);
+    model->saveSettings();
+    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, kGibibyte);
+    EXPECT_EQ(model->settings().menuLowExternalDriveBytesThreshold, kGibibyte);
+    const auto saved = SettingsStore(CorvanePaths(home.path()).defaultSettingsURL()).load();
+    EXPECT_EQ(saved.menuLowStorageBytesThreshold, kGibibyte);
+    EXPECT_EQ(saved.menuLowExternalDriveBytesThreshold, kGibibyte);
+    EXPECT_EQ(saved.menuHeavyRAMPercentThreshold, 99);
+}
+
+struct AccountBlockRoadTest : vmtest::OperationsFixture {
+    corvane::testing::LoopbackHttpsServer server;
+    std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
+
+    std::unique_ptr<CorvaneViewModel> makeAccountBlockModel() {
+        environment["CORVANE_BACKEND_ALLOWED_HOSTS"] = "127.0.0.1";
+        environment["CORVANE_BACKEND_BASE_URL"] = server.url("");
+        ViewModelContext context;
+        context.tokenStore = tokens;
+        context.httpsSession.certificateAuthorityFile = server.certificateFile();
+        context.httpsSession.proxy = "";
+        return makeModel(std::move(context));
+    }
+    void writeRecord(const std::string& json) {
+        const auto file = AccountSessionService::defaultRecordURL(CorvanePaths(home.path()));
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << json;
+    }
+    static bool signOutEnabled(const CorvaneViewModel& model) { return blocksPresentation(model).account.signOutEnabled; }
+};
+
+TEST_F(AccountBlockRoadTest, TheStoredRecordIsReadOnceWhenTheScreenFirstShows) {
+    writeRecord(R"({"accountID":"ACC-9"})");
+    auto model = makeAccountBlockModel();
+    EXPECT_FALSE(signOutEnabled(*model)) << "no snapshot before the screen shows";
+    model->loadAccountSnapshotIfNeeded();
+    EXPECT_TRUE(signOutEnabled(*model)) << "an identifier without an e-mail is signed in";
+    writeRecord("{}");
+    model->loadAccountSnapshotIfNeeded();
+    EXPECT_TRUE(signOutEnabled(*model)) << "read once";
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AccountBlockRoadTest, SignInAndOutRepublishTheRecordAndCancelledDeletionSendsNothing) {
+    server.script("/v1/account/sign-in", {200, R"({"accountID":"ACC-1","accessToken":"secret-token"})"});
+    auto model = makeAccountBlockModel();
+    model->setAccountEmailInput("ada@example.com");
+    model->setAccountAuthorizationCodeInput("  ");
+    model->signInWithBackend();
+    EXPECT_TRUE(server.requests().empty()) << "a blank code sends nothing";
+    EXPECT_EQ(model->accountAuthorizationCodeInputText(), "  ");
+
+    model->setAccountAuthorizationCodeInput("123456");
+    model->setAccountIDInput("ACC-1");
+    model->signInWithBackend();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(signOutEnabled(*model));
+    EXPECT_EQ(model->accountAuthorizationCodeInputText(), "");
+    EXPECT_EQ(blocksPresentation(*model).account.message, "Backend sign-in completed.");
+
+    // "Delete account data" asks the window first; its Cancel sends nothing and keeps the line.
+    ShellModel shell(*model, environment);
+    model->requestAccountDataDeletionConfirmation();
+    EXPECT_TRUE(shell.hasAccountAlert());
+    shell.dismissAccountAlert();
+    EXPECT_FALSE(model->pendingAccountConfirmationAction().has_value());
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(model->accountMessage(), "Backend sign-in completed.");
+
+    const QString backend = model->accountBackendURLInputText();
+    model->signOutAccount();
+    EXPECT_FALSE(signOutEnabled(*model));
+    EXPECT_EQ(model->accountEmailInputText(), "");
+    EXPECT_EQ(model->accountIDInputText(), "");
+    EXPECT_EQ(model->accountBackendURLInputText(), backend);
+    EXPECT_EQ(blocksPresentation(*model).account.message, "Signed out locally.");
+}
+
+} // namespace
+} // namespace corvane::app
