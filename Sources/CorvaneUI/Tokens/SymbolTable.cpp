@@ -97,6 +97,7 @@ constexpr SymbolEntry kAll[] = {
     {"internaldrive.badge.exclamationmark", "hard-drive"},
     {"ladybug", "bug"},
     {"leaf", "leaf"},
+    {"lightbulb", "lightbulb"},
     {"lightbulb.fill", "lightbulb"},
     {"line.3.horizontal.decrease.circle", "list-filter"},
     {"lock", "lock"},
