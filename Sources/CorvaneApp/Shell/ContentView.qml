@@ -97,8 +97,13 @@ Item {
     }
 
     // The update install sheet shows here while an update request is pending and an installer
-    // exists, until the applications screen hosts it.
-    AppUpdateInstallSheet {
-        viewModel: ViewModel
+    // exists, until the applications screen hosts it; it is made only then, so a start without a
+    // pending update builds none of its effects.
+    Loader {
+        objectName: "appUpdateInstallHost"
+        active: ViewModel.appUpdateInstallSession !== null
+        sourceComponent: AppUpdateInstallSheet {
+            viewModel: ViewModel
+        }
     }
 }
