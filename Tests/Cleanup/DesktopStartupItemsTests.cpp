@@ -146,6 +146,13 @@ TEST(DesktopStartupItemsTest, SystemEntriesUnitsAndTheirShadows) {
          tree.root() / "etc/systemd/system/multi-user.target.wants/ssh.service");
     link("/usr/lib/systemd/system/getty@.service", tree.root() / "etc/systemd/system/getty.target.wants/getty@tty1.service");
     link("../nightly.timer", tree.root() / "etc/systemd/system/timers.target.wants/nightly.timer");
+    // A unit masked by the administrator hides the packaged one; an entry kept elsewhere is read
+    // through its link.
+    tree.writeRoot("usr/lib/systemd/system/cups.service", "[Service]\nExecStart=/bin/sh\n");
+    link("../cups.service", tree.root() / "etc/systemd/system/multi-user.target.wants/cups.service");
+    link("/dev/null", tree.root() / "etc/systemd/system/cups.service");
+    const auto dotfile = tree.temp.write("dotfiles/dotfile.desktop", "[Desktop Entry]\nExec=/opt/gone/dot\n");
+    link(dotfile, tree.home() / ".config/autostart/dotfile.desktop");
 
     std::vector<ScanIssue> issues;
     const auto found = tuneScanner().launchItemCandidates(tree.desktopContext(true), issues);
@@ -155,6 +162,9 @@ TEST(DesktopStartupItemsTest, SystemEntriesUnitsAndTheirShadows) {
     EXPECT_FALSE(byPath.contains((tree.root() / "etc/xdg/autostart/hidden.desktop").string()));
     EXPECT_FALSE(byPath.contains((tree.root() / "usr/lib/systemd/system/unused.service").string()));
     EXPECT_FALSE(byPath.contains((tree.root() / "etc/systemd/system/local.service").string()));
+    EXPECT_FALSE(byPath.contains((tree.root() / "usr/lib/systemd/system/cups.service").string()));
+    EXPECT_FALSE(byPath.contains((tree.root() / "etc/systemd/system/cups.service").string()));
+    EXPECT_EQ(byPath.at("~/.config/autostart/dotfile.desktop")->kind, CandidateKind::brokenLoginItem);
 
     const auto* tray = byPath.at((tree.root() / "etc/xdg/autostart/tray.desktop").string());
     EXPECT_EQ(tray->safety, SafetyClassification::reviewRecommended); // switched off through a user copy

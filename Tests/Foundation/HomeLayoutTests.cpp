@@ -109,12 +109,12 @@ TEST(HomeLayout, StartupItemFoldersAndTheSessionTheyAreReadFor) {
     EXPECT_EQ(xdg.launchItemFolders(home, "/r", false),
               (std::vector<LaunchItemFolder>{{"/h/ann/Library/LaunchAgents", Format::propertyList, Scope::user},
                                              {"/h/ann/conf/autostart", Format::desktopEntry, Scope::user},
-                                             {"/h/ann/conf/systemd/user", Format::systemdUnit, Scope::user}}));
+                                             {"/h/ann/conf/systemd/user", Format::systemdUnit, Scope::user},
+                                             {"/r/etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent}}));
     const auto withSystem = xdg.launchItemFolders(home, "/r", true);
-    EXPECT_EQ(std::vector<LaunchItemFolder>(withSystem.begin() + 3, withSystem.end()),
+    EXPECT_EQ(std::vector<LaunchItemFolder>(withSystem.begin() + 4, withSystem.end()),
               (std::vector<LaunchItemFolder>{{"/r/Library/LaunchAgents", Format::propertyList, Scope::systemAgent},
                                              {"/r/Library/LaunchDaemons", Format::propertyList, Scope::systemDaemon},
-                                             {"/r/etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent},
                                              {"/r/etc/systemd/user", Format::systemdUnit, Scope::systemAgent},
                                              {"/r/etc/systemd/system", Format::systemdUnit, Scope::systemDaemon},
                                              {"/r/usr/lib/systemd/user", Format::systemdUnit, Scope::platformAgent},

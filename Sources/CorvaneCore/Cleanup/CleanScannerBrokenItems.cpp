@@ -88,8 +88,11 @@ std::vector<ScanCandidate> CleanScanner::scanBrokenLoginItems(const ScanContext&
     for (const auto& folder : folders) {
         if (folder.format != LaunchItemFormat::propertyList) {
             // Autostart entries and units: the program must be an executable file, found on the
-            // entry's search path when it is a bare name.
-            for (const auto& item : catalog.entries(folder)) {
+            // entry's search path when it is a bare name. The system's own are judged only with
+            // system paths, as the system's launch folders are.
+            const auto items = catalog.entries(folder);
+            if (folder.scope != LaunchItemScope::user && !context.includeSystemPaths) continue;
+            for (const auto& item : items) {
                 if (!item.entry || !item.entry->program) continue;
                 if (StartupEntryCatalog::programIsMissing(*item.entry->program, item.entry->searchPath,
                                                           context.homeDirectory)) {

@@ -99,12 +99,32 @@ std::vector<StartupEntryFile> StartupEntryCatalog::entries(const LaunchItemFolde
     const bool daemon = isDaemonScope(folder.scope);
     auto& shown = daemon ? shownSystemIds_ : shownSessionIds_;
     std::set<std::string> shownHere;
-    for (auto& file : fsu::recursivelyEnumerateFiles(folder.folder, 0, context_.cancellationToken.get())) {
-        if (file.isDirectory) continue;
-        const std::string id = file.url.filename().string();
-        const std::string extension = file.url.extension().string();
+    const auto listed = fsu::folderEntries(folder.folder);
+    if (!listed) return found;
+    for (const auto& listedEntry : *listed) {
+        if (!context_.waitIfPaused()) break;
+        if (listedEntry.kind == fsu::EntryKind::folder) continue;
+        const std::string& id = listedEntry.name;
+        const std::string extension = fs::path(id).extension().string();
         if (folder.format == LaunchItemFormat::desktopEntry && extension != ".desktop") continue;
         if (folder.format == LaunchItemFormat::systemdUnit && extension != ".service" && extension != ".timer") continue;
+        const fs::path path = folder.folder / id;
+        // Desktops and systemd follow a link to an entry or unit kept elsewhere ("systemctl link",
+        // a dotfiles checkout); a link to anything but a file (a unit masked with /dev/null) is none.
+        std::optional<FileMetadata> metadata;
+        if (listedEntry.kind == fsu::EntryKind::symbolicLink) {
+            std::error_code error;
+            if (!fs::is_regular_file(path, error)) {
+                shownHere.insert(id); // masked: it hides the same unit of a later folder as well
+                continue;
+            }
+            metadata = fsu::metadata(fs::canonical(path, error));
+            if (metadata) metadata->url = path;
+        } else {
+            metadata = fsu::metadata(path);
+        }
+        if (!metadata || metadata->isDirectory) continue;
+        auto file = std::move(*metadata);
         if (shown.contains(id)) continue;
         const bool packaged =
             folder.scope == LaunchItemScope::platformAgent || folder.scope == LaunchItemScope::platformDaemon;

@@ -52,8 +52,10 @@ public:
     StartupEntryCatalog(const ScanContext& context, const std::vector<LaunchItemFolder>& folders);
 
     // The items of one folder (its own files, no sub-folders), in listing order: every autostart
-    // entry and unit of a user or administrator folder; of the packages' folders only the enabled
-    // units. Ids already shown by an earlier folder are left out. Call once per folder, in order.
+    // entry and unit of a user or administrator folder; of the system's folders only the enabled
+    // units. A link is followed to a file kept elsewhere (listed under the link's own path); a
+    // link to anything else (a unit masked with /dev/null) is no item but still hides its id. Ids
+    // already shown by an earlier folder are left out. Call once per folder, in order.
     std::vector<StartupEntryFile> entries(const LaunchItemFolder& folder);
 
     // Whether the program can't be started: an absolute (or "~/") path that is not an executable

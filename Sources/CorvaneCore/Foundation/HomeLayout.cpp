@@ -201,12 +201,12 @@ std::vector<LaunchItemFolder> HomeLayout::launchItemFolders(const fs::path& home
     if (twins) {
         folders.push_back({configHome_ / "autostart", Format::desktopEntry, Scope::user});
         folders.push_back({configHome_ / "systemd/user", Format::systemdUnit, Scope::user});
+        folders.push_back({systemRoot / "etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent});
     }
     if (!includeSystemPaths) return folders;
     folders.push_back({systemRoot / "Library/LaunchAgents", Format::propertyList, Scope::systemAgent});
     folders.push_back({systemRoot / "Library/LaunchDaemons", Format::propertyList, Scope::systemDaemon});
     if (twins) {
-        folders.push_back({systemRoot / "etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent});
         folders.push_back({systemRoot / "etc/systemd/user", Format::systemdUnit, Scope::systemAgent});
         folders.push_back({systemRoot / "etc/systemd/system", Format::systemdUnit, Scope::systemDaemon});
         folders.push_back({systemRoot / "usr/lib/systemd/user", Format::systemdUnit, Scope::platformAgent});

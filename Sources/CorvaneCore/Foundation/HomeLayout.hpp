@@ -102,9 +102,10 @@ public:
     // The folders of startup items, in the order to scan them. As named: ~/Library/LaunchAgents,
     // then (with system paths) <root>/Library/LaunchAgents and <root>/Library/LaunchDaemons.
     // Freedesktop adds the Linux twins after each group: the user's $XDG_CONFIG_HOME/autostart and
-    // $XDG_CONFIG_HOME/systemd/user; the system's <root>/etc/xdg/autostart, <root>/etc/systemd/user
-    // (agents), <root>/etc/systemd/system (daemons), then the packages' <root>/usr/lib/systemd/user
-    // and <root>/usr/lib/systemd/system (the platform's own).
+    // $XDG_CONFIG_HOME/systemd/user, and <root>/etc/xdg/autostart whatever the system paths say
+    // (its entries start in the user's own session, which can switch them off, as login items do);
+    // with system paths <root>/etc/systemd/user (agents), <root>/etc/systemd/system (daemons), then
+    // the packages' <root>/usr/lib/systemd/user and <root>/usr/lib/systemd/system (the platform's).
     std::vector<LaunchItemFolder> launchItemFolders(const std::filesystem::path& home,
                                                     const std::filesystem::path& systemRoot,
                                                     bool includeSystemPaths) const;
