@@ -526,6 +526,27 @@ TEST(ModuleScreenSheets, UpdateRequestWithoutInstallerOffersClose) {
     EXPECT_TRUE(p.updateSheet.hasInstaller);
 }
 
+TEST(ModuleScreenSheets, AppsPageReadsTheInventoryOnlyWhenNoneIsReadOrRunning) {
+    const struct {
+        CorvaneModule module;
+        std::int64_t apps;
+        bool reading;
+        bool loads;
+    } cases[] = {
+        {CorvaneModule::apps, 0, false, true},
+        {CorvaneModule::apps, 0, true, false},
+        {CorvaneModule::apps, 4, false, false},
+        {CorvaneModule::files, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        auto in = moduleInput(c.module);
+        in.installedAppCount = c.apps;
+        in.isScanningAppInventory = c.reading;
+        EXPECT_EQ(ModuleScreenPresenter::present(in).loadsAppInventoryOnAppear, c.loads)
+            << toString(c.module) << " " << c.apps << " " << c.reading;
+    }
+}
+
 // ---- Figures of a list
 
 TEST(ModuleScreenFigures, IndexFiguresAreThePlannersPlan) {

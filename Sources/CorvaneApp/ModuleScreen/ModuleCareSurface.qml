@@ -46,7 +46,19 @@ ScreenFrame {
         shownToolID = bannerToolID
         if (changed && bannerToolID !== "") Qt.callLater(scrollToBanner)
     }
-    Component.onCompleted: shownToolID = bannerToolID
+    Component.onCompleted: {
+        shownToolID = bannerToolID
+        appear()
+    }
+    // The apps page reads the inventory when it comes on screen and none is read or being read.
+    onModuleChanged: appear()
+    // The module the page last came on screen for: one appearance, one read at most.
+    property string appearedModule: ""
+    function appear() {
+        if (module === appearedModule) return
+        appearedModule = module
+        if (viewModel && (screen.loadsAppInventoryOnAppear ?? false)) viewModel.loadInstalledApps()
+    }
     function scrollToBanner() {
         const target = Math.max(0, Math.min(banner.y + 12, flickable.contentHeight - flickable.height))
         if (Theme.reduceMotion) {

@@ -218,6 +218,9 @@ struct ModuleScreenPresentation {
 
     ModuleResults results;
 
+    // The apps page reads the inventory when it comes on screen with none read and no read running.
+    bool loadsAppInventoryOnAppear = false;
+
     bool uninstallSheetPresented = false;
     ModuleUpdateSheet updateSheet;
 

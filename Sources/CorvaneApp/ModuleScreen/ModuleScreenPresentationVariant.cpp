@@ -141,6 +141,7 @@ QVariantMap moduleScreenVariant(const ModuleScreenPresentation& p) {
         {"databaseRefreshAccessibilityHint", moduleText(p.databaseRefreshAccessibilityHint)},
         {"databaseTiles", moduleList(p.databaseTiles, [](const auto& t) { return QVariant(moduleDatabaseVariant(t)); })},
         {"results", moduleResultsVariant(p.results)},
+        {"loadsAppInventoryOnAppear", p.loadsAppInventoryOnAppear},
         {"uninstallSheetPresented", p.uninstallSheetPresented},
         {"updateSheet", QVariantMap{{"presented", p.updateSheet.presented},
                                     {"hasInstaller", p.updateSheet.hasInstaller},

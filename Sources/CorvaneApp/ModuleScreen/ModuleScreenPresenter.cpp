@@ -345,6 +345,8 @@ ModuleScreenPresentation ModuleScreenPresenter::present(const ModuleScreenInput&
         p.results = moduleResults(f);
     }
 
+    p.loadsAppInventoryOnAppear =
+        module == CorvaneModule::apps && input.installedAppCount == 0 && !input.isScanningAppInventory;
     p.uninstallSheetPresented = input.uninstallPending;
     p.updateSheet = {input.updateRequestPending, input.hasUpdateInstaller, missingUpdateInstallerText(), "Close"};
     return p;

@@ -68,6 +68,10 @@ struct ModuleScreenInput {
     std::vector<CorvaneTool> tools;
     std::vector<DatabaseStatusCard> databaseStatusCards;
 
+    // The applications inventory as the view model holds it.
+    std::int64_t installedAppCount = 0;
+    bool isScanningAppInventory = false;
+
     bool uninstallPending = false;
     bool updateRequestPending = false;
     bool hasUpdateInstaller = false;

@@ -91,6 +91,8 @@ ModuleScreenInput ModuleScreenPublisher::input() const {
     in.activeToolLaunch = vm.activeToolLaunch();
     in.tools = ToolCatalog::shared().tools();
     in.databaseStatusCards = vm.databaseStatusCards();
+    in.installedAppCount = static_cast<std::int64_t>(vm.installedApps().size());
+    in.isScanningAppInventory = vm.isScanningAppInventory();
     in.uninstallPending = vm.pendingAppUninstall().has_value();
     in.updateRequestPending = vm.hasPendingAppUpdateInstall();
     in.hasUpdateInstaller = vm.hasAppUpdateInstaller();

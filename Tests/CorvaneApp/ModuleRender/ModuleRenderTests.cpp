@@ -317,7 +317,8 @@ TEST(ModuleScreenControls, UpdateSheetWithoutInstallerClosesAndClearsTheRequest)
     scene.grab(false);
     QQuickItem* close = moduleFind(scene.window()->contentItem(), QStringLiteral("updateSheetClose"));
     moduleClick(scene, close);
-    EXPECT_EQ(moduleCalls(scene), QStringList{QStringLiteral("dismissAppUpdateInstall")});
+    // The apps page also asked for the inventory when it came on screen without one.
+    EXPECT_EQ(moduleCalls(scene), (QStringList{QStringLiteral("loadInstalledApps"), QStringLiteral("dismissAppUpdateInstall")}));
 }
 
 TEST(ModuleScreenControls, ANewToolScopeScrollsToItsBannerOnce) {

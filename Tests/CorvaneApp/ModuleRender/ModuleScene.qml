@@ -47,6 +47,7 @@ Item {
         function refreshDatabaseStatus() { record("refreshDatabaseStatus") }
         function cancelAppUninstall() { record("cancelAppUninstall") }
         function dismissAppUpdateInstall() { record("dismissAppUpdateInstall") }
+        function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
     }
 

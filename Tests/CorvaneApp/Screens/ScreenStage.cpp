@@ -5,6 +5,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
@@ -195,7 +197,21 @@ QJsonArray ScreenStage::capture(const QString& name) {
         << error.toStdString();
     QFile json(QDir(folder).filePath(name + QStringLiteral(".json")));
     if (!json.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(json.readAll()).array();
+    QJsonArray texts = QJsonDocument::fromJson(json.readAll()).array();
+    // A report carries the wall-clock time of its scan: its exact "Updated <date>" text becomes one
+    // fixed placeholder, so a fixture still pins the format and where the line stands.
+    if (model_->report()) {
+        const QString updated = QStringLiteral("Updated ") +
+                                QString::fromStdString(LocaleFormatters(model_->settings().preferredLocaleIdentifier)
+                                                           .date(model_->report()->completedAt));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QJsonObject entry = texts[i].toObject();
+            if (entry.value(QStringLiteral("text")).toString() != updated) continue;
+            entry.insert(QStringLiteral("text"), QStringLiteral("Updated <time of the scan>"));
+            texts[i] = entry;
+        }
+    }
+    return texts;
 }
 
 void expectFixture(const QString& name, const QJsonArray& texts) {
