@@ -42,21 +42,7 @@ Item {
     }
     Component {
         id: shredderPage
-        Item {
-            ModuleSlot {
-                id: shredderSlot
-                anchors.fill: parent
-                name: "shredderPage"
-                properties: ({ viewModel: root.viewModel })
-            }
-            // Until the shredder's page is part of the app, the shell's placeholder stands in.
-            PendingScreen {
-                anchors.fill: parent
-                visible: !shredderSlot.filled
-                eyebrow: "Care"
-                areaTitle: root.screen.title ?? ""
-            }
-        }
+        ShredderScreen { shredder: ShredderScreenModel {} }
     }
     Component {
         id: surfacePage
@@ -83,22 +69,17 @@ Item {
             onClicked: uninstallSheet.cancel()
         }
     }
+    // An update request without an installer: the reason and Close, which clears the request. With
+    // an installer, the update install sheet over the whole window takes the request instead.
     SheetFrame {
         id: updateSheet
         objectName: "updateSheet"
-        readonly property bool hasInstaller: root.updateSheetState.hasInstaller ?? false
         visible: root.page === "surface" && (root.updateSheetState.presented ?? false)
-        title: hasInstaller ? "" : (root.updateSheetState.missingInstallerText ?? "")
+                 && !(root.updateSheetState.hasInstaller ?? false)
+        title: root.updateSheetState.missingInstallerText ?? ""
         onDismissed: if (root.viewModel && (root.updateSheetState.presented ?? false)) root.viewModel.dismissAppUpdateInstall()
-        ModuleSlot {
-            id: updateSlot
-            name: "updateInstallSheet"
-            active: updateSheet.hasInstaller && address !== ""
-            properties: ({ viewModel: root.viewModel })
-        }
         footer: GhostButton {
             objectName: "updateSheetClose"
-            visible: !updateSheet.hasInstaller || !updateSlot.filled
             text: root.updateSheetState.closeTitle ?? "Close"
             onClicked: updateSheet.cancel()
         }

@@ -13,8 +13,6 @@ Loader {
 
     // Slot name -> the QML file that fills it, as "qrc:/qt/qml/Corvane/App/<File>.qml".
     readonly property var table: ({
-        "shredderPage": "",
-        "updateInstallSheet": "",
         "uninstallSheet": "",
         "appInventory": "",
         "localAIBlock": "",

@@ -16,8 +16,6 @@ Item {
         objectName: "detailScreen"
         anchors.fill: parent
         sourceComponent: {
-            // Until the module screen hosts it, the shredder module shows its page alone.
-            if (Shell.detailScreen === "module" && Shell.selectedModule === "shredder") return shredderScreen
             switch (Shell.detailScreen) {
             case "dashboard": return dashboardScreen
             case "vellScan": return vellScanScreen
@@ -48,10 +46,6 @@ Item {
             viewModel: ViewModel
             tools: ToolsScreenModel { viewModel: ViewModel }
         }
-    }
-    Component {
-        id: shredderScreen
-        ShredderScreen { shredder: ShredderScreenModel {} }
     }
     Component {
         id: activityScreen
