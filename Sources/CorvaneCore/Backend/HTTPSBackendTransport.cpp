@@ -57,7 +57,10 @@ HttpsRequest HTTPSBackendTransport::makeURLRequest(const BackendRequest& request
     std::vector<std::pair<std::string, std::string>> headers{
         {"Accept", "application/json"}, {"Content-Type", "application/json"}, {"User-Agent", "Corvane/1"}};
     if (bearerToken) headers.emplace_back("Authorization", "Bearer " + *bearerToken);
-    for (const auto& [name, value] : request.headers) {
+    for (const auto& header : request.headers) {
+        // A plain reference, not a structured binding: clang 14 (the fuzz build) can't capture those.
+        const std::string& name = header.first;
+        const std::string& value = header.second;
         const auto same = std::find_if(headers.begin(), headers.end(),
                                        [&name](const auto& fixed) { return asciiEqualsIgnoringCase(fixed.first, name); });
         if (same != headers.end()) {
