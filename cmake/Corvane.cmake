@@ -129,22 +129,17 @@ endfunction()
 # tell apart by stack; address and undefined-behaviour checks stay on. QUICK adds what every Qt
 # Quick scene needs to render the same everywhere: reduced motion and software OpenGL.
 function(corvane_display_test target)
-  # NAME: the test's name when one binary is registered more than once (default: the target);
-  # ARGS: more arguments for the binary (a --gtest_filter).
-  cmake_parse_arguments(ARG "QUICK" "SCREEN;TIMEOUT;NAME" "ENVIRONMENT;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "QUICK" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  if(NOT ARG_NAME)
-    set(ARG_NAME ${target})
-  endif()
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
-    add_test(NAME ${ARG_NAME}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_brief=1 ${ARG_ARGS})
+    add_test(NAME ${target}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_brief=1)
     set(environment "QT_QPA_PLATFORM=xcb")
   else()
-    add_test(NAME ${ARG_NAME} COMMAND ${target} --gtest_brief=1 ${ARG_ARGS})
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
@@ -152,7 +147,7 @@ function(corvane_display_test target)
     list(APPEND environment CORVANE_REDUCE_MOTION=1 LIBGL_ALWAYS_SOFTWARE=1 QSG_RHI_BACKEND=opengl QT_QUICK_BACKEND=)
   endif()
   list(APPEND environment ${ARG_ENVIRONMENT} ${CORVANE_TEST_ENVIRONMENT})
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Adds every sub-folder of the calling folder that holds a CMakeLists.txt.
