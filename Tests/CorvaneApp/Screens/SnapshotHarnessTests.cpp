@@ -175,16 +175,17 @@ TEST_F(SnapshotHarnessTest, AForcedAppearanceLeavesTheStoredChoiceAloneButStillD
     HarnessFakeAppearanceStore store;
     store.stored = "light";
     SnapshotHarness harness(options({{"CORVANE_FORCE_APPEARANCE", "light"},
-                                     // A plain page: card shadows drawn in this window make Qt's blur
-                                     // shaders print warnings in the next test's window.
-                                     {"CORVANE_SNAPSHOT_MODULES", "activity"},
+                                     // The dashboard: the activity, tools, shredder and monitor pages
+                                     // drawn in a forced appearance make Qt's blur shaders print
+                                     // warnings in this and the next test's window.
+                                     {"CORVANE_SNAPSHOT_MODULES", "dashboard"},
                                      {"CORVANE_SNAPSHOT_APPEARANCES", "dark"}},
                                     stage.window()),
                             subject, store);
     run(harness);
     EXPECT_TRUE(store.history.empty());
     EXPECT_EQ(store.stored, "light");
-    const QImage dark(QString::fromStdString((output.path() / "activity-dark.png").string()));
+    const QImage dark(QString::fromStdString((output.path() / "dashboard-dark.png").string()));
     ASSERT_FALSE(dark.isNull());
     EXPECT_LT(dark.pixelColor(2, dark.height() - 2).lightness(), 80);
 }
