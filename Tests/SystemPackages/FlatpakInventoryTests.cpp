@@ -35,12 +35,17 @@ struct FlatpakStep {
     const char* what;
 };
 
-std::vector<AppRecord> flatpakInventory(const fs::path& home, bool deep) {
+ScanContext flatpakContext(const fs::path& home) {
     ScanContext context;
     context.homeDirectory = home;
     context.systemRoot = "/";
     context.homeLayout = HomeLayout::freedesktop(home, {});
     context.maximumTraversalDepth = 8;
+    return context;
+}
+
+std::vector<AppRecord> flatpakInventory(const fs::path& home, bool deep) {
+    const ScanContext context = flatpakContext(home);
     AppScanner scanner;
     auto sources = DesktopApplicationSources::defaultFor(context, "C");
     // Only this home's installation (its Flatpak exports), not the machine's own applications.
@@ -114,11 +119,7 @@ TEST(FlatpakInventory, ALocallyBuiltFlatpakIsListedOnceAndRemovedThroughItsPlan)
         << found.path;
 
     // The plan removes it with flatpak itself; afterwards the inventory no longer lists it.
-    ScanContext context;
-    context.homeDirectory = home;
-    context.systemRoot = "/";
-    context.homeLayout = HomeLayout::freedesktop(home, {});
-    const auto plan = AppUninstallPlanner().uninstallPlan(found, context);
+    const auto plan = AppUninstallPlanner().uninstallPlan(found, flatpakContext(home));
     const auto bundle = std::find_if(plan.candidates.begin(), plan.candidates.end(),
                                      [](const ScanCandidate& c) { return c.kind == CandidateKind::appBundle; });
     ASSERT_NE(bundle, plan.candidates.end());
@@ -128,9 +129,8 @@ TEST(FlatpakInventory, ALocallyBuiltFlatpakIsListedOnceAndRemovedThroughItsPlan)
                                   ActionExecutor::Services{std::make_shared<Trash>(home), nullptr, nullptr});
     ConfirmationTokenMap tokens;
     tokens.emplace(bundle->id, executor.issueConfirmationToken(*bundle, 300, std::chrono::system_clock::now()));
-    ScanCandidate onlyBundle = *bundle;
     auto bundleOnly = plan;
-    bundleOnly.candidates = {onlyBundle};
+    bundleOnly.candidates = {*bundle};
     const auto result = AppUninstaller(executor).uninstall(bundleOnly, tokens, false);
     ASSERT_EQ(result.actionResults.size(), 1u);
     EXPECT_EQ(result.actionResults[0].status, ActionExecutionStatus::completed) << result.actionResults[0].message;
