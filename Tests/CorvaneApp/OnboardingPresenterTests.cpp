@@ -348,6 +348,20 @@ TEST(OnboardingPresenterTest, PlacesThatKeepOrChangeThingsFollowTheLayout) {
               "Nothing is deleted, moved, or modified. Findings link to the relevant Settings pane.");
     EXPECT_EQ(p.permissions.refresh.accessibilityHint, "Re-checks each permission after you change it in Settings.");
     EXPECT_EQ(p.ready.localNote, "Runs locally \u2014 results stay on this computer.");
+    // The column and the welcome header name the machine, never a Mac.
+    EXPECT_EQ(p.column.tagline, "Computer care");
+    EXPECT_EQ(p.column.title, "A calmer way to\ncare for your computer.");
+    EXPECT_EQ(p.column.subtitle, "Corvane reads your computer's health and shows what needs attention \u2014 without "
+                                 "changing a single file.");
+    EXPECT_EQ(p.column.badges[2].icon, "display");
+    EXPECT_EQ(p.column.badges[2].title, "Linux desktop");
+    EXPECT_EQ(p.column.accessibilityLabel, "Corvane. App Store edition, read-only computer health. Local-first.");
+    EXPECT_EQ(p.headers[0].description, "A native computer care app that shows its work. Corvane reads first, "
+                                        "explains what it found, and only changes files you approve.");
+    const auto mac = OnboardingPresenter::column(CorvaneDistributionPolicy("direct"));
+    EXPECT_EQ(mac.tagline, "Mac care");
+    EXPECT_EQ(mac.title, "A calmer way to\ncare for your Mac.");
+    EXPECT_EQ(mac.badges[2].title, "macOS 11+");
 }
 
 } // namespace

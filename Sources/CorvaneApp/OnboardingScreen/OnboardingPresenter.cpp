@@ -1,5 +1,9 @@
 #include "CorvaneApp/OnboardingScreen/OnboardingPresenter.hpp"
 
+#include <utility>
+
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -9,15 +13,16 @@ struct OnboardingHeaderText {
     const char* accent;
     const char* title;
     const char* subtitle;
-    const char* description;
+    std::string description;
 };
 
-OnboardingHeaderText onboardingHeaderText(OnboardingStep step) {
+OnboardingHeaderText onboardingHeaderText(OnboardingStep step, const PlatformTerms& terms) {
     switch (step) {
     case OnboardingStep::welcome:
         return {"sparkles", "violet", "Welcome to Corvane", "A calm, local-first scan that shows its work.",
-                "A native Mac care app that shows its work. Corvane reads first, explains what it found, and only "
-                "changes files you approve."};
+                "A native " + std::string(terms[PlatformTerm::mac]) +
+                    " care app that shows its work. Corvane reads first, explains what it found, and only "
+                    "changes files you approve."};
     case OnboardingStep::permissions:
         return {"checklist", "brand", "Grant what the scan needs", "Grant the access each scan needs.",
                 "Each permission below unlocks a specific part of the scan. You can change any of them later in "
@@ -27,7 +32,7 @@ OnboardingHeaderText onboardingHeaderText(OnboardingStep step) {
                 "VellScan is configured. It runs locally, groups findings by module, and never cleans anything "
                 "without review."};
     }
-    return onboardingHeaderText(OnboardingStep::welcome);
+    return onboardingHeaderText(OnboardingStep::welcome, terms);
 }
 
 OnboardingButton onboardingPrimary(OnboardingStep step) {
@@ -44,9 +49,9 @@ OnboardingButton onboardingPrimary(OnboardingStep step) {
 
 } // namespace
 
-OnboardingHeader OnboardingPresenter::header(OnboardingStep step) {
-    const auto text = onboardingHeaderText(step);
-    return {text.symbol, {"palette", text.accent}, onboardingEyebrow(step), text.title, text.subtitle, text.description};
+OnboardingHeader OnboardingPresenter::header(OnboardingStep step, HomeLayoutKind layout) {
+    auto text = onboardingHeaderText(step, PlatformTerms(layout));
+    return {text.symbol, {"palette", text.accent}, onboardingEyebrow(step), text.title, text.subtitle, std::move(text.description)};
 }
 
 OnboardingFooter OnboardingPresenter::footer(OnboardingStep step) {
@@ -59,14 +64,16 @@ OnboardingFooter OnboardingPresenter::footer(OnboardingStep step) {
     return footer;
 }
 
-OnboardingColumn OnboardingPresenter::column(const CorvaneDistributionPolicy& policy) {
+OnboardingColumn OnboardingPresenter::column(const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
     const bool store = policy.isAppStoreFreeEdition();
+    const PlatformTerms terms(layout);
+    const std::string mac(terms[PlatformTerm::mac]);
     OnboardingColumn column;
     column.wordmark = "Corvane";
-    column.tagline = "Mac care";
-    column.title = "A calmer way to\ncare for your Mac.";
-    column.subtitle = store ? "Corvane reads your Mac's health and shows what needs attention \u2014 without changing a "
-                              "single file."
+    column.tagline = std::string(terms[PlatformTerm::macAtSentenceStart]) + " care";
+    column.title = "A calmer way to\ncare for your " + mac + ".";
+    column.subtitle = store ? "Corvane reads your " + mac +
+                                  "'s health and shows what needs attention \u2014 without changing a single file."
                             : "Corvane finds reclaimable space, risky items, and performance drag \u2014 then shows "
                               "exactly what will change before anything moves.";
     column.glyph = store ? "waveform.path.ecg" : "sparkles";
@@ -75,9 +82,10 @@ OnboardingColumn OnboardingPresenter::column(const CorvaneDistributionPolicy& po
     column.badges = {store ? OnboardingItem{"lock.shield", none, "App Store edition", ""}
                            : OnboardingItem{"shippingbox", none, "Direct edition", ""},
                      {"internaldrive", none, "Local-first", ""},
-                     {"applelogo", none, "macOS 11+", ""}};
+                     {layout == HomeLayoutKind::macOS ? "applelogo" : "display", none,
+                      std::string(terms[PlatformTerm::systemRequirement]), ""}};
     column.accessibilityLabel = std::string("Corvane. ") +
-                                (store ? "App Store edition, read-only Mac health." : "Direct edition, full Mac care.") +
+                                (store ? "App Store edition, read-only " + mac + " health." : "Direct edition, full " + mac + " care.") +
                                 " Local-first.";
     return column;
 }
@@ -90,14 +98,14 @@ OnboardingPresentation OnboardingPresenter::present(const OnboardingInput& input
         const auto label = onboardingStepLabel(step);
         presentation.indicator.push_back(
             {std::string(toString(step)), label, current, label + " step", current ? "Current" : "Not current"});
-        presentation.headers.push_back(header(step));
+        presentation.headers.push_back(header(step, input.layout));
     }
     presentation.skip = {"Skip setup", "", "Skip setup", "Closes the welcome tour and opens the workspace."};
     presentation.welcome = welcome(input);
     presentation.permissions = permissions(input);
     presentation.ready = ready(input);
     presentation.footer = footer(input.step);
-    presentation.column = column(input.policy);
+    presentation.column = column(input.policy, input.layout);
     return presentation;
 }
 

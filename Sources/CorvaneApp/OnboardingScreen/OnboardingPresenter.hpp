@@ -37,12 +37,13 @@ struct OnboardingInput {
 struct OnboardingPresenter {
     static OnboardingPresentation present(const OnboardingInput& input);
 
-    static OnboardingHeader header(OnboardingStep step);
+    static OnboardingHeader header(OnboardingStep step, HomeLayoutKind layout = HomeLayoutKind::macOS);
     static OnboardingFooter footer(OnboardingStep step);
     static OnboardingWelcome welcome(const OnboardingInput& input);
     static OnboardingPermissions permissions(const OnboardingInput& input);
     static OnboardingReady ready(const OnboardingInput& input);
-    static OnboardingColumn column(const CorvaneDistributionPolicy& policy);
+    static OnboardingColumn column(const CorvaneDistributionPolicy& policy,
+                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
     // The report's items worth a first-run row: not notRequired, and unavailable only when required.
     static std::vector<PermissionChecklistItem> listedItems(const PermissionReadinessReport& report);
 };

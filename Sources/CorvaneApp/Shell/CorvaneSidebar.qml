@@ -42,7 +42,7 @@ ColumnLayout {
                 color: Theme.ink.primary
             }
             Text {
-                text: "Mac care"
+                text: Shell.wordmarkTagline
                 textFormat: Text.PlainText
                 font: Theme.typo.label
                 color: Theme.ink.tertiary

@@ -5,6 +5,7 @@
 #include "CorvaneApp/Shell/ShellPresenter.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app {
 namespace {
@@ -81,6 +82,10 @@ void ShellModel::refreshAlerts() {
                                                                  batchRequest_->allowsPermanentDelete, formatters))
                                 : shellEmptyAlert();
     emit alertsChanged();
+}
+
+QString ShellModel::wordmarkTagline() const {
+    return shellText(std::string(PlatformTerms::ofProcess()[PlatformTerm::macAtSentenceStart]) + " care");
 }
 
 QString ShellModel::selectedModule() const { return shellText(toString(model_.selectedModule())); }

@@ -27,6 +27,8 @@ class ShellModel final : public QObject {
     // [{kind: "section"|"row", title, module, symbol, badge (text or null)}, ...]
     Q_PROPERTY(QVariantList sidebarEntries READ sidebarEntries NOTIFY sidebarChanged)
     Q_PROPERTY(QVariantMap settingsRow READ settingsRow NOTIFY sidebarChanged)
+    // The line under the wordmark: "Mac care", or this desktop's word for the machine.
+    Q_PROPERTY(QString wordmarkTagline READ wordmarkTagline CONSTANT)
     Q_PROPERTY(QString footerLabel READ footerLabel NOTIFY sidebarChanged)
     Q_PROPERTY(QString footerValue READ footerValue NOTIFY sidebarChanged)
     // The dot's theme token: group ("palette", "ink") and name ("brand", "quaternary", ...).
@@ -51,6 +53,7 @@ public:
 
     QVariantList sidebarEntries() const { return sidebarEntries_; }
     QVariantMap settingsRow() const { return settingsRow_; }
+    QString wordmarkTagline() const;
     QString footerLabel() const { return footerLabel_; }
     QString footerValue() const { return footerValue_; }
     QString footerDotGroup() const { return footerDotGroup_; }

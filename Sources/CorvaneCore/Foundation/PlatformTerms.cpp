@@ -18,6 +18,9 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::thisMac, "this Mac", "this computer"},
     {PlatformTerm::thisMacAtSentenceStart, "This Mac", "This computer"},
     {PlatformTerm::applicationSupport, "Application Support", "your data folder"},
+    {PlatformTerm::mac, "Mac", "computer"},
+    {PlatformTerm::macAtSentenceStart, "Mac", "Computer"},
+    {PlatformTerm::systemRequirement, "macOS 11+", "Linux desktop"},
 };
 
 } // namespace

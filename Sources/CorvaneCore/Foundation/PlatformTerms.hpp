@@ -20,6 +20,9 @@ enum class PlatformTerm {
     thisMac,        // "this Mac" / "this computer"
     thisMacAtSentenceStart, // "This Mac" / "This computer"
     applicationSupport,     // "Application Support" / "your data folder": where our stores are kept
+    mac,                    // "Mac" / "computer": the machine the product cares for
+    macAtSentenceStart,     // "Mac" / "Computer"
+    systemRequirement,      // "macOS 11+" / "Linux desktop": the system the product runs on
 };
 
 class PlatformTerms {
