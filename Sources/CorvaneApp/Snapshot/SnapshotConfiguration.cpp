@@ -36,19 +36,6 @@ const std::vector<CorvaneModule>& defaultSnapshotModules() {
     return modules;
 }
 
-std::vector<std::string> splitSnapshotList(std::string_view text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = text.find(',', start);
-        const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-        if (end > start) pieces.emplace_back(text.substr(start, end - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return pieces;
-}
-
 std::optional<double> parseSnapshotNumber(std::string_view text) {
     if (text.empty() || snapshotIsSpace(text.front())) return std::nullopt;
     const std::string owned(text); // strtod needs a terminated string; an inner NUL ends it early
@@ -67,11 +54,6 @@ std::vector<CorvaneModule> snapshotModules(const std::optional<std::string>& val
         }
     }
     return modules.empty() ? defaultSnapshotModules() : modules;
-}
-
-std::vector<std::string> snapshotAppearances(const std::optional<std::string>& value) {
-    if (!value) return {"light", "dark"};
-    return splitSnapshotList(*value);
 }
 
 double snapshotDimension(const std::optional<std::string>& value, double fallback) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneUI/Snapshot/SnapshotLists.hpp"
 
 namespace corvane::app {
 
@@ -46,10 +47,10 @@ struct SnapshotConfiguration {
 // The 16 screens of a run without a module list, in capture order.
 const std::vector<CorvaneModule>& defaultSnapshotModules();
 
-std::vector<std::string> splitSnapshotList(std::string_view text);
+using ui::splitSnapshotList;
 std::optional<double> parseSnapshotNumber(std::string_view text);
 std::vector<CorvaneModule> snapshotModules(const std::optional<std::string>& value);
-std::vector<std::string> snapshotAppearances(const std::optional<std::string>& value);
+using ui::snapshotAppearances;
 double snapshotDimension(const std::optional<std::string>& value, double fallback);
 // CORVANE_SNAPSHOT_SCROLL_Y: missing gives {0}; present gives one position per piece.
 std::vector<double> snapshotScrollPositions(const std::optional<std::string>& value);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "CorvaneUI/Snapshot/SnapshotLists.hpp"
+
 namespace corvane::menu {
 
 std::optional<MenuSnapshotSettings> MenuSnapshotSettings::read(const Environment& environment) {
@@ -24,16 +26,7 @@ MenuSnapshotSettings::Environment MenuSnapshotSettings::processEnvironment() {
 }
 
 std::vector<std::string> MenuSnapshotSettings::parseAppearances(const std::optional<std::string>& value) {
-    if (!value) return {"light", "dark"};
-    std::vector<std::string> names;
-    std::string_view text(*value);
-    while (true) {
-        const auto comma = text.find(',');
-        if (const auto piece = text.substr(0, comma); !piece.empty()) names.emplace_back(piece);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
-    return names;
+    return ui::snapshotAppearances(value);
 }
 
 int MenuSnapshotSettings::parseTicks(const std::optional<std::string>& value) {

@@ -1,19 +1,11 @@
 #include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
 
+#include "CorvaneUI/Snapshot/SnapshotLists.hpp"
+
 namespace corvane::widget::WidgetCaptureNames {
 
 std::vector<std::string> appearances(const std::optional<std::string>& value) {
-    if (!value) return {"light", "dark"};
-    std::vector<std::string> pieces;
-    std::string_view text(*value);
-    while (true) {
-        const auto comma = text.find(',');
-        const auto piece = text.substr(0, comma);
-        if (!piece.empty()) pieces.emplace_back(piece);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
-    return pieces;
+    return ui::snapshotAppearances(value);
 }
 
 ColorScheme scheme(std::string_view appearance) {
