@@ -15,15 +15,7 @@ ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel)
 
 void ActivityScreenPublisher::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit changed(); });
 }
 
 ActivityInput ActivityScreenPublisher::input() const {

@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ActivityScreen/ActivityPresenter.hpp"
 
 namespace corvane::app {
@@ -36,7 +37,7 @@ private:
 
     CorvaneViewModel& viewModel_;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable ActivityPresentation presentation_;
     mutable QVariantMap value_;
 };

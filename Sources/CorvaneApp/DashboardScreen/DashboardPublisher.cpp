@@ -27,15 +27,7 @@ void DashboardPublisher::markStale(bool reportChanged) {
         figuresStale_ = true;
     }
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit changed(); });
 }
 
 DashboardInput DashboardPublisher::input() const {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/DashboardScreen/DashboardPresenter.hpp"
 
 namespace corvane::app {
@@ -44,7 +45,7 @@ private:
     std::shared_ptr<const DashboardReportFigures> adoptedFigures_;
     mutable bool figuresStale_ = true;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable DashboardPresentation presentation_;
     mutable QVariantMap value_;
 };

@@ -36,15 +36,7 @@ ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
 
 void ModuleScreenPublisher::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit changed(); });
 }
 
 ModuleScreenInput ModuleScreenPublisher::input() const {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
 
@@ -43,7 +44,7 @@ private:
     mutable std::shared_ptr<const ResultsIndex> figuresIndex_;
     mutable ModuleFindingFigures figures_;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable ModuleScreenPresentation presentation_;
     mutable QVariantMap value_;
 };

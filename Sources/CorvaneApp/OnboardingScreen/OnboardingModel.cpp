@@ -37,15 +37,7 @@ OnboardingInput OnboardingModel::input() const {
 
 void OnboardingModel::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit presentationChanged();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit presentationChanged(); });
 }
 
 void OnboardingModel::refresh() const {

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingFlow.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingPresenter.hpp"
 
@@ -61,7 +62,7 @@ private:
     QPointer<AppPreferences> preferences_;
     OnboardingFlow flow_;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable OnboardingPresentation presentation_;
     mutable QVariantMap value_;
 };

@@ -14,15 +14,7 @@ SettingsPublisher::SettingsPublisher(CorvaneViewModel& viewModel) : QObject(&vie
 
 void SettingsPublisher::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit changed(); });
 }
 
 SettingsInput SettingsPublisher::input() const {

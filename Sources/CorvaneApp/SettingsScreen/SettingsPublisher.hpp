@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
 namespace corvane::app {
@@ -36,7 +37,7 @@ private:
 
     CorvaneViewModel& viewModel_;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable SettingsPresentation presentation_;
     mutable QVariantMap value_;
 };

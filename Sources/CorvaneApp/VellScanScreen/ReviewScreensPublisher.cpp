@@ -38,15 +38,7 @@ ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel) : QO
 
 void ReviewScreensPublisher::markVellScanStale() {
     vellScanStale_ = true;
-    if (vellScanQueued_) return;
-    vellScanQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            vellScanQueued_ = false;
-            emit vellScanChanged();
-        },
-        Qt::QueuedConnection);
+    vellScanNotifier_.post(this, [this] { emit vellScanChanged(); });
 }
 
 VellScanScreenInput ReviewScreensPublisher::vellScanInput() const {

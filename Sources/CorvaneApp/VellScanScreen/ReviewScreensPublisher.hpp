@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 
@@ -103,7 +104,7 @@ private:
     int revision_ = 0;
 
     mutable bool vellScanStale_ = true;
-    bool vellScanQueued_ = false;
+    CoalescedNotifier vellScanNotifier_;
     mutable VellScanScreenPresentation presentation_;
     mutable QVariantMap value_;
     mutable QPointer<SimilarImageCompareController> compareSession_;
