@@ -16,6 +16,7 @@ SheetFrame {
 
     objectName: "cloudDeletionConfirmation"
     preferredWidth: 520
+    reservesFooter: false
     accessibleName: "Confirm remote deletion"
     accessibleHint: view.notice ?? ""
     cancelEnabled: view.cancelEnabled ?? false

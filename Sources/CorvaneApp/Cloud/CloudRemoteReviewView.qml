@@ -15,8 +15,12 @@ SheetFrame {
     readonly property var footerView: view.footer ?? ({})
     readonly property var sheetView: view.sheet ?? ({})
 
+    // The review shown last: each review is opened, and asks for its first page, once.
+    property var shownReview: null
+
     function showReview() {
-        if (!review) return
+        if (!review || review === shownReview) return
+        shownReview = review
         open()
         review.loadFirstPage()
     }
@@ -24,6 +28,7 @@ SheetFrame {
     objectName: "cloudRemoteReview"
     preferredWidth: 720
     padding: 0
+    reservesFooter: false
     accessibleName: view.accessibilityLabel ?? ""
     accessibleHint: ""
     cancelEnabled: !(sheetView.presented ?? false)
@@ -158,6 +163,7 @@ SheetFrame {
                     boundsBehavior: Flickable.StopAtBounds
                     reuseItems: true
                     T.ScrollBar.vertical: T.ScrollBar {
+                        visible: fileList.contentHeight > fileList.height
                         policy: T.ScrollBar.AlwaysOn
                         implicitWidth: Theme.space.s
                         contentItem: Rectangle {
