@@ -22,6 +22,8 @@ T.Popup {
     property real preferredWidth: look.defaultWidth
     property string accessibleName: title
     property string accessibleHint: subtitle
+    // False for a sheet that draws its own footer edge to edge: the footer row then takes no room.
+    property bool reservesFooter: true
     default property alias body: bodyColumn.data
     property alias footer: footerRow.data
     readonly property var look: Metrics.sheetLook()
@@ -175,6 +177,7 @@ T.Popup {
             }
 
             RowLayout {
+                visible: sheet.reservesFooter
                 spacing: sheet.look.footerSpacing
                 Layout.fillWidth: true
 
