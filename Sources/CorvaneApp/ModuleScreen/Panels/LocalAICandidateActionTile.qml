@@ -94,7 +94,7 @@ Panel {
                 symbol: "folder"
                 enabled: root.tile.revealEnabled ?? false
                 Accessible.name: root.tile.revealAccessibilityLabel ?? ""
-                Accessible.description: "Opens Finder with this Local AI item selected."
+                Accessible.description: root.tile.revealAccessibilityHint ?? ""
                 onClicked: if (root.panelModel) root.panelModel.revealCandidate(root.tile.candidateID)
             }
             PrimaryButton {

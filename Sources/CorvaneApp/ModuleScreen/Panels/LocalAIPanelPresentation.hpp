@@ -105,6 +105,7 @@ struct LocalAIActionTile {
     std::string path;
     bool revealEnabled = false;
     std::string revealAccessibilityLabel;
+    std::string revealAccessibilityHint;
     std::string primaryTitle;
     std::string primarySymbol;
     std::string primaryTone;

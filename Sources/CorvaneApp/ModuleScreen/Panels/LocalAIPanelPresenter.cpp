@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/LocalAI/LocalAIVisualMap.hpp"
 
@@ -264,7 +265,8 @@ std::vector<const ScanCandidate*> LocalAIPanelPresenter::cliEditorCandidates(con
 }
 
 LocalAIActionTile LocalAIPanelPresenter::actionTile(const ScanCandidate& candidate, const LocaleFormatters& formatters,
-                                                   bool isExecutingActions) {
+                                                   bool isExecutingActions, HomeLayoutKind layout) {
+    const std::string fileManager{PlatformTerms(layout)[PlatformTerm::finder]};
     const std::string size = formatters.fileSize(candidate.sizeBytes);
     const std::string category = localAIKindText(candidate, "artifactCategory");
     const auto look = localAISafetyLook(candidate.safety);
@@ -279,7 +281,8 @@ LocalAIActionTile LocalAIPanelPresenter::actionTile(const ScanCandidate& candida
     tile.detail = localAIMetadata(candidate, "managementAction", candidate.reason);
     tile.path = candidate.path.value_or("");
     tile.revealEnabled = !tile.path.empty();
-    tile.revealAccessibilityLabel = "Reveal " + candidate.displayName + " in Finder";
+    tile.revealAccessibilityLabel = "Reveal " + candidate.displayName + " in " + fileManager;
+    tile.revealAccessibilityHint = "Opens " + fileManager + " with this Local AI item selected.";
     tile.primaryTitle = command ? "Run Command" : "Move to Trash";
     tile.primarySymbol = command ? "terminal" : "trash";
     tile.primaryTone = (command || candidate.safety == SafetyClassification::highRisk) ? "danger" : "energy";
@@ -345,7 +348,7 @@ LocalAIPanelPresentation LocalAIPanelPresenter::present(const LocalAIPanelInput&
 
     const auto queue = reviewCandidates(candidates);
     out.queueTrailing = std::to_string(queue.size()) + " shown";
-    for (const auto* candidate : queue) out.queue.push_back(actionTile(*candidate, formatters, input.isExecutingActions));
+    for (const auto* candidate : queue) out.queue.push_back(actionTile(*candidate, formatters, input.isExecutingActions, input.layout));
 
     const std::size_t providerTiles = std::min(providers.size(), kLocalAIProviderTiles);
     for (std::size_t i = 0; i < providerTiles; ++i) out.providerTiles.push_back(localAIProviderTile(providers[i], formatters));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CorvaneApp/ModuleScreen/Panels/LocalAIPanelPresentation.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
@@ -27,6 +28,8 @@ struct LocalAIPanelInput {
     std::string preferredLocaleIdentifier;
     FormattingEnvironment formatting;
     bool isExecutingActions = false;
+    // Names the file manager of the reveal button's spoken texts.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 class LocalAIPanelPresenter {
@@ -43,7 +46,7 @@ public:
     static std::vector<const ScanCandidate*> cliEditorCandidates(const std::vector<ScanCandidate>& candidates);
 
     static LocalAIActionTile actionTile(const ScanCandidate& candidate, const LocaleFormatters& formatters,
-                                        bool isExecutingActions);
+                                        bool isExecutingActions, HomeLayoutKind layout = HomeLayoutKind::macOS);
     static LocalAICacheTile cacheTile(const ScanCandidate& candidate, const LocaleFormatters& formatters);
     // The finding's action may run from its tile: not blocked, and a move to the Trash or a
     // provider command.

@@ -34,6 +34,7 @@ LocalAIPanelInput LocalAIPanelPublisher::input() const {
     if (vm.selectedModule() == CorvaneModule::localAI) in.candidates = vm.moduleScreenCandidates(CorvaneModule::localAI);
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
     in.isExecutingActions = vm.isExecutingActions();
+    in.layout = HomeLayout::processKind();
     return in;
 }
 

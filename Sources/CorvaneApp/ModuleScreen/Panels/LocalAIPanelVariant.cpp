@@ -47,6 +47,7 @@ QVariantMap localAIActionTileVariant(const LocalAIActionTile& t) {
             {"path", localAIText(t.path)},
             {"revealEnabled", t.revealEnabled},
             {"revealAccessibilityLabel", localAIText(t.revealAccessibilityLabel)},
+            {"revealAccessibilityHint", localAIText(t.revealAccessibilityHint)},
             {"primaryTitle", localAIText(t.primaryTitle)},
             {"primarySymbol", localAIText(t.primarySymbol)},
             {"primaryTone", localAIText(t.primaryTone)},
