@@ -377,6 +377,10 @@ public:
     // A new loader for one battery and disk card block, given that finding; QML owns it.
     Q_INVOKABLE QObject* makeSiliconHealthExtrasModel();
 
+    // ---- Local AI panel (CorvaneViewModelLocalAI.cpp)
+    // A new publisher of the local AI management panel over this view model; QML owns it.
+    Q_INVOKABLE QObject* makeLocalAIPanelModel();
+
     // ---- Storage map view (CorvaneViewModelStorageMap.cpp)
     // What a size-tree build over `root` reads with: the root as home, this desktop's layout, 12
     // levels, files of 50 MiB and more as large, and the token that cancels it.

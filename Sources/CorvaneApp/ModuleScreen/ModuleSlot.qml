@@ -15,7 +15,7 @@ Loader {
     readonly property var table: ({
         "uninstallSheet": "",
         "appInventory": "",
-        "localAIBlock": "",
+        "localAIBlock": "qrc:/qt/qml/Corvane/App/LocalAIManagementBlock.qml",
         "siliconHealthBlock": "",
         "storageMapBlock": ""
     })

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// The local AI module's management panel, below the module's header and scan controls: provider
+// count, four statistics, the storage map, the ask-before-wipe queue, the provider tiles and, when
+// there are any, the review of command-line and editor caches. Everything shown comes from the
+// panel's publisher, which the view model makes for this view; the panel changes nothing itself.
+ColumnLayout {
+    id: root
+    objectName: "localAIBlock"
+
+    // The central view model (or a stand-in with the same members in tests).
+    property var viewModel: null
+    // Made once for this view; QML owns it.
+    readonly property var panelModel: viewModel ? viewModel.makeLocalAIPanelModel() : null
+    readonly property var panel: panelModel ? panelModel.presentation : ({})
+
+    spacing: 12
+
+    EyebrowHeader {
+        eyebrow: "Local AI map"
+        title: "Provider storage & purge plan"
+        trailing: Component {
+            Text {
+                objectName: "localAIProviderCount"
+                text: root.panel.providerCountText ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.tertiary
+            }
+        }
+    }
+    StatStrip {
+        items: root.panel.stats ?? []
+    }
+    LocalAIVisualMapPanel {
+        Layout.fillWidth: true
+        map: root.panel.map ?? ({})
+    }
+    LocalAIReviewQueueBlock {
+        Layout.fillWidth: true
+        trailingText: root.panel.queueTrailing ?? ""
+        tiles: root.panel.queue ?? []
+        panelModel: root.panelModel
+    }
+    GridLayout {
+        Layout.fillWidth: true
+        columns: Metrics.gridColumnCount(width, true)
+        columnSpacing: 12
+        rowSpacing: 12
+        Repeater {
+            model: root.panel.providerTiles ?? []
+            delegate: LocalAIProviderTile {
+                required property var modelData
+                objectName: "localAIProviderTile"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                tile: modelData
+            }
+        }
+    }
+    CLIEditorCacheReviewBlock {
+        Layout.fillWidth: true
+        visible: root.panel.showsCacheReview ?? false
+        trailingText: root.panel.cacheTrailing ?? ""
+        tiles: root.panel.cacheTiles ?? []
+    }
+}

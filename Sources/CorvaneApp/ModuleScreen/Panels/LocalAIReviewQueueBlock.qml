@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+// The ask-before-wipe queue: a header with the number shown and one action tile per queued finding.
+ColumnLayout {
+    id: root
+
+    property string trailingText
+    property var tiles: []
+    property var panelModel: null
+
+    spacing: 12
+
+    EyebrowHeader {
+        eyebrow: "Review queue"
+        title: "Ask before wipe"
+        trailing: Component {
+            Text {
+                text: root.trailingText
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.tertiary
+            }
+        }
+    }
+    GridLayout {
+        Layout.fillWidth: true
+        visible: root.tiles.length > 0
+        columns: Metrics.gridColumnCount(width, true)
+        columnSpacing: 12
+        rowSpacing: 12
+        Repeater {
+            model: root.tiles
+            delegate: LocalAICandidateActionTile {
+                required property var modelData
+                objectName: "localAIActionTile"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                tile: modelData
+                panelModel: root.panelModel
+            }
+        }
+    }
+}
