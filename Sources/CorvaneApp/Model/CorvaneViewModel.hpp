@@ -728,6 +728,22 @@ private:
     bool accountSnapshotLoaded_ = false;
     // The services' runner, or one over this view model's files when they have none (stand-ins).
     std::shared_ptr<MaintenanceScheduleRunner> schedulingRunner_;
+
+    // ---- Module panels: the swap-write monitor and the storage map's size preview
+    //      (ModuleScreen/Panels/, CorvaneViewModelModulePanels.cpp)
+public:
+    // QML's `ViewModel.siliconHealthPanel` and `ViewModel.storageMapPreview`: publishers whose
+    // `presentation` the panels bind; the monitor's quit button calls `act(candidateID)`, which
+    // hands a shown memory finding that ends a process to requestManualTrash.
+    Q_PROPERTY(QObject* siliconHealthPanel READ siliconHealthPanelObject CONSTANT)
+    Q_PROPERTY(QObject* storageMapPreview READ storageMapPreviewObject CONSTANT)
+    QObject* siliconHealthPanelObject();
+    QObject* storageMapPreviewObject();
+
+private:
+    // Made when QML first reads them (ModulePanelPublisher).
+    QObject* siliconHealthPanel_ = nullptr;
+    QObject* storageMapPreview_ = nullptr;
 };
 
 } // namespace corvane::app

@@ -16,8 +16,8 @@ Loader {
         "uninstallSheet": "",
         "appInventory": "",
         "localAIBlock": "qrc:/qt/qml/Corvane/App/LocalAIManagementBlock.qml",
-        "siliconHealthBlock": "",
-        "storageMapBlock": ""
+        "siliconHealthBlock": "qrc:/qt/qml/Corvane/App/SiliconHealthMonitorBlock.qml",
+        "storageMapBlock": "qrc:/qt/qml/Corvane/App/StorageMapBlock.qml"
     })
     readonly property string address: table[name] ?? ""
     readonly property bool filled: address !== "" && status === Loader.Ready
