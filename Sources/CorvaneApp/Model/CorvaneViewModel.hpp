@@ -381,6 +381,10 @@ public:
     // A new publisher of the local AI management panel over this view model; QML owns it.
     Q_INVOKABLE QObject* makeLocalAIPanelModel();
 
+    // ---- Applications section of the apps module (CorvaneViewModelAppInventory.cpp)
+    // A new model of the section's search, selection and presentation over this view model; QML owns it.
+    Q_INVOKABLE QObject* makeAppInventoryModel();
+
     // ---- Storage map view (CorvaneViewModelStorageMap.cpp)
     // What a size-tree build over `root` reads with: the root as home, this desktop's layout, 12
     // levels, files of 50 MiB and more as large, and the token that cancels it.

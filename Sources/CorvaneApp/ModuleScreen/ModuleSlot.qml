@@ -14,7 +14,7 @@ Loader {
     // Slot name -> the QML file that fills it, as "qrc:/qt/qml/Corvane/App/<File>.qml".
     readonly property var table: ({
         "uninstallSheet": "",
-        "appInventory": "",
+        "appInventory": "qrc:/qt/qml/Corvane/App/AppInventorySection.qml",
         "localAIBlock": "qrc:/qt/qml/Corvane/App/LocalAIManagementBlock.qml",
         "siliconHealthBlock": "qrc:/qt/qml/Corvane/App/SiliconHealthMonitorBlock.qml",
         "storageMapBlock": "qrc:/qt/qml/Corvane/App/StorageMapBlock.qml"

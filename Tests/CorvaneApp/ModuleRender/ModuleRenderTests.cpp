@@ -18,6 +18,10 @@
 
 #include <cstdlib>
 
+#include "Support/TempDir.hpp"
+
+#include "CorvaneApp/ModuleScreen/AppInventoryPresentationVariant.hpp"
+#include "CorvaneApp/ModuleScreen/AppInventoryPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
@@ -65,6 +69,10 @@ struct ModuleState {
     ModuleScreenInput input;
     std::vector<ScanCandidate> candidates;
     std::vector<ScanIssue> issues;
+    // The applications section: the inventory, the measured paths and the section's own state.
+    std::vector<AppRecord> apps;
+    std::set<std::string> enrichedApps;
+    AppInventoryInput inventory;
 };
 
 ModuleState moduleBase(CorvaneModule module, const char* channel = "direct") {
@@ -174,6 +182,101 @@ ModuleState updateWithoutInstaller() {
     return state;
 }
 
+// ---- The applications section of the apps module
+
+// A small PNG in a temporary folder, made once for the whole run.
+std::string moduleAppIconFile() {
+    static const corvane::testing::TempDir folder;
+    static const std::string path = [] {
+        const auto file = (folder.path() / "icons/atlas.png").string();
+        std::filesystem::create_directories(folder.path() / "icons");
+        QImage image(96, 96, QImage::Format_ARGB32);
+        image.fill(QColor(0x2f, 0x80, 0xed));
+        image.save(QString::fromStdString(file), "PNG");
+        return file;
+    }();
+    return path;
+}
+
+AppRecord moduleApp(const char* name, const char* bundle, std::int64_t size, std::optional<std::string> publisher,
+                    std::optional<std::string> identifier, const char* signature, const char* architecture,
+                    const char* source) {
+    AppRecord app;
+    app.name = name;
+    app.path = std::string("/Applications/") + bundle;
+    app.sizeBytes = size;
+    app.publisher = std::move(publisher);
+    app.bundleIdentifier = std::move(identifier);
+    app.version = "2.4.1";
+    app.signatureStatus = signature;
+    app.architecture = architecture;
+    app.installSource = source;
+    return app;
+}
+
+ModuleState appsInventory(bool reading, bool measured) {
+    auto state = moduleBase(CorvaneModule::apps);
+    if (!reading) {
+        state.apps = {
+            moduleApp("Atlas", "Atlas.app", 2'100'000'000, "Atlas Software Ltd", "com.atlas.app", "valid", "arm64, x86_64", "Direct"),
+            moduleApp("<b>x</b>", "x.app", 500'000'000, std::nullopt, "org.example.x", "", "unknown", "Homebrew Cask"),
+            moduleApp("Brio", "Brio.app", 740'000'000, std::nullopt, std::nullopt, "invalid", "x86_64", "Direct"),
+            moduleApp("cobalt", "cobalt.app", 0, std::nullopt, "io.cobalt", "valid", "arm64", "Mac App Store"),
+            moduleApp("Delta Notes", "Delta Notes.app", 88'000'000, "Delta", "com.delta.notes", "valid", "arm64", "Setapp"),
+            moduleApp("Ember", "Ember.app", 1'250'000'000, "Ember Inc.", "com.ember", "valid", "arm64", "Direct"),
+        };
+        state.apps[0].iconPath = moduleAppIconFile();
+        state.apps[0].lastOpenedAt = Date{std::chrono::seconds(1'765'000'000)};
+        for (const auto& app : state.apps) {
+            if (measured || app.name == "Atlas" || app.name == "Brio") state.enrichedApps.insert(app.path);
+        }
+    }
+    auto& in = state.inventory;
+    in.isScanningAppInventory = reading;
+    in.appEnrichmentInProgress = !reading && !measured;
+    in.preferredLocaleIdentifier = "en_US";
+    in.formatting = {"en_US", "UTC"};
+    in.dateLocaleIdentifier = "en_US";
+    in.layout = HomeLayoutKind::macOS;
+    state.input.installedAppCount = static_cast<std::int64_t>(state.apps.size());
+    state.input.isScanningAppInventory = reading;
+    return state;
+}
+
+ModuleState appsInventoryLoading() { return appsInventory(true, false); }
+ModuleState appsInventoryEmpty() {
+    auto state = appsInventory(false, false);
+    state.apps.clear();
+    state.enrichedApps.clear();
+    state.input.installedAppCount = 0;
+    state.inventory.appEnrichmentInProgress = false;
+    state.inventory.appInventoryMessage = "No removable applications were found in the standard application folders.";
+    return state;
+}
+ModuleState appsInventoryMeasuring() {
+    auto state = appsInventory(false, false);
+    state.inventory.selectedAppPath = "/Applications/x.app";
+    return state;
+}
+ModuleState appsInventoryMeasured() {
+    auto state = appsInventory(false, true);
+    state.inventory.selectedAppPath = "/Applications/Atlas.app";
+    return state;
+}
+ModuleState appsInventoryNoMatch() {
+    auto state = appsInventoryMeasured();
+    state.inventory.query = "zzz";
+    return state;
+}
+
+QVariantMap moduleInventoryVariant(const ModuleState& state) {
+    auto in = state.inventory;
+    in.apps = &state.apps;
+    in.enrichedPaths = &state.enrichedApps;
+    in.order = AppInventoryIndex(state.apps, "en_US").filteredOrder(in.query, in.appEnrichmentInProgress);
+    return appInventoryVariant(AppInventoryPresenter::present(in));
+}
+
 QVariantMap moduleProperties(const ModuleState& state) {
     const auto index = ResultsIndex::build(state.candidates);
     const auto& in = state.input;
@@ -184,6 +287,7 @@ QVariantMap moduleProperties(const ModuleState& state) {
                       scanIssuesPanelVariant(ScanWidgetsPresenter::issuesPanel(state.issues, "Scan notices", in.policy)));
     }
     return {{QStringLiteral("screen"), screen},
+            {QStringLiteral("inventory"), moduleInventoryVariant(state)},
             {QStringLiteral("page"), resultsListVariant(ResultsListPresenter::present(
                                          {*index, 30, 8, 30, in.isScanning, in.isExecutingActions, false, "en_US",
                                           {"en_US", "UTC"}, HomeLayoutKind::macOS}))},
@@ -207,7 +311,21 @@ void moduleParkPointer(RenderedScene& scene) {
     QCoreApplication::processEvents();
 }
 
+// Waits until no application image is still being decoded (the decoding runs off the interface thread).
+void moduleAwaitAppIcons(QQuickItem* item) {
+    const auto loading = [&](auto&& self, QQuickItem* node) -> bool {
+        if (node->objectName() == QStringLiteral("appIcon") && node->property("loading").toBool()) return true;
+        for (QQuickItem* child : node->childItems()) {
+            if (self(self, child)) return true;
+        }
+        return false;
+    };
+    while (loading(loading, item)) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 void moduleCapture(RenderedScene& scene, const QString& name) {
+    scene.grab(false);
+    moduleAwaitAppIcons(scene.window()->contentItem());
     moduleParkPointer(scene);
     const QImage image = scene.grab(false);
     ASSERT_FALSE(image.isNull());
@@ -268,7 +386,13 @@ INSTANTIATE_TEST_SUITE_P(States, ModuleScreenRender,
                                            ModuleRenderCase{"guard-databases", "light", guardDatabases},
                                            ModuleRenderCase{"store-shredder", "light", storeShredder},
                                            ModuleRenderCase{"store-guard", "light", storeGuard},
-                                           ModuleRenderCase{"update-without-installer", "light", updateWithoutInstaller}),
+                                           ModuleRenderCase{"update-without-installer", "light", updateWithoutInstaller},
+                                           ModuleRenderCase{"apps-loading", "light", appsInventoryLoading},
+                                           ModuleRenderCase{"apps-empty", "light", appsInventoryEmpty},
+                                           ModuleRenderCase{"apps-measuring", "light", appsInventoryMeasuring},
+                                           ModuleRenderCase{"apps-measured", "light", appsInventoryMeasured},
+                                           ModuleRenderCase{"apps-measured", "dark", appsInventoryMeasured},
+                                           ModuleRenderCase{"apps-no-match", "light", appsInventoryNoMatch}),
                          [](const auto& info) {
                              std::string name = std::string(info.param.state) + "_" + info.param.appearance;
                              for (auto& ch : name) {
@@ -348,6 +472,42 @@ TEST(ModuleScreenControls, ANewToolScopeScrollsToItsBannerOnce) {
     QTest::qWait(700);
     scene.grab(false);
     EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+}
+
+TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(appsInventoryMeasured()));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appTile_/Applications/Brio.app")));
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appReviewUninstall")));
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appInventoryRefresh")));
+    EXPECT_EQ(moduleCalls(scene), (QStringList{QStringLiteral("select:/Applications/Brio.app"),
+                                               QStringLiteral("requestUninstall"), QStringLiteral("inventoryLoad")}));
+    // The section is on screen, so it keeps a default selection.
+    EXPECT_TRUE(qvariant_cast<QObject*>(moduleFind(scene.root(), QStringLiteral("appInventorySection"))
+                                            ->property("inventory"))->property("active").toBool());
+    // An application's name shows literally, on one line in its tile.
+    QQuickItem* tileName = moduleFind(moduleFind(scene.root(), QStringLiteral("appTile_/Applications/x.app")),
+                                      QStringLiteral("appTileName"));
+    ASSERT_NE(tileName, nullptr);
+    EXPECT_EQ(tileName->property("text").toString(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(tileName->property("lineCount").toInt(), 1);
+
+    RenderedScene noMatch(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(appsInventoryNoMatch()));
+    ASSERT_TRUE(noMatch.loaded()) << noMatch.errors().toStdString();
+    noMatch.grab(false);
+    moduleClick(noMatch, moduleFind(moduleFind(noMatch.root(), QStringLiteral("appInventoryNoMatch")),
+                                    QStringLiteral("emptyAction")));
+    EXPECT_EQ(moduleCalls(noMatch), QStringList{QStringLiteral("clearQuery")});
+
+    auto measuring = appsInventoryMeasuring();
+    measuring.inventory.isScanning = true;
+    RenderedScene scanning(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(measuring));
+    ASSERT_TRUE(scanning.loaded()) << scanning.errors().toStdString();
+    scanning.grab(false);
+    QQuickItem* review = moduleFind(scanning.root(), QStringLiteral("appReviewUninstall"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(review->isEnabled());
 }
 
 } // namespace

@@ -11,6 +11,8 @@ Item {
     property var screen: ({})
     property var page: ({})
     property var panel: ({})
+    // The applications section's presentation, served by the stand-in's section model.
+    property var inventory: ({})
     property alias standIn: model
     readonly property alias moduleScreen: moduleScreen
 
@@ -34,6 +36,17 @@ Item {
     }
 
     QtObject {
+        id: inventoryStandIn
+        property var presentation: scene.inventory
+        property string query: ""
+        property bool active: false
+        function select(path) { model.record("select:" + path) }
+        function clearQuery() { model.record("clearQuery") }
+        function loadInstalledApps() { model.record("inventoryLoad") }
+        function requestUninstall() { model.record("requestUninstall") }
+    }
+
+    QtObject {
         id: model
         objectName: "standIn"
         property var reviews: reviewsStandIn
@@ -49,6 +62,7 @@ Item {
         function dismissAppUpdateInstall() { record("dismissAppUpdateInstall") }
         function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
+        function makeAppInventoryModel() { return inventoryStandIn }
     }
 
     ModuleScreen {
