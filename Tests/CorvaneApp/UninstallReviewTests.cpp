@@ -5,6 +5,7 @@
 
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewRows.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -45,6 +46,10 @@ UninstallReviewPresentation reviewPresent(const PendingAppUninstallAction& revie
     return UninstallReviewPresenter::present({&review, executing, "en_US", {"en_US", "UTC"}});
 }
 
+std::vector<UninstallReviewRow> reviewRows(const PendingAppUninstallAction& review) {
+    return UninstallReviewPresenter::rows({&review, false, "en_US", {"en_US", "UTC"}});
+}
+
 std::vector<std::string> reviewStatValues(const UninstallReviewPresentation& p) {
     std::vector<std::string> values;
     for (const auto& stat : p.stats) values.push_back(stat.label + "=" + stat.value);
@@ -78,16 +83,17 @@ TEST(UninstallReviewPresenter, AFullPlanListsTheBundleThenRelatedFilesWithWarnin
     EXPECT_EQ(p.issues[1].detail, review.plan.warnings[0]);
     EXPECT_EQ(p.issues[2].detail, "Second.");
 
-    ASSERT_EQ(p.rows.size(), 4u);
-    EXPECT_EQ(p.rows[0], (UninstallReviewRow{"app-bundle", "app", "Atlas", "Application Bundle \u00B7 /Applications/Atlas.app",
+    const auto rows = reviewRows(review);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (UninstallReviewRow{"app-bundle", "app", "Atlas", "Application Bundle \u00B7 /Applications/Atlas.app",
                                              "120 MB", "Application bundle, 120 MB"}));
-    EXPECT_EQ(p.rows[1], (UninstallReviewRow{"id-Atlas Support", "doc", "Atlas Support",
+    EXPECT_EQ(rows[1], (UninstallReviewRow{"id-Atlas Support", "doc", "Atlas Support",
                                              "Application Support \u00B7 ~/Library/Atlas Support", "1.5 MB",
                                              "application support, 1.5 MB"}));
-    EXPECT_EQ(p.rows[2].detail, "Preferences \u00B7 ~/Library/com.atlas.plist");
+    EXPECT_EQ(rows[2].detail, "Preferences \u00B7 ~/Library/com.atlas.plist");
     // Without a role a file is a support file.
-    EXPECT_EQ(p.rows[3].detail, "Support File \u00B7 ~/Library/Atlas Cache");
-    EXPECT_EQ(p.rows[3].spokenValue, "Support file, 500 KB");
+    EXPECT_EQ(rows[3].detail, "Support File \u00B7 ~/Library/Atlas Cache");
+    EXPECT_EQ(rows[3].spokenValue, "Support file, 500 KB");
     EXPECT_EQ(p.protectedNote,
               "1 protected or shared item(s), such as group containers or privileged helpers, will be left untouched.");
     EXPECT_EQ(p.fileListEyebrow, "WHAT WILL MOVE TO THE TRASH");
@@ -95,9 +101,11 @@ TEST(UninstallReviewPresenter, AFullPlanListsTheBundleThenRelatedFilesWithWarnin
 }
 
 TEST(UninstallReviewPresenter, APlanWithoutRelatedFilesShowsOnlyTheApplicationRowAndNoNote) {
-    const auto p = reviewPresent(reviewOf({reviewBundle()}));
-    ASSERT_EQ(p.rows.size(), 1u);
-    EXPECT_EQ(p.rows[0].name, "Atlas");
+    const auto review = reviewOf({reviewBundle()});
+    const auto p = reviewPresent(review);
+    const auto rows = reviewRows(review);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Atlas");
     EXPECT_EQ(reviewStatValues(p), (std::vector<std::string>{"App bundle=120 MB", "Related files=0", "Support data=Zero KB",
                                                              "Protected=0"}));
     EXPECT_TRUE(p.issues.empty());
@@ -113,8 +121,9 @@ TEST(UninstallReviewPresenter, AProtectedBundleLeavesTheTotalButKeepsItsRowAndTi
     EXPECT_EQ(p.stats[0].value, "120 MB");
     // The bundle is not counted among the protected items.
     EXPECT_EQ(p.stats[3].value, "0");
-    ASSERT_EQ(p.rows.size(), 2u);
-    EXPECT_EQ(p.rows[0].symbol, "app");
+    const auto rows = reviewRows(review);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].symbol, "app");
 }
 
 TEST(UninstallReviewPresenter, MoveIsEnabledOnlyForAnAppThatIsNotRunningWhileNothingElseExecutes) {
@@ -138,9 +147,10 @@ TEST(UninstallReviewPresenter, OutsideTextStaysLiteralOnOneLineAndAMissingPathLe
     review.plan.app.name = "<b>x</b>\r\nTwo\u2028Lines";
     const auto p = reviewPresent(review);
     EXPECT_EQ(p.title, "Uninstall <b>x</b>  Two Lines");
-    EXPECT_EQ(p.rows[1].name, "Orphan file");
-    EXPECT_EQ(p.rows[1].detail, "Launch Agent \u00B7 ");
-    EXPECT_EQ(p.rows[1].spokenValue, "launch agent, 10 bytes");
+    const auto rows = reviewRows(review);
+    EXPECT_EQ(rows[1].name, "Orphan file");
+    EXPECT_EQ(rows[1].detail, "Launch Agent \u00B7 ");
+    EXPECT_EQ(rows[1].spokenValue, "launch agent, 10 bytes");
 
     EXPECT_FALSE(UninstallReviewPresenter::present({nullptr, false, "en_US", {}}).presented);
 }
@@ -156,15 +166,26 @@ TEST(UninstallReviewPresenter, TitleCaseCapitalisesEachWordAndLowersTheRest) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(UninstallReviewPresenter::titleCased(text), expected) << text;
 }
 
-TEST(UninstallReviewPresenter, TheVariantCarriesEveryRowForTheList) {
-    const auto review = reviewOf({reviewBundle(), reviewItem("Atlas Support", CandidateKind::appLeftover, 2'000, "caches")});
-    const QVariantMap value = uninstallReviewVariant(reviewPresent(review));
-    EXPECT_TRUE(value.value(QStringLiteral("presented")).toBool());
-    const auto rows = value.value(QStringLiteral("rows")).toList();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("detail")).toString(),
-              QString::fromUtf8("Caches \u00B7 ~/Library/Atlas Support"));
-    EXPECT_EQ(value.value(QStringLiteral("stats")).toList().size(), 4);
+TEST(UninstallReviewPresenter, TheListModelMakesRowsOnlyForTheReviewItWasShown) {
+    auto review = reviewOf({reviewBundle(), reviewItem("Atlas Support", CandidateKind::appLeftover, 2'000, "caches")});
+    const auto p = reviewPresent(review);
+    EXPECT_EQ(uninstallReviewVariant(p).value(QStringLiteral("rowCount")).toInt(), 2);
+    UninstallReviewRows model;
+    const PendingAppUninstallAction* shown = &review;
+    model.show([&] { return shown; }, p.reviewID, p.rowSources, "en_US", {"en_US", "UTC"});
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto at = [&](int row, UninstallReviewRows::Role role) { return model.data(model.index(row), role).toString(); };
+    EXPECT_EQ(at(1, UninstallReviewRows::detailRole), QString::fromUtf8("Caches \u00B7 ~/Library/Atlas Support"));
+    EXPECT_EQ(at(1, UninstallReviewRows::sizeTextRole), QStringLiteral("2 KB"));
+    EXPECT_EQ(at(0, UninstallReviewRows::symbolRole), QStringLiteral("app"));
+    EXPECT_EQ(model.roleNames().value(UninstallReviewRows::spokenValueRole), QByteArray("spokenValue"));
+    // A review that was replaced, or went, is not read.
+    auto next = review;
+    next.id = "review-2";
+    shown = &next;
+    EXPECT_FALSE(model.data(model.index(1), UninstallReviewRows::nameRole).isValid());
+    shown = nullptr;
+    EXPECT_FALSE(model.data(model.index(0), UninstallReviewRows::nameRole).isValid());
 }
 
 // ---- The view model's sheet operations

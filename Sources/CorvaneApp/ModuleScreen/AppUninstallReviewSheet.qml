@@ -125,15 +125,9 @@ ColumnLayout {
                 anchors.fill: parent
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: sheet.review.rows ?? []
+                model: sheet.viewModel && sheet.viewModel.uninstallReview ? sheet.viewModel.uninstallReview.rows : null
                 delegate: UninstallCandidateRow {
-                    required property var modelData
                     width: ListView.view.width
-                    symbol: modelData.symbol
-                    name: modelData.name
-                    detail: modelData.detail
-                    sizeText: modelData.sizeText
-                    spokenValue: modelData.spokenValue
                 }
                 T.ScrollBar.vertical: T.ScrollBar {
                     visible: fileList.contentHeight > fileList.height + 0.5

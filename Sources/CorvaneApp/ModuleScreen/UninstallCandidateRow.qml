@@ -7,11 +7,12 @@ import Corvane.UI
 Item {
     id: row
 
-    property string symbol
-    property string name
-    property string detail
-    property string sizeText
-    property string spokenValue
+    // The roles of a row of the review's file list.
+    required property string symbol
+    required property string name
+    required property string detail
+    required property string sizeText
+    required property string spokenValue
 
     implicitHeight: content.implicitHeight + 16
     Accessible.role: Accessible.ListItem

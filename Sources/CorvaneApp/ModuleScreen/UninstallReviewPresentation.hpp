@@ -1,8 +1,12 @@
 #pragma once
 
 // What the uninstall review sheet shows for one pending uninstall: every text, count, tone and
-// enabled state, ready to bind. Built by UninstallReviewPresenter; plain values, no Qt.
+// enabled state, ready to bind. Built by UninstallReviewPresenter; plain values, no Qt. A plan may
+// list thousands of files, so the file list holds where each row comes from and its texts are
+// made when the list shows the row (UninstallReviewPresenter::row).
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,7 +52,10 @@ struct UninstallReviewPresentation {
     std::vector<UninstallReviewStat> stats;
     std::vector<UninstallReviewIssue> issues;
     std::string fileListEyebrow;
-    std::vector<UninstallReviewRow> rows;
+    // The file list's rows: the application itself (`applicationRow`), then positions in the
+    // plan's candidates.
+    static constexpr std::size_t applicationRow = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> rowSources;
     std::string protectedNote;  // empty when nothing is left behind
     std::string footerNote;
     std::string cancelTitle;

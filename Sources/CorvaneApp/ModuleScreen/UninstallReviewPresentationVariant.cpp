@@ -23,16 +23,6 @@ QVariantMap uninstallReviewVariant(const UninstallReviewPresentation& p) {
                                   {QStringLiteral("title"), uninstallReviewText(issue.title)},
                                   {QStringLiteral("detail"), uninstallReviewText(issue.detail)}});
     }
-    QVariantList rows;
-    rows.reserve(static_cast<qsizetype>(p.rows.size()));
-    for (const auto& row : p.rows) {
-        rows.append(QVariantMap{{QStringLiteral("id"), uninstallReviewText(row.id)},
-                                {QStringLiteral("symbol"), uninstallReviewText(row.symbol)},
-                                {QStringLiteral("name"), uninstallReviewText(row.name)},
-                                {QStringLiteral("detail"), uninstallReviewText(row.detail)},
-                                {QStringLiteral("sizeText"), uninstallReviewText(row.sizeText)},
-                                {QStringLiteral("spokenValue"), uninstallReviewText(row.spokenValue)}});
-    }
     return {{QStringLiteral("presented"), p.presented},
             {QStringLiteral("reviewID"), uninstallReviewText(p.reviewID)},
             {QStringLiteral("accessibilityLabel"), uninstallReviewText(p.accessibilityLabel)},
@@ -42,7 +32,7 @@ QVariantMap uninstallReviewVariant(const UninstallReviewPresentation& p) {
             {QStringLiteral("stats"), stats},
             {QStringLiteral("issues"), issues},
             {QStringLiteral("fileListEyebrow"), uninstallReviewText(p.fileListEyebrow)},
-            {QStringLiteral("rows"), rows},
+            {QStringLiteral("rowCount"), static_cast<qsizetype>(p.rowSources.size())},
             {QStringLiteral("protectedNote"), uninstallReviewText(p.protectedNote)},
             {QStringLiteral("footerNote"), uninstallReviewText(p.footerNote)},
             {QStringLiteral("cancelTitle"), uninstallReviewText(p.cancelTitle)},

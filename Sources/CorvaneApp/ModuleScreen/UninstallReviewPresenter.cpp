@@ -83,8 +83,9 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
     std::int64_t totalBytes = 0;
     std::int64_t supportBytes = 0;
     std::size_t protectedCount = 0;
-    std::vector<const ScanCandidate*> related;
-    for (const auto& candidate : plan.candidates) {
+    p.rowSources.push_back(UninstallReviewPresentation::applicationRow);
+    for (std::size_t position = 0; position < plan.candidates.size(); ++position) {
+        const ScanCandidate& candidate = plan.candidates[position];
         const bool bundle = candidate.kind == CandidateKind::appBundle;
         if (!AppUninstallPlan::isRemovable(candidate)) {
             protectedCount += !bundle;
@@ -93,8 +94,9 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
         totalBytes = saturatingAdd(totalBytes, uninstallReviewSize(candidate));
         if (bundle) continue;
         supportBytes = saturatingAdd(supportBytes, uninstallReviewSize(candidate));
-        related.push_back(&candidate);
+        p.rowSources.push_back(position);
     }
+    const std::size_t relatedCount = p.rowSources.size() - 1;
 
     p.presented = true;
     p.reviewID = review.id;
@@ -102,9 +104,8 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
     p.title = "Uninstall " + name;
     p.subtitle = "Review everything that will move to the Trash. Nothing is deleted permanently.";
     p.totalText = formatters.fileSize(totalBytes);
-    const std::string bundleSize = formatters.fileSize(plan.app.sizeBytes);
-    p.stats = {{"App bundle", bundleSize},
-               {"Related files", std::to_string(related.size())},
+    p.stats = {{"App bundle", formatters.fileSize(plan.app.sizeBytes)},
+               {"Related files", std::to_string(relatedCount)},
                {"Support data", formatters.fileSize(supportBytes)},
                {"Protected", std::to_string(protectedCount)}};
 
@@ -115,12 +116,6 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
     for (const auto& warning : plan.warnings) p.issues.push_back({warning, "info.circle", "Review", warning});
 
     p.fileListEyebrow = "WHAT WILL MOVE TO THE TRASH";
-    p.rows.reserve(related.size() + 1);
-    p.rows.push_back(uninstallReviewRow("app-bundle", plan.app.name, plan.app.path, bundleSize, uninstallReviewBundleRole));
-    for (const ScanCandidate* candidate : related) {
-        p.rows.push_back(uninstallReviewRow(candidate->id, candidate->displayName, candidate->path.value_or(""),
-                                            formatters.fileSize(candidate->sizeBytes), role(*candidate)));
-    }
     if (protectedCount > 0) {
         p.protectedNote = std::to_string(protectedCount) +
                           " protected or shared item(s), such as group containers or privileged helpers, will be left untouched.";
@@ -134,6 +129,26 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
     p.moveAccessibilityLabel = "Move " + name + " and related files to the Trash";
     p.moveAccessibilityHint = "Removes the reviewed items. Protected and shared files are skipped.";
     return p;
+}
+
+UninstallReviewRow UninstallReviewPresenter::row(const PendingAppUninstallAction& review, std::size_t source,
+                                                 const LocaleFormatters& formatters) {
+    const AppUninstallPlan& plan = review.plan;
+    if (source == UninstallReviewPresentation::applicationRow || source >= plan.candidates.size()) {
+        return uninstallReviewRow("app-bundle", plan.app.name, plan.app.path, formatters.fileSize(plan.app.sizeBytes),
+                                  uninstallReviewBundleRole);
+    }
+    const ScanCandidate& candidate = plan.candidates[source];
+    return uninstallReviewRow(candidate.id, candidate.displayName, candidate.path.value_or(""),
+                              formatters.fileSize(candidate.sizeBytes), role(candidate));
+}
+
+std::vector<UninstallReviewRow> UninstallReviewPresenter::rows(const UninstallReviewInput& input) {
+    std::vector<UninstallReviewRow> listed;
+    if (!input.review) return listed;
+    const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
+    for (const std::size_t source : present(input).rowSources) listed.push_back(row(*input.review, source, formatters));
+    return listed;
 }
 
 } // namespace corvane::app

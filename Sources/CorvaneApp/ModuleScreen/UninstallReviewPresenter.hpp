@@ -28,6 +28,11 @@ struct UninstallReviewInput {
 
 struct UninstallReviewPresenter {
     static UninstallReviewPresentation present(const UninstallReviewInput& input);
+    // The file list's row of `source` (an entry of the presentation's `rowSources`).
+    static UninstallReviewRow row(const PendingAppUninstallAction& review, std::size_t source,
+                                  const LocaleFormatters& formatters);
+    // Every row of the file list, in order.
+    static std::vector<UninstallReviewRow> rows(const UninstallReviewInput& input);
 
     // A related file's role as read aloud: its "uninstallRole" with every "-" as a blank, or
     // "Support file" without one.

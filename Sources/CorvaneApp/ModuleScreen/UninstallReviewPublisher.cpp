@@ -3,10 +3,12 @@
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewRows.hpp"
 
 namespace corvane::app {
 
-UninstallReviewPublisher::UninstallReviewPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+UninstallReviewPublisher::UninstallReviewPublisher(CorvaneViewModel& viewModel)
+    : QObject(&viewModel), viewModel_(viewModel), rows_(new UninstallReviewRows(this)) {
     for (const auto signal : {&CorvaneViewModel::appsChanged, &CorvaneViewModel::actionStateChanged,
                               &CorvaneViewModel::settingsChanged}) {
         connect(&viewModel, signal, this, &UninstallReviewPublisher::refresh);
@@ -26,8 +28,17 @@ void UninstallReviewPublisher::refresh() {
     key += input.preferredLocaleIdentifier;
     if (key == key_ && !value_.isEmpty()) return;
     key_ = std::move(key);
-    value_ = uninstallReviewVariant(UninstallReviewPresenter::present(input));
+    auto presentation = UninstallReviewPresenter::present(input);
+    value_ = uninstallReviewVariant(presentation);
+    rows_->show(
+        [&viewModel = viewModel_]() -> const PendingAppUninstallAction* {
+            const auto& current = viewModel.pendingAppUninstall();
+            return current ? &*current : nullptr;
+        },
+        presentation.reviewID, std::move(presentation.rowSources), input.preferredLocaleIdentifier, input.formatting);
     emit changed();
 }
+
+QObject* UninstallReviewPublisher::rows() const { return rows_; }
 
 } // namespace corvane::app

@@ -11,6 +11,9 @@ Item {
     property var screen: ({})
     property var page: ({})
     property var panel: ({})
+    // The uninstall review sheet's presentation and file list (the view model's `uninstallReview`).
+    property var review: ({})
+    property var reviewRows: null
     property alias standIn: model
     readonly property alias moduleScreen: moduleScreen
 
@@ -49,6 +52,9 @@ Item {
         function dismissAppUpdateInstall() { record("dismissAppUpdateInstall") }
         function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
+        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
+        function cancelAppUninstallReview() { record("cancelAppUninstallReview") }
+        function confirmAppUninstallReview(id) { record("confirmAppUninstallReview:" + id) }
     }
 
     ModuleScreen {
