@@ -85,6 +85,7 @@ class ReviewScreensPublisher;
 class ActivityScreenPublisher;
 
 class ModuleScreenPublisher;
+class UninstallReviewPublisher;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -748,6 +749,20 @@ private:
     // Made when QML first reads them (ModulePanelPublisher).
     QObject* siliconHealthPanel_ = nullptr;
     QObject* storageMapPreview_ = nullptr;
+
+    // ---- The uninstall review sheet (ModuleScreen/UninstallReview*, CorvaneViewModelUninstallReview.cpp)
+public:
+    // QML's `ViewModel.uninstallReview.value`: the review sheet's presentation of `pendingAppUninstall`.
+    Q_PROPERTY(QObject* uninstallReview READ uninstallReviewObject CONSTANT)
+    QObject* uninstallReviewObject() const;
+    // The sheet's Cancel: drops the pending review and empties `appUninstallMessage`.
+    Q_INVOKABLE void cancelAppUninstallReview();
+    // The sheet's Move to Trash: confirms the pending review while it is the one with this
+    // identifier, then closes the sheet, which leaves no review pending whatever the confirm did.
+    Q_INVOKABLE void confirmAppUninstallReview(const QString& reviewID);
+
+private:
+    UninstallReviewPublisher* uninstallReview_ = nullptr;
 };
 
 } // namespace corvane::app

@@ -58,6 +58,14 @@ Item {
         objectName: "uninstallSheet"
         visible: root.page === "surface" && (root.screen.uninstallSheetPresented ?? false)
         onDismissed: if (root.viewModel && (root.screen.uninstallSheetPresented ?? false)) root.viewModel.cancelAppUninstall()
+        // The review body draws its own header and footer; Escape is its Cancel, Return its Move
+        // to Trash while that is enabled.
+        preferredWidth: uninstallSlot.filled ? 680 : look.defaultWidth
+        padding: uninstallSlot.filled ? 24 : look.padding
+        accessibleName: uninstallSlot.filled ? uninstallSlot.item.accessibilityLabel : title
+        defaultActionEnabled: uninstallSlot.filled && uninstallSlot.item.moveEnabled
+        onCancelled: if (uninstallSlot.filled) uninstallSlot.item.cancel()
+        onAccepted: if (uninstallSlot.filled) uninstallSlot.item.confirm()
         ModuleSlot {
             id: uninstallSlot
             name: "uninstallSheet"

@@ -13,7 +13,7 @@ Loader {
 
     // Slot name -> the QML file that fills it, as "qrc:/qt/qml/Corvane/App/<File>.qml".
     readonly property var table: ({
-        "uninstallSheet": "",
+        "uninstallSheet": "qrc:/qt/qml/Corvane/App/AppUninstallReviewSheet.qml",
         "appInventory": "qrc:/qt/qml/Corvane/App/AppInventorySection.qml",
         "localAIBlock": "qrc:/qt/qml/Corvane/App/LocalAIManagementBlock.qml",
         "siliconHealthBlock": "qrc:/qt/qml/Corvane/App/SiliconHealthMonitorBlock.qml",

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unicode/datefmt.h>
 #include <unicode/numberformatter.h>
@@ -62,13 +63,31 @@ uint64_t scaledRounded(uint64_t magnitude, size_t unit, int fraction) {
     return quotient;
 }
 
+// Making an ICU number formatter costs far more than using one, and a list formats thousands of
+// sizes in the same locale: each thread keeps the few it used last.
+const icu::number::LocalizedNumberFormatter& decimalFormatter(int maxFractionDigits, std::string_view localeIdentifier) {
+    struct Entry {
+        std::string locale;
+        int fraction;
+        icu::number::LocalizedNumberFormatter formatter;
+    };
+    constexpr std::size_t kept = 8;
+    thread_local std::vector<Entry> entries;
+    for (const auto& entry : entries) {
+        if (entry.fraction == maxFractionDigits && entry.locale == localeIdentifier) return entry.formatter;
+    }
+    if (entries.size() == kept) entries.erase(entries.begin());
+    const icu::Locale locale(std::string(localeIdentifier).c_str());
+    entries.push_back({std::string(localeIdentifier), maxFractionDigits,
+                       icu::number::NumberFormatter::withLocale(locale)
+                           .precision(icu::number::Precision::maxFraction(maxFractionDigits))
+                           .roundingMode(UNUM_ROUND_HALFEVEN)});
+    return entries.back().formatter;
+}
+
 std::string formatDecimalText(const std::string& decimal, int maxFractionDigits, std::string_view localeIdentifier) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(std::string(localeIdentifier).c_str());
-    auto formatted = icu::number::NumberFormatter::withLocale(locale)
-                         .precision(icu::number::Precision::maxFraction(maxFractionDigits))
-                         .roundingMode(UNUM_ROUND_HALFEVEN)
-                         .formatDecimal(decimal.c_str(), status);
+    auto formatted = decimalFormatter(maxFractionDigits, localeIdentifier).formatDecimal(decimal.c_str(), status);
     if (U_FAILURE(status)) return decimal;
     icu::UnicodeString text = formatted.toString(status);
     if (U_FAILURE(status)) return decimal;

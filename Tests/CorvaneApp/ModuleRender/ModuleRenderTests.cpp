@@ -25,6 +25,9 @@
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewPresentationVariant.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewRows.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
@@ -508,6 +511,143 @@ TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
     QQuickItem* review = moduleFind(scanning.root(), QStringLiteral("appReviewUninstall"));
     ASSERT_NE(review, nullptr);
     EXPECT_FALSE(review->isEnabled());
+
+// ---- The uninstall review sheet over the apps surface: a plan with three related files, a
+// protected item, a warning and a running app; a plan without related files; both in dark too.
+
+ScanCandidate uninstallSheetItem(const std::string& name, CandidateKind kind, std::int64_t bytes, const char* role,
+                                 SafetyClassification safety = SafetyClassification::reviewRecommended) {
+    ScanCandidate candidate;
+    candidate.id = "id-" + name;
+    candidate.module = CorvaneModule::apps;
+    candidate.kind = kind;
+    candidate.displayName = name;
+    candidate.path = "~/Library/" + name;
+    candidate.sizeBytes = bytes;
+    candidate.safety = safety;
+    candidate.behavior = RemovalBehavior::moveToTrash;
+    if (role) candidate.metadata["uninstallRole"] = role;
+    return candidate;
+}
+
+PendingAppUninstallAction uninstallSheetReview(bool related) {
+    PendingAppUninstallAction review;
+    review.id = "review-atlas";
+    review.plan.app.name = "<b>Atlas</b>";
+    review.plan.app.path = "/Applications/Atlas.app";
+    review.plan.app.sizeBytes = 184'500'000;
+    auto bundle = uninstallSheetItem("Atlas.app", CandidateKind::appBundle, 184'500'000, "app-bundle");
+    bundle.path = review.plan.app.path;
+    review.plan.candidates = {bundle};
+    if (related) {
+        review.plan.candidates.push_back(uninstallSheetItem("Application Support/Atlas", CandidateKind::appLeftover,
+                                                            42'300'000, "application-support"));
+        review.plan.candidates.push_back(uninstallSheetItem("Caches/com.example.atlas", CandidateKind::appLeftover,
+                                                            8'100'000, "caches"));
+        review.plan.candidates.push_back(uninstallSheetItem("Preferences/com.example.atlas.plist",
+                                                            CandidateKind::appLeftover, 12'000, "preferences"));
+        review.plan.candidates.push_back(uninstallSheetItem("Group Containers/group.example.atlas", CandidateKind::appLeftover,
+                                                            2'000'000, "group-container", SafetyClassification::blocked));
+        review.plan.requiresQuit = true;
+        review.plan.warnings = {"Mac App Store apps may require Store-supported reinstall or receipt handling."};
+    }
+    return review;
+}
+
+// Keys go to the active window's focus item, the open sheet.
+void uninstallSheetActivate(RenderedScene& scene) {
+    scene.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene.window()));
+}
+
+QVariantMap uninstallSheetProperties(bool related) {
+    auto state = moduleBase(CorvaneModule::apps);
+    state.input.uninstallPending = true;
+    auto properties = moduleProperties(state);
+    // The list reads its review while the scene lives: both last as long as the test program.
+    static const PendingAppUninstallAction withFiles = uninstallSheetReview(true);
+    static const PendingAppUninstallAction appOnly = uninstallSheetReview(false);
+    const PendingAppUninstallAction* review = related ? &withFiles : &appOnly;
+    const auto presentation = UninstallReviewPresenter::present({review, false, "en_US", {"en_US", "UTC"}});
+    auto* rows = new UninstallReviewRows(QCoreApplication::instance());
+    rows->show([review] { return review; }, presentation.reviewID, presentation.rowSources, "en_US", {"en_US", "UTC"});
+    properties.insert(QStringLiteral("review"), uninstallReviewVariant(presentation));
+    properties.insert(QStringLiteral("reviewRows"), QVariant::fromValue<QObject*>(rows));
+    return properties;
+}
+
+struct UninstallSheetCase {
+    const char* state;
+    const char* appearance;
+    bool related;
+};
+
+class UninstallSheetRender : public ::testing::TestWithParam<UninstallSheetCase> {};
+
+TEST_P(UninstallSheetRender, MatchesItsFixture) {
+    const auto& c = GetParam();
+    RenderedScene scene(QStringLiteral("module"), QString::fromLatin1(c.appearance), uninstallSheetProperties(c.related));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    ASSERT_NE(moduleFind(scene.window()->contentItem(), QStringLiteral("appUninstallReviewSheet")), nullptr);
+    moduleCapture(scene, QStringLiteral("module-%1-%2").arg(QLatin1String(c.state), QLatin1String(c.appearance)));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, UninstallSheetRender,
+                         ::testing::Values(UninstallSheetCase{"uninstall-sheet", "light", true},
+                                           UninstallSheetCase{"uninstall-sheet", "dark", true},
+                                           UninstallSheetCase{"uninstall-sheet-app-only", "light", false},
+                                           UninstallSheetCase{"uninstall-sheet-app-only", "dark", false}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.state) + "_" + info.param.appearance;
+                             for (auto& ch : name) {
+                                 if (ch == '-') ch = '_';
+                             }
+                             return name;
+                         });
+
+// Escape cancels and Return confirms only while Move to Trash is enabled; the buttons make the
+// same calls. Outside text shows literally.
+TEST(UninstallSheetControls, KeysAndButtonsReachTheViewModel) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), uninstallSheetProperties(false));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* content = scene.window()->contentItem();
+    QQuickItem* move = moduleFind(content, QStringLiteral("uninstallMove"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(move->isEnabled());
+    QStringList texts;
+    moduleCollectTexts(content, texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Uninstall <b>Atlas</b>")));
+
+    uninstallSheetActivate(scene);
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    moduleClick(scene, move);
+    moduleClick(scene, moduleFind(content, QStringLiteral("uninstallCancel")));
+    QTest::keyClick(scene.window(), Qt::Key_Escape);
+    const QStringList expected{QStringLiteral("loadInstalledApps"), QStringLiteral("confirmAppUninstallReview:review-atlas"),
+                               QStringLiteral("confirmAppUninstallReview:review-atlas"),
+                               QStringLiteral("cancelAppUninstallReview"), QStringLiteral("cancelAppUninstallReview")};
+    // Escape closes the frame, whose dismissal clears the review through the binding as well.
+    auto calls = moduleCalls(scene);
+    calls.removeAll(QStringLiteral("cancelAppUninstall"));
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnDoesNothing) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), uninstallSheetProperties(true));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* move = moduleFind(scene.window()->contentItem(), QStringLiteral("uninstallMove"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->isEnabled());
+    uninstallSheetActivate(scene);
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    moduleClick(scene, move);
+    QTest::keyClick(scene.window(), Qt::Key_Escape);
+    auto calls = moduleCalls(scene);
+    calls.removeAll(QStringLiteral("cancelAppUninstall"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("loadInstalledApps"), QStringLiteral("cancelAppUninstallReview")}));
 }
 
 } // namespace

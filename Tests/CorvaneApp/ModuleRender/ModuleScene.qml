@@ -13,6 +13,9 @@ Item {
     property var panel: ({})
     // The applications section's presentation, served by the stand-in's section model.
     property var inventory: ({})
+    // The uninstall review sheet's presentation and file list (the view model's `uninstallReview`).
+    property var review: ({})
+    property var reviewRows: null
     property alias standIn: model
     readonly property alias moduleScreen: moduleScreen
 
@@ -63,6 +66,9 @@ Item {
         function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
         function makeAppInventoryModel() { return inventoryStandIn }
+        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
+        function cancelAppUninstallReview() { record("cancelAppUninstallReview") }
+        function confirmAppUninstallReview(id) { record("confirmAppUninstallReview:" + id) }
     }
 
     ModuleScreen {
