@@ -511,6 +511,7 @@ TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
     QQuickItem* review = moduleFind(scanning.root(), QStringLiteral("appReviewUninstall"));
     ASSERT_NE(review, nullptr);
     EXPECT_FALSE(review->isEnabled());
+}
 
 // ---- The uninstall review sheet over the apps surface: a plan with three related files, a
 // protected item, a warning and a running app; a plan without related files; both in dark too.
