@@ -156,9 +156,6 @@ ColumnLayout {
             id: grid
             objectName: "appInventoryGrid"
             readonly property int columns: Math.max(1, Math.floor((width - 2 + 8) / (160 + 8)))
-            // The grid keeps where the user scrolled to when the tiles are published again.
-            property real keptContentY: 0
-            property bool restoring: false
 
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
@@ -167,7 +164,6 @@ ColumnLayout {
             rightMargin: 2
             cellWidth: Math.floor((width - 2) / columns)
             cellHeight: Math.max(104, 42 + 14 + 20 + nameMetrics.height + sizeMetrics.height) + 8
-            model: root.tiles
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: root.presentation.listAccessibilityLabel ?? ""
@@ -180,15 +176,15 @@ ColumnLayout {
                     color: Theme.ink.quaternary
                 }
             }
+            Component.onCompleted: model = root.tiles
 
-            onContentYChanged: if (!restoring && (moving || dragging)) keptContentY = contentY
-            onModelChanged: {
-                restoring = true
-                Qt.callLater(restoreScroll)
-            }
-            function restoreScroll() {
-                contentY = Math.max(0, Math.min(keptContentY, contentHeight - height))
-                restoring = false
+            // Tiles published again (a size measured) replace the model, which would send the grid
+            // back to its top: it keeps where the user scrolled to instead.
+            function showTiles() {
+                const kept = contentY
+                model = root.tiles
+                forceLayout()
+                contentY = Math.max(0, Math.min(kept, contentHeight - height))
             }
 
             delegate: Item {
@@ -216,6 +212,8 @@ ColumnLayout {
             onUninstallRequested: root.inventory.requestUninstall()
         }
     }
+
+    onTilesChanged: grid.showTiles()
 
     FontMetrics {
         id: nameMetrics
