@@ -485,9 +485,14 @@ TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
     moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appInventoryRefresh")));
     EXPECT_EQ(moduleCalls(scene), (QStringList{QStringLiteral("select:/Applications/Brio.app"),
                                                QStringLiteral("requestUninstall"), QStringLiteral("inventoryLoad")}));
-    // The section is on screen, so it keeps a default selection.
-    EXPECT_TRUE(qvariant_cast<QObject*>(moduleFind(scene.root(), QStringLiteral("appInventorySection"))
-                                            ->property("inventory"))->property("active").toBool());
+    // The section is on screen, so it keeps a default selection; typing reaches its search text.
+    QObject* inventory = qvariant_cast<QObject*>(
+        moduleFind(scene.root(), QStringLiteral("appInventorySection"))->property("inventory"));
+    EXPECT_TRUE(inventory->property("active").toBool());
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appInventorySearch")));
+    QTest::keyClick(scene.window(), Qt::Key_B);
+    QTest::keyClick(scene.window(), Qt::Key_R);
+    EXPECT_EQ(inventory->property("query").toString(), QStringLiteral("br"));
     // An application's name shows literally, on one line in its tile.
     QQuickItem* tileName = moduleFind(moduleFind(scene.root(), QStringLiteral("appTile_/Applications/x.app")),
                                       QStringLiteral("appTileName"));
