@@ -15,7 +15,7 @@ ColumnLayout {
     property var viewModel: null
     readonly property var inventory: viewModel ? viewModel.makeAppInventoryModel() : null
     readonly property var presentation: inventory ? inventory.presentation : ({})
-    readonly property string state: presentation.state ?? "empty"
+    readonly property string sectionState: presentation.state ?? "empty"
     readonly property var tiles: presentation.tiles ?? []
     readonly property var panel: presentation.panel ?? ({})
     readonly property color accent: (Theme.modules["apps"] ?? Theme.modules.fallback).accent
@@ -50,7 +50,7 @@ ColumnLayout {
     Panel {
         objectName: "appInventoryLoading"
         Layout.fillWidth: true
-        visible: root.state === "loading"
+        visible: root.sectionState === "loading"
         padded: false
         implicitHeight: loadingRow.implicitHeight + 32
         Accessible.role: Accessible.StaticText
@@ -80,7 +80,7 @@ ColumnLayout {
     // ---- Nothing read yet
     EmptyState {
         objectName: "appInventoryEmpty"
-        visible: root.state === "empty"
+        visible: root.sectionState === "empty"
         icon: root.presentation.emptySymbol ?? ""
         title: root.presentation.emptyTitle ?? ""
         detail: root.presentation.emptyDetail ?? ""
@@ -92,7 +92,7 @@ ColumnLayout {
     RowLayout {
         objectName: "appInventorySearchRow"
         Layout.fillWidth: true
-        visible: root.state === "browsing" || root.state === "noMatch"
+        visible: root.sectionState === "browsing" || root.sectionState === "noMatch"
         spacing: 12
         TextInputField {
             objectName: "appInventorySearch"
@@ -137,7 +137,7 @@ ColumnLayout {
     // ---- The search hides every application
     EmptyState {
         objectName: "appInventoryNoMatch"
-        visible: root.state === "noMatch"
+        visible: root.sectionState === "noMatch"
         icon: root.presentation.emptySymbol ?? ""
         title: root.presentation.emptyTitle ?? ""
         detail: root.presentation.emptyDetail ?? ""
@@ -149,7 +149,7 @@ ColumnLayout {
     RowLayout {
         objectName: "appInventoryBrowser"
         Layout.fillWidth: true
-        visible: root.state === "browsing"
+        visible: root.sectionState === "browsing"
         spacing: 16
 
         GridView {
