@@ -1,7 +1,7 @@
 // The applications section over an inventory of 2,000 applications: making the search and sort
 // keys once per published list, filtering and ordering for a query (by name while measuring, by
 // size after), and the whole presentation with its 2,000 tiles and the selected application's
-// panel, as the section rebuilds it after a change.
+// panel, as the section rebuilds it after a change (with its keys made again).
 
 #include <benchmark/benchmark.h>
 
@@ -61,11 +61,14 @@ void BM_AppInventoryPresentation(benchmark::State& state) {
     in.preferredLocaleIdentifier = "en_US";
     in.formatting = {"en_US", "UTC"};
     in.dateLocaleIdentifier = "en_US";
+    // With the size texts of the earlier rebuilds kept (as the section keeps them), or made afresh.
+    std::map<std::int64_t, std::string> sizeTexts;
+    if (state.range(0) != 0) in.sizeTextCache = &sizeTexts;
     for (auto _ : state) {
         in.order = AppInventoryIndex(apps, "en_US").filteredOrder("", true);
         benchmark::DoNotOptimize(AppInventoryPresenter::present(in));
     }
 }
-BENCHMARK(BM_AppInventoryPresentation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppInventoryPresentation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -135,6 +135,12 @@ const AppInventoryPresentation& AppInventoryModel::presentation() const {
     in.query = query_;
     in.selectedAppPath = selectedAppPath_;
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
+    // Texts of sizes no longer shown go once they outnumber the shown ones.
+    if (sizeTextLocale_ != in.preferredLocaleIdentifier || sizeTexts_.size() > 2 * indexedApps_.size() + 64) {
+        sizeTexts_.clear();
+        sizeTextLocale_ = in.preferredLocaleIdentifier;
+    }
+    in.sizeTextCache = &sizeTexts_;
     in.dateLocaleIdentifier = systemFormattingLocaleIdentifier();
     in.layout = HomeLayout::processKind();
     presentation_ = AppInventoryPresenter::present(in);

@@ -83,6 +83,9 @@ private:
 
     mutable bool stale_ = true;
     bool notificationQueued_ = false;
+    // Size texts by byte count, for the locale they were made in.
+    mutable std::string sizeTextLocale_;
+    mutable std::map<std::int64_t, std::string> sizeTexts_;
     mutable AppInventoryPresentation presentation_;
     mutable QVariantMap value_;
 };

@@ -101,8 +101,12 @@ AppInventoryPresentation present(const AppInventoryInput& input) {
     const auto& enriched = input.enrichedPaths ? *input.enrichedPaths : noPaths;
     const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
     const auto measured = [&](const AppRecord& app) { return enriched.contains(app.path); };
-    const auto sizeText = [&](const AppRecord& app) {
-        return measured(app) ? formatters.fileSize(app.sizeBytes) : std::string(kInventoryMeasuring);
+    const auto sizeText = [&](const AppRecord& app) -> std::string {
+        if (!measured(app)) return kInventoryMeasuring;
+        if (!input.sizeTextCache) return formatters.fileSize(app.sizeBytes);
+        auto [found, added] = input.sizeTextCache->try_emplace(app.sizeBytes);
+        if (added) found->second = formatters.fileSize(app.sizeBytes);
+        return found->second;
     };
 
     AppInventoryPresentation out;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,6 +69,9 @@ struct AppInventoryInput {
     FormattingEnvironment formatting;
     // The "Last opened" date: the system's locale.
     std::string dateLocaleIdentifier;
+    // Size texts already made for this locale and environment, by byte count; filled as texts are
+    // made (a caller that rebuilds the presentation often keeps one). None: each text made afresh.
+    std::map<std::int64_t, std::string>* sizeTextCache = nullptr;
     HomeLayoutKind layout = HomeLayoutKind::freedesktop;
 };
 

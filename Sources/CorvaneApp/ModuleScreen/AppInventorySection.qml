@@ -15,7 +15,7 @@ ColumnLayout {
     property var viewModel: null
     readonly property var inventory: viewModel ? viewModel.makeAppInventoryModel() : null
     readonly property var presentation: inventory ? inventory.presentation : ({})
-    readonly property string state: presentation.state ?? "empty"
+    readonly property string sectionState: presentation.state ?? "empty"
     readonly property var tiles: presentation.tiles ?? []
     readonly property var panel: presentation.panel ?? ({})
     readonly property color accent: (Theme.modules["apps"] ?? Theme.modules.fallback).accent
@@ -50,7 +50,7 @@ ColumnLayout {
     Panel {
         objectName: "appInventoryLoading"
         Layout.fillWidth: true
-        visible: root.state === "loading"
+        visible: root.sectionState === "loading"
         padded: false
         implicitHeight: loadingRow.implicitHeight + 32
         Accessible.role: Accessible.StaticText
@@ -80,7 +80,7 @@ ColumnLayout {
     // ---- Nothing read yet
     EmptyState {
         objectName: "appInventoryEmpty"
-        visible: root.state === "empty"
+        visible: root.sectionState === "empty"
         icon: root.presentation.emptySymbol ?? ""
         title: root.presentation.emptyTitle ?? ""
         detail: root.presentation.emptyDetail ?? ""
@@ -92,7 +92,7 @@ ColumnLayout {
     RowLayout {
         objectName: "appInventorySearchRow"
         Layout.fillWidth: true
-        visible: root.state === "browsing" || root.state === "noMatch"
+        visible: root.sectionState === "browsing" || root.sectionState === "noMatch"
         spacing: 12
         TextInputField {
             objectName: "appInventorySearch"
@@ -137,7 +137,7 @@ ColumnLayout {
     // ---- The search hides every application
     EmptyState {
         objectName: "appInventoryNoMatch"
-        visible: root.state === "noMatch"
+        visible: root.sectionState === "noMatch"
         icon: root.presentation.emptySymbol ?? ""
         title: root.presentation.emptyTitle ?? ""
         detail: root.presentation.emptyDetail ?? ""
@@ -149,16 +149,13 @@ ColumnLayout {
     RowLayout {
         objectName: "appInventoryBrowser"
         Layout.fillWidth: true
-        visible: root.state === "browsing"
+        visible: root.sectionState === "browsing"
         spacing: 16
 
         GridView {
             id: grid
             objectName: "appInventoryGrid"
             readonly property int columns: Math.max(1, Math.floor((width - 2 + 8) / (160 + 8)))
-            // The grid keeps where the user scrolled to when the tiles are published again.
-            property real keptContentY: 0
-            property bool restoring: false
 
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
@@ -167,7 +164,6 @@ ColumnLayout {
             rightMargin: 2
             cellWidth: Math.floor((width - 2) / columns)
             cellHeight: Math.max(104, 42 + 14 + 20 + nameMetrics.height + sizeMetrics.height) + 8
-            model: root.tiles
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: root.presentation.listAccessibilityLabel ?? ""
@@ -180,15 +176,15 @@ ColumnLayout {
                     color: Theme.ink.quaternary
                 }
             }
+            Component.onCompleted: model = root.tiles
 
-            onContentYChanged: if (!restoring && (moving || dragging)) keptContentY = contentY
-            onModelChanged: {
-                restoring = true
-                Qt.callLater(restoreScroll)
-            }
-            function restoreScroll() {
-                contentY = Math.max(0, Math.min(keptContentY, contentHeight - height))
-                restoring = false
+            // Tiles published again (a size measured) replace the model, which would send the grid
+            // back to its top: it keeps where the user scrolled to instead.
+            function showTiles() {
+                const kept = contentY
+                model = root.tiles
+                forceLayout()
+                contentY = Math.max(0, Math.min(kept, contentHeight - height))
             }
 
             delegate: Item {
@@ -216,6 +212,8 @@ ColumnLayout {
             onUninstallRequested: root.inventory.requestUninstall()
         }
     }
+
+    onTilesChanged: grid.showTiles()
 
     FontMetrics {
         id: nameMetrics

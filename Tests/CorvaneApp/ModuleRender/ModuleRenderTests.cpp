@@ -32,6 +32,7 @@
 #include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/AppIconQuick/AppIconImageProvider.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -229,6 +230,7 @@ ModuleState appsInventory(bool reading, bool measured) {
             moduleApp("Ember", "Ember.app", 1'250'000'000, "Ember Inc.", "com.ember", "valid", "arm64", "Direct"),
         };
         state.apps[0].iconPath = moduleAppIconFile();
+        state.apps[5].iconPath = "/nonexistent/ember.png";  // refused: the symbol stands in, without a warning
         state.apps[0].lastOpenedAt = Date{std::chrono::seconds(1'765'000'000)};
         for (const auto& app : state.apps) {
             if (measured || app.name == "Atlas" || app.name == "Brio") state.enrichedApps.insert(app.path);
@@ -486,9 +488,14 @@ TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
     moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appInventoryRefresh")));
     EXPECT_EQ(moduleCalls(scene), (QStringList{QStringLiteral("select:/Applications/Brio.app"),
                                                QStringLiteral("requestUninstall"), QStringLiteral("inventoryLoad")}));
-    // The section is on screen, so it keeps a default selection.
-    EXPECT_TRUE(qvariant_cast<QObject*>(moduleFind(scene.root(), QStringLiteral("appInventorySection"))
-                                            ->property("inventory"))->property("active").toBool());
+    // The section is on screen, so it keeps a default selection; typing reaches its search text.
+    QObject* inventory = qvariant_cast<QObject*>(
+        moduleFind(scene.root(), QStringLiteral("appInventorySection"))->property("inventory"));
+    EXPECT_TRUE(inventory->property("active").toBool());
+    moduleClick(scene, moduleFind(scene.root(), QStringLiteral("appInventorySearch")));
+    QTest::keyClick(scene.window(), Qt::Key_B);
+    QTest::keyClick(scene.window(), Qt::Key_R);
+    EXPECT_EQ(inventory->property("query").toString(), QStringLiteral("br"));
     // An application's name shows literally, on one line in its tile.
     QQuickItem* tileName = moduleFind(moduleFind(scene.root(), QStringLiteral("appTile_/Applications/x.app")),
                                       QStringLiteral("appTileName"));
@@ -649,6 +656,46 @@ TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnDoesNothing) {
     auto calls = moduleCalls(scene);
     calls.removeAll(QStringLiteral("cancelAppUninstall"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("loadInstalledApps"), QStringLiteral("cancelAppUninstallReview")}));
+}
+
+TEST(ModuleScreenControls, TheApplicationsGridKeepsItsScrollWhenTilesArePublishedAgain) {
+    auto state = appsInventoryMeasured();
+    for (int i = 0; i < 40; ++i) {
+        auto app = state.apps[2];
+        app.name = "Tool " + std::to_string(i);
+        app.path = "/Applications/Tool " + std::to_string(i) + ".app";
+        state.apps.push_back(app);
+        state.enrichedApps.insert(app.path);
+    }
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(state));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* grid = moduleFind(scene.root(), QStringLiteral("appInventoryGrid"));
+    ASSERT_NE(grid, nullptr);
+    grid->setProperty("contentY", 200.0);
+    scene.grab(false);
+    // A measurement arrives: the tiles are published again.
+    state.enrichedApps.erase(state.apps[3].path);
+    scene.root()->setProperty("inventory", moduleProperties(state).value(QStringLiteral("inventory")));
+    QCoreApplication::processEvents();
+    scene.grab(false);
+    EXPECT_EQ(grid->property("contentY").toDouble(), 200.0);
+}
+
+TEST(AppIconImageProvider, DecodesAtTheAskedSizeAndRefusesWhatItMayNotRead) {
+    const AppIconSource icon{"/", moduleAppIconFile()};
+    const QString id = appIconAddress(icon).mid(QStringLiteral("image://appicon/").size());
+    const QImage small = AppIconImageProvider::decode(id, QSize(42, 42));
+    EXPECT_EQ(small.size(), QSize(42, 42));
+    EXPECT_EQ(AppIconImageProvider::decode(id, QSize()).size(), QSize(96, 96));
+    // Not an image, or not allowed: a null image, so the symbol shows.
+    corvane::testing::TempDir folder;
+    const auto text = folder.write("icon.png", "not an image");
+    EXPECT_TRUE(AppIconImageProvider::decode(appIconAddress({"/", text.string()}).mid(16), QSize(42, 42)).isNull());
+    std::filesystem::create_symlink(icon.path, folder.path() / "linked.png");
+    EXPECT_TRUE(AppIconImageProvider::decode(appIconAddress({"/", (folder.path() / "linked.png").string()}).mid(16),
+                                             QSize(42, 42))
+                    .isNull());
 }
 
 } // namespace
