@@ -382,6 +382,7 @@ TEST(RemoteReviewModelRuns, ListsPagesOffTheMainThreadAndDeletesOnlyFromTheConfi
     QObject::connect(&model, &RemoteReviewModel::changed, [&published] { ++published; });
 
     model.loadFirstPage();
+    model.loadFirstPage(); // a second one while the first runs starts nothing
     EXPECT_TRUE(model.state().isLoading);
     ASSERT_TRUE(remoteReviewSettles(model));
     EXPECT_EQ(model.rows()->rowCount(), 2);

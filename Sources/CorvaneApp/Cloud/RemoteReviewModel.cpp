@@ -98,6 +98,8 @@ RemoteReviewModel::RemoteReviewModel(CloudProvider provider, std::shared_ptr<Clo
 
 RemoteReviewModel::~RemoteReviewModel() {
     relay_.detach();
+    // The rows read this model's state, which goes before its children would.
+    delete rows_;
     pool_->clear();
     // A request in flight blocks its thread until the provider answers or the transport gives up;
     // the review does not wait for it: the pool is let go on a thread of its own.
@@ -114,7 +116,8 @@ void RemoteReviewModel::runInBackground(Work&& work) {
 }
 
 void RemoteReviewModel::loadFirstPage() {
-    if (!client_) return;
+    // One first-page request at a time (the Reload button is off meanwhile).
+    if (!client_ || state_.isLoading) return;
     const auto generation = state_.beginFirstPage();
     publish();
     // The relay runs a posted call only while this model lives, so the calls may name it.

@@ -22,35 +22,34 @@ std::uint64_t RemoteReviewState::beginNextPage() {
 bool RemoteReviewState::applyFirstPage(std::uint64_t generation, const RemoteListingOutcome& outcome) {
     isLoading = false;
     if (generation != generation_) return false;
-    if (const auto* message = std::get_if<std::string>(&outcome)) {
-        nextCursor.reset();
-        statusMessage = *message;
-        isDangerNotice = true;
-        return true;
+    if (std::holds_alternative<CloudFilePage>(outcome)) {
+        // Whatever next page was asked for the old list is stale from here on.
+        ++generation_;
+        files.clear();
+        index_.clear();
     }
-    // Whatever next page was asked for the old list is stale from here on.
-    ++generation_;
-    const auto& page = std::get<CloudFilePage>(outcome);
-    files.clear();
-    index_.clear();
-    appendUnique(page.files);
-    nextCursor = page.nextCursor;
+    applyListing(outcome);
     return true;
 }
 
 bool RemoteReviewState::applyNextPage(std::uint64_t generation, const RemoteListingOutcome& outcome) {
     isLoadingMore = false;
     if (generation != generation_) return false;
+    applyListing(outcome);
+    return true;
+}
+
+void RemoteReviewState::applyListing(const RemoteListingOutcome& outcome) {
     if (const auto* message = std::get_if<std::string>(&outcome)) {
+        // The rows and the selection stay; the list can only go on after a reload.
         nextCursor.reset();
         statusMessage = *message;
         isDangerNotice = true;
-        return true;
+        return;
     }
     const auto& page = std::get<CloudFilePage>(outcome);
     appendUnique(page.files);
     nextCursor = page.nextCursor;
-    return true;
 }
 
 void RemoteReviewState::appendUnique(const std::vector<CloudRemoteFile>& page) {

@@ -77,6 +77,8 @@ struct RemoteReviewState {
     std::optional<std::size_t> position(const std::string& id) const;
 
 private:
+    // A page extends the list (already emptied for a first page); an error keeps it and warns.
+    void applyListing(const RemoteListingOutcome& outcome);
     void appendUnique(const std::vector<CloudRemoteFile>& page);
     void rebuildIndex();
 
