@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CorvaneApp/ModuleScreen/Panels/LocalAIPanelPresenter.hpp"
+#include "CorvaneCore/LocalAI/LocalAIVisualMap.hpp"
 
 namespace {
 
@@ -46,5 +47,12 @@ void BM_LocalAIPanelPresentation(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(LocalAIPanelPresenter::present(input));
 }
 BENCHMARK(BM_LocalAIPanelPresentation)->Unit(benchmark::kMillisecond);
+
+// The engine's map of the same findings, which the presentation includes.
+void BM_LocalAIPanelMapOnly(benchmark::State& state) {
+    const auto input = localAIBenchInput();
+    for (auto _ : state) benchmark::DoNotOptimize(LocalAIVisualMapBuilder{}.build(input.candidates));
+}
+BENCHMARK(BM_LocalAIPanelMapOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

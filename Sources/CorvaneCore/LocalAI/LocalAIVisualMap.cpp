@@ -13,18 +13,28 @@ namespace {
 
 using Category = LocalAIVisualMapCategory;
 using Candidates = std::vector<ScanCandidate>;
+// The builder groups findings by reference: copying every finding into each of its groups made
+// the map of a long list cost more than everything else the local AI panel shows.
+using CandidateRefs = std::vector<const ScanCandidate*>;
 
 constexpr std::array<Category, 6> kVisualMapCategories = kLocalAIVisualMapCategoryNames.allCases();
+const std::string kVisualMapCategoryKey = "artifactCategory"; // made once: too long to stay inline
 
-std::int64_t visualMapBytes(const Candidates& candidates) {
+const ScanCandidate& mapCandidate(const ScanCandidate& candidate) { return candidate; }
+const ScanCandidate& mapCandidate(const ScanCandidate* candidate) { return *candidate; }
+
+template <class List>
+std::int64_t visualMapBytes(const List& candidates) {
     std::int64_t total = 0;
-    for (const auto& candidate : candidates) total = saturatingAdd(total, candidate.sizeBytes);
+    for (const auto& entry : candidates) total = saturatingAdd(total, mapCandidate(entry).sizeBytes);
     return total;
 }
 
-std::int64_t providerCommands(const Candidates& candidates) {
-    return std::count_if(candidates.begin(), candidates.end(),
-                         [](const ScanCandidate& c) { return c.behavior == RemovalBehavior::providerCommand; });
+template <class List>
+std::int64_t providerCommands(const List& candidates) {
+    return std::count_if(candidates.begin(), candidates.end(), [](const auto& entry) {
+        return mapCandidate(entry).behavior == RemovalBehavior::providerCommand;
+    });
 }
 
 std::optional<std::string> recreateHintOf(const ScanCandidate& candidate) {
@@ -37,13 +47,44 @@ bool needsPrivacyReviewBySafetyOrKind(const ScanCandidate& c) {
            c.kind == CandidateKind::vectorDatabase;
 }
 
-// The candidates of each category, in declaration order of the categories (empty ones left out).
-std::vector<std::pair<Category, Candidates>> groupedByCategory(const Candidates& candidates) {
-    std::array<Candidates, kVisualMapCategories.size()> groups;
-    for (const auto& candidate : candidates) {
-        groups[static_cast<std::size_t>(LocalAIVisualMapBuilder::category(candidate))].push_back(candidate);
+template <class List>
+std::int64_t privacyReviews(const List& candidates) {
+    return std::count_if(candidates.begin(), candidates.end(), [](const auto& entry) {
+        const ScanCandidate& c = mapCandidate(entry);
+        return needsPrivacyReviewBySafetyOrKind(c) || hasMetadataValue(c, "privacyRisk", "high");
+    });
+}
+
+template <class List>
+SafetyClassification highestSafetyOf(const List& candidates) {
+    auto highest = SafetyClassification::safeDefault;
+    for (const auto& entry : candidates) highest = std::max(highest, mapCandidate(entry).safety);
+    return highest;
+}
+
+template <class List>
+std::string purgePolicyOf(const List& candidates) {
+    const auto any = [&](auto predicate) {
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&](const auto& entry) { return predicate(mapCandidate(entry)); });
+    };
+    if (any([](const ScanCandidate& c) { return c.behavior == RemovalBehavior::providerCommand; })) {
+        return "Provider command required";
     }
-    std::vector<std::pair<Category, Candidates>> nonEmpty;
+    if (any(needsPrivacyReviewBySafetyOrKind)) return "Privacy review first";
+    if (any([](const ScanCandidate& c) { return c.safety == SafetyClassification::safeWithAppClosed; })) {
+        return "Close app first";
+    }
+    return "Manual review";
+}
+
+// The candidates of each category, in declaration order of the categories (empty ones left out).
+std::vector<std::pair<Category, CandidateRefs>> groupedByCategory(const CandidateRefs& candidates) {
+    std::array<CandidateRefs, kVisualMapCategories.size()> groups;
+    for (const ScanCandidate* candidate : candidates) {
+        groups[static_cast<std::size_t>(LocalAIVisualMapBuilder::category(*candidate))].push_back(candidate);
+    }
+    std::vector<std::pair<Category, CandidateRefs>> nonEmpty;
     for (const auto category : kVisualMapCategories) {
         auto& group = groups[static_cast<std::size_t>(category)];
         if (!group.empty()) nonEmpty.emplace_back(category, std::move(group));
@@ -52,16 +93,17 @@ std::vector<std::pair<Category, Candidates>> groupedByCategory(const Candidates&
 }
 
 // The sums, counts, highest safety and purge policy a node shows for its candidates.
-void fillVisualMapTotals(LocalAIVisualMapNode& node, const Candidates& candidates) {
+void fillVisualMapTotals(LocalAIVisualMapNode& node, const CandidateRefs& candidates) {
     node.sizeBytes = visualMapBytes(candidates);
     node.candidateCount = static_cast<std::int64_t>(candidates.size());
-    node.privacyReviewCount = LocalAIVisualMapBuilder::privacyReviewCount(candidates);
+    node.privacyReviewCount = privacyReviews(candidates);
     node.providerCommandCount = providerCommands(candidates);
-    node.highestSafety = LocalAIVisualMapBuilder::highestSafety(candidates);
-    node.purgePolicy = LocalAIVisualMapBuilder::purgePolicy(candidates);
+    node.highestSafety = highestSafetyOf(candidates);
+    node.purgePolicy = purgePolicyOf(candidates);
 }
 
-LocalAIVisualMapNode categoryNode(Category category, const std::optional<std::string>& provider, const Candidates& candidates) {
+LocalAIVisualMapNode categoryNode(Category category, const std::optional<std::string>& provider,
+                                  const CandidateRefs& candidates) {
     LocalAIVisualMapNode node;
     node.id = "category|" + provider.value_or("all") + "|" + std::string(toString(category));
     node.title = std::string(title(category));
@@ -69,7 +111,7 @@ LocalAIVisualMapNode categoryNode(Category category, const std::optional<std::st
     node.provider = provider;
     node.category = category;
     fillVisualMapTotals(node, candidates);
-    if (!candidates.empty()) node.recreateHint = recreateHintOf(candidates.front());
+    if (!candidates.empty()) node.recreateHint = recreateHintOf(*candidates.front());
     return node;
 }
 
@@ -89,14 +131,15 @@ private:
     LocaleCollator collator_;
 };
 
-LocalAIVisualMapNode providerNode(const std::string& provider, const Candidates& candidates, const VisualMapNodeOrder& order) {
+LocalAIVisualMapNode providerNode(const std::string& provider, const CandidateRefs& candidates,
+                                  const VisualMapNodeOrder& order) {
     LocalAIVisualMapNode node;
     for (const auto& [category, group] : groupedByCategory(candidates)) node.children.push_back(categoryNode(category, provider, group));
     std::stable_sort(node.children.begin(), node.children.end(), std::cref(order));
 
     const ScanCandidate* largest = nullptr;
-    for (const auto& candidate : candidates) {
-        if (largest == nullptr || candidate.sizeBytes > largest->sizeBytes) largest = &candidate;
+    for (const ScanCandidate* candidate : candidates) {
+        if (largest == nullptr || candidate->sizeBytes > largest->sizeBytes) largest = candidate;
     }
     node.id = "provider|" + provider;
     node.title = provider;
@@ -148,7 +191,7 @@ LocalAIVisualMapCategory LocalAIVisualMapBuilder::category(const ScanCandidate& 
     case CandidateKind::aiPromptHistory: return Category::promptHistory;
     default: break;
     }
-    if (const std::string* artifact = metadataValue(candidate, "artifactCategory")) {
+    if (const std::string* artifact = metadataValue(candidate, kVisualMapCategoryKey)) {
         if (*artifact == "model-weights") return Category::modelWeights;
         if (*artifact == "generated-cache") return Category::generatedCaches;
         if (*artifact == "prompt-history") return Category::promptHistory;
@@ -159,41 +202,27 @@ LocalAIVisualMapCategory LocalAIVisualMapBuilder::category(const ScanCandidate& 
 }
 
 std::int64_t LocalAIVisualMapBuilder::privacyReviewCount(const Candidates& candidates) {
-    return std::count_if(candidates.begin(), candidates.end(), [](const ScanCandidate& c) {
-        return needsPrivacyReviewBySafetyOrKind(c) || hasMetadataValue(c, "privacyRisk", "high");
-    });
+    return privacyReviews(candidates);
 }
 
 SafetyClassification LocalAIVisualMapBuilder::highestSafety(const Candidates& candidates) {
-    auto highest = SafetyClassification::safeDefault;
-    for (const auto& candidate : candidates) highest = std::max(highest, candidate.safety);
-    return highest;
+    return highestSafetyOf(candidates);
 }
 
-std::string LocalAIVisualMapBuilder::purgePolicy(const Candidates& candidates) {
-    const auto any = [&](auto predicate) { return std::any_of(candidates.begin(), candidates.end(), predicate); };
-    if (any([](const ScanCandidate& c) { return c.behavior == RemovalBehavior::providerCommand; })) {
-        return "Provider command required";
-    }
-    if (any(needsPrivacyReviewBySafetyOrKind)) return "Privacy review first";
-    if (any([](const ScanCandidate& c) { return c.safety == SafetyClassification::safeWithAppClosed; })) {
-        return "Close app first";
-    }
-    return "Manual review";
-}
+std::string LocalAIVisualMapBuilder::purgePolicy(const Candidates& candidates) { return purgePolicyOf(candidates); }
 
 LocalAIVisualMap LocalAIVisualMapBuilder::build(const Candidates& candidates) const {
-    Candidates kept;
+    CandidateRefs kept;
     for (const auto& candidate : candidates) {
-        if (candidate.module == CorvaneModule::localAI) kept.push_back(candidate);
+        if (candidate.module == CorvaneModule::localAI) kept.push_back(&candidate);
     }
     if (kept.empty()) return {};
 
     // Providers in order of first appearance, each with its candidates in input order.
     std::vector<std::string> providers;
-    std::map<std::string, Candidates> byProvider;
-    for (const auto& candidate : kept) {
-        const std::string* named = metadataValue(candidate, "provider");
+    std::map<std::string, CandidateRefs> byProvider;
+    for (const ScanCandidate* candidate : kept) {
+        const std::string* named = metadataValue(*candidate, "provider");
         const std::string provider = named ? *named : "Unknown";
         auto [slot, inserted] = byProvider.try_emplace(provider);
         if (inserted) providers.push_back(provider);
@@ -210,7 +239,7 @@ LocalAIVisualMap LocalAIVisualMapBuilder::build(const Candidates& candidates) co
     map.totalBytes = visualMapBytes(kept);
     map.candidateCount = static_cast<std::int64_t>(kept.size());
     map.providerCount = static_cast<std::int64_t>(map.providerNodes.size());
-    map.privacyReviewCount = privacyReviewCount(kept);
+    map.privacyReviewCount = privacyReviews(kept);
     map.providerCommandCount = providerCommands(kept);
     return map;
 }

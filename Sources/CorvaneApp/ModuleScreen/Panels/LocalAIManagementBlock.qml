@@ -12,8 +12,9 @@ ColumnLayout {
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
-    // Made once for this view; QML owns it.
-    readonly property var panelModel: viewModel ? viewModel.makeLocalAIPanelModel() : null
+    // Made once for this view; QML owns it. A stand-in without a panel shows nothing.
+    readonly property var panelModel: viewModel && typeof viewModel.makeLocalAIPanelModel === "function"
+                                      ? viewModel.makeLocalAIPanelModel() : null
     readonly property var panel: panelModel ? panelModel.presentation : ({})
 
     spacing: 12

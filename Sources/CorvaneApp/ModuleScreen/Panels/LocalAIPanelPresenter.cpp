@@ -20,6 +20,10 @@ constexpr std::size_t kLocalAIMapTiles = 8;
 constexpr std::size_t kLocalAICategoryPills = 3;
 const std::string kLocalAIDefaultAction = "Review provider artifacts before cleanup.";
 const std::string kLocalAICliEditorCategory = "cli-editor-cache";
+// Metadata keys made once: the longer ones would otherwise be allocated at every look-up.
+const std::string kLocalAIProviderKey = "provider";
+const std::string kLocalAICategoryKey = "artifactCategory";
+const std::string kLocalAIActionKey = "managementAction";
 
 std::string localAIMetadata(const ScanCandidate& candidate, const std::string& key, const std::string& fallback) {
     const std::string* value = metadataValue(candidate, key);
@@ -200,13 +204,15 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
         std::set<std::string> categories;
         const ScanCandidate* largest = nullptr;
     };
+    static const std::string unknown = "Unknown";
     std::vector<Group> groups;
     std::unordered_map<std::string, std::size_t> positions;
     for (const auto& candidate : candidates) {
-        const std::string* provider = metadataValue(candidate, "provider");
-        const std::string key = provider ? *provider : std::string("Unknown");
-        auto [found, added] = positions.try_emplace(key, groups.size());
-        if (added) {
+        const std::string* provider = metadataValue(candidate, kLocalAIProviderKey);
+        const std::string& key = provider ? *provider : unknown;
+        auto found = positions.find(key);
+        if (found == positions.end()) {
+            found = positions.emplace(key, groups.size()).first;
             groups.emplace_back();
             groups.back().summary.provider = key;
         }
@@ -215,7 +221,7 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
         summary.bytes = saturatingAdd(summary.bytes, candidate.sizeBytes);
         ++summary.count;
         if (isPrivacySensitive(candidate)) ++summary.privacyCount;
-        if (const std::string* category = metadataValue(candidate, "artifactCategory")) group.categories.insert(*category);
+        if (const std::string* category = metadataValue(candidate, kLocalAICategoryKey)) group.categories.insert(*category);
         if (!group.largest || candidate.sizeBytes > group.largest->sizeBytes) group.largest = &candidate;
     }
 
@@ -226,7 +232,7 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
         summary.categories.assign(group.categories.begin(), group.categories.end());
         summary.largestName = group.largest->displayName;
         summary.largestBytes = group.largest->sizeBytes;
-        summary.action = localAIMetadata(*group.largest, "managementAction", kLocalAIDefaultAction);
+        summary.action = localAIMetadata(*group.largest, kLocalAIActionKey, kLocalAIDefaultAction);
         out.push_back(std::move(summary));
     }
     // Collation keys made once per provider, not at every comparison.
@@ -257,7 +263,7 @@ std::vector<const ScanCandidate*> LocalAIPanelPresenter::reviewCandidates(const 
 std::vector<const ScanCandidate*> LocalAIPanelPresenter::cliEditorCandidates(const std::vector<ScanCandidate>& candidates) {
     std::vector<const ScanCandidate*> caches;
     for (const auto& candidate : candidates) {
-        if (hasMetadataValue(candidate, "artifactCategory", kLocalAICliEditorCategory)) caches.push_back(&candidate);
+        if (hasMetadataValue(candidate, kLocalAICategoryKey, kLocalAICliEditorCategory)) caches.push_back(&candidate);
     }
     std::stable_sort(caches.begin(), caches.end(),
                      [](const ScanCandidate* a, const ScanCandidate* b) { return a->sizeBytes > b->sizeBytes; });
