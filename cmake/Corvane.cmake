@@ -5,6 +5,9 @@ add_library(corvane_options INTERFACE)
 # which lets them share one precompiled header.
 target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wpedantic -pthread)
 target_link_options(corvane_options INTERFACE -pthread)
+# A program records only the shared libraries it calls into: each one listed costs every start
+# its load, and most programs here use few of what the engine's folders list.
+target_link_options(corvane_options INTERFACE LINKER:--as-needed)
 if(CORVANE_WERROR)
   target_compile_options(corvane_options INTERFACE -Werror)
 endif()
@@ -64,6 +67,21 @@ function(corvane_core_module name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_MODULES ${target})
   corvane_core_layer(${name} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# corvane_headers_of(<target> <imported library>)
+# An interface target with only the headers and compile flags of <imported library>: for a
+# library the engine opens at run time (Foundation/SharedLibrary) instead of linking it.
+function(corvane_headers_of target imported)
+  add_library(${target} INTERFACE)
+  get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(options ${imported} INTERFACE_COMPILE_OPTIONS)
+  if(includes)
+    target_include_directories(${target} SYSTEM INTERFACE ${includes})
+  endif()
+  if(options)
+    target_compile_options(${target} INTERFACE ${options})
+  endif()
 endfunction()
 
 # What every test process gets: the source folder for fixtures and, under the sanitizers, the

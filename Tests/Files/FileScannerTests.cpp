@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "CorvaneCore/Files/FileScanner.hpp"
@@ -7,6 +8,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "FilesTestSupport.hpp"
+#include "Support/NestedFolders.hpp"
 
 namespace corvane {
 namespace {
@@ -145,6 +147,54 @@ TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfEachRoot) {
             }
         }
     }
+}
+
+// Folders are handed between threads while they are listed; a chain of folders deeper than any
+// split, whose paths grow past what is handed on, a wide level and links to folders must still
+// give the files of one walk, in its order, under every budget.
+TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfADeepChainAndAWideLevel) {
+    std::string chain = "root/chain";
+    for (int level = 0; level < 150; ++level) {
+        chain += "/chain-folder-" + std::to_string(level);
+        if (level % 10 == 0) home.write(chain + "/at-" + std::to_string(level) + ".txt", "c");
+        if (level % 25 == 0) home.write(chain + "/side/s.txt", "s");
+    }
+    home.write(chain + "/bottom.txt", "b");
+    ASSERT_GT((home / chain).string().size(), 2000U);
+    for (int folder = 0; folder < 40; ++folder) home.write("root/wide/w" + std::to_string(folder) + "/f.txt", "w");
+    home.write("root/wide/loose.txt", "l");
+    std::filesystem::create_directory_symlink(home / "root/chain", home / (chain + "/back-up"));
+    std::filesystem::create_directory_symlink(home / "root/wide", home / "root/wide-link");
+    const auto scope = selected({"root"});
+
+    for (int depth : {3, 60, 4096}) {
+        for (std::optional<int> cap : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{5}, std::optional<int>{30}}) {
+            SCOPED_TRACE(std::to_string(depth) + " " + (cap ? std::to_string(*cap) : "none"));
+            FileScanOptions options;
+            options.maximumFilesPerRoot = cap;
+            context.maximumTraversalDepth = depth;
+            auto walked = FileSystemUtilities::recursivelyEnumerateFiles(
+                home / "root", depth, nullptr, cap ? std::optional<std::int64_t>(*cap + 1) : std::nullopt);
+            const bool overflow = cap && static_cast<int>(walked.size()) > *cap;
+            if (overflow) walked.resize(static_cast<std::size_t>(*cap));
+
+            const auto index = FileScanner().indexScope(context, scope, options);
+            EXPECT_EQ(index.files, walked);
+            EXPECT_EQ(index.limitReached, overflow);
+        }
+    }
+}
+
+// A chain deeper than any path the system takes in one call: its file is still indexed, as one
+// walk finds it.
+TEST_F(FileScannerTest, ParallelIndexReachesTheBottomOfAChainPastThePathLimit) {
+    testing::NestedFolders chain{"d", 3000, "leaf.bin", "leaf"};
+    ASSERT_TRUE(chain.made());
+    context.maximumTraversalDepth = std::numeric_limits<int>::max();
+    const auto walked = FileSystemUtilities::recursivelyEnumerateFiles(chain.base(), context.maximumTraversalDepth);
+    ASSERT_EQ(walked.size(), 1U);
+    const auto index = FileScanner().indexScope(context, FileScanScope::selectedFolders({chain.base()}), FileScanOptions{});
+    EXPECT_EQ(index.files, walked);
 }
 
 TEST_F(FileScannerTest, OverlappingRootsCountEachFileOnce) {

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Exact duplicates: corvane-bench duplicates beside jdupes, rmlint and fdupes on one generated
-# tree of 50,000 files (made once under $CORVANE_BENCH_WORK and reused). All four must report
-# the same groups; the script prints each tool's best of three runs and the time ratios.
-# Two more runs put corvane beside jdupes, the fastest peer, and again require identical groups:
-#  - cold: the page cache is emptied before every run (echo 3 > /proc/sys/vm/drop_caches), so
-#    both read the tree from disk; only as root, else skipped with a note;
+# tree of 50,000 files (made once under $CORVANE_BENCH_WORK and reused), and beside jdupes on a
+# system folder (/usr; CORVANE_BENCH_SYSTEM_TREE names another, "none" skips it). Tools run in
+# turn, each round starting with the next tool, $CORVANE_BENCH_RUNS rounds (at least 5); the
+# script prints the medians of wall time, processor time and peak memory with the machine's load
+# before and after, and fails unless every tool reports the same groups.
+# Two more comparisons put corvane beside jdupes on the generated tree, again with identical groups:
+#  - cold (CORVANE_BENCH_COLD=1 only, as root: it empties the page cache of the whole machine,
+#    which slows everything else running there): the cache is emptied before every run
+#    (echo 3 > /proc/sys/vm/drop_caches), so both read the tree from disk;
 #  - 2 threads: both pinned to two processors (taskset -c 0,1) and corvane reads and compares
 #    on two threads (--threads 2; jdupes uses one), as on a small machine.
-# CORVANE_BENCH_SKIP_EXTRA=1 runs the warm comparison alone.
+# CORVANE_BENCH_SKIP_EXTRA=1 runs the warm comparison on the generated tree alone.
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
+source "$(dirname "$0")/alternating.bash"
 
 tree="$CORVANE_BENCH_WORK/duplicates-tree"
 marker="$CORVANE_BENCH_WORK/duplicates-tree.complete"
-out="$CORVANE_BENCH_WORK/duplicates-out"
-runs="${CORVANE_BENCH_RUNS:-3}"
+out="${CORVANE_BENCH_OUT:-$CORVANE_BENCH_WORK}/duplicates-out"
+runs=$(( ${CORVANE_BENCH_RUNS:-5} < 5 ? 5 : ${CORVANE_BENCH_RUNS:-5} ))
+system_tree="${CORVANE_BENCH_SYSTEM_TREE:-/usr}"
 
 for tool in jdupes rmlint fdupes; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/bootstrap --bench" >&2; exit 1; }
@@ -80,9 +86,6 @@ PY
 fi
 
 mkdir -p "$out"
-now() { date +%s.%N; }
-elapsed() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$2"; }
-ratio() { python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}' if b > 0 else 'n/a')" "$1" "$2"; }
 
 # One line per group: its paths sorted and joined by tabs; lines sorted. Input: JSON from
 # corvane-bench, or the blank-line-separated groups of jdupes, fdupes and rmlint -o fdupes.
@@ -104,9 +107,26 @@ for group in groups:
     if len(group) > 1:
         print("\t".join(sorted(group)))' | LC_ALL=C sort; }
 
-declare -A command_of=(
+# Every tool's groups (from its last run) against the first tool's; prints what differs.
+same=yes
+compare_groups() {
+  local first=$1 tool
+  for tool in "$@"; do
+    if [[ $tool == corvane* ]]; then normalise_json <"$out/$tool.raw" >"$out/$tool.groups"
+    else normalise_blocks <"$out/$tool.raw" >"$out/$tool.groups"; fi
+  done
+  for tool in "${@:2}"; do
+    if ! cmp -s "$out/$first.groups" "$out/$tool.groups"; then
+      same=no
+      echo "MISMATCH: $first and $tool report different groups (see $out/$first.groups and $out/$tool.groups)" >&2
+    fi
+  done
+}
+
+# jdupes: -H counts hard links as duplicates and -A leaves hidden entries out, as corvane does.
+command_of=(
   [corvane]="$CORVANE_BENCH duplicates $tree"
-  [jdupes]="jdupes -r -q $tree"
+  [jdupes]="jdupes -r -q -H -A $tree"
   [rmlint]="rmlint -T df -o fdupes $tree"
   [fdupes]="fdupes -r -q $tree"
 )
@@ -115,92 +135,55 @@ tools=(corvane jdupes rmlint fdupes)
 # Warm the page cache so every tool reads from memory.
 find "$tree" -type f -print0 | xargs -0 cat >/dev/null
 
-declare -A best
-for tool in "${tools[@]}"; do
-  for ((run = 1; run <= runs; run++)); do
-    t0=$(now)
-    (cd "$out" && ${command_of[$tool]} >"$out/$tool.raw" 2>"$out/$tool.err")
-    t1=$(now)
-    seconds=$(elapsed "$t0" "$t1")
-    if [[ -z "${best[$tool]:-}" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "${best[$tool]}"; then
-      best[$tool]=$seconds
-    fi
-  done
-  if [[ $tool == corvane ]]; then normalise_json <"$out/$tool.raw" >"$out/$tool.groups"
-  else normalise_blocks <"$out/$tool.raw" >"$out/$tool.groups"; fi
-done
-
-same=yes
-for tool in jdupes rmlint fdupes; do
-  if ! cmp -s "$out/corvane.groups" "$out/$tool.groups"; then
-    same=no
-    echo "MISMATCH: corvane and $tool report different groups (see $out/corvane.groups and $out/$tool.groups)" >&2
-  fi
-done
-
+bench_print_load before
+bench_alternate "$runs" "${tools[@]}"
+compare_groups "${tools[@]}"
 groups=$(wc -l <"$out/corvane.groups")
-fastest=jdupes
-for tool in rmlint fdupes; do
-  if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "${best[$tool]}" "${best[$fastest]}"; then fastest=$tool; fi
-done
-
-printf '%-28s %10s %14s\n' "tree: 50,014 files, $groups groups" "seconds" "peer/corvane"
-for tool in "${tools[@]}"; do
-  printf '%-28s %10s %14s\n' "$tool" "${best[$tool]}" "$(ratio "${best[$tool]}" "${best[corvane]}")"
-done
-printf 'same groups from all four: %s; fastest peer %s is %sx the time of corvane\n' \
-  "$same" "$fastest" "$(ratio "${best[$fastest]}" "${best[corvane]}")"
-printf 'warm: corvane takes %sx the time of jdupes\n' "$(ratio "${best[corvane]}" "${best[jdupes]}")"
-
-# Best of `runs` runs of corvane and jdupes under one setting ($1: a name; $2: a command run
-# before every run, or empty; further arguments: a prefix for both commands); groups compared with
-# the warm run's. Prints the two times and the ratio.
-compare_with_jdupes() {
-  local name=$1 before=$2
-  shift 2
-  local prefix=("$@")
-  local -A best_here=()
-  local extra_corvane=()
-  [[ $name == 2-thread* ]] && extra_corvane=(--threads 2)
-  for tool in corvane jdupes; do
-    for ((run = 1; run <= runs; run++)); do
-      [[ -n $before ]] && eval "$before"
-      t0=$(now)
-      if [[ $tool == corvane ]]; then
-        (cd "$out" && "${prefix[@]}" $CORVANE_BENCH duplicates "${extra_corvane[@]}" "$tree" >"$out/$name-$tool.raw" 2>"$out/$name-$tool.err")
-      else
-        (cd "$out" && "${prefix[@]}" jdupes -r -q "$tree" >"$out/$name-$tool.raw" 2>"$out/$name-$tool.err")
-      fi
-      t1=$(now)
-      seconds=$(elapsed "$t0" "$t1")
-      if [[ -z "${best_here[$tool]:-}" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "${best_here[$tool]}"; then
-        best_here[$tool]=$seconds
-      fi
-    done
-  done
-  normalise_json <"$out/$name-corvane.raw" >"$out/$name-corvane.groups"
-  normalise_blocks <"$out/$name-jdupes.raw" >"$out/$name-jdupes.groups"
-  for tool in corvane jdupes; do
-    if ! cmp -s "$out/corvane.groups" "$out/$name-$tool.groups"; then
-      same=no
-      echo "MISMATCH: $tool reports other groups in the $name run (see $out/$name-$tool.groups)" >&2
-    fi
-  done
-  printf '%s: corvane %s s, jdupes %s s; corvane takes %sx the time of jdupes\n' "$name" \
-    "${best_here[corvane]}" "${best_here[jdupes]}" "$(ratio "${best_here[corvane]}" "${best_here[jdupes]}")"
-}
+bench_table "tree: 50,014 files, $groups groups (median of $runs)" "${tools[@]}"
+printf 'same groups from all four: %s\n' "$same"
+printf 'warm: corvane takes %sx the time and %sx the memory of jdupes\n' \
+  "$(bench_ratio "${median_wall[corvane]}" "${median_wall[jdupes]}")" \
+  "$(bench_ratio "${median_rss_kb[corvane]}" "${median_rss_kb[jdupes]}")"
 
 if [[ ${CORVANE_BENCH_SKIP_EXTRA:-0} != 1 ]]; then
-  if [[ $(id -u) == 0 && -w /proc/sys/vm/drop_caches ]]; then
-    compare_with_jdupes cold "sync; echo 3 >/proc/sys/vm/drop_caches"
-  else
-    echo "cold: skipped (emptying the page cache needs root)"
+  # The system folder: what this user can read of it, hidden entries and links left out by both.
+  if [[ $system_tree != none && -d $system_tree ]]; then
+    command_of[corvane-system]="$CORVANE_BENCH duplicates $system_tree"
+    command_of[jdupes-system]="jdupes -r -q -H -A $system_tree"
+    find "$system_tree" -type f -print0 2>/dev/null | xargs -0 cat >/dev/null 2>&1 || true
+    bench_alternate "$runs" corvane-system jdupes-system
+    compare_groups corvane-system jdupes-system
+    files=$(sed -n 's/^duplicates: \([0-9]*\) files.*/\1/p' "$out/corvane-system.err")
+    bench_table "$system_tree: $files files (median of $runs)" corvane-system jdupes-system
+    printf '%s: corvane takes %sx the time and %sx the memory of jdupes\n' "$system_tree" \
+      "$(bench_ratio "${median_wall[corvane-system]}" "${median_wall[jdupes-system]}")" \
+      "$(bench_ratio "${median_rss_kb[corvane-system]}" "${median_rss_kb[jdupes-system]}")"
   fi
+
+  if [[ ${CORVANE_BENCH_COLD:-0} == 1 && $(id -u) == 0 && -w /proc/sys/vm/drop_caches ]]; then
+    command_of[corvane-cold]="${command_of[corvane]}"
+    command_of[jdupes-cold]="${command_of[jdupes]}"
+    bench_before_run="sync; echo 3 >/proc/sys/vm/drop_caches"
+    bench_alternate "$runs" corvane-cold jdupes-cold
+    bench_before_run=""
+    compare_groups corvane jdupes-cold corvane-cold
+    printf 'cold: corvane %s s, jdupes %s s; corvane takes %sx the time of jdupes\n' "${median_wall[corvane-cold]}" \
+      "${median_wall[jdupes-cold]}" "$(bench_ratio "${median_wall[corvane-cold]}" "${median_wall[jdupes-cold]}")"
+  else
+    echo "cold: skipped (CORVANE_BENCH_COLD=1, as root, empties the page cache before every run)"
+  fi
+
   if command -v taskset >/dev/null && (($(nproc) >= 2)); then
     find "$tree" -type f -print0 | xargs -0 cat >/dev/null
-    compare_with_jdupes 2-thread "" taskset -c 0,1
+    command_of[corvane-2-thread]="taskset -c 0,1 $CORVANE_BENCH duplicates --threads 2 $tree"
+    command_of[jdupes-2-thread]="taskset -c 0,1 ${command_of[jdupes]}"
+    bench_alternate "$runs" corvane-2-thread jdupes-2-thread
+    compare_groups corvane jdupes-2-thread corvane-2-thread
+    printf '2 threads: corvane %s s, jdupes %s s; corvane takes %sx the time of jdupes\n' "${median_wall[corvane-2-thread]}" \
+      "${median_wall[jdupes-2-thread]}" "$(bench_ratio "${median_wall[corvane-2-thread]}" "${median_wall[jdupes-2-thread]}")"
   else
     echo "2-thread: skipped (needs taskset and two processors)"
   fi
 fi
+bench_print_load after
 [[ $same == yes ]]

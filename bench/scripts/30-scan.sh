@@ -2,16 +2,19 @@
 # The whole one-pass scan: corvane-bench scan --depth deep over one generated home folder of
 # 200,000 files (made once under $CORVANE_BENCH_WORK and reused): application caches, logs,
 # developer build folders, project dependency trees, documents with exact duplicates, large
-# media files, downloads with installers and a Trash. Prints the best of three runs, the module
-# counts, the reclaimable bytes and the health score. There is no peer tool for this comparison.
+# media files, downloads with installers and a Trash. Prints the medians of wall time, processor
+# time and peak memory over $CORVANE_BENCH_RUNS runs (at least 5) with the machine's load before
+# and after, the module counts, the reclaimable bytes and the health score, and fails unless
+# every run gives the same findings. There is no peer tool for this comparison.
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
+source "$(dirname "$0")/alternating.bash"
 
 home="$CORVANE_BENCH_WORK/scan-home"
 root="$CORVANE_BENCH_WORK/scan-root"
 marker="$CORVANE_BENCH_WORK/scan-home.complete"
-out="$CORVANE_BENCH_WORK/scan-out"
-runs="${CORVANE_BENCH_RUNS:-3}"
+out="${CORVANE_BENCH_OUT:-$CORVANE_BENCH_WORK}/scan-out"
+runs=$(( ${CORVANE_BENCH_RUNS:-5} < 5 ? 5 : ${CORVANE_BENCH_RUNS:-5} ))
 
 if [[ ! -f "$marker" ]]; then
   echo "generating a home folder of 200,000 files under $home (once)" >&2
@@ -100,28 +103,39 @@ PY
 fi
 
 mkdir -p "$out"
-now() { date +%s.%N; }
-elapsed() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$2"; }
 
 # Warm the page cache so every run reads from memory.
 find "$home" -type f -print0 | xargs -0 cat >/dev/null
 
-best=""
-for ((run = 1; run <= runs; run++)); do
-  t0=$(now)
-  "$CORVANE_BENCH" scan --home "$home" --system-root "$root" --depth deep >"$out/scan.json" 2>"$out/scan.err"
-  t1=$(now)
-  seconds=$(elapsed "$t0" "$t1")
-  if [[ -z "$best" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "$best"; then
-    best=$seconds
-  fi
-done
-
-python3 - "$out/scan.json" "$best" <<'PY'
+# The findings of a run without what changes from run to run (times, dates, identifiers).
+findings() { python3 -c '
 import json, sys
 data = json.load(open(sys.argv[1]))
 summary = data["summary"]
-print(f"home: 200,000 files; deep one-pass scan, best of runs: {sys.argv[2]} s")
+print(json.dumps([summary["candidateCount"], summary["moduleCandidateCounts"], summary["reclaimableBytes"],
+                  summary["healthScore"], sorted(data["selectionPlan"]["selectedCandidateKeys"])]))' "$1"; }
+
+command_of[scan]="$CORVANE_BENCH scan --home $home --system-root $root --depth deep"
+bench_print_load before
+same=yes
+reference=""
+for ((run = 1; run <= runs; run++)); do
+  bench_alternate 1 scan
+  walls+=("${median_wall[scan]}"); cpus+=("${median_cpu[scan]}"); peaks+=("${median_rss_kb[scan]}")
+  current=$(findings "$out/scan.raw")
+  if [[ -z $reference ]]; then reference=$current; elif [[ $current != "$reference" ]]; then same=no; fi
+done
+median_wall[scan]=$(bench_median "${walls[@]}")
+median_cpu[scan]=$(bench_median "${cpus[@]}")
+median_rss_kb[scan]=$(bench_median "${peaks[@]}")
+cp "$out/scan.raw" "$out/scan.json"
+bench_table "home: 200,000 files, deep (median of $runs)" scan
+bench_print_load after
+echo "same findings in every run: $same"
+python3 - "$out/scan.json" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+summary = data["summary"]
 print(f"modules run: {', '.join(data['modulesRun'])}; not wired yet: {', '.join(data['modulesNotWired']) or 'none'}")
 counts = ", ".join(f"{module} {count}" for module, count in summary["moduleCandidateCounts"].items())
 print(f"findings: {summary['candidateCount']} ({counts}); notices: {summary['issueCount']}")
@@ -130,3 +144,4 @@ plan = data["selectionPlan"]
 print(f"plan: {len(plan['selectedCandidateKeys'])} auto-selected, {len(plan['reviewCandidateKeys'])} to review, "
       f"{len(plan['manualWorkflowCandidateKeys'])} guided, {len(plan['blockedCandidateKeys'])} blocked")
 PY
+[[ $same == yes ]]

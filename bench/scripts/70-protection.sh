@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Marker detection: corvane-bench protection (the marker part of a deep protection scan) beside
-# clamscan on one generated home folder of 100,000 files (made once under $CORVANE_BENCH_WORK and
-# reused) with a 1,000-signature database given to both tools: as an unsigned payload to corvane,
-# as a ClamAV .ndb file with the same markers to clamscan. Markers sit in about 1 % of the files
-# and in some ZIP members, only where both tools look (script and text files, within the first
-# MiB, plain ASCII, no hidden folders). The script fails unless both report the same (file,
-# signature) pairs, lists the pairs, and prints the times (corvane's best of three) and the ratio.
+# grep -rFl and clamscan on one generated home folder of 100,000 files (made once under
+# $CORVANE_BENCH_WORK and reused) with a 1,000-signature database: an unsigned payload for
+# corvane, the same markers one a line for grep, a ClamAV .ndb file for clamscan. Markers sit in
+# about 1 % of the files and in some ZIP members, only where all look (script and text files,
+# within the first MiB, plain ASCII, no hidden folders).
+# corvane and grep run in turn, each round starting with the next, $CORVANE_BENCH_RUNS rounds (at
+# least 5), on all processors and pinned to two (taskset -c 0,1); the script prints the medians
+# of wall and processor time, peak memory and bytes per processor-second, with the machine's load
+# before and after. clamscan takes minutes and runs once (CORVANE_BENCH_SKIP_CLAMSCAN=1 leaves it
+# out). The script fails unless grep lists exactly the files corvane flags outside ZIPs and
+# clamscan reports the same (file, signature) pairs as corvane.
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
+source "$(dirname "$0")/alternating.bash"
 
 tree="$CORVANE_BENCH_WORK/protection-home"
 signatures="$CORVANE_BENCH_WORK/protection-signatures"
 marker="$CORVANE_BENCH_WORK/protection-home.complete"
-out="$CORVANE_BENCH_WORK/protection-out"
-runs="${CORVANE_BENCH_RUNS:-3}"
+out="${CORVANE_BENCH_OUT:-$CORVANE_BENCH_WORK}/protection-out"
+runs=$(( ${CORVANE_BENCH_RUNS:-5} < 5 ? 5 : ${CORVANE_BENCH_RUNS:-5} ))
+with_clamscan=$([[ ${CORVANE_BENCH_SKIP_CLAMSCAN:-0} == 1 ]] && echo no || echo yes)
 
-command -v clamscan >/dev/null || { echo "clamscan is missing: run scripts/bootstrap --bench" >&2; exit 1; }
+if [[ $with_clamscan == yes ]]; then
+  command -v clamscan >/dev/null || { echo "clamscan is missing: run scripts/bootstrap --bench" >&2; exit 1; }
+fi
 
 if [[ ! -f "$marker" ]]; then
   echo "generating 100,000 files and 1,000 signatures under $tree (once)" >&2
@@ -80,9 +89,6 @@ PY
 fi
 
 mkdir -p "$out"
-now() { date +%s.%N; }
-elapsed() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$2"; }
-ratio() { python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print(f'{a / b:.2f}' if b > 0 else 'n/a')" "$1" "$2"; }
 
 # One "path<TAB>signature" line per pair, sorted and unique (a ZIP with two infected members is
 # one pair for both tools).
@@ -97,53 +103,80 @@ for line in sys.stdin:
     if not line.endswith(" FOUND"): continue
     path, _, name = line[:-len(" FOUND")].rpartition(": ")
     print(path + "\t" + name.removesuffix(".UNOFFICIAL"))' | LC_ALL=C sort -u; }
+# The files flagged outside archives, one a line, sorted: what grep -l lists.
+files_outside_archives() { python3 -c '
+import json, sys
+for row in json.load(sys.stdin):
+    if not row.get("archiveMember"): print(row["path"])' | LC_ALL=C sort -u; }
 
-declare -A command_of=(
-  [corvane]="$CORVANE_BENCH protection $tree --signatures $signatures/payload.json"
-  [clamscan]="clamscan -r -i --allmatch --no-summary -d $signatures/markers.ndb $tree"
-)
-tools=(corvane clamscan)
+python3 -c '
+import json, sys
+for signature in json.load(open(sys.argv[1]))["signatures"]:
+    print(signature["marker"])' "$signatures/payload.json" >"$out/markers.txt"
+bytes=$(find "$tree" -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d", total }')
 
-# Warm the page cache so both tools read from memory.
+# Warm the page cache so every tool reads from memory.
 find "$tree" -type f -print0 | xargs -0 cat >/dev/null
 
-# clamscan takes minutes on this tree and many times corvane's time, so it runs once; corvane
-# runs $runs times and its best counts.
-declare -A runs_of=([corvane]=$runs [clamscan]=1)
-declare -A best
-for tool in "${tools[@]}"; do
-  for ((run = 1; run <= runs_of[$tool]; run++)); do
-    t0=$(now)
-    status=0
-    ${command_of[$tool]} >"$out/$tool.raw" 2>"$out/$tool.err" || status=$?
-    t1=$(now)
-    # clamscan exits 1 when it found something; anything else is a failure.
-    if ((status != 0)) && ! [[ $tool == clamscan && $status == 1 ]]; then
-      echo "$tool failed with status $status (see $out/$tool.err)" >&2
-      exit 1
-    fi
-    seconds=$(elapsed "$t0" "$t1")
-    if [[ -z "${best[$tool]:-}" ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$seconds" "${best[$tool]}"; then
-      best[$tool]=$seconds
-    fi
-  done
-done
-normalise_corvane <"$out/corvane.raw" >"$out/corvane.pairs"
-normalise_clamscan <"$out/clamscan.raw" >"$out/clamscan.pairs"
+command_of=(
+  [corvane]="$CORVANE_BENCH protection $tree --signatures $signatures/payload.json"
+  [grep]="grep -rFl -f $out/markers.txt $tree"
+  [corvane-2-processors]="taskset -c 0,1 $CORVANE_BENCH protection $tree --signatures $signatures/payload.json --threads 2"
+  [grep-2-processors]="taskset -c 0,1 grep -rFl -f $out/markers.txt $tree"
+)
+ok_status=([grep]="0 1" [grep-2-processors]="0 1")
 
 same=yes
-if ! cmp -s "$out/corvane.pairs" "$out/clamscan.pairs"; then
-  same=no
-  echo "MISMATCH: corvane and clamscan flag different (file, signature) pairs:" >&2
-  diff "$out/corvane.pairs" "$out/clamscan.pairs" | head -40 >&2 || true
+check_grep() {
+  files_outside_archives <"$out/$1.raw" >"$out/$1.files"
+  LC_ALL=C sort -u "$out/$2.raw" >"$out/$2.files"
+  if ! cmp -s "$out/$1.files" "$out/$2.files"; then
+    same=no
+    echo "MISMATCH: $1 and $2 list different files:" >&2
+    diff "$out/$1.files" "$out/$2.files" | head -20 >&2 || true
+  fi
+}
+per_processor_second() {
+  python3 -c "import sys; b, c = float(sys.argv[1]), float(sys.argv[2]); print(f'{b / c / 1e6:.0f} MB' if c > 0 else 'n/a')" "$bytes" "$1"
+}
+
+bench_print_load before
+bench_alternate "$runs" corvane grep
+check_grep corvane grep
+normalise_corvane <"$out/corvane.raw" >"$out/corvane.pairs"
+pairs=$(wc -l <"$out/corvane.pairs")
+bench_table "tree: 100,000 files + 20 ZIPs, $(python3 -c "print(f'{$bytes / 1e9:.2f}')") GB (median of $runs)" corvane grep
+printf 'per processor-second: corvane %s, grep %s; grep takes %sx the time of corvane\n' \
+  "$(per_processor_second "${median_cpu[corvane]}")" "$(per_processor_second "${median_cpu[grep]}")" \
+  "$(bench_ratio "${median_wall[grep]}" "${median_wall[corvane]}")"
+
+if command -v taskset >/dev/null && (($(nproc) >= 2)); then
+  bench_alternate "$runs" corvane-2-processors grep-2-processors
+  check_grep corvane-2-processors grep-2-processors
+  normalise_corvane <"$out/corvane-2-processors.raw" | cmp -s - "$out/corvane.pairs" || {
+    same=no
+    echo "MISMATCH: corvane on two processors flags other pairs" >&2
+  }
+  bench_table "2 processors (median of $runs)" corvane-2-processors grep-2-processors
+  printf '2 processors: grep takes %sx the time of corvane (aim: 2x or more)\n' \
+    "$(bench_ratio "${median_wall[grep-2-processors]}" "${median_wall[corvane-2-processors]}")"
+else
+  echo "2 processors: skipped (needs taskset and two processors)"
 fi
 
-sed "s#^$tree/##" "$out/corvane.pairs"
-pairs=$(wc -l <"$out/corvane.pairs")
-printf '%-36s %10s %14s\n' "tree: 100,000 files + 20 ZIPs" "seconds" "time/corvane"
-for tool in "${tools[@]}"; do
-  printf '%-36s %10s %14s\n' "$tool" "${best[$tool]}" "$(ratio "${best[$tool]}" "${best[corvane]}")"
-done
-printf 'same (file, signature) pairs from both (%s pairs): %s; clamscan takes %sx the time of corvane (aim: 5x or more)\n' \
-  "$pairs" "$same" "$(ratio "${best[clamscan]}" "${best[corvane]}")"
+if [[ $with_clamscan == yes ]]; then
+  command_of[clamscan]="clamscan -r -i --allmatch --no-summary -d $signatures/markers.ndb $tree"
+  ok_status[clamscan]="0 1" # 1: something was found
+  bench_alternate 1 clamscan
+  normalise_clamscan <"$out/clamscan.raw" >"$out/clamscan.pairs"
+  if ! cmp -s "$out/corvane.pairs" "$out/clamscan.pairs"; then
+    same=no
+    echo "MISMATCH: corvane and clamscan flag different (file, signature) pairs:" >&2
+    diff "$out/corvane.pairs" "$out/clamscan.pairs" | head -40 >&2 || true
+  fi
+  printf 'clamscan (once): %s s; it takes %sx the time of corvane (aim: 5x or more)\n' "${median_wall[clamscan]}" \
+    "$(bench_ratio "${median_wall[clamscan]}" "${median_wall[corvane]}")"
+fi
+bench_print_load after
+printf 'same detections (%s pairs) from every tool: %s\n' "$pairs" "$same"
 [[ $same == yes ]]

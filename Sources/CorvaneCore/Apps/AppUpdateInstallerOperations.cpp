@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Foundation/Utf8NamesLocaleScope.hpp"
+#include "CorvaneCore/Platform/ArchiveLibrary.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
 
@@ -30,7 +29,7 @@ namespace NoFollow = NoFollowFileOperations;
 namespace {
 
 struct UpdateOperationsReaderDeleter {
-    void operator()(archive* reader) const { archive_read_free(reader); }
+    void operator()(archive* reader) const { archiveApi().read_free(reader); }
 };
 
 bool updateOperationsIsAppName(std::string_view name) {
@@ -207,10 +206,10 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
     if (!root.valid() || !file.valid()) return false;
     // Member names (and link targets) are read as UTF-8 whatever the process locale.
     const Utf8NamesLocaleScope utf8Names;
-    std::unique_ptr<archive, UpdateOperationsReaderDeleter> reader(archive_read_new());
+    std::unique_ptr<archive, UpdateOperationsReaderDeleter> reader(archiveApi().read_new());
     if (!reader) return false;
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_fd(reader.get(), file.get(), 65'536) != ARCHIVE_OK) return false;
+    archiveApi().read_support_format_zip(reader.get());
+    if (archiveApi().read_open_fd(reader.get(), file.get(), 65'536) != ARCHIVE_OK) return false;
 
     UpdateUnpackFolders folders(root.get());
     std::int64_t entries = 0;
@@ -218,19 +217,19 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
     std::vector<std::string> components;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = archiveApi().read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) return true;
         if (status < ARCHIVE_WARN) return false;
         if (++entries > limits.maximumEntries) return false;
-        const char* raw = archive_entry_pathname_utf8(entry);
-        if (raw == nullptr) raw = archive_entry_pathname(entry);
+        const char* raw = archiveApi().entry_pathname_utf8(entry);
+        if (raw == nullptr) raw = archiveApi().entry_pathname(entry);
         if (raw == nullptr || !updateOperationsSplitEntryName(raw, components)) return false;
-        const auto type = archive_entry_filetype(entry);
-        if (archive_entry_hardlink(entry) != nullptr || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
+        const auto type = archiveApi().entry_filetype(entry);
+        if (archiveApi().entry_hardlink(entry) != nullptr || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
             return false;
         }
         // Only the plain permission bits: no set-id or sticky bit, and never an owner.
-        const mode_t mode = archive_entry_perm(entry) & 0777;
+        const mode_t mode = archiveApi().entry_perm(entry) & 0777;
         const std::string name = components.back();
         components.pop_back();
         const int folder = folders.open(components);
@@ -243,7 +242,7 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
             continue;
         }
         if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink(entry);
+            const char* target = archiveApi().entry_symlink(entry);
             if (target == nullptr || ::symlinkat(target, folder, name.c_str()) != 0) return false;
             continue;
         }
@@ -254,7 +253,7 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
         std::size_t size = 0;
         la_int64_t offset = 0;
         for (;;) {
-            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+            const int read = archiveApi().read_data_block(reader.get(), &block, &size, &offset);
             if (read == ARCHIVE_EOF) break;
             if (read < ARCHIVE_WARN || offset < 0) return false;
             // Holes count as written, so no entry can make a file larger than the budget.
@@ -269,8 +268,8 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
                 done += static_cast<std::size_t>(count);
             }
         }
-        if (archive_entry_mtime_is_set(entry)) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        if (archiveApi().entry_mtime_is_set(entry)) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {archiveApi().entry_mtime(entry), archiveApi().entry_mtime_nsec(entry)}};
             ::futimens(out.get(), times);
         }
     }

@@ -64,7 +64,8 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
     std::int64_t indexed = 0;
     std::size_t reserve = 0;
     for (const auto& files : walked) reserve += files.size();
-    index.files.reserve(reserve);
+    // One root's files become the index as they are; several are moved into one vector.
+    if (walked.size() > 1) index.files.reserve(reserve);
     index.rootOfFile.reserve(reserve);
     for (std::size_t i = 0; i < scope.roots.size(); ++i) {
         bool exhausted = false;
@@ -80,7 +81,11 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
         }
         indexed += static_cast<std::int64_t>(files.size());
         index.rootOfFile.insert(index.rootOfFile.end(), files.size(), i);
-        std::move(files.begin(), files.end(), std::back_inserter(index.files));
+        if (walked.size() == 1) {
+            index.files.swap(files);
+        } else {
+            std::move(files.begin(), files.end(), std::back_inserter(index.files));
+        }
         std::vector<FileMetadata>().swap(files);
     }
     if (rootsNest(scope)) {

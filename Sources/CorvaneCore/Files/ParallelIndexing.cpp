@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/WalkLevel.hpp"
 
 namespace corvane {
 namespace {
@@ -26,211 +29,249 @@ std::optional<std::int64_t> walkLimit(const FileScanOptions& options) {
     return std::nullopt;
 }
 
-// One piece of a root: a walk from `start` (a sub-folder, or a root that is not split), or a run
-// of consecutive root entries that the listing did not call folders, read one by one.
-struct WalkUnit {
+// One folder of a root's walk, listed by one worker, or a root that is not a folder (or sits
+// past the depth limit), walked whole as the serial walk walks it.
+struct FolderUnit {
     std::size_t root = 0;
-    std::filesystem::path start;
-    std::vector<std::filesystem::path> entries;
+    std::string path; // a folder's text ends in "/"
     int depth = 0;
+    bool whole = false;
 
-    std::atomic<bool> stop{false}; // set by the coordinator when the unit's files can't be kept
-    std::vector<FileMetadata> files;
-    std::atomic<std::int64_t> seen{0};
+    // Written by the worker that lists the unit, read once it is done.
+    FileSystemUtilities::WalkLevel level;
+    std::vector<FolderUnit*> children; // one per level.folders entry, in order
     bool done = false; // guarded by the indexer's mutex
 };
 
-// Workers take units from a queue (an index into the units, in order) and wake the calling
-// thread through one condition variable when a unit finishes and every so often while it walks.
-// The scan's own token reaches every walk directly: a paused scan blocks the workers where they
-// are, a cancelled one ends their walks, and either way nothing needs to watch it from outside.
+// Paths longer than this are not handed to other threads: their sub-folders are walked in place
+// from an open descriptor, so no path text near the system's limit is ever opened whole.
+constexpr std::size_t kLongestHandedPath = 1024;
+
+// Workers take folders from a shared stack and put the sub-folders they find back on it, so a
+// walk is split at every level while it runs: however a root's folders are shaped (/usr, a home
+// with one huge folder, a deep chain), every thread has a folder to list until the walk ends.
+// Each folder's files and sub-folders stay in listing order and the levels are joined back depth
+// first, which gives exactly the serial walk's files. The calling thread sleeps until a folder is
+// listed, then stops roots whose files could no longer be kept under the budgets and reports.
+// The scan's own token reaches every listing directly: a paused scan blocks the workers where
+// they are, a cancelled one ends their listings.
 class ParallelIndexer {
 public:
     ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options)
-        : context_(context), scope_(scope), options_(options), limit_(walkLimit(options)) {
-        skipped_ = FileSystemUtilities::skippedDirectoryNames();
-        skipped_.insert(options.skippedDirectoryNames.begin(), options.skippedDirectoryNames.end());
+        : context_(context), scope_(scope), options_(options), limit_(walkLimit(options)), rootStopped_(scope.roots.size()),
+          rootListed_(scope.roots.size(), 0), rootUnits_(scope.roots.size(), nullptr) {
         if (context.cancellationToken && context.cancellationToken->isCancelled()) return;
-        for (std::size_t root = 0; root < scope.roots.size(); ++root) splitRoot(root);
+        for (std::size_t root = 0; root < scope.roots.size(); ++root) addRoot(root);
     }
 
     std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress) {
-        const unsigned workerCount = boundedWorkerCount(units_.size());
+        std::vector<std::vector<FileMetadata>> files(scope_.roots.size());
+        if (units_.empty()) return files;
+        const unsigned workerCount = boundedWorkerCount(std::numeric_limits<std::size_t>::max());
         std::vector<std::thread> workers;
         workers.reserve(workerCount);
-        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { walkUnits(); });
+        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { listUnits(); });
         coordinate(progress);
         for (auto& worker : workers) worker.join();
-
-        std::vector<std::vector<FileMetadata>> files(scope_.roots.size());
-        for (auto& unit : units_) {
-            auto& rootFiles = files[unit->root];
-            if (limit_ && static_cast<std::int64_t>(rootFiles.size()) >= *limit_) continue;
-            std::move(unit->files.begin(), unit->files.end(), std::back_inserter(rootFiles));
-            if (limit_ && static_cast<std::int64_t>(rootFiles.size()) > *limit_) rootFiles.resize(static_cast<std::size_t>(*limit_));
-            std::vector<FileMetadata>().swap(unit->files);
+        for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
+            const std::int64_t listed = limit_ ? std::min(rootListed_[root], *limit_) : rootListed_[root];
+            files[root] = joined(rootUnits_[root], static_cast<std::size_t>(listed));
         }
         return files;
     }
 
 private:
-    // A folder root becomes one unit per run of entries that are not folders and, for each visible
-    // sub-folder, the units of splitting that sub-folder once more the same way (a unit per
-    // sub-sub-folder and per run of its other entries), all in listing order, as the walk would meet
-    // them; anything else is walked whole. A large root (the home folder, /usr) so gives the pool
-    // hundreds of pieces instead of its few first-level folders. Entries the listing leaves untyped
-    // join a run and are read there, so nothing is read twice.
-    void splitRoot(std::size_t root) {
+    void addRoot(std::size_t root) {
         const auto& url = scope_.roots[root].url;
         const int depth = context_.maximumTraversalDepth;
         const auto metadata = depth >= 0 ? FileSystemUtilities::metadata(url) : std::nullopt;
-        const auto entries = metadata && metadata->isDirectory ? listForSplit(url) : std::nullopt;
-        if (!entries) {
-            addUnit(root, url, depth);
+        FolderUnit& unit = units_.emplace_back();
+        unit.root = root;
+        unit.depth = depth;
+        if (metadata && metadata->isDirectory) {
+            std::string path = url.is_absolute() ? url.string() : std::filesystem::absolute(url).string();
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            if (path.back() != '/') path.push_back('/');
+            unit.path = std::move(path);
+        } else {
+            unit.path = url.string();
+            unit.whole = true;
+        }
+        rootUnits_[root] = &unit;
+        pending_.push_back(&unit);
+        ++remaining_;
+    }
+
+    void listUnits() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return !pending_.empty() || remaining_ == 0; });
+            if (pending_.empty()) return;
+            // Roots are listed in scope order, each depth first: the folders a budget keeps come first.
+            FolderUnit& unit = *pending_.front();
+            pending_.pop_front();
+            lock.unlock();
+            list(unit);
+            lock.lock();
+            finish(unit);
+        }
+    }
+
+    void list(FolderUnit& unit) {
+        const auto* stop = &rootStopped_[unit.root];
+        if (stop->load(std::memory_order_relaxed)) return;
+        if (context_.cancellationToken && context_.cancellationToken->isCancelled()) return;
+        if (unit.whole) {
+            FileSystemUtilities::WalkOptions walk;
+            walk.maximumDepth = unit.depth;
+            walk.cancellationToken = context_.cancellationToken.get();
+            walk.stopRequested = stop;
+            walk.maximumFileCount = limit_;
+            walk.additionalSkippedDirectoryNames = options_.skippedDirectoryNames;
+            unit.level.files = FileSystemUtilities::recursivelyEnumerateFiles(unit.path, walk);
             return;
         }
-        std::string prefix = url.string();
-        while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
-        if (prefix.back() != '/') prefix.push_back('/');
-        splitEntries(root, prefix, *entries, depth, 1);
+        FileSystemUtilities::WalkLevelOptions listing;
+        listing.cancellationToken = context_.cancellationToken.get();
+        listing.stopRequested = stop;
+        listing.additionalSkippedDirectoryNames = &options_.skippedDirectoryNames;
+        listing.maximumFileCount = limit_;
+        listing.handBackFolders = unit.path.size() <= kLongestHandedPath;
+        FileSystemUtilities::listWalkLevel(unit.path, unit.depth, listing, unit.level);
     }
 
-    static std::optional<std::vector<FileSystemUtilities::FolderEntry>> listForSplit(const std::filesystem::path& folder) {
-        return FileSystemUtilities::folderEntries(folder, {.includeHidden = false, .typeEveryEntry = false});
-    }
-
-    // The units of one listed folder at `depth` whose path text ends in "/" (`prefix`); its
-    // sub-folders are split again while `splitsLeft` allows (a fixed few levels, never the tree's
-    // depth), else walked whole.
-    void splitEntries(std::size_t root, const std::string& prefix, const std::vector<FileSystemUtilities::FolderEntry>& entries,
-                      int depth, int splitsLeft) {
-        WalkUnit* run = nullptr;
-        for (const auto& entry : entries) {
-            if (skipped_.count(entry.name) > 0 || entry.kind == FileSystemUtilities::EntryKind::symbolicLink) continue;
-            if (entry.kind == FileSystemUtilities::EntryKind::folder) {
-                run = nullptr;
-                if (depth - 1 < 0) continue;
-                std::string path = prefix + entry.name;
-                const auto inner = splitsLeft > 0 ? listForSplit(path) : std::nullopt;
-                if (inner) {
-                    splitEntries(root, path + "/", *inner, depth - 1, splitsLeft - 1);
-                } else {
-                    addUnit(root, std::move(path), depth - 1);
-                }
+    // Called with the mutex held: the unit's sub-folders become units, first ones first in line
+    // (right after whatever is queued ahead of them: a depth-first order per worker).
+    void finish(FolderUnit& unit) {
+        const auto& folders = unit.level.folders;
+        unit.children.reserve(folders.size());
+        const bool stopped = rootStopped_[unit.root].load(std::memory_order_relaxed);
+        for (const auto& folder : folders) {
+            FolderUnit& child = units_.emplace_back();
+            child.root = unit.root;
+            child.path = unit.path + folder.name + '/';
+            child.depth = unit.depth - 1;
+            unit.children.push_back(&child);
+            if (stopped) {
+                child.done = true;
                 continue;
             }
-            if (!run) run = &addUnit(root, {}, depth);
-            run->entries.emplace_back(prefix + entry.name);
+            ++remaining_;
+        }
+        // Pushed to the front in reverse so the first sub-folder is taken next.
+        if (!stopped) {
+            for (auto it = unit.children.rbegin(); it != unit.children.rend(); ++it) pending_.push_front(*it);
+        }
+        unit.done = true;
+        --remaining_;
+        rootListed_[unit.root] += static_cast<std::int64_t>(unit.level.files.size());
+        if (!unit.level.files.empty()) lastPath_ = unit.level.files.back().url.string();
+        if (!folders.empty() || remaining_ == 0) work_.notify_all();
+        // The coordinator wakes for the first folders, every few dozen files, whenever a budget
+        // may have to stop a root, and at the end.
+        unreported_ += unit.level.files.size();
+        if (remaining_ == 0 || limit_ || unreported_ >= 64 || !reportedOnce_) {
+            reportedOnce_ = reportedOnce_ || unreported_ > 0;
+            unreported_ = 0;
+            changed_ = true;
+            wake_.notify_one();
         }
     }
 
-    WalkUnit& addUnit(std::size_t root, std::filesystem::path start, int depth) {
-        auto unit = std::make_unique<WalkUnit>();
-        unit->root = root;
-        unit->start = std::move(start);
-        unit->depth = depth;
-        units_.push_back(std::move(unit));
-        return *units_.back();
-    }
-
-    void walkUnits() {
-        for (;;) {
-            const std::size_t index = nextUnit_.fetch_add(1);
-            if (index >= units_.size()) return;
-            auto& unit = *units_[index];
-            auto files = unit.entries.empty() ? walk(unit, unit.start, unit.depth) : readEntries(unit);
-            std::lock_guard lock(mutex_);
-            unit.files = std::move(files);
-            unit.done = true;
-            changed();
-        }
-    }
-
-    // Called with the mutex held.
-    void changed() {
-        changed_ = true;
-        wake_.notify_one();
-    }
-
-    bool proceed(const WalkUnit& unit) const {
-        if (context_.cancellationToken && !context_.cancellationToken->waitIfPaused()) return false;
-        return !unit.stop.load(std::memory_order_relaxed);
-    }
-
-    std::vector<FileMetadata> walk(WalkUnit& unit, const std::filesystem::path& start, int depth,
-                                   std::int64_t alreadySeen = 0) {
-        FileSystemUtilities::WalkOptions walk;
-        walk.maximumDepth = depth;
-        walk.cancellationToken = context_.cancellationToken.get();
-        walk.stopRequested = &unit.stop;
-        if (limit_) walk.maximumFileCount = std::max<std::int64_t>(*limit_ - alreadySeen, 0);
-        walk.additionalSkippedDirectoryNames = options_.skippedDirectoryNames;
-        return FileSystemUtilities::recursivelyEnumerateFiles(start, walk, [&](const FileEnumerationProgress& progress) {
-            unit.seen.store(alreadySeen + progress.filesSeen, std::memory_order_relaxed);
-            if (progress.filesSeen <= 10 || progress.filesSeen % 64 == 0) {
-                std::lock_guard lock(mutex_);
-                lastPath_ = progress.currentPath;
-                changed();
-            }
-        });
-    }
-
-    // Entries the listing did not call folders: each is read; a folder among them is walked one
-    // level down, a file is listed, exactly as the walk of the root would.
-    std::vector<FileMetadata> readEntries(WalkUnit& unit) {
+    // A root's files in walk order: each folder's files with its sub-folders' files spliced in
+    // where the listing met them, at most `limit_`.
+    std::vector<FileMetadata> joined(FolderUnit* rootUnit, std::size_t listed) {
         std::vector<FileMetadata> files;
-        for (const auto& path : unit.entries) {
-            if (!proceed(unit)) break;
-            if (limit_ && static_cast<std::int64_t>(files.size()) >= *limit_) break;
-            auto item = FileSystemUtilities::metadata(path);
-            if (!item) continue;
-            if (!item->isDirectory) {
-                files.push_back(std::move(*item));
-                unit.seen.store(static_cast<std::int64_t>(files.size()), std::memory_order_relaxed);
-            } else if (unit.depth - 1 >= 0) {
-                auto inner = walk(unit, path, unit.depth - 1, static_cast<std::int64_t>(files.size()));
-                std::move(inner.begin(), inner.end(), std::back_inserter(files));
+        if (rootUnit == nullptr) return files;
+        files.reserve(listed); // each level's files are freed as they move here
+        struct Step {
+            FolderUnit* unit;
+            std::size_t nextFile = 0;
+            std::size_t nextChild = 0;
+        };
+        std::vector<Step> stack{{rootUnit}};
+        const auto full = [&] { return limit_ && static_cast<std::int64_t>(files.size()) >= *limit_; };
+        const auto take = [&](Step& step, std::size_t upTo) {
+            auto& own = step.unit->level.files;
+            upTo = std::min(upTo, own.size());
+            for (; step.nextFile < upTo && !full(); ++step.nextFile) files.push_back(std::move(own[step.nextFile]));
+        };
+        while (!stack.empty() && !full()) {
+            Step& step = stack.back();
+            const auto& folders = step.unit->level.folders;
+            if (step.nextChild < step.unit->children.size()) {
+                take(step, folders[step.nextChild].filesBefore);
+                stack.push_back(Step{step.unit->children[step.nextChild++]});
+                continue;
             }
+            take(step, step.unit->level.files.size());
+            FileSystemUtilities::WalkLevel().files.swap(step.unit->level.files);
+            stack.pop_back();
         }
         return files;
     }
 
-    bool allDone() const {
-        return std::all_of(units_.begin(), units_.end(), [](const auto& unit) { return unit->done; });
+    // Called with the mutex held. How many files the listed folders of one root give in walk
+    // order before the first folder not yet listed, counting no further than `cap` + 1;
+    // `complete` tells whether the whole root is listed.
+    std::int64_t listedPrefix(FolderUnit* rootUnit, std::optional<std::int64_t> cap, bool& complete) const {
+        complete = false;
+        std::int64_t count = 0;
+        struct Step {
+            const FolderUnit* unit;
+            std::size_t nextChild = 0;
+            std::size_t counted = 0;
+        };
+        std::vector<Step> stack{{rootUnit}};
+        while (!stack.empty()) {
+            Step& step = stack.back();
+            if (!step.unit->done) return count;
+            if (cap && count > *cap) return count;
+            const auto& folders = step.unit->level.folders;
+            const std::size_t upTo = step.nextChild < step.unit->children.size() ? folders[step.nextChild].filesBefore
+                                                                                  : step.unit->level.files.size();
+            count += static_cast<std::int64_t>(upTo - step.counted);
+            step.counted = upTo;
+            if (step.nextChild < step.unit->children.size()) {
+                const FolderUnit* child = step.unit->children[step.nextChild++];
+                stack.push_back(Step{child});
+                continue;
+            }
+            stack.pop_back();
+        }
+        complete = true;
+        return count;
     }
 
-    // Files the roots would keep if walked in turn, from what each unit has seen so far. Where
-    // every earlier unit has finished, units whose files can no longer be kept are stopped.
+    // Called with the mutex held. Files the roots would keep if walked in turn, from what is listed
+    // so far. Where every earlier root is listed, a root whose files can no longer be kept, and
+    // every root after the total budget, is stopped.
     std::int64_t indexedEstimate() {
         std::int64_t indexed = 0;
-        bool prefixDone = true;
-        std::size_t i = 0;
+        bool earlierComplete = true;
         for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
             bool exhausted = false;
             const auto cap = fileScanRootCap(options_, indexed, exhausted);
             if (exhausted) {
-                if (prefixDone) stopFrom(i);
+                if (earlierComplete) {
+                    for (std::size_t later = root; later < scope_.roots.size(); ++later) rootStopped_[later] = true;
+                }
                 return indexed;
             }
-            std::int64_t rootCount = 0;
-            for (; i < units_.size() && units_[i]->root == root; ++i) {
-                auto& unit = *units_[i];
-                if (cap && rootCount > *cap) {
-                    if (prefixDone) unit.stop.store(true, std::memory_order_relaxed);
-                    continue;
+            // A root stopped here keeps exactly its cap, so the roots after it still know theirs.
+            if (limit_ && earlierComplete && !rootStopped_[root]) {
+                bool complete = false;
+                const std::int64_t prefix = listedPrefix(rootUnits_[root], cap, complete);
+                if (!complete && cap && prefix > *cap) {
+                    rootStopped_[root] = true;
+                } else if (!complete) {
+                    earlierComplete = false;
                 }
-                rootCount += unit.done ? static_cast<std::int64_t>(unit.files.size()) : unit.seen.load(std::memory_order_relaxed);
-                prefixDone = prefixDone && unit.done;
             }
+            const std::int64_t rootCount = rootListed_[root];
             indexed += cap ? std::min(rootCount, *cap) : rootCount;
         }
         return indexed;
-    }
-
-    void stopFrom(std::size_t first) {
-        for (std::size_t i = first; i < units_.size(); ++i) {
-            if (!units_[i]->done) units_[i]->stop.store(true, std::memory_order_relaxed);
-        }
     }
 
     // On the calling thread until every unit is done: after each change, stops what can't be
@@ -247,7 +288,7 @@ private:
                 progress(static_cast<int>(std::min<std::int64_t>(indexed, INT32_MAX)), path);
                 lock.lock();
             }
-            if (allDone()) return;
+            if (remaining_ == 0) return;
             wake_.wait(lock, [this] { return changed_; });
             changed_ = false;
         }
@@ -257,12 +298,18 @@ private:
     const FileScanScope& scope_;
     const FileScanOptions& options_;
     const std::optional<std::int64_t> limit_;
-    FileSystemUtilities::NameSet skipped_;
-    std::vector<std::unique_ptr<WalkUnit>> units_;
-    std::atomic<std::size_t> nextUnit_{0};
+    std::deque<std::atomic<bool>> rootStopped_;
+    std::vector<std::int64_t> rootListed_;    // guarded by mutex_
+    std::vector<FolderUnit*> rootUnits_;
+    std::deque<FolderUnit> units_;            // guarded by mutex_; a deque keeps every unit in place
+    std::deque<FolderUnit*> pending_;         // guarded by mutex_
+    std::size_t remaining_ = 0;               // units not yet done; guarded by mutex_
     std::mutex mutex_;
+    std::condition_variable work_;
     std::condition_variable wake_;
     bool changed_ = false; // guarded by mutex_
+    std::size_t unreported_ = 0; // files listed since the coordinator last woke; guarded by mutex_
+    bool reportedOnce_ = false;  // guarded by mutex_
     std::string lastPath_;
 };
 

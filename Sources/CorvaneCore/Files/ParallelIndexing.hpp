@@ -3,11 +3,12 @@
 // Lists the files below a scan scope's roots on a bounded pool of threads, with results equal to
 // walking each root in turn with the foundation walk.
 //
-// Each folder root is split at its first two levels: the files directly inside it and inside its
-// sub-folders are read in runs, and each visible sub-sub-folder becomes its own walk, so one
-// large root (the home folder, /usr) keeps the whole pool busy. The pieces are joined back in listing order. Every walk obeys the
-// scan's own pause and cancel; the calling thread sleeps until a walk finishes or makes
-// progress, then stops walks whose files could no longer be kept under the budgets and reports.
+// Each folder is listed by one worker, and the sub-folders it holds go back on the shared queue
+// for any worker to take, so the walk splits at every level while it runs and one large root (the
+// home folder, /usr) keeps the whole pool busy to the end. The levels are joined back in listing
+// order. Every listing obeys the scan's own pause and cancel; the calling thread sleeps until a
+// folder is listed, then stops roots whose files could no longer be kept under the budgets and
+// reports.
 
 #include <cstdint>
 #include <functional>

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Foundation/WalkLevel.hpp"
 
 namespace corvane::FileSystemUtilities {
 namespace fs = std::filesystem;
@@ -392,7 +394,12 @@ public:
         }
         const int fd = ::open(start.c_str(), kOpenFolderFlags);
         if (fd < 0) return;
-        std::string path = folderPrefix(start.is_absolute() ? start : fs::absolute(start));
+        walkOpened(fd, folderPrefix(start.is_absolute() ? start : fs::absolute(start)), depth);
+    }
+
+    // Walks the folder `fd` (owned from now on) whose path text, ending in "/", is `path`; its
+    // entries are at `depth`.
+    void walkOpened(int fd, std::string path, int depth) {
         FolderDescent descent;
         descent.enter(fd, depth, path.size());
         while (const auto entry = descent.nextVisible()) {
@@ -829,6 +836,58 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& 
     runInParallel(
         starts.size(), [&](std::size_t i) { sizes[i] = directorySize(starts[i], options); }, {}, maximumThreads);
     return sizes;
+}
+
+bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions& options, WalkLevel& level) {
+    FolderStream listing(::open(folder.c_str(), kOpenFolderFlags));
+    if (!listing) return false;
+    const auto& always = skippedDirectoryNames();
+    const NameSet* additional = options.additionalSkippedDirectoryNames;
+    const auto isSkipped = [&](std::string_view name) {
+        return always.find(name) != always.end() || (additional != nullptr && additional->find(name) != additional->end());
+    };
+    const auto budgetAllows = [&] {
+        return !options.maximumFileCount || static_cast<std::int64_t>(level.files.size()) < *options.maximumFileCount;
+    };
+    const auto proceed = [&] {
+        if (options.cancellationToken != nullptr && !options.cancellationToken->waitIfPaused()) return false;
+        return !isStopped(options.stopRequested) && budgetAllows();
+    };
+    std::string path = folder;
+    while (const dirent64* entry = listing.next()) {
+        const char* name = entry->d_name;
+        if (isHidden(name)) continue;
+        if (!proceed()) return false;
+        if (isSkipped(name) || entry->d_type == DT_LNK) continue;
+        path.resize(folder.size());
+        path += name;
+        if (entry->d_type != DT_DIR) {
+            const auto found = statAt(listing.fd(), name);
+            if (!found || found->isLink()) continue;
+            if (!found->isFolder()) {
+                level.files.push_back(metadataFrom(fs::path(path), *found));
+                continue;
+            }
+        }
+        if (depth - 1 < 0) continue;
+        if (options.handBackFolders) {
+            level.folders.push_back(WalkLevel::Folder{level.files.size(), name});
+            continue;
+        }
+        if (!proceed()) return false;
+        const int child = ::openat(listing.fd(), name, kOpenFolderFlags);
+        if (child < 0) continue;
+        std::optional<std::int64_t> budget;
+        if (options.maximumFileCount) budget = *options.maximumFileCount - static_cast<std::int64_t>(level.files.size());
+        WalkState state(options.cancellationToken, budget, additional != nullptr ? *additional : NameSet{},
+                        options.stopRequested);
+        const ProgressHandler noProgress;
+        FileLister lister(state, noProgress);
+        lister.walkOpened(child, path + '/', depth - 1);
+        auto files = lister.takeFiles();
+        std::move(files.begin(), files.end(), std::back_inserter(level.files));
+    }
+    return true;
 }
 
 TreeFolder::~TreeFolder() {

@@ -2,8 +2,9 @@
 
 #include <mutex>
 
-#include <dlfcn.h>
 #include <vips/vector.h>
+
+#include "CorvaneCore/Foundation/SharedLibrary.hpp"
 
 namespace corvane {
 namespace {
@@ -12,40 +13,38 @@ namespace {
 constexpr const char* libraryName = "libvips.so.42";
 
 struct LoadedLibrary {
-    void* handle = nullptr;
     ImageLibrary functions{};
     bool started = false;
 };
 
-template <typename Function>
-bool bind(void* handle, Function& function, const char* name) {
-    function = reinterpret_cast<Function>(::dlsym(handle, name));
-    return function != nullptr;
+const SharedLibrary& sharedVips() {
+    static SharedLibrary shared(libraryName);
+    return shared;
 }
 
 LoadedLibrary load() {
+    const SharedLibrary& shared = sharedVips();
     LoadedLibrary library;
-    library.handle = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle) return library;
+    if (!shared.isOpen()) return library;
     auto& f = library.functions;
     decltype(&vips_init) init = nullptr;
     decltype(&vips_cache_set_max) cacheSetMax = nullptr;
     decltype(&vips_concurrency_set) concurrencySet = nullptr;
     decltype(&vips_vector_set_enabled) vectorSetEnabled = nullptr;
-    const bool bound = bind(library.handle, init, "vips_init") && bind(library.handle, cacheSetMax, "vips_cache_set_max") &&
-                       bind(library.handle, concurrencySet, "vips_concurrency_set") &&
-                       bind(library.handle, vectorSetEnabled, "vips_vector_set_enabled") &&
-                       bind(library.handle, f.errorClear, "vips_error_clear") &&
-                       bind(library.handle, f.imageNewFromFile, "vips_image_new_from_file") &&
-                       bind(library.handle, f.imageWidth, "vips_image_get_width") &&
-                       bind(library.handle, f.imageHeight, "vips_image_get_height") &&
-                       bind(library.handle, f.guessInterpretation, "vips_image_guess_interpretation") &&
-                       bind(library.handle, f.thumbnail, "vips_thumbnail") &&
-                       bind(library.handle, f.colourspace, "vips_colourspace") &&
-                       bind(library.handle, f.extractBand, "vips_extract_band") &&
-                       bind(library.handle, f.castUchar, "vips_cast_uchar") &&
-                       bind(library.handle, f.regionNew, "vips_region_new") &&
-                       bind(library.handle, f.regionPrepare, "vips_region_prepare");
+    const bool bound = shared.bind(init, "vips_init") && shared.bind(cacheSetMax, "vips_cache_set_max") &&
+                       shared.bind(concurrencySet, "vips_concurrency_set") &&
+                       shared.bind(vectorSetEnabled, "vips_vector_set_enabled") &&
+                       shared.bind(f.errorClear, "vips_error_clear") &&
+                       shared.bind(f.imageNewFromFile, "vips_image_new_from_file") &&
+                       shared.bind(f.imageWidth, "vips_image_get_width") &&
+                       shared.bind(f.imageHeight, "vips_image_get_height") &&
+                       shared.bind(f.guessInterpretation, "vips_image_guess_interpretation") &&
+                       shared.bind(f.thumbnail, "vips_thumbnail") &&
+                       shared.bind(f.colourspace, "vips_colourspace") &&
+                       shared.bind(f.extractBand, "vips_extract_band") &&
+                       shared.bind(f.castUchar, "vips_cast_uchar") &&
+                       shared.bind(f.regionNew, "vips_region_new") &&
+                       shared.bind(f.regionPrepare, "vips_region_prepare");
     if (!bound || init("corvane") != 0) return library;
     // Results must follow the file as it is now, and thumbnails are never worth keeping.
     cacheSetMax(0);
@@ -81,7 +80,7 @@ const ImageLibrary* imageLibrary() {
 
 void* imageLibraryFunction(const char* name) {
     const auto& library = loaded();
-    return library.started ? ::dlsym(library.handle, name) : nullptr;
+    return library.started ? sharedVips().symbol(name) : nullptr;
 }
 
 } // namespace corvane

@@ -5,55 +5,48 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 #include <unistd.h>
 
-#include <curl/curl.h>
-
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Platform/CurlLibrary.hpp"
 
 namespace corvane {
 
 namespace {
 
-void httpsInitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct HttpsCurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curlApi().url_cleanup(url); }
 };
 using HttpsCurlUrl = std::unique_ptr<CURLU, HttpsCurlUrlDeleter>;
 
 struct HttpsCurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curlApi().easy_cleanup(handle); }
 };
 
 struct HttpsCurlMultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curlApi().multi_cleanup(multi); }
 };
 
 struct HttpsCurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curlApi().slist_free_all(list); }
 };
 
 struct HttpsCurlStringDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { curlApi().free(text); }
 };
 using HttpsCurlString = std::unique_ptr<char, HttpsCurlStringDeleter>;
 
 HttpsCurlUrl httpsParseWithCurl(const std::string& text) {
-    HttpsCurlUrl url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
+    HttpsCurlUrl url(curlApi().url());
+    if (!url || curlApi().url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
     return url;
 }
 
 std::optional<std::string> httpsCurlPart(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    if (curlApi().url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
     HttpsCurlString owned(raw);
     return std::string(owned.get());
 }
@@ -126,7 +119,7 @@ std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, voi
         return length;
     }
     long code = 0;
-    curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &code);
+    curlApi().easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &code);
     if (code < 200) return length;
     exchange.statusCode = code;
     if (exchange.bodyReading == HttpsBodyReading::successOnly && code > 299) {
@@ -134,7 +127,7 @@ std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, voi
         return 0;
     }
     curl_off_t announced = -1;
-    curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curlApi().easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > exchange.maximumBytes) {
         exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
         return 0;
@@ -186,19 +179,19 @@ HttpsFailure httpsRefused(std::string text) { return {HttpsFailure::Kind::refuse
 // a server silent for that long (no header line, no body byte) ends it as timed out to the
 // millisecond; libcurl's own low-speed check counts whole seconds only.
 CURLcode httpsPerform(CURL* curl, HttpsExchangeState& exchange, long idleMilliseconds) {
-    if (idleMilliseconds <= 0) return curl_easy_perform(curl);
-    std::unique_ptr<CURLM, HttpsCurlMultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    if (idleMilliseconds <= 0) return curlApi().easy_perform(curl);
+    std::unique_ptr<CURLM, HttpsCurlMultiDeleter> multi(curlApi().multi_init());
+    if (!multi || curlApi().multi_add_handle(multi.get(), curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     struct Detach {
         CURLM* multi;
         CURL* easy;
-        ~Detach() { curl_multi_remove_handle(multi, easy); }
+        ~Detach() { curlApi().multi_remove_handle(multi, easy); }
     } detach{multi.get(), curl};
     const std::chrono::milliseconds idle(idleMilliseconds);
     exchange.lastArrival = std::chrono::steady_clock::now();
     while (true) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+        if (curlApi().multi_perform(multi.get(), &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
         if (running == 0) break;
         const auto silent = std::chrono::steady_clock::now() - exchange.lastArrival;
         if (silent >= idle) {
@@ -207,12 +200,12 @@ CURLcode httpsPerform(CURL* curl, HttpsExchangeState& exchange, long idleMillise
         }
         // libcurl shortens the wait to its own next deadline (the whole-exchange time-out).
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(idle - silent).count();
-        if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr) != CURLM_OK) {
+        if (curlApi().multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr) != CURLM_OK) {
             return CURLE_OUT_OF_MEMORY;
         }
     }
     int queued = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (const CURLMsg* message = curlApi().multi_info_read(multi.get(), &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl) return message->data.result;
     }
     return CURLE_GOT_NOTHING;
@@ -227,8 +220,8 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     }
     if (httpsHoldsLineBreakOrNul(request.userAgent)) return httpsRefused("a request header holds a line break.");
 
+    if (curlLibrary() == nullptr) return HttpsFailure{HttpsFailure::Kind::failed, kCurlLibraryMissing};
     // Connect only where the caller's policy looked: libcurl must read the same host and https.
-    httpsInitialiseCurlOnce();
     HttpsCurlUrl url = httpsParseWithCurl(request.url);
     const auto scheme = url ? httpsCurlPart(url.get(), CURLUPART_SCHEME) : std::nullopt;
     const auto host = url ? httpsCurlPart(url.get(), CURLUPART_HOST) : std::nullopt;
@@ -243,14 +236,14 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
         return httpsRefused("only HTTPS addresses are contacted.");
     }
 
-    std::unique_ptr<CURL, HttpsCurlEasyDeleter> handle(curl_easy_init());
+    std::unique_ptr<CURL, HttpsCurlEasyDeleter> handle(curlApi().easy_init());
     if (!handle) return HttpsFailure{HttpsFailure::Kind::failed, "the network library could not start a transfer."};
     CURL* curl = handle.get();
 
     std::unique_ptr<curl_slist, HttpsCurlListDeleter> headers;
     // Appending to a list returns its unchanged head, or nothing (the list untouched) on failure.
     const auto append = [&headers](const char* line) {
-        curl_slist* head = curl_slist_append(headers.get(), line);
+        curl_slist* head = curlApi().slist_append(headers.get(), line);
         if (head && !headers) headers.reset(head);
         return head != nullptr;
     };
@@ -272,53 +265,53 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     exchange.bodyProgress = &request.bodyProgress;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, plainHttp ? "http" : "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curlApi().easy_setopt(curl, CURLOPT_CURLU, url.get());
+    curlApi().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, plainHttp ? "http" : "https");
+    curlApi().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curlApi().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     std::string caFile;
     if (configuration.certificateAuthorityFile) {
         caFile = configuration.certificateAuthorityFile->string();
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     }
-    if (configuration.proxy) curl_easy_setopt(curl, CURLOPT_PROXY, configuration.proxy->c_str());
-    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
+    if (configuration.proxy) curlApi().easy_setopt(curl, CURLOPT_PROXY, configuration.proxy->c_str());
+    curlApi().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMilliseconds);
     // Silence for longer than the idle limit is watched by httpsPerform.
     if (request.connectAndIdleTimeoutMilliseconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectAndIdleTimeoutMilliseconds);
+        curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectAndIdleTimeoutMilliseconds);
     }
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+    curlApi().easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (request.body || request.method == "POST") {
         // libcurl reads the body from the request itself during the transfer; it is not copied.
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body ? request.body->size() : 0));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body ? request.body->c_str() : "");
-        if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_POSTFIELDS, request.body ? request.body->c_str() : "");
+        if (request.method != "POST") curlApi().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curlApi().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curlApi().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpsOnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpsOnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (headers) curlApi().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, httpsOnHeader);
+    curlApi().easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpsOnBody);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curlApi().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     // A body streamed to disk is read in larger chunks: fewer callbacks and writes per byte.
-    if (request.bodyFileDescriptor >= 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 262'144L);
+    if (request.bodyFileDescriptor >= 0) curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE, 262'144L);
 
     const CURLcode code = httpsPerform(curl, exchange, request.connectAndIdleTimeoutMilliseconds);
     if (exchange.stopped) return std::move(*exchange.stopped);
     if (code == CURLE_OPERATION_TIMEDOUT) return HttpsFailure{HttpsFailure::Kind::timedOut, {}};
     if (code != CURLE_OK) {
-        return HttpsFailure{HttpsFailure::Kind::failed, errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code)};
+        return HttpsFailure{HttpsFailure::Kind::failed, errorText[0] != '\0' ? std::string(errorText) : curlApi().easy_strerror(code)};
     }
     if (exchange.statusCode < 200) return HttpsFailure{HttpsFailure::Kind::failed, "the server sent no final answer."};
     return HttpsResponse{exchange.statusCode, std::move(exchange.location), std::move(exchange.data),
@@ -336,9 +329,9 @@ HttpsOutcome performHttpsExchange(const HttpsRequest& request, const HttpsSessio
 }
 
 std::optional<std::string> resolveWebReference(const std::string& base, const std::string& reference) {
-    httpsInitialiseCurlOnce();
+    if (curlLibrary() == nullptr) return std::nullopt;
     HttpsCurlUrl target = httpsParseWithCurl(base);
-    if (!target || curl_url_set(target.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (!target || curlApi().url_set(target.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK) return std::nullopt;
     return httpsCurlPart(target.get(), CURLUPART_URL);
 }
 

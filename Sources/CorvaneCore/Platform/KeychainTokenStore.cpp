@@ -1,7 +1,10 @@
 #include "CorvaneCore/Platform/KeychainTokenStore.hpp"
 
+#include <mutex>
+
 #include <libsecret/secret.h>
 
+#include "CorvaneCore/Foundation/SharedLibrary.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane {
@@ -17,6 +20,37 @@ const SecretSchema* tokenSchema() {
         return s;
     }();
     return &schema;
+}
+
+// libsecret, opened on first use: only the commands that keep tokens load it and the crypto
+// library it brings.
+struct SecretLibrary {
+    decltype(&secret_password_clear_sync) password_clear_sync = nullptr;
+    decltype(&secret_password_lookup_binary_sync) password_lookup_binary_sync = nullptr;
+    decltype(&secret_password_store_binary_sync) password_store_binary_sync = nullptr;
+    decltype(&secret_value_get) value_get = nullptr;
+    decltype(&secret_value_new) value_new = nullptr;
+    decltype(&secret_value_unref) value_unref = nullptr;
+};
+
+const SecretLibrary* loadSecretLibrary() {
+    static SharedLibrary library("libsecret-1.so.0");
+    static SecretLibrary f;
+    const bool bound = library.bind(f.password_clear_sync, "secret_password_clear_sync") &&
+                       library.bind(f.password_lookup_binary_sync, "secret_password_lookup_binary_sync") &&
+                       library.bind(f.password_store_binary_sync, "secret_password_store_binary_sync") &&
+                       library.bind(f.value_get, "secret_value_get") && library.bind(f.value_new, "secret_value_new") &&
+                       library.bind(f.value_unref, "secret_value_unref");
+    return bound ? &f : nullptr;
+}
+
+// The library's functions; without it there is no Secret Service to reach.
+const SecretLibrary& secretApi() {
+    static std::once_flag once;
+    static const SecretLibrary* loaded = nullptr;
+    std::call_once(once, [] { loaded = loadSecretLibrary(); });
+    if (loaded == nullptr) throw SecureTokenStoreError::serviceUnavailable(-1, "libsecret is not available on this system");
+    return *loaded;
 }
 
 struct ErrorHolder {
@@ -51,40 +85,40 @@ public:
 
     void store(const std::string& serviceName, const std::string& account, const std::string& label,
                const std::string& secret) override {
-        SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+        SecretValue* value = secretApi().value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
         ErrorHolder failure;
         // Secret Service replaces an item with the same attributes in place.
-        const gboolean stored = secret_password_store_binary_sync(tokenSchema(), collection_, label.c_str(),
+        const gboolean stored = secretApi().password_store_binary_sync(tokenSchema(), collection_, label.c_str(),
                                                                   value, nullptr, &failure.error, "service",
                                                                   serviceName.c_str(), "account", account.c_str(), nullptr);
-        secret_value_unref(value);
+        secretApi().value_unref(value);
         if (failure.error != nullptr) throwFor(failure.error);
         if (!stored) throw SecureTokenStoreError::unexpectedStatus(-1, "the Secret Service did not store the token");
     }
 
     std::optional<std::string> lookup(const std::string& serviceName, const std::string& account) override {
         ErrorHolder failure;
-        SecretValue* value = secret_password_lookup_binary_sync(tokenSchema(), nullptr, &failure.error, "service",
+        SecretValue* value = secretApi().password_lookup_binary_sync(tokenSchema(), nullptr, &failure.error, "service",
                                                                 serviceName.c_str(), "account", account.c_str(), nullptr);
         if (failure.error != nullptr) {
-            if (value != nullptr) secret_value_unref(value);
+            if (value != nullptr) secretApi().value_unref(value);
             throwFor(failure.error);
         }
         if (value == nullptr) return std::nullopt;
         gsize length = 0;
-        const gchar* data = secret_value_get(value, &length);
+        const gchar* data = secretApi().value_get(value, &length);
         if (data == nullptr) {
-            secret_value_unref(value);
+            secretApi().value_unref(value);
             throw SecureTokenStoreError::invalidEncoding();
         }
         std::string bytes(data, length);
-        secret_value_unref(value);
+        secretApi().value_unref(value);
         return bytes;
     }
 
     void clear(const std::string& serviceName, const std::string& account) override {
         ErrorHolder failure;
-        secret_password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), "account",
+        secretApi().password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), "account",
                                    account.c_str(), nullptr);
         if (failure.error != nullptr) throwFor(failure.error);
     }
@@ -92,7 +126,7 @@ public:
     void clearAll(const std::string& serviceName) override {
         // Items match on the attributes given; the account is left out, so every account matches.
         ErrorHolder failure;
-        secret_password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), nullptr);
+        secretApi().password_clear_sync(tokenSchema(), nullptr, &failure.error, "service", serviceName.c_str(), nullptr);
         if (failure.error != nullptr) throwFor(failure.error);
     }
 

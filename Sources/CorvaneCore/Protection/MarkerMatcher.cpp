@@ -11,18 +11,60 @@
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
 #if CORVANE_HAVE_HYPERSCAN
+#include <mutex>
+
 #include <hs.h>
+
+#include "CorvaneCore/Foundation/SharedLibrary.hpp"
 #endif
 
 namespace corvane {
 
 #if CORVANE_HAVE_HYPERSCAN
+namespace {
+
+// Hyperscan, opened on first use (Foundation/SharedLibrary): only a marker scan loads it.
+struct HyperscanLibrary {
+    decltype(&hs_alloc_scratch) alloc_scratch = nullptr;
+    decltype(&hs_compile_lit_multi) compile_lit_multi = nullptr;
+    decltype(&hs_free_compile_error) free_compile_error = nullptr;
+    decltype(&hs_free_database) free_database = nullptr;
+    decltype(&hs_free_scratch) free_scratch = nullptr;
+    decltype(&hs_scan) scan = nullptr;
+    decltype(&hs_valid_platform) valid_platform = nullptr;
+};
+
+// The library's functions, or null where it can't be opened or this processor can't run it.
+const HyperscanLibrary* hyperscanLibrary() {
+    static std::once_flag once;
+    static const HyperscanLibrary* loaded = nullptr;
+    std::call_once(once, [] {
+        static SharedLibrary library("libhs.so.5");
+        static HyperscanLibrary f;
+        const bool bound = library.bind(f.alloc_scratch, "hs_alloc_scratch") &&
+                           library.bind(f.compile_lit_multi, "hs_compile_lit_multi") &&
+                           library.bind(f.free_compile_error, "hs_free_compile_error") &&
+                           library.bind(f.free_database, "hs_free_database") &&
+                           library.bind(f.free_scratch, "hs_free_scratch") && library.bind(f.scan, "hs_scan") &&
+                           library.bind(f.valid_platform, "hs_valid_platform");
+        if (bound && f.valid_platform() == HS_SUCCESS) loaded = &f;
+    });
+    return loaded;
+}
+
+// For code that runs only once a database was compiled, so the library is there.
+const HyperscanLibrary& hyperscanApi() { return *hyperscanLibrary(); }
+
+} // namespace
+
 // One compiled literal database; `serial` tells a thread's scratch space which databases it was
 // sized for (never the address, which a later database may reuse).
 struct MarkerMatcher::LiteralDatabase {
     hs_database_t* database = nullptr;
     std::uint64_t serial = 0;
-    ~LiteralDatabase() { hs_free_database(database); }
+    ~LiteralDatabase() {
+        if (database != nullptr) hyperscanApi().free_database(database);
+    }
 };
 #else
 struct MarkerMatcher::LiteralDatabase {};
@@ -54,7 +96,9 @@ std::atomic<std::uint64_t> markerDatabaseSerials{0};
 struct MarkerScratch {
     hs_scratch_t* scratch = nullptr;
     std::uint64_t preparedSerial = 0;
-    ~MarkerScratch() { hs_free_scratch(scratch); }
+    ~MarkerScratch() {
+        if (scratch != nullptr) hyperscanApi().free_scratch(scratch);
+    }
 };
 
 struct MarkerScanState {
@@ -177,10 +221,10 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatc
     }
     hs_database_t* database = nullptr;
     hs_compile_error_t* error = nullptr;
-    if (hs_compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
+    if (hyperscanApi().compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
                              static_cast<unsigned int>(expressions.size()), HS_MODE_BLOCK, nullptr, &database,
                              &error) != HS_SUCCESS) {
-        hs_free_compile_error(error);
+        hyperscanApi().free_compile_error(error);
         return;
     }
     auto literal = std::make_shared<LiteralDatabase>();
@@ -194,7 +238,7 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatc
 
 bool MarkerMatcher::literalLibraryAvailable() {
 #if CORVANE_HAVE_HYPERSCAN
-    return hs_valid_platform() == HS_SUCCESS;
+    return hyperscanLibrary() != nullptr;
 #else
     return false;
 #endif
@@ -216,13 +260,13 @@ std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text)
     if (literal_ && text.size() <= UINT_MAX) {
         thread_local MarkerScratch scratch;
         if (scratch.preparedSerial != literal_->serial) {
-            if (hs_alloc_scratch(literal_->database, &scratch.scratch) != HS_SUCCESS) return matchWithAutomaton(text);
+            if (hyperscanApi().alloc_scratch(literal_->database, &scratch.scratch) != HS_SUCCESS) return matchWithAutomaton(text);
             scratch.preparedSerial = literal_->serial;
         }
         std::vector<bool> markerFound(markerCount_, false);
         // Every non-empty marker is a pattern of its own (repeats included), listed once in outputMarkers_.
         MarkerScanState state{&markerFound, outputMarkers_.size()};
-        const auto status = hs_scan(literal_->database, text.data(), static_cast<unsigned int>(text.size()), 0,
+        const auto status = hyperscanApi().scan(literal_->database, text.data(), static_cast<unsigned int>(text.size()), 0,
                                     scratch.scratch, markerLiteralFound, &state);
         if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) return matchWithAutomaton(text);
         std::vector<std::size_t> found;

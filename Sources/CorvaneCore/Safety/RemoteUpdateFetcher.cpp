@@ -7,7 +7,6 @@
 #include <string_view>
 #include <variant>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
@@ -15,6 +14,7 @@
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Platform/CurlLibrary.hpp"
 #include "CorvaneCore/Platform/HttpsTransport.hpp"
 
 namespace corvane {
@@ -58,15 +58,17 @@ RemoteUpdateFetchResult resultOf(const RemoteUpdateEndpoint& endpoint, Outcome o
 
 // The local path a file address names: "file:///p" or "file://localhost/p", percent-decoded.
 std::optional<std::filesystem::path> localPathOf(const WebAddress& address) {
-    CURLU* raw = curl_url();
+    const CurlLibrary* curl = curlLibrary();
+    if (curl == nullptr) return std::nullopt;
+    CURLU* raw = curl->url();
     if (!raw) return std::nullopt;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(raw, curl_url_cleanup);
-    if (curl_url_set(url.get(), CURLUPART_URL, address.text().c_str(), 0) != CURLUE_OK) return std::nullopt;
-    const auto part = [&url](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+    std::unique_ptr<CURLU, decltype(curl->url_cleanup)> url(raw, curl->url_cleanup);
+    if (curl->url_set(url.get(), CURLUPART_URL, address.text().c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto part = [&url, curl](CURLUPart which, unsigned flags) -> std::optional<std::string> {
         char* text = nullptr;
-        if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+        if (curl->url_get(url.get(), which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
         std::string copy(text);
-        curl_free(text);
+        curl->free(text);
         return copy;
     };
     const auto host = part(CURLUPART_HOST, 0);

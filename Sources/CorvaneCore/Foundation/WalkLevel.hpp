@@ -1,0 +1,50 @@
+#pragma once
+
+// One folder's step of the file-listing walk (Foundation/FileSystemUtilities, same rules), for a
+// caller that spreads one walk over threads while it walks.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
+namespace corvane::FileSystemUtilities {
+
+// What the walk finds directly inside one folder: the files it lists there, in listing order,
+// and the sub-folders it would enter, each placed after the files listed before it. Listing each
+// such sub-folder the same way and joining the levels back in this order gives exactly the files
+// of the serial walk.
+struct WalkLevel {
+    struct Folder {
+        std::size_t filesBefore = 0; // how many of `files` the walk lists before this folder's own
+        std::string name;
+    };
+    std::vector<FileMetadata> files;
+    std::vector<Folder> folders;
+};
+
+struct WalkLevelOptions {
+    const ScanCancellationToken* cancellationToken = nullptr;
+    const std::atomic<bool>* stopRequested = nullptr;
+    // Left out besides the names every walk leaves out.
+    const NameSet* additionalSkippedDirectoryNames = nullptr;
+    // At most this many files from this level (none: unlimited).
+    std::optional<std::int64_t> maximumFileCount;
+    // False: sub-folders are walked right here, from this listing's descriptor, and their files
+    // join `files` in walk order (no sub-folder is handed back). For paths grown long, whose text
+    // could no longer be opened whole.
+    bool handBackFolders = true;
+};
+
+// Lists `folder` (path text ending in "/", opened as the walk opens a folder below its start: a
+// link is not followed) with its entries at `depth` (sub-folders only when depth - 1 >= 0). False
+// when it can't be listed or the listing ended early (cancel, stop, budget); what was found by
+// then stays in `level`.
+bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions& options, WalkLevel& level);
+
+} // namespace corvane::FileSystemUtilities

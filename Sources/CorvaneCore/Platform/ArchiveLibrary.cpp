@@ -1,0 +1,44 @@
+#include "CorvaneCore/Platform/ArchiveLibrary.hpp"
+
+#include <mutex>
+
+#include "CorvaneCore/Foundation/SharedLibrary.hpp"
+
+namespace corvane {
+namespace {
+
+ArchiveLibrary loadArchiveLibrary() {
+    static SharedLibrary library("libarchive.so.13");
+    ArchiveLibrary f;
+    const bool bound = library.bind(f.entry_filetype, "archive_entry_filetype") &&
+                       library.bind(f.entry_hardlink, "archive_entry_hardlink") &&
+                       library.bind(f.entry_mtime, "archive_entry_mtime") &&
+                       library.bind(f.entry_mtime_is_set, "archive_entry_mtime_is_set") &&
+                       library.bind(f.entry_mtime_nsec, "archive_entry_mtime_nsec") &&
+                       library.bind(f.entry_pathname, "archive_entry_pathname") &&
+                       library.bind(f.entry_pathname_utf8, "archive_entry_pathname_utf8") &&
+                       library.bind(f.entry_perm, "archive_entry_perm") && library.bind(f.entry_size, "archive_entry_size") &&
+                       library.bind(f.entry_size_is_set, "archive_entry_size_is_set") &&
+                       library.bind(f.entry_symlink, "archive_entry_symlink") &&
+                       library.bind(f.error_string, "archive_error_string") && library.bind(f.read_data, "archive_read_data") &&
+                       library.bind(f.read_data_block, "archive_read_data_block") &&
+                       library.bind(f.read_free, "archive_read_free") && library.bind(f.read_new, "archive_read_new") &&
+                       library.bind(f.read_next_header, "archive_read_next_header") &&
+                       library.bind(f.read_open_fd, "archive_read_open_fd") &&
+                       library.bind(f.read_support_format_zip, "archive_read_support_format_zip");
+    if (bound) return f;
+    ArchiveLibrary missing;
+    missing.read_new = []() -> archive* { return nullptr; };
+    return missing;
+}
+
+} // namespace
+
+const ArchiveLibrary& archiveApi() {
+    static std::once_flag once;
+    static ArchiveLibrary loaded;
+    std::call_once(once, [] { loaded = loadArchiveLibrary(); });
+    return loaded;
+}
+
+} // namespace corvane
