@@ -6,25 +6,13 @@
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewRows.hpp"
+#include "UninstallReviewFixtures.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
 namespace {
 
-ScanCandidate reviewItem(const std::string& name, CandidateKind kind, std::int64_t bytes, std::optional<std::string> role,
-                         SafetyClassification safety = SafetyClassification::reviewRecommended) {
-    ScanCandidate candidate;
-    candidate.id = "id-" + name;
-    candidate.module = CorvaneModule::apps;
-    candidate.kind = kind;
-    candidate.displayName = name;
-    candidate.path = "~/Library/" + name;
-    candidate.sizeBytes = bytes;
-    candidate.safety = safety;
-    candidate.behavior = RemovalBehavior::moveToTrash;
-    if (role) candidate.metadata["uninstallRole"] = *role;
-    return candidate;
-}
+using uninstalltest::uninstallItem;
 
 PendingAppUninstallAction reviewOf(std::vector<ScanCandidate> candidates) {
     PendingAppUninstallAction review;
@@ -37,7 +25,7 @@ PendingAppUninstallAction reviewOf(std::vector<ScanCandidate> candidates) {
 }
 
 ScanCandidate reviewBundle(SafetyClassification safety = SafetyClassification::reviewRecommended) {
-    auto bundle = reviewItem("Atlas.app", CandidateKind::appBundle, 120'000'000, "app-bundle", safety);
+    auto bundle = uninstallItem("Atlas.app", CandidateKind::appBundle, 120'000'000, "app-bundle", safety);
     bundle.path = "/Applications/Atlas.app";
     return bundle;
 }
@@ -59,10 +47,10 @@ std::vector<std::string> reviewStatValues(const UninstallReviewPresentation& p) 
 TEST(UninstallReviewPresenter, AFullPlanListsTheBundleThenRelatedFilesWithWarningsAndTheProtectedNote) {
     auto review = reviewOf({
         reviewBundle(),
-        reviewItem("Atlas Support", CandidateKind::appLeftover, 1'500'000, "application-support"),
-        reviewItem("com.atlas.plist", CandidateKind::appLeftover, 4'000, "preferences"),
-        reviewItem("group.atlas", CandidateKind::appLeftover, 9'000, "group-container", SafetyClassification::blocked),
-        reviewItem("Atlas Cache", CandidateKind::appLeftover, 500'000, std::nullopt),
+        uninstallItem("Atlas Support", CandidateKind::appLeftover, 1'500'000, "application-support"),
+        uninstallItem("com.atlas.plist", CandidateKind::appLeftover, 4'000, "preferences"),
+        uninstallItem("group.atlas", CandidateKind::appLeftover, 9'000, "group-container", SafetyClassification::blocked),
+        uninstallItem("Atlas Cache", CandidateKind::appLeftover, 500'000, std::nullopt),
     });
     review.plan.requiresQuit = true;
     review.plan.warnings = {"Mac App Store apps may require Store-supported reinstall or receipt handling.", "Second."};
@@ -115,7 +103,7 @@ TEST(UninstallReviewPresenter, APlanWithoutRelatedFilesShowsOnlyTheApplicationRo
 
 TEST(UninstallReviewPresenter, AProtectedBundleLeavesTheTotalButKeepsItsRowAndTile) {
     auto review = reviewOf({reviewBundle(SafetyClassification::blocked),
-                            reviewItem("Atlas Support", CandidateKind::appLeftover, 2'000, "application-support")});
+                            uninstallItem("Atlas Support", CandidateKind::appLeftover, 2'000, "application-support")});
     const auto p = reviewPresent(review);
     EXPECT_EQ(p.totalText, "2 KB");
     EXPECT_EQ(p.stats[0].value, "120 MB");
@@ -140,7 +128,7 @@ TEST(UninstallReviewPresenter, MoveIsEnabledOnlyForAnAppThatIsNotRunningWhileNot
 }
 
 TEST(UninstallReviewPresenter, OutsideTextStaysLiteralOnOneLineAndAMissingPathLeavesTheSeparator) {
-    auto orphan = reviewItem("Orphan\nfile", CandidateKind::appLeftover, 10, "launch-agent");
+    auto orphan = uninstallItem("Orphan\nfile", CandidateKind::appLeftover, 10, "launch-agent");
     orphan.displayName = "Orphan\nfile";
     orphan.path.reset();
     auto review = reviewOf({reviewBundle(), orphan});
@@ -167,7 +155,7 @@ TEST(UninstallReviewPresenter, TitleCaseCapitalisesEachWordAndLowersTheRest) {
 }
 
 TEST(UninstallReviewPresenter, TheListModelMakesRowsOnlyForTheReviewItWasShown) {
-    auto review = reviewOf({reviewBundle(), reviewItem("Atlas Support", CandidateKind::appLeftover, 2'000, "caches")});
+    auto review = reviewOf({reviewBundle(), uninstallItem("Atlas Support", CandidateKind::appLeftover, 2'000, "caches")});
     const auto p = reviewPresent(review);
     EXPECT_EQ(uninstallReviewVariant(p).value(QStringLiteral("rowCount")).toInt(), 2);
     UninstallReviewRows model;

@@ -62,6 +62,9 @@ Item {
         // to Trash while that is enabled.
         preferredWidth: uninstallSlot.filled ? 680 : look.defaultWidth
         padding: uninstallSlot.filled ? 24 : look.padding
+        // The frame's footer row stays (empty) under the review's own footer and keeps its spacing
+        // above it; the bottom padding gives that spacing back.
+        bottomPadding: uninstallSlot.filled ? 24 - look.spacing : look.padding
         accessibleName: uninstallSlot.filled ? uninstallSlot.item.accessibilityLabel : title
         defaultActionEnabled: uninstallSlot.filled && uninstallSlot.item.moveEnabled
         onCancelled: if (uninstallSlot.filled) uninstallSlot.item.cancel()
@@ -73,6 +76,9 @@ Item {
         }
         footer: GhostButton {
             visible: !uninstallSlot.filled
+            // Hidden, it must not hold the footer row open either.
+            Layout.preferredHeight: visible ? -1 : 0
+            Layout.preferredWidth: visible ? -1 : 0
             text: "Close"
             onClicked: uninstallSheet.cancel()
         }

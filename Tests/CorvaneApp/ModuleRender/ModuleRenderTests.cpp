@@ -35,6 +35,7 @@
 #include "CorvaneApp/AppIconQuick/AppIconImageProvider.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
+#include "../UninstallReviewFixtures.hpp"
 
 namespace corvane::app {
 namespace {
@@ -523,38 +524,23 @@ TEST(ModuleScreenControls, TheApplicationsSectionsPressesReachItsModel) {
 // ---- The uninstall review sheet over the apps surface: a plan with three related files, a
 // protected item, a warning and a running app; a plan without related files; both in dark too.
 
-ScanCandidate uninstallSheetItem(const std::string& name, CandidateKind kind, std::int64_t bytes, const char* role,
-                                 SafetyClassification safety = SafetyClassification::reviewRecommended) {
-    ScanCandidate candidate;
-    candidate.id = "id-" + name;
-    candidate.module = CorvaneModule::apps;
-    candidate.kind = kind;
-    candidate.displayName = name;
-    candidate.path = "~/Library/" + name;
-    candidate.sizeBytes = bytes;
-    candidate.safety = safety;
-    candidate.behavior = RemovalBehavior::moveToTrash;
-    if (role) candidate.metadata["uninstallRole"] = role;
-    return candidate;
-}
-
 PendingAppUninstallAction uninstallSheetReview(bool related) {
     PendingAppUninstallAction review;
     review.id = "review-atlas";
     review.plan.app.name = "<b>Atlas</b>";
     review.plan.app.path = "/Applications/Atlas.app";
     review.plan.app.sizeBytes = 184'500'000;
-    auto bundle = uninstallSheetItem("Atlas.app", CandidateKind::appBundle, 184'500'000, "app-bundle");
+    auto bundle = uninstalltest::uninstallItem("Atlas.app", CandidateKind::appBundle, 184'500'000, "app-bundle");
     bundle.path = review.plan.app.path;
     review.plan.candidates = {bundle};
     if (related) {
-        review.plan.candidates.push_back(uninstallSheetItem("Application Support/Atlas", CandidateKind::appLeftover,
+        review.plan.candidates.push_back(uninstalltest::uninstallItem("Application Support/Atlas", CandidateKind::appLeftover,
                                                             42'300'000, "application-support"));
-        review.plan.candidates.push_back(uninstallSheetItem("Caches/com.example.atlas", CandidateKind::appLeftover,
+        review.plan.candidates.push_back(uninstalltest::uninstallItem("Caches/com.example.atlas", CandidateKind::appLeftover,
                                                             8'100'000, "caches"));
-        review.plan.candidates.push_back(uninstallSheetItem("Preferences/com.example.atlas.plist",
+        review.plan.candidates.push_back(uninstalltest::uninstallItem("Preferences/com.example.atlas.plist",
                                                             CandidateKind::appLeftover, 12'000, "preferences"));
-        review.plan.candidates.push_back(uninstallSheetItem("Group Containers/group.example.atlas", CandidateKind::appLeftover,
+        review.plan.candidates.push_back(uninstalltest::uninstallItem("Group Containers/group.example.atlas", CandidateKind::appLeftover,
                                                             2'000'000, "group-container", SafetyClassification::blocked));
         review.plan.requiresQuit = true;
         review.plan.warnings = {"Mac App Store apps may require Store-supported reinstall or receipt handling."};
