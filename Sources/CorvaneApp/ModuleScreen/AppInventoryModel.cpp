@@ -37,15 +37,7 @@ void AppInventoryModel::followViewModel() {
 
 void AppInventoryModel::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { emit changed(); });
 }
 
 void AppInventoryModel::setQuery(const QString& query) {

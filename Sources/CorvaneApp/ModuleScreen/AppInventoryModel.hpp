@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ModuleScreen/AppInventoryPresenter.hpp"
 
 namespace corvane::app {
@@ -82,7 +83,7 @@ private:
     std::vector<std::string> knownPaths_;
 
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     // Size texts by byte count, for the locale they were made in.
     mutable std::string sizeTextLocale_;
     mutable std::map<std::int64_t, std::string> sizeTexts_;

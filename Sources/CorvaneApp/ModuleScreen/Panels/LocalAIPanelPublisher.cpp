@@ -16,15 +16,7 @@ LocalAIPanelPublisher::LocalAIPanelPublisher(CorvaneViewModel& viewModel, QObjec
 
 void LocalAIPanelPublisher::markStale() {
     stale_ = true;
-    if (notificationQueued_) return;
-    notificationQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notificationQueued_ = false;
-            if (refresh()) emit changed();
-        },
-        Qt::QueuedConnection);
+    notifier_.post(this, [this] { if (refresh()) emit changed(); });
 }
 
 LocalAIPanelInput LocalAIPanelPublisher::input() const {

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/LocalAIPanelPresenter.hpp"
 
 namespace corvane::app {
@@ -45,7 +46,7 @@ private:
     mutable LocalAIPanelInput input_;
     mutable bool built_ = false;
     mutable bool stale_ = true;
-    bool notificationQueued_ = false;
+    CoalescedNotifier notifier_;
     mutable QVariantMap value_;
 };
 
