@@ -18,6 +18,7 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::thisMac, "this Mac", "this computer"},
     {PlatformTerm::thisMacAtSentenceStart, "This Mac", "This computer"},
     {PlatformTerm::applicationSupport, "Application Support", "your data folder"},
+    {PlatformTerm::vmStat, "vm_stat", "/proc/vmstat"},
 };
 
 } // namespace

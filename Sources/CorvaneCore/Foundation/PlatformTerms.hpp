@@ -20,6 +20,7 @@ enum class PlatformTerm {
     thisMac,        // "this Mac" / "this computer"
     thisMacAtSentenceStart, // "This Mac" / "This computer"
     applicationSupport,     // "Application Support" / "your data folder": where our stores are kept
+    vmStat,                 // "vm_stat" / "/proc/vmstat": where the swap-write estimate is read
 };
 
 class PlatformTerms {
