@@ -12,6 +12,7 @@
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanelPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/StorageMapPreviewPresenter.hpp"
+#include "ModulePanelFixtures.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -21,29 +22,8 @@ const FormattingEnvironment panelFormatting{"en_US", "UTC"};
 
 std::string panelSize(std::int64_t bytes) { return LocaleFormatters("en_US", panelFormatting).fileSize(bytes); }
 
-ScanCandidate panelSwap(Metadata metadata) {
-    ScanCandidate swap;
-    swap.id = "swap";
-    swap.module = CorvaneModule::siliconHealth;
-    swap.kind = CandidateKind::ssdSwapWriteRisk;
-    swap.displayName = "Swap writes";
-    swap.metadata = std::move(metadata);
-    return swap;
-}
-
-ScanCandidate panelProcess(const std::string& name, std::int64_t bytes,
-                           RemovalBehavior behavior = RemovalBehavior::terminateProcess, Metadata metadata = {}) {
-    ScanCandidate process;
-    process.id = "pid-" + name;
-    process.module = CorvaneModule::siliconHealth;
-    process.kind = CandidateKind::memoryPressure;
-    process.displayName = name;
-    process.sizeBytes = bytes;
-    process.behavior = behavior;
-    process.reason = "Holds a large share of memory.";
-    process.metadata = std::move(metadata);
-    return process;
-}
+using paneltest::processFinding;
+using paneltest::swapFinding;
 
 SiliconHealthPanelInput panelSilicon(std::vector<ScanCandidate> candidates, bool executing = false) {
     return {std::move(candidates), executing, "en_US", panelFormatting};
@@ -52,7 +32,7 @@ SiliconHealthPanelInput panelSilicon(std::vector<ScanCandidate> candidates, bool
 // ---- Silicon health
 
 TEST(SiliconHealthPresenter, MetadataNumbersAreReadStrictly) {
-    const auto swap = panelSwap({{"plus", "+12"}, {"minus", "-5"}, {"junk", "12ab"}, {"huge", "9223372036854775808"},
+    const auto swap = swapFinding({{"plus", "+12"}, {"minus", "-5"}, {"junk", "12ab"}, {"huge", "9223372036854775808"},
                                  {"empty", ""}, {"signs", "+-1"}, {"spaced", " 7"}});
     const std::pair<const char*, std::int64_t> cases[] = {{"plus", 12},  {"minus", -5}, {"junk", 0},   {"huge", 0},
                                                           {"empty", 0},  {"signs", 0},  {"spaced", 0}, {"missing", 0}};
@@ -74,7 +54,7 @@ TEST(SiliconHealthPresenter, WindowTextsFollowTheTrendWindowThenTheScanWindow) {
         {{{"trendWindowSeconds", "-4"}, {"monitoringWindowSeconds", "oops"}}, "Needs two scans"},
         {{}, "Needs two scans"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SiliconHealthPresenter::monitoringWindowText(panelSwap(c.metadata)), c.text);
+    for (const auto& c : cases) EXPECT_EQ(SiliconHealthPresenter::monitoringWindowText(swapFinding(c.metadata)), c.text);
 }
 
 TEST(SiliconHealthPresenter, RateColourStartsAtFiveAndTwentyGibibytesAnHour) {
@@ -91,9 +71,9 @@ TEST(SiliconHealthPresenter, RateColourStartsAtFiveAndTwentyGibibytesAnHour) {
         {{{"trendSwapWriteBytesPerHour", "0"}, {"swapWriteBytesPerHour", "21474836480"}}, "danger"},
         {{}, "neutral"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SiliconHealthPresenter::rateTone(panelSwap(c.metadata)), c.tone);
+    for (const auto& c : cases) EXPECT_EQ(SiliconHealthPresenter::rateTone(swapFinding(c.metadata)), c.tone);
     const LocaleFormatters formatters("en_US", panelFormatting);
-    EXPECT_EQ(SiliconHealthPresenter::hourlyText(panelSwap({{"swapWriteBytesPerHour", "1000000"}}), formatters),
+    EXPECT_EQ(SiliconHealthPresenter::hourlyText(swapFinding({{"swapWriteBytesPerHour", "1000000"}}), formatters),
               panelSize(1'000'000) + "/hr");
 }
 
@@ -107,7 +87,7 @@ TEST(SiliconHealthPresenter, SignalAndTrendWordsAndTones) {
                                {"normal", "Normal", "brand"},       {"moderate", "Moderate", "brand"},
                                {"HIGH", "Moderate", "brand"},       {nullptr, "Moderate", "brand"}};
     for (const auto& c : writeCases) {
-        const auto swap = panelSwap(c.signal ? Metadata{{"writeCycleSignal", c.signal}} : Metadata{});
+        const auto swap = swapFinding(c.signal ? Metadata{{"writeCycleSignal", c.signal}} : Metadata{});
         EXPECT_EQ(SiliconHealthPresenter::signalText(swap), c.text);
         EXPECT_EQ(SiliconHealthPresenter::signalTone(swap), c.tone);
     }
@@ -116,23 +96,23 @@ TEST(SiliconHealthPresenter, SignalAndTrendWordsAndTones) {
                                {"normal", "Normal", "brand"},    {"needsMoreSamples", "Learning", "neutral"},
                                {nullptr, "Learning", "neutral"}};
     for (const auto& c : trendCases) {
-        const auto swap = panelSwap(c.signal ? Metadata{{"trendSignal", c.signal}} : Metadata{});
+        const auto swap = swapFinding(c.signal ? Metadata{{"trendSignal", c.signal}} : Metadata{});
         EXPECT_EQ(SiliconHealthPresenter::projectionText(swap, formatters), c.text);
         EXPECT_EQ(SiliconHealthPresenter::trendTone(swap), c.tone);
     }
     EXPECT_EQ(SiliconHealthPresenter::projectionText(
-                  panelSwap({{"projectedDailySwapWriteBytes", "86400000000"}, {"trendSignal", "high"}}), formatters),
+                  swapFinding({{"projectedDailySwapWriteBytes", "86400000000"}, {"trendSignal", "high"}}), formatters),
               panelSize(86'400'000'000) + "/day");
 
-    EXPECT_EQ(SiliconHealthPresenter::trendDetailText(panelSwap({{"trendSampleCount", "1"}})), "needs samples");
-    EXPECT_EQ(SiliconHealthPresenter::trendDetailText(panelSwap({{"trendSampleCount", "3"}})), "3 samples");
+    EXPECT_EQ(SiliconHealthPresenter::trendDetailText(swapFinding({{"trendSampleCount", "1"}})), "needs samples");
+    EXPECT_EQ(SiliconHealthPresenter::trendDetailText(swapFinding({{"trendSampleCount", "3"}})), "3 samples");
     EXPECT_EQ(SiliconHealthPresenter::trendDetailText(
-                  panelSwap({{"trendSampleCount", "1"}, {"sustainedSwapPressure", "true"}})),
+                  swapFinding({{"trendSampleCount", "1"}, {"sustainedSwapPressure", "true"}})),
               "sustained");
 }
 
 TEST(SiliconHealthPresenter, ABaselineScanShowsItsFallbacksAndNoContributors) {
-    const auto p = SiliconHealthPresenter::present(panelSilicon({panelSwap(
+    const auto p = SiliconHealthPresenter::present(panelSilicon({swapFinding(
         {{"swapUsedBytes", "0"}, {"estimatedSwapWriteBytes", "0"}, {"trendSwapWriteBytesPerHour", "0"},
          {"swapWriteBytesPerHour", "0"}, {"trendWindowSeconds", "0"}, {"monitoringWindowSeconds", "0"},
          {"trendSampleCount", "0"}, {"projectedDailySwapWriteBytes", "0"}, {"trendSignal", "needsMoreSamples"}})}));
@@ -159,13 +139,18 @@ TEST(SiliconHealthPresenter, ABaselineScanShowsItsFallbacksAndNoContributors) {
     EXPECT_TRUE(bare.stats.empty());
     EXPECT_FALSE(bare.showsTrendLine);
     EXPECT_EQ(bare.planBody, p.planBody);
+
+    // The estimate names where it is read on this system's layout.
+    auto freedesktop = panelSilicon({swapFinding({})});
+    freedesktop.layout = HomeLayoutKind::freedesktop;
+    EXPECT_EQ(SiliconHealthPresenter::present(freedesktop).stats[1].detail, "/proc/vmstat estimate");
 }
 
 TEST(SiliconHealthPresenter, TheScannersSentencesShowAsWritten) {
-    auto second = panelSwap({{"reductionPlan", "ignored"}});
+    auto second = swapFinding({{"reductionPlan", "ignored"}});
     second.id = "later";
     const auto p = SiliconHealthPresenter::present(panelSilicon(
-        {panelSwap({{"reductionPlan", "Close <b>llama</b> servers."}, {"trendSummary", "Writes rose 3 scans in a row."},
+        {swapFinding({{"reductionPlan", "Close <b>llama</b> servers."}, {"trendSummary", "Writes rose 3 scans in a row."},
                     {"swapUsedBytes", "+2147483648"}, {"writeCycleSignal", "high"}}),
          second}));
     EXPECT_EQ(p.planBody, "Close <b>llama</b> servers.");
@@ -175,16 +160,16 @@ TEST(SiliconHealthPresenter, TheScannersSentencesShowAsWritten) {
 
 TEST(SiliconHealthPresenter, FourLargestContributorsWithTheirRowsAndButtons) {
     const std::vector<ScanCandidate> five{
-        panelProcess("Browser", 3'000'000'000, RemovalBehavior::revealOnly, {{"physicalMemoryPercent", "9"}}),
-        panelProcess("ollama", 9'000'000'000, RemovalBehavior::terminateProcess,
+        processFinding("Browser", 3'000'000'000, RemovalBehavior::revealOnly, {{"physicalMemoryPercent", "9"}}),
+        processFinding("ollama", 9'000'000'000, RemovalBehavior::terminateProcess,
                      {{"physicalMemoryPercent", "28"}, {"localAIWorkload", "true"},
                       {"recommendedControl", "Unload idle models."}, {"reductionActionTitle", "Quit Ollama"}}),
-        panelProcess("Simulator", 3'000'000'000),
-        panelProcess("VM", 5'000'000'000, RemovalBehavior::terminateProcess, {{"physicalMemoryPercent", "12ab"}}),
-        panelProcess("Editor", 1'000'000'000),
+        processFinding("Simulator", 3'000'000'000),
+        processFinding("VM", 5'000'000'000, RemovalBehavior::terminateProcess, {{"physicalMemoryPercent", "12ab"}}),
+        processFinding("Editor", 1'000'000'000),
     };
     auto candidates = five;
-    candidates.push_back(panelSwap({}));
+    candidates.push_back(swapFinding({}));
     const auto p = SiliconHealthPresenter::present(panelSilicon(candidates));
     EXPECT_EQ(p.contributorsCount, "5");
     EXPECT_EQ(p.contributorsAccessibilityValue, "5 high-memory process candidates");
@@ -212,7 +197,7 @@ TEST(SiliconHealthPresenter, FourLargestContributorsWithTheirRowsAndButtons) {
     const auto& vm = p.rows[1];
     EXPECT_EQ(vm.quitTitle, "Quit");
     EXPECT_EQ(vm.percentText, "0% RAM");
-    EXPECT_EQ(vm.control, "Holds a large share of memory.");
+    EXPECT_EQ(vm.control, "Resident memory above the Silicon Health threshold.");
     EXPECT_FALSE(vm.localAIWorkload);
     EXPECT_FALSE(p.rows[2].hasQuitButton);
 
@@ -235,23 +220,13 @@ TEST(SiliconHealthPresenter, FourLargestContributorsWithTheirRowsAndButtons) {
 
 // ---- Storage map preview
 
-ScanCandidate panelNode(const std::string& name, std::int64_t bytes) {
-    ScanCandidate node;
-    node.id = "node-" + name;
-    node.module = CorvaneModule::storageMap;
-    node.kind = CandidateKind::storageNode;
-    node.displayName = name;
-    node.sizeBytes = bytes;
-    return node;
-}
-
 StorageMapPreviewInput panelPreview(std::vector<ScanCandidate> candidates, CorvaneModule module = CorvaneModule::storageMap) {
     return {module, std::move(candidates), "en_US", panelFormatting};
 }
 
 TEST(StorageMapPreviewPresenter, TwelveFindingsShowTheEightLargestAndSpeakTheirSum) {
     std::vector<ScanCandidate> twelve;
-    for (int i = 0; i < 12; ++i) twelve.push_back(panelNode("item" + std::to_string(i), 1'000'000'000LL * ((i * 5) % 12 + 1)));
+    for (int i = 0; i < 12; ++i) twelve.push_back(paneltest::mapItem("item" + std::to_string(i), 1'000'000'000LL * ((i * 5) % 12 + 1)));
     const auto p = StorageMapPreviewPresenter::present(panelPreview(twelve));
     ASSERT_FALSE(p.isEmpty);
     ASSERT_EQ(p.rows.size(), 8u);
@@ -275,7 +250,7 @@ TEST(StorageMapPreviewPresenter, TwelveFindingsShowTheEightLargestAndSpeakTheirS
 
 TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizesStillGetARow) {
     const auto p = StorageMapPreviewPresenter::present(
-        panelPreview({panelNode("b", 10), panelNode("zero", 0), panelNode("a", 10), panelNode("minus", -4)}));
+        panelPreview({paneltest::mapItem("b", 10), paneltest::mapItem("zero", 0), paneltest::mapItem("a", 10), paneltest::mapItem("minus", -4)}));
     ASSERT_EQ(p.rows.size(), 4u);
     std::vector<std::string> names;
     for (const auto& row : p.rows) names.push_back(row.name);
@@ -288,7 +263,7 @@ TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizes
     EXPECT_EQ(p.accessibilityValue, "4 largest items, " + panelSize(16));
 
     // One finding: the brand colour and no divider.
-    const auto one = StorageMapPreviewPresenter::present(panelPreview({panelNode("<i>only</i>", 5)}));
+    const auto one = StorageMapPreviewPresenter::present(panelPreview({paneltest::mapItem("<i>only</i>", 5)}));
     ASSERT_EQ(one.rows.size(), 1u);
     EXPECT_EQ(one.rows[0].name, "<i>only</i>");
     EXPECT_EQ(one.rows[0].color, (StorageMapPreviewColor{"palette", "brand", 1}));
@@ -296,7 +271,7 @@ TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizes
 
     // Sizes near the limit saturate instead of wrapping.
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
-    const auto huge = StorageMapPreviewPresenter::present(panelPreview({panelNode("x", most), panelNode("y", most)}));
+    const auto huge = StorageMapPreviewPresenter::present(panelPreview({paneltest::mapItem("x", most), paneltest::mapItem("y", most)}));
     EXPECT_EQ(huge.accessibilityValue, "2 largest items, " + panelSize(most));
 }
 
@@ -346,26 +321,16 @@ struct ModulePanelsViewModelTest : vmtest::OperationsFixture {
     std::shared_ptr<vmtest::OperationsScriptedScanner> siliconScanner = std::make_shared<vmtest::OperationsScriptedScanner>();
     std::shared_ptr<vmtest::OperationsScriptedScanner> mapScanner = std::make_shared<vmtest::OperationsScriptedScanner>();
 
-    std::unique_ptr<CorvaneViewModel> makePanelModel() {
-        ViewModelContext context;
-        context.paths = CorvanePaths(home.path());
-        context.environment = environment;
-        auto engine = std::make_shared<VellScanEngine>();
-        engine->cleanScanner = scanner;
-        engine->appleSiliconHealthScanner = siliconScanner;
-        engine->storageMapScanner = mapScanner;
-        context.engine = engine;
-        context.actionServices.trash = trash;
-        services.workspace = workspace;
-        context.services = services;
-        auto model = std::make_unique<CorvaneViewModel>(std::move(context));
-        EXPECT_TRUE(waitForReadiness(*model));
-        return model;
+    ModulePanelsViewModelTest() {
+        moreScanners = [this](VellScanEngine& engine) {
+            engine.appleSiliconHealthScanner = siliconScanner;
+            engine.storageMapScanner = mapScanner;
+        };
     }
 };
 
 TEST_F(ModulePanelsViewModelTest, PanelsFollowTheScanAndQuitAsksForConfirmation) {
-    auto model = makePanelModel();
+    auto model = makeModel();
     auto* silicon = qobject_cast<ModulePanelPublisher*>(model->siliconHealthPanelObject());
     auto* preview = qobject_cast<ModulePanelPublisher*>(model->storageMapPreviewObject());
     ASSERT_NE(silicon, nullptr);
@@ -373,8 +338,8 @@ TEST_F(ModulePanelsViewModelTest, PanelsFollowTheScanAndQuitAsksForConfirmation)
     EXPECT_EQ(silicon, model->siliconHealthPanelObject());
     EXPECT_TRUE(preview->presentation().value("isEmpty").toBool());
 
-    siliconScanner->set({panelSwap({{"writeCycleSignal", "elevated"}}), panelProcess("ollama", 9'000'000'000)});
-    mapScanner->set({panelNode("Videos", 40'000'000'000)});
+    siliconScanner->set({swapFinding({{"writeCycleSignal", "elevated"}}), processFinding("ollama", 9'000'000'000)});
+    mapScanner->set({paneltest::mapItem("Videos", 40'000'000'000)});
     ASSERT_TRUE(scan(*model));
     QCoreApplication::processEvents();
     EXPECT_TRUE(silicon->presentation().value("hasSwapCandidate").toBool());

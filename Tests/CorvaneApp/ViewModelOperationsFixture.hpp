@@ -123,12 +123,15 @@ struct OperationsFixture : ::testing::Test {
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     ViewModelServices services;
     bool awaitReadiness = true;
+    // Scanners a test gives the engine beside the scripted clean one.
+    std::function<void(VellScanEngine&)> moreScanners;
 
     std::unique_ptr<CorvaneViewModel> makeModel(ViewModelContext context = {}) {
         context.paths = CorvanePaths(home.path());
         context.environment = environment;
         auto engine = std::make_shared<VellScanEngine>();
         engine->cleanScanner = scanner;
+        if (moreScanners) moreScanners(*engine);
         context.engine = engine;
         context.actionServices.trash = trash;
         services.workspace = workspace;

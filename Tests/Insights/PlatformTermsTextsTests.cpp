@@ -30,6 +30,7 @@ TEST(PlatformTerms, EachMacWordHasItsDesktopWord) {
         {PlatformTerm::thisMac, "this Mac", "this computer"},
         {PlatformTerm::thisMacAtSentenceStart, "This Mac", "This computer"},
         {PlatformTerm::applicationSupport, "Application Support", "your data folder"},
+        {PlatformTerm::vmStat, "vm_stat", "/proc/vmstat"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(PlatformTerms(HomeLayoutKind::macOS)[row.term], row.macOS);

@@ -13,7 +13,7 @@ namespace {
 
 SiliconHealthPanelInput modulePanelSiliconInput(const CorvaneViewModel& model) {
     return {model.moduleScreenCandidates(CorvaneModule::siliconHealth), model.isExecutingActions(),
-            model.settings().preferredLocaleIdentifier, {}};
+            model.settings().preferredLocaleIdentifier, {}, HomeLayout::processKind()};
 }
 
 // The changes that can alter what a panel shows: its findings (a report, a scan's live findings),

@@ -21,6 +21,7 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::mac, "Mac", "computer"},
     {PlatformTerm::macAtSentenceStart, "Mac", "Computer"},
     {PlatformTerm::systemRequirement, "macOS 11+", "Linux desktop"},
+    {PlatformTerm::vmStat, "vm_stat", "/proc/vmstat"},
 };
 
 } // namespace

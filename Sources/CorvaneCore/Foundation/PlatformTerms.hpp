@@ -23,6 +23,7 @@ enum class PlatformTerm {
     mac,                    // "Mac" / "computer": the machine the product cares for
     macAtSentenceStart,     // "Mac" / "Computer"
     systemRequirement,      // "macOS 11+" / "Linux desktop": the system the product runs on
+    vmStat,                 // "vm_stat" / "/proc/vmstat": where the swap-write estimate is read
 };
 
 class PlatformTerms {

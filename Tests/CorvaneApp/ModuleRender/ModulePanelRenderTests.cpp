@@ -20,6 +20,7 @@
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/StorageMapPreviewPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/StorageMapPreviewPresenter.hpp"
+#include "../ModulePanelFixtures.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -30,33 +31,13 @@ using ui::testing::RenderedScene;
 
 const FormattingEnvironment panelRenderFormatting{"en_US", "UTC"};
 
-ScanCandidate panelRenderProcess(const std::string& name, std::int64_t bytes, RemovalBehavior behavior, Metadata metadata) {
-    ScanCandidate process;
-    process.id = "pid-" + name;
-    process.module = CorvaneModule::siliconHealth;
-    process.kind = CandidateKind::memoryPressure;
-    process.displayName = name;
-    process.sizeBytes = bytes;
-    process.behavior = behavior;
-    process.reason = "Resident memory above the Silicon Health threshold.";
-    process.metadata = std::move(metadata);
-    return process;
-}
-
-ScanCandidate panelRenderSwap(Metadata metadata) {
-    ScanCandidate swap;
-    swap.id = "swap";
-    swap.module = CorvaneModule::siliconHealth;
-    swap.kind = CandidateKind::ssdSwapWriteRisk;
-    swap.displayName = "SSD swap writes";
-    swap.metadata = std::move(metadata);
-    return swap;
-}
+using paneltest::processFinding;
+using paneltest::swapFinding;
 
 std::vector<ScanCandidate> panelRenderRising() {
     using B = RemovalBehavior;
     return {
-        panelRenderSwap({{"swapUsedBytes", "6442450944"},
+        swapFinding({{"swapUsedBytes", "6442450944"},
                          {"writeCycleSignal", "elevated"},
                          {"estimatedSwapWriteBytes", "48318382080"},
                          {"trendSwapWriteBytesPerHour", "6871947673"},
@@ -68,21 +49,21 @@ std::vector<ScanCandidate> panelRenderRising() {
                          {"sustainedSwapPressure", "false"},
                          {"reductionPlan", "Quit <b>ollama</b> when idle and lower the context window before long runs."},
                          {"trendSummary", "Swap writes rose across the last 4 scans."}}),
-        panelRenderProcess("Safari", 2'400'000'000, B::revealOnly,
+        processFinding("Safari", 2'400'000'000, B::revealOnly,
                            {{"physicalMemoryPercent", "7"}, {"recommendedControl", "Close unused tabs."}}),
-        panelRenderProcess("ollama", 9'100'000'000, B::terminateProcess,
+        processFinding("ollama", 9'100'000'000, B::terminateProcess,
                            {{"physicalMemoryPercent", "28"}, {"localAIWorkload", "true"},
                             {"recommendedControl", "Unload idle models or lower the context length."},
                             {"reductionActionTitle", "Quit Ollama"}}),
-        panelRenderProcess("qemu-system-aarch64", 4'300'000'000, B::terminateProcess, {{"physicalMemoryPercent", "13"}}),
-        panelRenderProcess("<i>ComfyUI</i>", 6'000'000'000, B::terminateProcess,
+        processFinding("qemu-system-aarch64", 4'300'000'000, B::terminateProcess, {{"physicalMemoryPercent", "13"}}),
+        processFinding("<i>ComfyUI</i>", 6'000'000'000, B::terminateProcess,
                            {{"physicalMemoryPercent", "18"}, {"localAIWorkload", "true"}}),
-        panelRenderProcess("Xcode", 1'900'000'000, B::revealOnly, {{"physicalMemoryPercent", "6"}}),
+        processFinding("Xcode", 1'900'000'000, B::revealOnly, {{"physicalMemoryPercent", "6"}}),
     };
 }
 
 std::vector<ScanCandidate> panelRenderBaseline() {
-    return {panelRenderSwap({{"swapUsedBytes", "0"}, {"writeCycleSignal", "normal"}, {"estimatedSwapWriteBytes", "0"},
+    return {swapFinding({{"swapUsedBytes", "0"}, {"writeCycleSignal", "normal"}, {"estimatedSwapWriteBytes", "0"},
                              {"trendSwapWriteBytesPerHour", "0"}, {"swapWriteBytesPerHour", "0"},
                              {"trendWindowSeconds", "0"}, {"monitoringWindowSeconds", "0"}, {"trendSampleCount", "0"},
                              {"projectedDailySwapWriteBytes", "0"}, {"trendSignal", "needsMoreSamples"}})};
@@ -96,15 +77,7 @@ std::vector<ScanCandidate> panelRenderTwelve() {
         {"Games", 1'800'000'000},    {"Projects", 950'000'000},         {"Empty", 0},
     };
     std::vector<ScanCandidate> nodes;
-    for (const auto& [name, bytes] : items) {
-        ScanCandidate node;
-        node.id = std::string("node-") + name;
-        node.module = CorvaneModule::storageMap;
-        node.kind = CandidateKind::storageNode;
-        node.displayName = name;
-        node.sizeBytes = bytes;
-        nodes.push_back(node);
-    }
+    for (const auto& [name, bytes] : items) nodes.push_back(paneltest::mapItem(name, bytes));
     return nodes;
 }
 

@@ -196,7 +196,7 @@ ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 6
                                         Text {
-                                            Layout.fillWidth: implicitWidth > width
+                                            Layout.fillWidth: true
                                             Layout.maximumWidth: implicitWidth
                                             text: processRow.modelData.name
                                             textFormat: Text.PlainText

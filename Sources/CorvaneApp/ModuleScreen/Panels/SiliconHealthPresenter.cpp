@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Files/FileReviewModels.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app::SiliconHealthPresenter {
 namespace {
@@ -147,8 +148,8 @@ SiliconHealthPresentation present(const SiliconHealthPanelInput& input) {
     if (swap) {
         p.stats = {
             {"Swap used", formatters.fileSize(int64Metadata(*swap, "swapUsedBytes")), signalText(*swap), signalTone(*swap)},
-            {"Writes since boot", formatters.fileSize(int64Metadata(*swap, "estimatedSwapWriteBytes")), "vm_stat estimate",
-             "neutral"},
+            {"Writes since boot", formatters.fileSize(int64Metadata(*swap, "estimatedSwapWriteBytes")),
+             std::string(PlatformTerms(input.layout)[PlatformTerm::vmStat]) + " estimate", "neutral"},
             {"Recent rate", hourlyText(*swap, formatters), monitoringWindowText(*swap), rateTone(*swap)},
             {"24h projection", projectionText(*swap, formatters), trendDetailText(*swap), trendTone(*swap)},
         };

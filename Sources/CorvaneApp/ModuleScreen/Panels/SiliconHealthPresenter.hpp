@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
@@ -27,6 +28,8 @@ struct SiliconHealthPanelInput {
     bool isExecutingActions = false;
     std::string preferredLocaleIdentifier;
     FormattingEnvironment formatting;
+    // Names the source of the swap-write estimate ("vm_stat estimate", "/proc/vmstat estimate").
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 // One figure of the strip; tone is "neutral", "brand", "energy" or "danger".
