@@ -85,6 +85,7 @@ class ReviewScreensPublisher;
 class ActivityScreenPublisher;
 
 class ModuleScreenPublisher;
+class CloudConnectionsViewModel;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -724,6 +725,16 @@ private:
     bool accountSnapshotLoaded_ = false;
     // The services' runner, or one over this view model's files when they have none (stand-ins).
     std::shared_ptr<MaintenanceScheduleRunner> schedulingRunner_;
+
+    // ---- The cloud connections block (Cloud/, CorvaneViewModelCloud.cpp)
+public:
+    // The block's model over this view model's support folder and token store (the keychain when
+    // the context gave none) and the process's cloud credentials; made on first use and kept, so a
+    // rebuilt block finds the same model and its running sign-ins. The view model owns it.
+    Q_INVOKABLE QObject* cloudConnectionsModel();
+
+private:
+    CloudConnectionsViewModel* cloudConnections_ = nullptr;
 };
 
 } // namespace corvane::app
