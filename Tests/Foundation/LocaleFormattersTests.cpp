@@ -194,5 +194,25 @@ TEST(LocaleFormatters, TimeOnlyShowsNoDayEvenDaysAhead) {
     }
 }
 
+TEST(LocaleFormatters, RelativeDateTakesTheLargestWholeUnitInShortStyle) {
+    const Date now = dateFromUnixSeconds(1797660000);
+    struct Case { const char* locale; long long offsetSeconds; const char* text; };
+    const std::vector<Case> cases{
+        {"en_US", 0, "0 sec. ago"},
+        {"en_US", -45, "45 sec. ago"},
+        {"en_US", -59 * 60 - 59, "59 min. ago"},    // cut toward zero, never rounded up
+        {"en_US", -2 * 3'600 - 1, "2 hr. ago"},
+        {"en_US", -3 * 86'400, "3 days ago"},
+        {"en_US", -15 * 86'400, "2 wk. ago"},
+        {"en_US", -400 * 86'400, "1 yr. ago"},
+        {"en_US", 3 * 60, "in 3 min."},
+        {"de_DE", -2 * 3'600, "vor 2 Std."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocaleFormatters(c.locale).relativeDate(now + std::chrono::seconds(c.offsetSeconds), now), c.text)
+            << c.locale << " " << c.offsetSeconds;
+    }
+}
+
 } // namespace
 } // namespace corvane

@@ -86,6 +86,7 @@ class ActivityScreenPublisher;
 
 class ModuleScreenPublisher;
 class UninstallReviewPublisher;
+class CloudConnectionsViewModel;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -763,6 +764,15 @@ public:
 
 private:
     UninstallReviewPublisher* uninstallReview_ = nullptr;
+    // ---- The cloud connections block (Cloud/, CorvaneViewModelCloud.cpp)
+public:
+    // The block's model over this view model's support folder and token store (the keychain when
+    // the context gave none) and the process's cloud credentials; made on first use and kept, so a
+    // rebuilt block finds the same model and its running sign-ins. The view model owns it.
+    Q_INVOKABLE QObject* cloudConnectionsModel();
+
+private:
+    CloudConnectionsViewModel* cloudConnections_ = nullptr;
 };
 
 } // namespace corvane::app

@@ -6,7 +6,6 @@ import Corvane.UI
 // order, those of other editions left out. Every text, flag and tone comes from
 // `viewModel.settingsScreen` (built by the settings presenters); every control edits the view
 // model's settings copy, and only the two save buttons and the real-time switch write the file.
-// The cloud connections block has its place below, empty until it is built.
 ScreenFrame {
     id: screen
 
@@ -80,8 +79,13 @@ ScreenFrame {
         privacy: screen.settingsScreen.privacy ?? ({})
         viewModel: screen.viewModel
     }
-    // The cloud connections block goes here, in editions with `frameData.showsCloud`.
-    Item { objectName: "cloudBlockSlot"; visible: false; Layout.fillWidth: true }
+    // The cloud connections, in editions with `frameData.showsCloud`; the model is the view model's
+    // one, made when the block first shows and kept across rebuilds.
+    CloudConnectionSettingsBlock {
+        visible: screen.frameData.showsCloud ?? false
+        model: visible && screen.viewModel && screen.viewModel.cloudConnectionsModel
+               ? screen.viewModel.cloudConnectionsModel() : null
+    }
     SettingsMalwareBlock {
         visible: screen.frameData.showsProtection ?? false
         malware: screen.settingsScreen.malware ?? ({})

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <unicode/datefmt.h>
 #include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -318,6 +320,38 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
 
 std::string LocaleFormatters::timeOnly(Date date) const {
     return formatDate(date, icu::DateFormat::kShort, locale, environment, icu::DateFormat::kNone);
+}
+
+std::string LocaleFormatters::relativeDate(Date date, Date now) const {
+    using std::chrono::duration_cast;
+    using std::chrono::seconds;
+    const long long elapsed = duration_cast<seconds>(date - now).count();
+    const long long distance = elapsed < 0 ? -elapsed : elapsed;
+    struct Unit { long long seconds; URelativeDateTimeUnit unit; };
+    static constexpr std::array<Unit, 7> units{{{365LL * 86'400, UDAT_REL_UNIT_YEAR},
+                                                {30LL * 86'400, UDAT_REL_UNIT_MONTH},
+                                                {7LL * 86'400, UDAT_REL_UNIT_WEEK},
+                                                {86'400, UDAT_REL_UNIT_DAY},
+                                                {3'600, UDAT_REL_UNIT_HOUR},
+                                                {60, UDAT_REL_UNIT_MINUTE},
+                                                {1, UDAT_REL_UNIT_SECOND}}};
+    Unit chosen = units.back();
+    for (const auto& unit : units) {
+        if (distance >= unit.seconds) {
+            chosen = unit;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE,
+                                                   status);
+    if (U_FAILURE(status)) return dateOnly(date);
+    // A date that is now reads as just past ("0 sec. ago"), not as a moment to come.
+    const double magnitude = static_cast<double>(distance / chosen.seconds);
+    const double value = elapsed > 0 ? magnitude : -magnitude;
+    icu::UnicodeString text;
+    formatter.formatNumeric(value, chosen.unit, text, status);
+    return U_FAILURE(status) ? dateOnly(date) : toUTF8(text);
 }
 
 LocaleDateFormatter::LocaleDateFormatter(const LocaleFormatters& formatters)

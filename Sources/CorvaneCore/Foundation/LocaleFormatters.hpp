@@ -85,6 +85,11 @@ struct LocaleFormatters {
     std::vector<std::string> sortedStrings(std::vector<std::string> strings) const;
     // Short time alone ("7:00 AM", "07:00"): no date part, also for a date days away.
     std::string timeOnly(Date date) const;
+    // `date` relative to `now` in the short units style ("2 hr. ago", "in 3 min."), in the largest
+    // whole unit the distance reaches (seconds, minutes, hours, days, weeks, months of 30 days,
+    // years of 365 days), cut toward zero. The caller passes its clock's reading, so the text
+    // never depends on when it is drawn.
+    std::string relativeDate(Date date, Date now) const;
 };
 
 } // namespace corvane

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
@@ -26,6 +27,7 @@
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
 #include "RenderSupport.hpp"
+#include "Support/TempDir.hpp"
 #include "TextFixtures.hpp"
 
 namespace corvane::app {
@@ -251,6 +253,18 @@ QJsonArray renderCaptureSlices(RenderedScene& scene, const QString& name) {
     return all;
 }
 
+// The cloud block as a model over an empty support folder and no credentials shows it: every
+// provider not configured.
+QVariantMap renderCloudBlock() {
+    const testing::TempDir support;
+    CloudConnectionsPresentation presentation;
+    presentation.formatting = {"en_US", "UTC"};
+    presentation.terms = PlatformTerms(HomeLayoutKind::freedesktop);
+    const CloudConnectionsViewModel model({}, {support.path(), std::make_shared<InMemoryTokenStore>()}, nullptr,
+                                          presentation);
+    return model.block();
+}
+
 struct SettingsRenderCase {
     const char* state;
     const char* appearance;
@@ -265,7 +279,8 @@ TEST_P(SettingsRender, MatchesItsFixture) {
     const auto& c = GetParam();
     RenderedScene scene(QStringLiteral("settings"), QString::fromLatin1(c.appearance),
                         {{QStringLiteral("settingsScreen"), renderSettings(c.input())},
-                         {QStringLiteral("scheduling"), renderScheduling(c.schedules)}});
+                         {QStringLiteral("scheduling"), renderScheduling(c.schedules)},
+                         {QStringLiteral("cloudBlock"), renderCloudBlock()}});
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     if (c.openCategories) {
         QQuickItem* exclusions = scene.item(QStringLiteral("settingsExclusions"));

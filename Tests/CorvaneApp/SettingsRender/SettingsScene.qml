@@ -10,6 +10,8 @@ Item {
     property var settingsScreen: ({})
     // The scheduled maintenance block's presentation, served by the stand-in's block model.
     property var scheduling: ({})
+    // The cloud block's presentation, served by the stand-in's cloud model.
+    property var cloudBlock: ({})
     property alias standIn: model
     property alias preferences: defaults
     property alias screen: page
@@ -41,6 +43,7 @@ Item {
         property bool accountSnapshotRequested: false
         function loadAccountSnapshotIfNeeded() { accountSnapshotRequested = true }
         function makeSchedulingSettingsModel() { return schedulingModel }
+        function cloudConnectionsModel() { return cloudModel }
         property string newExcludedPath: ""
         property string newExcludedAppBundleIdentifier: ""
         property string newIgnoredCandidateKey: ""
@@ -60,6 +63,18 @@ Item {
         function setFrequency(key, frequency) { model.record("scheduling.setFrequency " + key + " " + frequency) }
         function setEnabled(key, on) { model.record("scheduling.setEnabled " + key + " " + on) }
         function runNow(key) { model.record("scheduling.runNow " + key) }
+    }
+
+    QtObject {
+        id: cloudModel
+        objectName: "cloudStandIn"
+        property var block: scene.cloudBlock
+        property bool isReviewPresented: false
+        function refreshConnections() { model.record("cloud.refreshConnections") }
+        function connectProvider(id) { model.record("cloud.connectProvider " + id) }
+        function disconnectProvider(id) { model.record("cloud.disconnectProvider " + id) }
+        function toggleProviderInstructions(id) { model.record("cloud.toggleProviderInstructions " + id) }
+        function openReview(id) { model.record("cloud.openReview " + id) }
     }
 
     QtObject {
