@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <mutex>
 
 #include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
+#include "CorvaneApp/Cloud/RemoteReviewModel.hpp"
 #include "CorvaneApp/Cloud/CloudSettingsPresenter.hpp"
 #include "CorvaneCore/Cloud/CloudProviderClientCore.hpp"
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
@@ -328,6 +332,15 @@ TEST_F(CloudConnectionsTest, ReviewKeepsItsProviderAndEachClientIsFresh) {
     model->openReview(QStringLiteral("google-drive"));
     EXPECT_TRUE(model->isReviewPresented());
     EXPECT_EQ(model->reviewProvider(), CloudProvider::googleDrive);
+    // The sheet's review is of that provider, and its close button closes the presentation.
+    QPointer<RemoteReviewModel> review = qobject_cast<RemoteReviewModel*>(model->reviewObject());
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->provider(), CloudProvider::googleDrive);
+    review->close();
+    EXPECT_FALSE(model->isReviewPresented());
+    EXPECT_EQ(model->reviewObject(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(review.isNull());
     model->closeReview();
     EXPECT_FALSE(model->isReviewPresented());
     EXPECT_EQ(model->reviewProviderSlug(), "google-drive");

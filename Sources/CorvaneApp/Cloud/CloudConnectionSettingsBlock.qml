@@ -117,8 +117,8 @@ ColumnLayout {
     Loader {
         objectName: "cloudReviewSheet"
         active: block.model ? block.model.isReviewPresented : false
-        // The lead sets the remote review view's address here when it lands.
-        source: ""
+        source: "qrc:/qt/qml/Corvane/App/CloudRemoteReviewView.qml"
+        onLoaded: item.review = Qt.binding(() => block.model ? block.model.review : null)
         Layout.preferredWidth: 0
         Layout.preferredHeight: 0
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "CorvaneApp/Cloud/CloudSettingsPresenter.hpp"
+#include "CorvaneApp/Cloud/RemoteReviewModel.hpp"
 #include "CorvaneCore/Cloud/CloudClientFactory.hpp"
 #include "CorvaneCore/Cloud/CloudConnectionStore.hpp"
 #include "CorvaneCore/Cloud/CloudOAuthSession.hpp"
@@ -252,15 +253,26 @@ void CloudConnectionsViewModel::toggleProviderInstructions(const QString& slugTe
 void CloudConnectionsViewModel::openReview(const QString& slugText) {
     const auto provider = cloudProviderWithSlug(slugText);
     if (!provider) return;
+    if (review_) review_->deleteLater();
     reviewProvider_ = provider;
     isReviewPresented_ = true;
+    // A fresh client per review: the sheet lists and deletes through it, and its deletion guard
+    // checks the confirmation the sheet issued.
+    RemoteReviewModel::Options options;
+    options.onClose = [this] { closeReview(); };
+    review_ = new RemoteReviewModel(*provider, makeClient(*provider), std::move(options), this);
     emit reviewChanged();
 }
 
 void CloudConnectionsViewModel::closeReview() {
     if (!isReviewPresented_) return;
     isReviewPresented_ = false;
+    // Released once the sheet has let go of it; its running requests no longer report back.
+    if (review_) review_->deleteLater();
+    review_ = nullptr;
     emit reviewChanged();
 }
+
+QObject* CloudConnectionsViewModel::reviewObject() const { return review_.data(); }
 
 } // namespace corvane::app

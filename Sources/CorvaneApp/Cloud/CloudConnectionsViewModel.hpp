@@ -17,6 +17,7 @@
 // names it.
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
 #include <QtCore/QVariantMap>
 
@@ -40,6 +41,8 @@ class SecureTokenStoring;
 
 namespace corvane::app {
 
+class RemoteReviewModel;
+
 // Where the connection records live and the token store their tokens are kept in (empty: the
 // keychain).
 struct CloudConnectionStoreLocation {
@@ -62,6 +65,9 @@ class CloudConnectionsViewModel final : public QObject {
     // The provider (its slug) whose remote review the sheet shows; "" before the first review.
     Q_PROPERTY(QString reviewProvider READ reviewProviderSlug NOTIFY reviewChanged)
     Q_PROPERTY(bool isReviewPresented READ isReviewPresented NOTIFY reviewChanged)
+    // The presented review's model (a RemoteReviewModel over a fresh client of its provider), or
+    // null; made by openReview, released by closeReview.
+    Q_PROPERTY(QObject* review READ reviewObject NOTIFY reviewChanged)
 
 public:
     using ProviderStatus = CloudProviderStatus;
@@ -107,6 +113,7 @@ public:
     QString reviewProviderSlug() const;
     std::optional<CloudProvider> reviewProvider() const { return reviewProvider_; }
     bool isReviewPresented() const { return isReviewPresented_; }
+    QObject* reviewObject() const;
 
     // The block's controls, by provider slug; an unknown slug does nothing.
     Q_INVOKABLE void refreshConnections() { refresh(); }
@@ -134,6 +141,7 @@ private:
     Presentation presentation_;
     std::optional<CloudProvider> reviewProvider_;
     bool isReviewPresented_ = false;
+    QPointer<RemoteReviewModel> review_;
     QThreadPool workers_;
     WorkerResultRelay relay_{this};
 };

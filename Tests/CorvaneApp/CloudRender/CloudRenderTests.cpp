@@ -234,6 +234,18 @@ TEST(CloudBlockRenderControls, EveryControlReachesTheModel) {
     cloudClick(scene, QStringLiteral("cloudButton_dropbox_review"));
     EXPECT_TRUE(stage.model->isReviewPresented());
     EXPECT_EQ(stage.model->reviewProvider(), CloudProvider::dropbox);
+    // The review sheet opens over the block, modal; Escape hands closing back to the model.
+    QTest::qWait(50);
+    QQuickItem* sheetLoader = cloudFind(scene.window()->contentItem(), QStringLiteral("cloudReviewSheet"));
+    ASSERT_NE(sheetLoader, nullptr);
+    QObject* sheet = qvariant_cast<QObject*>(sheetLoader->property("item"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("cloudRemoteReview"));
+    EXPECT_EQ(qvariant_cast<QObject*>(sheet->property("review")), stage.model->reviewObject());
+    QTest::keyClick(scene.window(), Qt::Key_Escape);
+    for (int i = 0; i < 200 && stage.model->isReviewPresented(); ++i) QTest::qWait(5);
+    EXPECT_FALSE(stage.model->isReviewPresented());
+    QTest::qWait(350);
 
     stage.script->holding = true;
     cloudClick(scene, QStringLiteral("cloudButton_google-drive_connect"));
