@@ -12,13 +12,10 @@ void ModulePanelPublisher::act(const QString& candidateID) {
 }
 
 void ModulePanelPublisher::markStale() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    QMetaObject::invokeMethod(this, &ModulePanelPublisher::rebuild, Qt::QueuedConnection);
+    notifier_.post(this, [this] { rebuild(); });
 }
 
 void ModulePanelPublisher::rebuild() {
-    rebuildQueued_ = false;
     QVariantMap next = build_();
     if (next == presentation_) return;
     presentation_ = std::move(next);

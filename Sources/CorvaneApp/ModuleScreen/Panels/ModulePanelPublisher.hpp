@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
+
 namespace corvane::app {
 
 class ModulePanelPublisher final : public QObject {
@@ -41,7 +43,7 @@ private:
     Build build_;
     Operation operation_;
     QVariantMap presentation_;
-    bool rebuildQueued_ = false;
+    CoalescedNotifier notifier_;
 };
 
 } // namespace corvane::app
