@@ -62,9 +62,8 @@ Item {
         // to Trash while that is enabled.
         preferredWidth: uninstallSlot.filled ? 680 : look.defaultWidth
         padding: uninstallSlot.filled ? 24 : look.padding
-        // The frame's footer row stays (empty) under the review's own footer and keeps its spacing
-        // above it; the bottom padding gives that spacing back.
-        bottomPadding: uninstallSlot.filled ? 24 - look.spacing : look.padding
+        // The review draws its own footer, so the frame's footer row takes no room then.
+        reservesFooter: !uninstallSlot.filled
         accessibleName: uninstallSlot.filled ? uninstallSlot.item.accessibilityLabel : title
         defaultActionEnabled: uninstallSlot.filled && uninstallSlot.item.moveEnabled
         onCancelled: if (uninstallSlot.filled) uninstallSlot.item.cancel()
@@ -76,9 +75,6 @@ Item {
         }
         footer: GhostButton {
             visible: !uninstallSlot.filled
-            // Hidden, it must not hold the footer row open either.
-            Layout.preferredHeight: visible ? -1 : 0
-            Layout.preferredWidth: visible ? -1 : 0
             text: "Close"
             onClicked: uninstallSheet.cancel()
         }
