@@ -41,6 +41,13 @@ void CompactFileIndex::addFile(std::uint32_t folder, std::string_view name, std:
     files_.push_back(File{logicalSize, allocatedSize, folder, static_cast<std::uint32_t>(names_.size())});
 }
 
+void CompactFileIndex::reserve(std::size_t files, std::size_t nameBytes, std::size_t folders, std::size_t folderTextBytes) {
+    files_.reserve(files_.size() + files);
+    names_.reserve(names_.size() + nameBytes);
+    folders_.reserve(folders_.size() + folders);
+    folderTexts_.reserve(folderTexts_.size() + folderTextBytes);
+}
+
 void CompactFileIndex::shrinkToFit() {
     folders_.shrink_to_fit();
     folderTexts_.shrink_to_fit();

@@ -46,6 +46,8 @@ public:
     void addFile(std::uint32_t folder, std::string_view name, std::int64_t logicalSize, std::int64_t allocatedSize);
     // Keeps the files for which `keep(index)` is true, in order.
     template <typename Keep> void keepFiles(Keep keep);
+    // Room for what is about to be added, so that building never copies what it holds.
+    void reserve(std::size_t files, std::size_t nameBytes, std::size_t folders, std::size_t folderTextBytes);
     // Gives back the room grown beyond what is held.
     void shrinkToFit();
 

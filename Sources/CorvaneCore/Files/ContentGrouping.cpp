@@ -312,7 +312,7 @@ std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index
 // reading what the comparison reads first: whole small files, the edges of large ones. From a
 // cold cache the reads of all files of a task then queue at once rather than one after another;
 // from a warm one this costs a call per file.
-std::vector<OpenFile> openListed(const std::vector<std::size_t>& candidates, const GroupedFiles& files, std::int64_t size) {
+std::vector<OpenFile> openListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size) {
     std::vector<OpenFile> open;
     open.reserve(candidates.size());
     for (std::size_t file : candidates) {
@@ -330,7 +330,7 @@ std::vector<OpenFile> openListed(const std::vector<std::size_t>& candidates, con
     return open;
 }
 
-bool compareListed(const std::vector<std::size_t>& candidates, const GroupedFiles& files, std::int64_t size,
+bool compareListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size,
                    const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
     auto open = openListed(candidates, files, size);
     return compareSideBySide(open, size, token, sets);
@@ -340,7 +340,7 @@ bool compareListed(const std::vector<std::size_t>& candidates, const GroupedFile
 
 struct SizeBucket {
     std::int64_t size = 0;
-    std::vector<std::size_t> files; // input order
+    std::span<const std::size_t> files; // input order, in the shared list of grouped positions
     std::vector<IdenticalSet> sets;
     std::vector<std::optional<std::uint64_t>> sketches; // per file, for a crowded bucket
     bool crowded() const { return files.size() > kSideBySideFiles; }
@@ -386,25 +386,31 @@ private:
     int count_ = 0;
 };
 
-// The sizes two or more files share, each with its files in input order, in order of the size's
-// first appearance. Sorting (size, position) pairs keeps no table per distinct size, so the many
-// sizes held by one file each cost nothing once sorted past.
-std::vector<SizeBucket> sharedSizes(const GroupedFiles& files) {
+// The sizes two or more files share, each with its files in input order (views into `positions`),
+// in order of the size's first appearance. Sorting (size, position) pairs keeps no table per
+// distinct size, so the many sizes held by one file each cost nothing once sorted past.
+std::vector<SizeBucket> sharedSizes(const GroupedFiles& files, std::vector<std::size_t>& positions) {
     std::vector<std::pair<std::int64_t, std::size_t>> bySize;
     bySize.reserve(files.count());
     for (std::size_t i = 0; i < files.count(); ++i) {
         if (const auto size = files.groupedSize(i)) bySize.emplace_back(*size, i);
     }
     std::sort(bySize.begin(), bySize.end());
-    std::vector<SizeBucket> buckets;
+    // Shared sizes only, so `positions` is filled first and the views taken after.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    positions.clear();
     for (std::size_t begin = 0, end = 0; begin < bySize.size(); begin = end) {
         end = begin + 1;
         while (end < bySize.size() && bySize[end].first == bySize[begin].first) ++end;
         if (end - begin < 2) continue;
-        SizeBucket& bucket = buckets.emplace_back();
-        bucket.size = bySize[begin].first;
-        bucket.files.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) bucket.files.push_back(bySize[i].second);
+        runs.emplace_back(positions.size(), begin);
+        for (std::size_t i = begin; i < end; ++i) positions.push_back(bySize[i].second);
+    }
+    std::vector<SizeBucket> buckets(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t end = r + 1 < runs.size() ? runs[r + 1].first : positions.size();
+        buckets[r].size = bySize[runs[r].second].first;
+        buckets[r].files = std::span<const std::size_t>(positions).subspan(runs[r].first, end - runs[r].first);
     }
     std::sort(buckets.begin(), buckets.end(),
               [](const SizeBucket& a, const SizeBucket& b) { return a.files.front() < b.files.front(); });
@@ -413,7 +419,8 @@ std::vector<SizeBucket> sharedSizes(const GroupedFiles& files) {
 
 std::vector<ContentGroup> groupContent(const GroupedFiles& files, const ScanCancellationToken* cancellationToken,
                                        const FileAnalysisProgressHandler& progressHandler, unsigned maximumThreads) {
-    std::vector<SizeBucket> buckets = sharedSizes(files);
+    std::vector<std::size_t> positions;
+    std::vector<SizeBucket> buckets = sharedSizes(files, positions);
     int total = 0;
     for (const auto& bucket : buckets) total += static_cast<int>(bucket.files.size());
     if (buckets.empty()) return {};

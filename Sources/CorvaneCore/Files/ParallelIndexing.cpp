@@ -87,6 +87,14 @@ public:
         CompactFileIndex index;
         if (units_.empty()) return index;
         walk({});
+        // Reserved at most what all roots listed, so joining them (on this thread alone) copies nothing.
+        std::size_t files = 0, nameBytes = 0, folderTextBytes = 0;
+        for (std::size_t root = 0; root < scope_.roots.size(); ++root) files += listedCount(root);
+        for (const auto& unit : units_) {
+            nameBytes += unit.level.names.size();
+            folderTextBytes += folderText(unit).size();
+        }
+        index.reserve(files, nameBytes, units_.size(), folderTextBytes);
         std::int64_t indexed = 0;
         for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
             bool exhausted = false;
@@ -97,13 +105,8 @@ public:
             join(rootUnits_[root],
                  [&] { return cap && static_cast<std::int64_t>(index.size() - first) >= *cap; },
                  [&](const FolderUnit& unit) {
-                     if (folders.empty()) {
-                         folders.push_back(index.addFolder(CompactFileIndex::kNoFolder, unit.whole ? "" : unit.path));
-                     } else {
-                         const std::string_view path = unit.path;
-                         const std::size_t slash = path.rfind('/', path.size() - 2);
-                         folders.push_back(index.addFolder(folders.back(), path.substr(slash + 1)));
-                     }
+                     const auto parent = folders.empty() ? CompactFileIndex::kNoFolder : folders.back();
+                     folders.push_back(index.addFolder(parent, folderText(unit)));
                  },
                  [&](FolderUnit& unit, std::size_t file) {
                      const auto& listed = unit.level.listed[file];
@@ -119,6 +122,15 @@ public:
     }
 
 private:
+    // A unit's text in the compact index: a root's whole path with "/" (nothing for a root walked
+    // whole, whose files keep whole paths), a sub-folder's name with "/".
+    std::string_view folderText(const FolderUnit& unit) const {
+        if (unit.whole) return {};
+        const std::string_view path = unit.path;
+        if (rootUnits_[unit.root] == &unit) return path;
+        return path.substr(path.rfind('/', path.size() - 2) + 1);
+    }
+
     void walk(const std::function<void(int, const std::string&)>& progress) {
         const unsigned workerCount = boundedWorkerCount(std::numeric_limits<std::size_t>::max());
         std::vector<std::thread> workers;
@@ -429,7 +441,8 @@ CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanS
         });
         roots = std::move(keptRoots);
     }
-    index.shrinkToFit();
+    // Budgets may have cut what was listed and reserved.
+    if (options.maximumFilesPerRoot || options.maximumTotalFiles) index.shrinkToFit();
     if (rootOfFile != nullptr) *rootOfFile = std::move(roots);
     return index;
 }
