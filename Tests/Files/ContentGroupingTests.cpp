@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <random>
 
 #include "CorvaneCore/Files/ContentGrouping.hpp"
+#include "CorvaneCore/Files/ParallelIndexing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
-#include "Support/TempDir.hpp"
+#include "FilesTestSupport.hpp"
 
 namespace corvane {
 namespace {
@@ -31,18 +34,23 @@ FileMetadata contentGroupingMetadata(const std::filesystem::path& path) { return
 
 // Groups as sorted lists of file names, each checked against the SHA-256 of its first file.
 std::vector<std::vector<std::string>> namedGroups(const std::vector<ContentGroup>& groups,
-                                                  const std::vector<FileMetadata>& files) {
+                                                  const std::function<std::filesystem::path(std::size_t)>& pathOf) {
     std::vector<std::vector<std::string>> names;
     for (const auto& group : groups) {
-        EXPECT_EQ(group.sha256, FileSystemUtilities::sha256Hex(files[group.members.front()].url));
+        EXPECT_EQ(group.sha256, FileSystemUtilities::sha256Hex(pathOf(group.members.front())));
         EXPECT_TRUE(std::is_sorted(group.members.begin(), group.members.end()));
         std::vector<std::string> members;
-        for (std::size_t member : group.members) members.push_back(files[member].url.filename().string());
+        for (std::size_t member : group.members) members.push_back(pathOf(member).filename().string());
         std::sort(members.begin(), members.end());
         names.push_back(members);
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::vector<std::string>> namedGroups(const std::vector<ContentGroup>& groups,
+                                                  const std::vector<FileMetadata>& files) {
+    return namedGroups(groups, [&](std::size_t file) { return files[file].url; });
 }
 
 struct ContentGroupingCase {
@@ -114,6 +122,18 @@ TEST(ContentGrouping, GroupsEqualContentWhateverTheWayItIsRead) {
             // Every file shares its size here, so each is reported once, the last at the total.
             ASSERT_FALSE(counts.empty());
             EXPECT_EQ(counts.back(), static_cast<int>(files.size()));
+
+            // The compact index of the same folder, whose paths are built only to open files.
+            const auto index = indexScopeCompactly(testing::scanContextFor(dir.path()),
+                                                   FileScanScope::selectedFolders({dir.path()}), FileScanOptions());
+            ASSERT_EQ(index.size(), files.size());
+            std::set<std::string> reported;
+            const auto compactGroups = groupFilesByContent(
+                index, nullptr, [&](int, int, const std::optional<std::string>& path) { reported.insert(path.value()); },
+                threads);
+            EXPECT_EQ(namedGroups(compactGroups, [&](std::size_t file) { return std::filesystem::path(index.path(file)); }),
+                      testCase.expected);
+            for (const auto& path : reported) EXPECT_TRUE(std::filesystem::exists(path)) << path;
         }
     }
 }

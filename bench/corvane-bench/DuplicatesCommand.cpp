@@ -1,6 +1,7 @@
 // corvane-bench duplicates DIR... [--threads N]
 // Exact duplicate groups below the given folders, found by the Files scan's own indexing and
-// duplicate engine with no budgets: prints each group's full SHA-256 and its sorted paths as JSON
+// duplicate engine with no budgets (the index in its compact form, as nothing but contents is
+// compared): prints each group's full SHA-256 and its sorted paths as JSON
 // (groups sorted by their first path); the times of the steps go to stderr. --threads caps the
 // threads that read and compare (default: one per hardware thread).
 
@@ -12,7 +13,7 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/ContentGrouping.hpp"
-#include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Files/ParallelIndexing.hpp"
 
 namespace corvane::bench {
 namespace {
@@ -72,17 +73,16 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     ScanContext context;
     context.homeDirectory = roots.front();
     context.maximumTraversalDepth = 4096;
-    const FileScanner scanner;
-    const auto index = scanner.indexScope(context, FileScanScope::selectedFolders(roots), FileScanOptions::comprehensive());
-    const auto& files = index.files;
+    const auto files =
+        indexScopeCompactly(context, FileScanScope::selectedFolders(roots), FileScanOptions::comprehensive());
     const auto indexed = DuplicatesClock::now();
     // The engine behind FileScanner::duplicateGroups, asked directly for its thread cap.
     const auto groups = groupFilesByContent(files, nullptr, {}, threads);
     const auto finished = DuplicatesClock::now();
 
-    // Each group's paths sorted, groups by their first path.
+    // Each group's paths sorted, groups by their first path; paths are built for grouped files only.
     struct PrintedGroup {
-        std::vector<std::string_view> paths;
+        std::vector<std::string> paths;
         const std::string* hash;
     };
     std::vector<PrintedGroup> sorted;
@@ -92,7 +92,7 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
         PrintedGroup printed{{}, &group.sha256};
         printed.paths.reserve(group.members.size());
         for (std::size_t member : group.members) {
-            printed.paths.emplace_back(files[member].url.native());
+            printed.paths.push_back(files.path(member));
             outputBytes += printed.paths.back().size() + 4;
         }
         std::sort(printed.paths.begin(), printed.paths.end());

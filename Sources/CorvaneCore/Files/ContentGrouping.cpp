@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include "CorvaneCore/Files/CompactFileIndex.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
@@ -21,6 +22,10 @@ namespace {
 constexpr std::size_t kEdgeBytes = 65'536;
 constexpr std::int64_t kWholeSketchBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
 constexpr std::size_t kChunkBytes = 1'048'576;
+// The most of the arena one file of a side-by-side comparison reads into at a time: a quarter of
+// a chunk keeps a worker's touched memory small where a few large files are compared (the usual
+// case), and a pread of this size costs no more per byte than a larger one.
+constexpr std::size_t kSlotBytes = kChunkBytes / 4;
 // Read memory of one worker, shared out among the files it compares side by side.
 constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
 // Files of one size held open and compared side by side (each gets at least 64 KiB of the arena);
@@ -32,11 +37,56 @@ constexpr std::size_t kSideBySideFiles = 32;
 constexpr std::int64_t kTaskBytes = 1'048'576;
 constexpr std::size_t kTaskFiles = kSideBySideFiles;
 
+// ------------------------------------------------------------------ the files
+
+// What grouping reads of its input, whichever form it comes in: each file's size where it takes
+// part and its path, built only when the file is opened or reported.
+class GroupedFiles {
+public:
+    virtual ~GroupedFiles() = default;
+    virtual std::size_t count() const = 0;
+    // The logical size of a file that takes part (not a folder, occupies blocks).
+    virtual std::optional<std::int64_t> groupedSize(std::size_t file) const = 0;
+    virtual void pathOf(std::size_t file, std::string& path) const = 0;
+};
+
+class GroupedMetadata final : public GroupedFiles {
+public:
+    explicit GroupedMetadata(const std::vector<FileMetadata>& files) : files_(files) {}
+    std::size_t count() const override { return files_.size(); }
+    std::optional<std::int64_t> groupedSize(std::size_t file) const override {
+        const auto& item = files_[file];
+        if (item.isDirectory || item.allocatedSize <= 0) return std::nullopt;
+        return item.logicalSize;
+    }
+    void pathOf(std::size_t file, std::string& path) const override { path = files_[file].url.native(); }
+
+private:
+    const std::vector<FileMetadata>& files_;
+};
+
+class GroupedIndex final : public GroupedFiles {
+public:
+    explicit GroupedIndex(const CompactFileIndex& index) : index_(index) {}
+    std::size_t count() const override { return index_.size(); }
+    std::optional<std::int64_t> groupedSize(std::size_t file) const override {
+        const auto& item = index_.file(file);
+        if (item.allocatedSize <= 0) return std::nullopt;
+        return item.logicalSize;
+    }
+    void pathOf(std::size_t file, std::string& path) const override { index_.pathOf(file, path); }
+
+private:
+    const CompactFileIndex& index_;
+};
+
 // ------------------------------------------------------------------ reading
 
 // Reading for a comparison must not change what the user sees: no access-date update where the
 // system allows it (only the owner may ask), and a named pipe never blocks the scan.
-UniqueFileDescriptor openForReading(const std::filesystem::path& path) {
+UniqueFileDescriptor openForReading(const GroupedFiles& files, std::size_t file) {
+    thread_local std::string path;
+    files.pathOf(file, path);
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
@@ -133,7 +183,7 @@ bool compareSideBySide(std::span<OpenFile> files, std::int64_t size, const ScanC
                        std::vector<IdenticalSet>& sets) {
     if (files.size() < 2) return true;
     unsigned char* const arena = workerArena();
-    const std::size_t slot = std::min(kChunkBytes, (kArenaBytes / files.size()) & ~std::size_t{4095});
+    const std::size_t slot = std::min(kSlotBytes, (kArenaBytes / files.size()) & ~std::size_t{4095});
     const bool large = size > kWholeSketchBytes;
     const std::size_t headBytes = large ? kEdgeBytes : slot;
     const bool sequential = size > kWholeSketchBytes;
@@ -217,10 +267,10 @@ bool compareSideBySide(std::span<OpenFile> files, std::int64_t size, const ScanC
 // XXH3 of the whole content (small files) or of the first and last 64 KiB. It only sorts the files
 // of a crowded size into candidate sets: equal content always gives equal sketches, and an unequal
 // pair that happens to collide is told apart by the comparison that follows.
-std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::int64_t size,
+std::optional<std::uint64_t> sketchOf(const GroupedFiles& files, std::size_t index, std::int64_t size,
                                       const ScanCancellationToken* token) {
     if (token && !token->waitIfPaused()) return std::nullopt;
-    const UniqueFileDescriptor file = openForReading(path);
+    const UniqueFileDescriptor file = openForReading(files, index);
     if (!file.valid()) return std::nullopt;
     unsigned char* const buffer = workerArena();
     if (size <= kWholeSketchBytes) {
@@ -242,8 +292,8 @@ std::optional<std::uint64_t> sketchOf(const std::filesystem::path& path, std::in
 
 // The SHA-256 of one whole file, for candidate sets too crowded to compare side by side: files
 // of one size with the same SHA-256 are duplicates by definition.
-std::optional<std::string> sha256Of(const std::filesystem::path& path, const ScanCancellationToken* token) {
-    const UniqueFileDescriptor file = openForReading(path);
+std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index, const ScanCancellationToken* token) {
+    const UniqueFileDescriptor file = openForReading(files, index);
     if (!file.valid()) return std::nullopt;
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* const buffer = workerArena();
@@ -262,12 +312,11 @@ std::optional<std::string> sha256Of(const std::filesystem::path& path, const Sca
 // reading what the comparison reads first: whole small files, the edges of large ones. From a
 // cold cache the reads of all files of a task then queue at once rather than one after another;
 // from a warm one this costs a call per file.
-std::vector<OpenFile> openListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files,
-                                 std::int64_t size) {
+std::vector<OpenFile> openListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size) {
     std::vector<OpenFile> open;
     open.reserve(candidates.size());
     for (std::size_t file : candidates) {
-        UniqueFileDescriptor handle = openForReading(files[file].url);
+        UniqueFileDescriptor handle = openForReading(files, file);
         if (!handle.valid()) continue;
         if (size > kWholeSketchBytes) {
             ::posix_fadvise(handle.get(), 0, static_cast<off_t>(kEdgeBytes), POSIX_FADV_WILLNEED);
@@ -281,7 +330,7 @@ std::vector<OpenFile> openListed(const std::vector<std::size_t>& candidates, con
     return open;
 }
 
-bool compareListed(const std::vector<std::size_t>& candidates, const std::vector<FileMetadata>& files, std::int64_t size,
+bool compareListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size,
                    const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
     auto open = openListed(candidates, files, size);
     return compareSideBySide(open, size, token, sets);
@@ -291,8 +340,9 @@ bool compareListed(const std::vector<std::size_t>& candidates, const std::vector
 
 struct SizeBucket {
     std::int64_t size = 0;
-    std::vector<std::size_t> files; // input order
+    std::span<const std::size_t> files; // input order, in the shared list of grouped positions
     std::vector<IdenticalSet> sets;
+    std::vector<std::optional<std::uint64_t>> sketches; // per file, for a crowded bucket
     bool crowded() const { return files.size() > kSideBySideFiles; }
     // Bytes a side-by-side comparison reads at least: whole small files, the edges of large ones.
     std::int64_t readCost() const {
@@ -318,43 +368,61 @@ struct SecondRoundTask {
 
 class ProgressCounter {
 public:
-    ProgressCounter(const std::vector<FileMetadata>& files, const FileAnalysisProgressHandler& handler, int total)
+    ProgressCounter(const GroupedFiles& files, const FileAnalysisProgressHandler& handler, int total)
         : files_(files), handler_(handler), total_(total) {}
     void processed(std::size_t file) {
         ++count_;
-        if (handler_ && (count_ <= 10 || count_ % 20 == 0 || count_ == total_)) handler_(count_, total_, files_[file].url.string());
+        if (handler_ && (count_ <= 10 || count_ % 20 == 0 || count_ == total_)) {
+            std::string path;
+            files_.pathOf(file, path);
+            handler_(count_, total_, std::move(path));
+        }
     }
 
 private:
-    const std::vector<FileMetadata>& files_;
+    const GroupedFiles& files_;
     const FileAnalysisProgressHandler& handler_;
     int total_;
     int count_ = 0;
 };
 
-} // namespace
+// The sizes two or more files share, each with its files in input order (views into `positions`),
+// in order of the size's first appearance. Sorting (size, position) pairs keeps no table per
+// distinct size, so the many sizes held by one file each cost nothing once sorted past.
+std::vector<SizeBucket> sharedSizes(const GroupedFiles& files, std::vector<std::size_t>& positions) {
+    std::vector<std::pair<std::int64_t, std::size_t>> bySize;
+    bySize.reserve(files.count());
+    for (std::size_t i = 0; i < files.count(); ++i) {
+        if (const auto size = files.groupedSize(i)) bySize.emplace_back(*size, i);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    // Shared sizes only, so `positions` is filled first and the views taken after.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    positions.clear();
+    for (std::size_t begin = 0, end = 0; begin < bySize.size(); begin = end) {
+        end = begin + 1;
+        while (end < bySize.size() && bySize[end].first == bySize[begin].first) ++end;
+        if (end - begin < 2) continue;
+        runs.emplace_back(positions.size(), begin);
+        for (std::size_t i = begin; i < end; ++i) positions.push_back(bySize[i].second);
+    }
+    std::vector<SizeBucket> buckets(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t end = r + 1 < runs.size() ? runs[r + 1].first : positions.size();
+        buckets[r].size = bySize[runs[r].second].first;
+        buckets[r].files = std::span<const std::size_t>(positions).subspan(runs[r].first, end - runs[r].first);
+    }
+    std::sort(buckets.begin(), buckets.end(),
+              [](const SizeBucket& a, const SizeBucket& b) { return a.files.front() < b.files.front(); });
+    return buckets;
+}
 
-std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
-                                              const ScanCancellationToken* cancellationToken,
-                                              const FileAnalysisProgressHandler& progressHandler,
-                                              unsigned maximumThreads) {
-    // Buckets by logical size, in order of first appearance.
-    std::vector<SizeBucket> allBuckets;
-    std::unordered_map<std::int64_t, std::size_t> bucketOfSize;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto& file = files[i];
-        if (file.isDirectory || file.allocatedSize <= 0) continue;
-        auto [it, inserted] = bucketOfSize.try_emplace(file.logicalSize, allBuckets.size());
-        if (inserted) allBuckets.push_back(SizeBucket{file.logicalSize, {}, {}});
-        allBuckets[it->second].files.push_back(i);
-    }
-    std::vector<SizeBucket> buckets;
+std::vector<ContentGroup> groupContent(const GroupedFiles& files, const ScanCancellationToken* cancellationToken,
+                                       const FileAnalysisProgressHandler& progressHandler, unsigned maximumThreads) {
+    std::vector<std::size_t> positions;
+    std::vector<SizeBucket> buckets = sharedSizes(files, positions);
     int total = 0;
-    for (auto& bucket : allBuckets) {
-        if (bucket.files.size() < 2) continue;
-        total += static_cast<int>(bucket.files.size());
-        buckets.push_back(std::move(bucket));
-    }
+    for (const auto& bucket : buckets) total += static_cast<int>(bucket.files.size());
     if (buckets.empty()) return {};
     if (cancellationToken && !cancellationToken->waitIfPaused()) return {};
     ProgressCounter progress(files, progressHandler, total);
@@ -388,16 +456,17 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
         packedFiles += bucket.files.size();
     }
 
-    std::vector<std::optional<std::uint64_t>> sketches(files.size());
+    for (auto& bucket : buckets) {
+        if (bucket.crowded()) bucket.sketches.resize(bucket.files.size());
+    }
     runInParallel(
         firstRound.size(),
         [&](std::size_t index) {
             const auto& task = firstRound[index];
             if (task.sketches) {
-                const auto& bucket = buckets[task.buckets.front()];
+                auto& bucket = buckets[task.buckets.front()];
                 for (std::size_t i = task.sliceBegin; i < task.sliceEnd; ++i) {
-                    const std::size_t file = bucket.files[i];
-                    sketches[file] = sketchOf(files[file].url, bucket.size, cancellationToken);
+                    bucket.sketches[i] = sketchOf(files, bucket.files[i], bucket.size, cancellationToken);
                 }
                 return;
             }
@@ -427,14 +496,16 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         const auto& bucket = buckets[b];
         if (!bucket.crowded()) continue;
+        const auto& sketches = bucket.sketches;
         std::unordered_map<std::uint64_t, std::vector<std::size_t>> bySketch;
-        for (std::size_t file : bucket.files) {
-            if (sketches[file]) bySketch[*sketches[file]].push_back(file);
+        for (std::size_t i = 0; i < bucket.files.size(); ++i) {
+            if (sketches[i]) bySketch[*sketches[i]].push_back(bucket.files[i]);
         }
-        for (std::size_t file : bucket.files) {
-            const auto it = sketches[file] ? bySketch.find(*sketches[file]) : bySketch.end();
+        for (std::size_t i = 0; i < bucket.files.size(); ++i) {
+            const std::size_t file = bucket.files[i];
+            const auto it = sketches[i] ? bySketch.find(*sketches[i]) : bySketch.end();
             if (it == bySketch.end()) {
-                if (!sketches[file]) progress.processed(file); // unreadable, or its set is already queued
+                if (!sketches[i]) progress.processed(file); // unreadable, or its set is already queued
                 continue;
             }
             if (it->second.size() < 2) {
@@ -455,7 +526,7 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
             [&](std::size_t index) {
                 const auto& task = secondRound[index];
                 if (task.hashOne) {
-                    wholeDigests[index] = sha256Of(files[task.candidates.front()].url, cancellationToken);
+                    wholeDigests[index] = sha256Of(files, task.candidates.front(), cancellationToken);
                 } else if (!compareListed(task.candidates, files, buckets[task.bucket].size, cancellationToken,
                                           secondSets[index])) {
                     secondSets[index].clear();
@@ -494,6 +565,21 @@ std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& f
         for (auto& set : bucket.sets) groups.push_back(ContentGroup{std::move(set.sha256), std::move(set.members)});
     }
     return groups;
+}
+
+} // namespace
+
+std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
+                                              const ScanCancellationToken* cancellationToken,
+                                              const FileAnalysisProgressHandler& progressHandler,
+                                              unsigned maximumThreads) {
+    return groupContent(GroupedMetadata(files), cancellationToken, progressHandler, maximumThreads);
+}
+
+std::vector<ContentGroup> groupFilesByContent(const CompactFileIndex& files, const ScanCancellationToken* cancellationToken,
+                                              const FileAnalysisProgressHandler& progressHandler,
+                                              unsigned maximumThreads) {
+    return groupContent(GroupedIndex(files), cancellationToken, progressHandler, maximumThreads);
 }
 
 } // namespace corvane

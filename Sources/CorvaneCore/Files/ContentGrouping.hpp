@@ -24,6 +24,8 @@
 
 namespace corvane {
 
+class CompactFileIndex;
+
 // (files processed so far, files to process, path of the file just processed).
 using FileAnalysisProgressHandler =
     std::function<void(int processed, int total, const std::optional<std::string>& currentPath)>;
@@ -43,6 +45,12 @@ struct ContentGroup {
 // read and the groups of the files already read are returned. `maximumThreads` 0 means the
 // number of hardware threads.
 std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
+                                              const ScanCancellationToken* cancellationToken = nullptr,
+                                              const FileAnalysisProgressHandler& progressHandler = {},
+                                              unsigned maximumThreads = 0);
+
+// The same over a compact index: paths are built only for the files read or reported.
+std::vector<ContentGroup> groupFilesByContent(const CompactFileIndex& files,
                                               const ScanCancellationToken* cancellationToken = nullptr,
                                               const FileAnalysisProgressHandler& progressHandler = {},
                                               unsigned maximumThreads = 0);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <iterator>
 #include <thread>
+#include <unordered_set>
 
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -57,8 +58,9 @@ constexpr std::size_t kLongestHandedPath = 1024;
 // they are, a cancelled one ends their listings.
 class ParallelIndexer {
 public:
-    ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options)
-        : context_(context), scope_(scope), options_(options), limit_(walkLimit(options)), rootStopped_(scope.roots.size()),
+    ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options, bool compact)
+        : context_(context), scope_(scope), options_(options), limit_(walkLimit(options)), compact_(compact),
+          rootStopped_(scope.roots.size()),
           rootListed_(scope.roots.size(), 0), rootUnits_(scope.roots.size(), nullptr) {
         if (context.cancellationToken && context.cancellationToken->isCancelled()) return;
         for (std::size_t root = 0; root < scope.roots.size(); ++root) addRoot(root);
@@ -67,20 +69,81 @@ public:
     std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress) {
         std::vector<std::vector<FileMetadata>> files(scope_.roots.size());
         if (units_.empty()) return files;
+        walk(progress);
+        for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
+            auto& own = files[root];
+            own.reserve(listedCount(root)); // each level's files are freed as they move here
+            join(rootUnits_[root], [&] { return limit_ && static_cast<std::int64_t>(own.size()) >= *limit_; },
+                 [](const FolderUnit&) {},
+                 [&](FolderUnit& unit, std::size_t file) { own.push_back(std::move(unit.level.files[file])); },
+                 [] {});
+        }
+        return files;
+    }
+
+    // The compact form: every root's files one after another, each root's folders below its own
+    // entry in the folder table; `rootOfFile` gets each file's root.
+    CompactFileIndex runCompactly(std::vector<std::uint32_t>& rootOfFile) {
+        CompactFileIndex index;
+        if (units_.empty()) return index;
+        walk({});
+        // Reserved at most what all roots listed, so joining them (on this thread alone) copies nothing.
+        std::size_t files = 0, nameBytes = 0, folderTextBytes = 0;
+        for (std::size_t root = 0; root < scope_.roots.size(); ++root) files += listedCount(root);
+        for (const auto& unit : units_) {
+            nameBytes += unit.level.names.size();
+            folderTextBytes += folderText(unit).size();
+        }
+        index.reserve(files, nameBytes, units_.size(), folderTextBytes);
+        std::int64_t indexed = 0;
+        for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
+            bool exhausted = false;
+            const auto cap = fileScanRootCap(options_, indexed, exhausted);
+            if (exhausted) break;
+            const std::size_t first = index.size();
+            std::vector<std::uint32_t> folders; // of the units being joined, innermost last
+            join(rootUnits_[root],
+                 [&] { return cap && static_cast<std::int64_t>(index.size() - first) >= *cap; },
+                 [&](const FolderUnit& unit) {
+                     const auto parent = folders.empty() ? CompactFileIndex::kNoFolder : folders.back();
+                     folders.push_back(index.addFolder(parent, folderText(unit)));
+                 },
+                 [&](FolderUnit& unit, std::size_t file) {
+                     const auto& listed = unit.level.listed[file];
+                     const std::uint32_t begin = file == 0 ? 0 : unit.level.listed[file - 1].nameEnd;
+                     index.addFile(folders.back(), std::string_view(unit.level.names).substr(begin, listed.nameEnd - begin),
+                                   listed.logicalSize, listed.allocatedSize);
+                 },
+                 [&] { folders.pop_back(); });
+            indexed += static_cast<std::int64_t>(index.size() - first);
+            rootOfFile.insert(rootOfFile.end(), index.size() - first, static_cast<std::uint32_t>(root));
+        }
+        return index;
+    }
+
+private:
+    // A unit's text in the compact index: a root's whole path with "/" (nothing for a root walked
+    // whole, whose files keep whole paths), a sub-folder's name with "/".
+    std::string_view folderText(const FolderUnit& unit) const {
+        if (unit.whole) return {};
+        const std::string_view path = unit.path;
+        if (rootUnits_[unit.root] == &unit) return path;
+        return path.substr(path.rfind('/', path.size() - 2) + 1);
+    }
+
+    void walk(const std::function<void(int, const std::string&)>& progress) {
         const unsigned workerCount = boundedWorkerCount(std::numeric_limits<std::size_t>::max());
         std::vector<std::thread> workers;
         workers.reserve(workerCount);
         for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { listUnits(); });
         coordinate(progress);
         for (auto& worker : workers) worker.join();
-        for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
-            const std::int64_t listed = limit_ ? std::min(rootListed_[root], *limit_) : rootListed_[root];
-            files[root] = joined(rootUnits_[root], static_cast<std::size_t>(listed));
-        }
-        return files;
     }
 
-private:
+    std::size_t listedCount(std::size_t root) const {
+        return static_cast<std::size_t>(limit_ ? std::min(rootListed_[root], *limit_) : rootListed_[root]);
+    }
+
     void addRoot(std::size_t root) {
         const auto& url = scope_.roots[root].url;
         const int depth = context_.maximumTraversalDepth;
@@ -129,6 +192,15 @@ private:
             walk.maximumFileCount = limit_;
             walk.additionalSkippedDirectoryNames = options_.skippedDirectoryNames;
             unit.level.files = FileSystemUtilities::recursivelyEnumerateFiles(unit.path, walk);
+            if (compact_) {
+                // Its files' names are their whole paths (the unit's folder text is empty).
+                for (const auto& file : unit.level.files) {
+                    unit.level.names += file.url.native();
+                    unit.level.listed.push_back({static_cast<std::uint32_t>(unit.level.names.size()), file.logicalSize,
+                                                 file.isDirectory ? 0 : file.allocatedSize});
+                }
+                std::vector<FileMetadata>().swap(unit.level.files);
+            }
             return;
         }
         FileSystemUtilities::WalkLevelOptions listing;
@@ -137,6 +209,7 @@ private:
         listing.additionalSkippedDirectoryNames = &options_.skippedDirectoryNames;
         listing.maximumFileCount = limit_;
         listing.handBackFolders = unit.path.size() <= kLongestHandedPath;
+        listing.compact = compact_;
         FileSystemUtilities::listWalkLevel(unit.path, unit.depth, listing, unit.level);
     }
 
@@ -164,12 +237,12 @@ private:
         }
         unit.done = true;
         --remaining_;
-        rootListed_[unit.root] += static_cast<std::int64_t>(unit.level.files.size());
+        rootListed_[unit.root] += static_cast<std::int64_t>(unit.level.fileCount());
         if (!unit.level.files.empty()) lastPath_ = unit.level.files.back().url.string();
         if (!folders.empty() || remaining_ == 0) work_.notify_all();
         // The coordinator wakes for the first folders, every few dozen files, whenever a budget
         // may have to stop a root, and at the end.
-        unreported_ += unit.level.files.size();
+        unreported_ += unit.level.fileCount();
         if (remaining_ == 0 || limit_ || unreported_ >= 64 || !reportedOnce_) {
             reportedOnce_ = reportedOnce_ || unreported_ > 0;
             unreported_ = 0;
@@ -178,37 +251,38 @@ private:
         }
     }
 
-    // A root's files in walk order: each folder's files with its sub-folders' files spliced in
-    // where the listing met them, at most `limit_`.
-    std::vector<FileMetadata> joined(FolderUnit* rootUnit, std::size_t listed) {
-        std::vector<FileMetadata> files;
-        if (rootUnit == nullptr) return files;
-        files.reserve(listed); // each level's files are freed as they move here
+    // Visits a root's files in walk order: each folder's files with its sub-folders' files spliced
+    // in where the listing met them, until `full()`. `enter` and `leave` bracket each folder's
+    // visit; a folder's listing is freed once it is left.
+    template <typename Full, typename Enter, typename Take, typename Leave>
+    void join(FolderUnit* rootUnit, Full full, Enter enter, Take take, Leave leave) {
+        if (rootUnit == nullptr) return;
         struct Step {
             FolderUnit* unit;
             std::size_t nextFile = 0;
             std::size_t nextChild = 0;
         };
         std::vector<Step> stack{{rootUnit}};
-        const auto full = [&] { return limit_ && static_cast<std::int64_t>(files.size()) >= *limit_; };
-        const auto take = [&](Step& step, std::size_t upTo) {
-            auto& own = step.unit->level.files;
-            upTo = std::min(upTo, own.size());
-            for (; step.nextFile < upTo && !full(); ++step.nextFile) files.push_back(std::move(own[step.nextFile]));
+        enter(*rootUnit);
+        const auto takeUpTo = [&](Step& step, std::size_t upTo) {
+            upTo = std::min(upTo, step.unit->level.fileCount());
+            for (; step.nextFile < upTo && !full(); ++step.nextFile) take(*step.unit, step.nextFile);
         };
         while (!stack.empty() && !full()) {
             Step& step = stack.back();
             const auto& folders = step.unit->level.folders;
             if (step.nextChild < step.unit->children.size()) {
-                take(step, folders[step.nextChild].filesBefore);
-                stack.push_back(Step{step.unit->children[step.nextChild++]});
+                takeUpTo(step, folders[step.nextChild].filesBefore);
+                FolderUnit* child = step.unit->children[step.nextChild++];
+                stack.push_back(Step{child});
+                enter(*child);
                 continue;
             }
-            take(step, step.unit->level.files.size());
-            FileSystemUtilities::WalkLevel().files.swap(step.unit->level.files);
+            takeUpTo(step, step.unit->level.fileCount());
+            step.unit->level = FileSystemUtilities::WalkLevel();
             stack.pop_back();
+            leave();
         }
-        return files;
     }
 
     // Called with the mutex held. How many files the listed folders of one root give in walk
@@ -298,6 +372,7 @@ private:
     const FileScanScope& scope_;
     const FileScanOptions& options_;
     const std::optional<std::int64_t> limit_;
+    const bool compact_;
     std::deque<std::atomic<bool>> rootStopped_;
     std::vector<std::int64_t> rootListed_;    // guarded by mutex_
     std::vector<FolderUnit*> rootUnits_;
@@ -312,6 +387,18 @@ private:
     bool reportedOnce_ = false;  // guarded by mutex_
     std::string lastPath_;
 };
+
+// True when a root lies inside another (or is the same place).
+bool compactRootsNest(const FileScanScope& scope) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& root : scope.roots) paths.push_back(FileSystemUtilities::standardizedPath(root.url));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            if (i != j && FileSystemUtilities::isContained(paths[i], paths[j])) return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -335,7 +422,29 @@ std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& co
                                                            const FileScanOptions& options,
                                                            const std::function<void(int, const std::string&)>& progress) {
     if (scope.roots.empty()) return {};
-    return ParallelIndexer(context, scope, options).run(progress);
+    return ParallelIndexer(context, scope, options, false).run(progress);
+}
+
+CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,
+                                     std::vector<std::uint32_t>* rootOfFile) {
+    std::vector<std::uint32_t> roots;
+    if (scope.roots.empty()) return {};
+    auto index = ParallelIndexer(context, scope, options, true).runCompactly(roots);
+    if (compactRootsNest(scope)) {
+        // Only nested roots can list one path twice; the first root in scope order keeps it.
+        std::unordered_set<std::string> seen;
+        std::vector<std::uint32_t> keptRoots;
+        index.keepFiles([&](std::size_t file) {
+            if (!seen.insert(index.path(file)).second) return false;
+            keptRoots.push_back(roots[file]);
+            return true;
+        });
+        roots = std::move(keptRoots);
+    }
+    // Budgets may have cut what was listed and reserved.
+    if (options.maximumFilesPerRoot || options.maximumTotalFiles) index.shrinkToFit();
+    if (rootOfFile != nullptr) *rootOfFile = std::move(roots);
+    return index;
 }
 
 } // namespace corvane

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneCore/Files/CompactFileIndex.hpp"
 #include "CorvaneCore/Files/FileScanOptions.hpp"
 #include "CorvaneCore/Files/FileScanScope.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
@@ -34,5 +35,12 @@ std::optional<std::int64_t> fileScanRootCap(const FileScanOptions& options, std:
 std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& context, const FileScanScope& scope,
                                                            const FileScanOptions& options,
                                                            const std::function<void(int, const std::string&)>& progress);
+
+// The same walk kept compact (no path per file), the files of all roots one after another in
+// scope order, each root cut to its cap as the index of the Files scan cuts it, and a path that
+// nested roots both list kept once, for its first root. `rootOfFile` (when given) gets each
+// file's root. For callers that read file contents, not file facts (duplicate detection).
+CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,
+                                     std::vector<std::uint32_t>* rootOfFile = nullptr);
 
 } // namespace corvane

@@ -847,7 +847,12 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
         return always.find(name) != always.end() || (additional != nullptr && additional->find(name) != additional->end());
     };
     const auto budgetAllows = [&] {
-        return !options.maximumFileCount || static_cast<std::int64_t>(level.files.size()) < *options.maximumFileCount;
+        return !options.maximumFileCount || static_cast<std::int64_t>(level.fileCount()) < *options.maximumFileCount;
+    };
+    const auto addCompact = [&](std::string_view name, std::int64_t logicalSize, std::int64_t allocatedSize) {
+        level.names += name;
+        level.listed.push_back(
+            WalkLevel::ListedFile{static_cast<std::uint32_t>(level.names.size()), logicalSize, allocatedSize});
     };
     const auto proceed = [&] {
         if (options.cancellationToken != nullptr && !options.cancellationToken->waitIfPaused()) return false;
@@ -865,27 +870,35 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
             const auto found = statAt(listing.fd(), name);
             if (!found || found->isLink()) continue;
             if (!found->isFolder()) {
-                level.files.push_back(metadataFrom(fs::path(path), *found));
+                if (options.compact) addCompact(name, found->logicalSize, found->allocatedSize);
+                else level.files.push_back(metadataFrom(fs::path(path), *found));
                 continue;
             }
         }
         if (depth - 1 < 0) continue;
         if (options.handBackFolders) {
-            level.folders.push_back(WalkLevel::Folder{level.files.size(), name});
+            level.folders.push_back(WalkLevel::Folder{level.fileCount(), name});
             continue;
         }
         if (!proceed()) return false;
         const int child = ::openat(listing.fd(), name, kOpenFolderFlags);
         if (child < 0) continue;
         std::optional<std::int64_t> budget;
-        if (options.maximumFileCount) budget = *options.maximumFileCount - static_cast<std::int64_t>(level.files.size());
+        if (options.maximumFileCount) budget = *options.maximumFileCount - static_cast<std::int64_t>(level.fileCount());
         WalkState state(options.cancellationToken, budget, additional != nullptr ? *additional : NameSet{},
                         options.stopRequested);
         const ProgressHandler noProgress;
         FileLister lister(state, noProgress);
         lister.walkOpened(child, path + '/', depth - 1);
         auto files = lister.takeFiles();
-        std::move(files.begin(), files.end(), std::back_inserter(level.files));
+        if (options.compact) {
+            // Their names below this folder carry the sub-folders' names.
+            for (const auto& file : files) {
+                addCompact(std::string_view(file.url.native()).substr(folder.size()), file.logicalSize, file.allocatedSize);
+            }
+        } else {
+            std::move(files.begin(), files.end(), std::back_inserter(level.files));
+        }
     }
     return true;
 }

@@ -24,8 +24,21 @@ struct WalkLevel {
         std::size_t filesBefore = 0; // how many of `files` the walk lists before this folder's own
         std::string name;
     };
+    // The compact form (WalkLevelOptions::compact) keeps no path per file: each file's name below
+    // the folder follows the previous one's in `names`, beside the sizes content comparison reads,
+    // and `files` stays empty.
+    struct ListedFile {
+        std::uint32_t nameEnd = 0; // this file's name is `names` from the previous file's end to here
+        std::int64_t logicalSize = 0;
+        std::int64_t allocatedSize = 0;
+    };
     std::vector<FileMetadata> files;
     std::vector<Folder> folders;
+    std::string names;
+    std::vector<ListedFile> listed;
+
+    // Files listed here, in whichever form.
+    std::size_t fileCount() const { return files.size() + listed.size(); }
 };
 
 struct WalkLevelOptions {
@@ -39,6 +52,8 @@ struct WalkLevelOptions {
     // join `files` in walk order (no sub-folder is handed back). For paths grown long, whose text
     // could no longer be opened whole.
     bool handBackFolders = true;
+    // Files go to the compact form instead of `files`.
+    bool compact = false;
 };
 
 // Lists `folder` (path text ending in "/", opened as the walk opens a folder below its start: a
