@@ -76,15 +76,25 @@ bool markerTextIsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// How many bytes at the start are ASCII, tested eight at a time.
+// How many bytes at the start are ASCII: 64 bytes a step (eight words or-ed, one test), then
+// eight, then one, so the common all-ASCII text costs a fraction of a cycle per byte.
 std::size_t markerAsciiPrefixLength(std::string_view bytes) {
+    constexpr std::uint64_t highBits = 0x8080'8080'8080'8080ULL;
+    const char* data = bytes.data();
     std::size_t length = 0;
+    for (; length + 64 <= bytes.size(); length += 64) {
+        std::uint64_t words[8];
+        std::memcpy(words, data + length, sizeof words);
+        std::uint64_t any = 0;
+        for (const std::uint64_t word : words) any |= word;
+        if ((any & highBits) != 0) break;
+    }
     for (; length + 8 <= bytes.size(); length += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + length, sizeof word);
-        if ((word & 0x8080'8080'8080'8080ULL) != 0) break;
+        std::memcpy(&word, data + length, sizeof word);
+        if ((word & highBits) != 0) break;
     }
-    while (length < bytes.size() && static_cast<unsigned char>(bytes[length]) < 0x80) ++length;
+    while (length < bytes.size() && static_cast<unsigned char>(data[length]) < 0x80) ++length;
     return length;
 }
 
@@ -101,18 +111,17 @@ struct MarkerScratch {
     }
 };
 
+// The markers one scan found. Each pattern is compiled to match at most once per scan, so an
+// index arrives once; the scan stops when all have.
 struct MarkerScanState {
-    std::vector<bool>* found;
-    std::size_t remaining;
+    std::vector<std::size_t> found;
+    std::size_t patterns;
 };
 
 int markerLiteralFound(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
     auto& state = *static_cast<MarkerScanState*>(context);
-    if (!(*state.found)[id]) {
-        (*state.found)[id] = true;
-        --state.remaining;
-    }
-    return state.remaining == 0 ? 1 : 0; // every marker found: stop the scan
+    state.found.push_back(id);
+    return state.found.size() == state.patterns ? 1 : 0; // every marker found: stop the scan
 }
 #endif
 
@@ -263,17 +272,13 @@ std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text)
             if (hyperscanApi().alloc_scratch(literal_->database, &scratch.scratch) != HS_SUCCESS) return matchWithAutomaton(text);
             scratch.preparedSerial = literal_->serial;
         }
-        std::vector<bool> markerFound(markerCount_, false);
         // Every non-empty marker is a pattern of its own (repeats included), listed once in outputMarkers_.
-        MarkerScanState state{&markerFound, outputMarkers_.size()};
+        MarkerScanState state{{}, outputMarkers_.size()};
         const auto status = hyperscanApi().scan(literal_->database, text.data(), static_cast<unsigned int>(text.size()), 0,
-                                    scratch.scratch, markerLiteralFound, &state);
+                                                scratch.scratch, markerLiteralFound, &state);
         if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) return matchWithAutomaton(text);
-        std::vector<std::size_t> found;
-        for (std::size_t index = 0; index < markerCount_; ++index) {
-            if (markerFound[index]) found.push_back(index);
-        }
-        return found;
+        std::sort(state.found.begin(), state.found.end());
+        return std::move(state.found);
     }
 #endif
     return matchWithAutomaton(text);
