@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <compare>
 #include <functional>
 #include <limits>
 #include <map>
@@ -18,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -56,6 +57,41 @@ bool guardContains(const auto& table, std::string_view value) {
     return std::find(table.begin(), table.end(), value) != table.end();
 }
 
+// What the walk makes of a file by its name: read as text, a startup entry (under the
+// freedesktop layout), an archive. The extension is the one std::filesystem::path gives the last
+// name ("a.tar.SH": "sh"; ".profile", "x." and ".." have none), compared case-insensitively,
+// found without building a path or a string: the walk asks this of every file it lists.
+struct GuardNameKind {
+    bool inspected = false;
+    bool startupItem = false;
+    bool archive = false;
+    bool diskImage = false;
+};
+
+GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::string_view extension;
+    if (!(path.size() <= 2 && path.starts_with('.'))) {
+        if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) extension = path.substr(dot + 1);
+    }
+    GuardNameKind kind;
+    if (extension.empty()) {
+        kind.inspected = true;
+        return kind;
+    }
+    char folded[16];
+    if (extension.size() > sizeof folded) return kind; // longer than any extension looked for
+    std::transform(extension.begin(), extension.end(), folded, asciiLowercase);
+    const std::string_view lowered(folded, extension.size());
+    kind.archive = isScannableArchiveExtension(lowered);
+    kind.diskImage = lowered == "dmg";
+    kind.startupItem = lowered == "desktop" || lowered == "service" || lowered == "timer";
+    kind.inspected = kind.archive || guardContains(kGuardScriptExtensions, lowered) ||
+                     (depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, lowered));
+    return kind;
+}
+
 std::vector<std::string> guardMarkers(const std::vector<MalwareSignature>& signatures) {
     std::vector<std::string> markers;
     markers.reserve(signatures.size());
@@ -71,6 +107,7 @@ struct GuardOpenedFile {
     FileMetadata metadata;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t links = 1;
 };
 
 // The entry `name` of the open folder `folder` (AT_FDCWD: `name` is a path); `path` names it.
@@ -79,7 +116,7 @@ std::optional<GuardOpenedFile> guardOpenRegularFile(int folder, const char* name
     int fd = ::openat(folder, name, flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::openat(folder, name, flags);
     if (fd < 0) return std::nullopt;
-    GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0};
+    GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0, 1};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     constexpr auto largestBlocks = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max() / 512);
@@ -89,6 +126,7 @@ std::optional<GuardOpenedFile> guardOpenRegularFile(int folder, const char* name
     file.metadata.logicalSize = std::max<off_t>(info.st_size, 0);
     file.device = info.st_dev;
     file.inode = info.st_ino;
+    file.links = info.st_nlink;
     return file;
 }
 
@@ -282,6 +320,28 @@ std::size_t guardRunLength(std::size_t tasks, unsigned threads) {
     return std::clamp<std::size_t>(tasks / (std::size_t{threads} * 16), 1, longestRun);
 }
 
+// For each outcome, whether an earlier one in walk order was the same item (device and inode):
+// sorted once, instead of a look-up per file on the merging thread.
+std::vector<bool> guardLaterNames(const std::vector<GuardInspectionOutcome>& outcomes) {
+    struct Identity {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::size_t index;
+        auto operator<=>(const Identity&) const = default;
+    };
+    std::vector<Identity> identities;
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+        if (outcomes[index].identified) identities.push_back({outcomes[index].device, outcomes[index].inode, index});
+    }
+    std::sort(identities.begin(), identities.end());
+    std::vector<bool> later(outcomes.size(), false);
+    for (std::size_t at = 1; at < identities.size(); ++at) {
+        const Identity& previous = identities[at - 1];
+        if (previous.device == identities[at].device && previous.inode == identities[at].inode) later[identities[at].index] = true;
+    }
+    return later;
+}
+
 class GuardProgressReporter {
 public:
     GuardProgressReporter(const GuardScanProgressHandler& handler) : handler_(handler) {}
@@ -449,15 +509,11 @@ std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
 }
 
 bool GuardScanner::isStartupItemFile(const fs::path& file) {
-    const std::string extension = lowercasedPathExtension(file);
-    return extension == "desktop" || extension == "service" || extension == "timer";
+    return guardNameKind(file.native(), MalwareScanDepth::quick).startupItem;
 }
 
 bool GuardScanner::shouldInspectMalwareFile(const fs::path& file, MalwareScanDepth depth) {
-    const std::string extension = lowercasedPathExtension(file);
-    if (extension.empty() || isScannableArchiveExtension(extension)) return true;
-    if (guardContains(kGuardScriptExtensions, extension)) return true;
-    return depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, extension);
+    return guardNameKind(file.native(), depth).inspected;
 }
 
 std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& file, const ScanContext& context,
@@ -514,11 +570,6 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     const auto isOwnFolder = [&](std::string_view path) {
         return std::any_of(own.begin(), own.end(), [&](const fs::path& folder) { return folder.native() == path; });
     };
-    const auto taskFor = [&](std::string path, std::size_t folder, std::size_t nameOffset) {
-        const std::string extension = lowercasedPathExtension(path);
-        return GuardInspectionTask{std::move(path), folder, nameOffset, isScannableArchiveExtension(extension),
-                                   extension == "dmg"};
-    };
 
     // ---- the walk: names only, in listing order
     std::vector<GuardInspectionTask> tasks;
@@ -544,9 +595,9 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 progress.currentPath = std::string(path);
                 reporter.send(progress);
             }
-            const fs::path listed(path);
-            if (shouldInspectMalwareFile(listed, depth) || (startupTwins && isStartupItemFile(listed))) {
-                tasks.push_back(taskFor(std::string(path), folder, nameOffset));
+            const GuardNameKind kind = guardNameKind(path.substr(nameOffset), depth);
+            if (kind.inspected || (startupTwins && kind.startupItem)) {
+                tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, kind.archive, kind.diskImage});
             }
         };
 
@@ -595,6 +646,19 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         kept += static_cast<std::int64_t>(tasks.size() - firstTask);
     }
 
+    // An item can be met twice only under a second name (more than one link), in a folder
+    // listed twice (a root inside another, a folder mounted twice) or as a root of its own; only
+    // those take part in the claims, so the common file costs no shared look-up.
+    std::vector<bool> listedTwice(folders.size(), false);
+    {
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> firstListing;
+        for (std::size_t index = 0; index < folders.size(); ++index) {
+            if (!folders[index].identified) continue;
+            const auto [first, inserted] = firstListing.try_emplace({folders[index].device, folders[index].inode}, index);
+            if (!inserted) listedTwice[index] = listedTwice[first->second] = true;
+        }
+    }
+
     const auto total = static_cast<std::int64_t>(tasks.size());
     if (reporter.active()) {
         GuardScanProgress progress = guardReport(GuardScanStage::scanningFiles, 0, 0,
@@ -629,7 +693,8 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         outcome.device = opened->device;
         outcome.inode = opened->inode;
         // A second name of an item already inspected (a hard link) is not read again.
-        if (!claims.claim(index, opened->device, opened->inode)) return;
+        const bool mayBeMetTwice = task.folder == kGuardNoFolder || opened->links > 1 || listedTwice[task.folder];
+        if (mayBeMetTwice && !claims.claim(index, opened->device, opened->inode)) return;
         if (task.isArchive) {
             auto archived = archiveScanner_.scanArchive(opened->fd.get(), opened->metadata, database_.signatures, *matcher_,
                                                         database_.version, depth, context.homeDirectory,
@@ -677,10 +742,11 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         threads);
 
     // ---- merge in walk order; each (device, inode) once; stop at the first file a cancel skipped
-    std::set<std::pair<std::uint64_t, std::uint64_t>> inspected;
-    for (auto& outcome : outcomes) {
+    const std::vector<bool> later = guardLaterNames(outcomes);
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+        GuardInspectionOutcome& outcome = outcomes[index];
         if (!outcome.finished) break;
-        if (outcome.identified && !inspected.emplace(outcome.device, outcome.inode).second) continue;
+        if (later[index]) continue;
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
     }
