@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +180,48 @@ TEST_F(GuardScannerWalk, DepthDecidesRootsAndInspectedExtensions) {
     }
 }
 
+// The walk judges every name by its extension as std::filesystem::path reads it (the last name
+// only, none for dot-files, case folded), without building a path.
+TEST(GuardScannerNames, ExtensionsDecideWhatIsReadAndWhatIsAStartupItem) {
+    struct Row {
+        const char* path;
+        bool quick;
+        bool standard;
+        bool startupItem;
+    };
+    const Row rows[] = {
+        {"a.sh", true, true, false},
+        {"/h/SCRIPT.PY", true, true, false},
+        {"noext", true, true, false},
+        {".profile", true, true, false},        // a dot-file has no extension
+        {".sh", true, true, false},
+        {"..sh", true, true, false},            // but this one has "sh"
+        {"x.", true, true, false},              // an empty extension
+        {"..", true, true, false},
+        {"/h/folder.d/file", true, true, false}, // a dot in a folder's name is no extension
+        {"/h/folder.sh/", true, true, false},
+        {"x.tar.sh", true, true, false},
+        {"x.sh.gz", false, false, false},
+        {"archive.ZIP", true, true, false},
+        {"image.dmg", true, true, false},
+        {"lib.dylib", false, true, false},
+        {"Tool.App", false, true, false},
+        {"profile.mobileconfig", true, true, false},
+        {"profile.mobileconfigs", false, false, false}, // longer than any extension looked for
+        {"x.averyveryverylongextension", false, false, false},
+        {"notes.md", false, false, false},
+        {"app.desktop", false, false, true},
+        {"/h/.config/systemd/user/sync.SERVICE", false, false, true},
+        {"backup.timer", false, false, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(GuardScanner::shouldInspectMalwareFile(row.path, MalwareScanDepth::quick), row.quick) << row.path;
+        EXPECT_EQ(GuardScanner::shouldInspectMalwareFile(row.path, MalwareScanDepth::standard), row.standard) << row.path;
+        EXPECT_EQ(GuardScanner::shouldInspectMalwareFile(row.path, MalwareScanDepth::deep), row.standard) << row.path;
+        EXPECT_EQ(GuardScanner::isStartupItemFile(row.path), row.startupItem) << row.path;
+    }
+}
+
 TEST_F(GuardScannerWalk, FolderDepthAndSystemRootsFollowTheContext) {
     const std::string marker = launcherMarker();
     write("Downloads/1/2/3/4/at-four.txt", marker);
@@ -303,16 +346,15 @@ TEST_F(GuardScannerWalk, AFileBelowAPathLongerThanPathMaxIsInspected) {
     EXPECT_NE(rows[0].find("/deep.sh|"), std::string::npos);
 }
 
-// An item with two names (hard links) is read once: the second name is skipped before any read.
-TEST_F(GuardScannerWalk, AnItemWithTwoNamesIsReadOnce) {
-    const auto original = write("Downloads/first.sh", launcherMarker());
-    fs::create_hard_link(original, home / "Downloads/second.sh");
+// How many times the file was opened and read from while `scan` ran.
+int readsDuring(const fs::path& file, const std::function<void()>& scan) {
     const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(events, 0);
-    ASSERT_GE(::inotify_add_watch(events, original.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE), 0);
-    scanner.maximumReadThreads = 1; // one open at a time, so the events pair up
-    EXPECT_EQ(malwareFindings(scanner.scan(context(), MalwareScanDepth::quick).candidates).size(), 1u);
-
+    if (events < 0 || ::inotify_add_watch(events, file.c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE) < 0) {
+        ADD_FAILURE() << "no inotify watch on " << file;
+        if (events >= 0) ::close(events);
+        return -1;
+    }
+    scan();
     int opensWithReads = 0;
     bool accessed = false;
     alignas(inotify_event) char buffer[4096];
@@ -326,7 +368,30 @@ TEST_F(GuardScannerWalk, AnItemWithTwoNamesIsReadOnce) {
         }
     }
     ::close(events);
-    EXPECT_EQ(opensWithReads, 1);
+    return opensWithReads;
+}
+
+// An item met twice is read once: under a second name (a hard link), or in a folder the walk
+// lists twice (a mail attachment folder inside the home folder of a deep scan); the later meeting
+// is skipped before any read.
+TEST_F(GuardScannerWalk, AnItemWithTwoNamesIsReadOnce) {
+    const auto original = write("Downloads/first.sh", launcherMarker());
+    fs::create_hard_link(original, home / "Downloads/second.sh");
+    const auto attachment = write("Library/Containers/com.apple.mail/Data/Library/Mail Downloads/invoice.txt", launcherMarker());
+    struct Row {
+        fs::path file;
+        MalwareScanDepth depth;
+        std::size_t findings;
+    };
+    const Row rows[] = {{original, MalwareScanDepth::quick, 2}, {attachment, MalwareScanDepth::deep, 2}};
+    scanner.maximumReadThreads = 1; // one open at a time, so the events pair up
+    for (const auto& row : rows) {
+        std::size_t findings = 0;
+        EXPECT_EQ(readsDuring(row.file, [&] { findings = malwareFindings(scanner.scan(context(), row.depth).candidates).size(); }),
+                  1)
+            << row.file;
+        EXPECT_EQ(findings, row.findings) << row.file; // the item once, and the other file
+    }
 }
 
 } // namespace

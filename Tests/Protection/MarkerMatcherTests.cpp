@@ -62,9 +62,9 @@ TEST_P(MarkerMatcherTest, ContentThatIsNotUtf8MatchesNothing) {
     EXPECT_EQ(matcher.matchContent(std::string("MARKER\0x", 8)), Indices{0}); // NUL is valid UTF-8
     EXPECT_EQ(make({""}).matchContent("anything"), Indices{});
     EXPECT_EQ(MarkerMatcher().matchContent("anything"), Indices{});
-    // Wherever the first byte outside ASCII falls (inside or across the eight-byte steps of the
-    // ASCII test), a bad one still fails the content and a good one is still composed and read.
-    for (std::size_t offset = 0; offset < 20; ++offset) {
+    // Wherever the first byte outside ASCII falls (inside or across the 64- and eight-byte steps
+    // of the ASCII test), a bad one still fails the content and a good one is still composed and read.
+    for (std::size_t offset = 0; offset < 140; ++offset) {
         const std::string prefix(offset, 'a');
         EXPECT_EQ(matcher.matchContent(prefix + "\xFF MARKER"), Indices{}) << offset;
         EXPECT_EQ(matcher.matchContent(prefix + "\xC3\xA9 MARKER"), Indices{0}) << offset;

@@ -4,20 +4,22 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <compare>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -55,6 +57,41 @@ bool guardContains(const auto& table, std::string_view value) {
     return std::find(table.begin(), table.end(), value) != table.end();
 }
 
+// What the walk makes of a file by its name: read as text, a startup entry (under the
+// freedesktop layout), an archive. The extension is the one std::filesystem::path gives the last
+// name ("a.tar.SH": "sh"; ".profile", "x." and ".." have none), compared case-insensitively,
+// found without building a path or a string: the walk asks this of every file it lists.
+struct GuardNameKind {
+    bool inspected = false;
+    bool startupItem = false;
+    bool archive = false;
+    bool diskImage = false;
+};
+
+GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::string_view extension;
+    if (!(path.size() <= 2 && path.starts_with('.'))) {
+        if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) extension = path.substr(dot + 1);
+    }
+    GuardNameKind kind;
+    if (extension.empty()) {
+        kind.inspected = true;
+        return kind;
+    }
+    char folded[16];
+    if (extension.size() > sizeof folded) return kind; // longer than any extension looked for
+    std::transform(extension.begin(), extension.end(), folded, asciiLowercase);
+    const std::string_view lowered(folded, extension.size());
+    kind.archive = isScannableArchiveExtension(lowered);
+    kind.diskImage = lowered == "dmg";
+    kind.startupItem = lowered == "desktop" || lowered == "service" || lowered == "timer";
+    kind.inspected = kind.archive || guardContains(kGuardScriptExtensions, lowered) ||
+                     (depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, lowered));
+    return kind;
+}
+
 std::vector<std::string> guardMarkers(const std::vector<MalwareSignature>& signatures) {
     std::vector<std::string> markers;
     markers.reserve(signatures.size());
@@ -70,6 +107,7 @@ struct GuardOpenedFile {
     FileMetadata metadata;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t links = 1;
 };
 
 // The entry `name` of the open folder `folder` (AT_FDCWD: `name` is a path); `path` names it.
@@ -78,7 +116,7 @@ std::optional<GuardOpenedFile> guardOpenRegularFile(int folder, const char* name
     int fd = ::openat(folder, name, flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::openat(folder, name, flags);
     if (fd < 0) return std::nullopt;
-    GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0};
+    GuardOpenedFile file{UniqueFileDescriptor(fd), {}, 0, 0, 1};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     constexpr auto largestBlocks = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max() / 512);
@@ -88,6 +126,7 @@ std::optional<GuardOpenedFile> guardOpenRegularFile(int folder, const char* name
     file.metadata.logicalSize = std::max<off_t>(info.st_size, 0);
     file.device = info.st_dev;
     file.inode = info.st_ino;
+    file.links = info.st_nlink;
     return file;
 }
 
@@ -122,6 +161,19 @@ public:
 
     // The folder, checked to be the one the walk listed; null when it can't be reached so.
     std::shared_ptr<const UniqueFileDescriptor> open(std::size_t index) {
+        std::shared_ptr<const UniqueFileDescriptor> found = openOrCached(index);
+        // The check needs no lock: the descriptor stays open while `found` holds it.
+        const GuardListedFolder& folder = folders_[index];
+        struct stat info {};
+        if (!found || !folder.identified || ::fstat(found->get(), &info) != 0 ||
+            static_cast<std::uint64_t>(info.st_dev) != folder.device || static_cast<std::uint64_t>(info.st_ino) != folder.inode) {
+            return nullptr;
+        }
+        return found;
+    }
+
+private:
+    std::shared_ptr<const UniqueFileDescriptor> openOrCached(std::size_t index) {
         std::lock_guard lock(mutex_);
         std::shared_ptr<const UniqueFileDescriptor> found = cached(index);
         if (!found) {
@@ -145,16 +197,9 @@ public:
             if (recent_.size() >= kKeptOpen) recent_.erase(recent_.begin());
             recent_[index] = found;
         }
-        const GuardListedFolder& folder = folders_[index];
-        struct stat info {};
-        if (!folder.identified || ::fstat(found->get(), &info) != 0 || static_cast<std::uint64_t>(info.st_dev) != folder.device ||
-            static_cast<std::uint64_t>(info.st_ino) != folder.inode) {
-            return nullptr;
-        }
         return found;
     }
 
-private:
     std::shared_ptr<const UniqueFileDescriptor> cached(std::size_t index) const {
         if (const auto root = roots_.find(index); root != roots_.end()) return root->second;
         if (const auto recent = recent_.find(index); recent != recent_.end()) return recent->second;
@@ -168,32 +213,40 @@ private:
     std::map<std::size_t, std::shared_ptr<const UniqueFileDescriptor>> recent_;
 };
 
-// Lets each inspected item be read once however many names it has: every task claims its
-// (device, inode) after opening and before reading, in walk order, so the first name in walk
-// order is the one read and later names are skipped unread whatever the threads' timing.
+// Lets each inspected item be read once however many names it has, without making the threads
+// wait for one another: every task claims its (device, inode) after opening and before reading.
+// The earliest name in walk order keeps the claim, so a name met after an earlier one is skipped
+// unread; only when a later name got there first (two threads on one item at the same moment) is
+// the item read twice, and the merge keeps the earliest name's outcome either way.
 class GuardInspectionClaims {
 public:
-    // Called exactly once per task index (nothing: the task read nothing). True when the item is new.
-    bool claim(std::size_t index, std::optional<std::pair<std::uint64_t, std::uint64_t>> identity) {
-        std::unique_lock lock(mutex_);
-        turn_.wait(lock, [&] { return next_ == index; });
-        const bool first = !identity || inspected_.insert(*identity).second;
-        ++next_;
-        turn_.notify_all();
-        return first;
+    // True when this task reads the item: no earlier name of it has claimed it.
+    bool claim(std::size_t index, std::uint64_t device, std::uint64_t inode) {
+        Shard& shard = shards_[(device * 0x9E37'79B9'7F4A'7C15ULL ^ inode) % kShards];
+        std::lock_guard lock(shard.mutex);
+        const auto [owner, inserted] = shard.owners.try_emplace(std::make_pair(device, inode), index);
+        if (inserted) return true;
+        if (owner->second < index) return false;
+        owner->second = index;
+        return true;
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    std::size_t next_ = 0;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> inspected_;
+    static constexpr std::size_t kShards = 64;
+    // One lock per shard, each on its own cache line: threads on different items rarely meet.
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> owners;
+    };
+    std::array<Shard, kShards> shards_;
 };
 
 // Up to `limit` bytes from the start of the file into `buffer`; absent when reading fails.
-std::optional<std::string_view> guardReadPrefix(int fd, char* buffer, std::size_t limit) {
+// `knownSize` is what fstat gave: once that much is in, the file is taken as read, saving the
+// read that would only confirm its end (0: unknown, as for files the system makes up on reading).
+std::optional<std::string_view> guardReadPrefix(int fd, char* buffer, std::size_t limit, std::size_t knownSize = 0) {
     std::size_t filled = 0;
-    while (filled < limit) {
+    while (filled < limit && (knownSize == 0 || filled < knownSize)) {
         const ssize_t count = ::pread(fd, buffer + filled, limit - filled, static_cast<off_t>(filled));
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -231,6 +284,63 @@ struct GuardInspectionOutcome {
     std::vector<ScanCandidate> candidates;
     std::vector<ScanIssue> issues;
 };
+
+// The listed folder a thread is reading in, kept open while the next files are in it too.
+class GuardFolderCursor {
+public:
+    // The descriptor of listed folder `index`, or -1 when it can't be reached as listed.
+    int open(GuardFolderOpener& opener, std::size_t index) {
+        if (index != index_ || !folder_) {
+            folder_ = opener.open(index);
+            index_ = index;
+        }
+        return folder_ ? folder_->get() : -1;
+    }
+
+private:
+    std::size_t index_ = kGuardNoFolder;
+    std::shared_ptr<const UniqueFileDescriptor> folder_;
+};
+
+// Reading threads: as many as the processors this process may run on (a scan confined to two
+// processors, by taskset or a container's limit, runs two), at most `maximum` when that is set.
+unsigned guardReadThreadCount(unsigned maximum) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned processors = 0;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+    if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
+    return maximum == 0 ? processors : std::min(processors, maximum);
+}
+
+// How many neighbouring files one thread takes at a time: enough that handing out work costs
+// little, few enough that every thread gets several runs and they finish together.
+std::size_t guardRunLength(std::size_t tasks, unsigned threads) {
+    constexpr std::size_t longestRun = 64;
+    return std::clamp<std::size_t>(tasks / (std::size_t{threads} * 16), 1, longestRun);
+}
+
+// For each outcome, whether an earlier one in walk order was the same item (device and inode):
+// sorted once, instead of a look-up per file on the merging thread.
+std::vector<bool> guardLaterNames(const std::vector<GuardInspectionOutcome>& outcomes) {
+    struct Identity {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::size_t index;
+        auto operator<=>(const Identity&) const = default;
+    };
+    std::vector<Identity> identities;
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+        if (outcomes[index].identified) identities.push_back({outcomes[index].device, outcomes[index].inode, index});
+    }
+    std::sort(identities.begin(), identities.end());
+    std::vector<bool> later(outcomes.size(), false);
+    for (std::size_t at = 1; at < identities.size(); ++at) {
+        const Identity& previous = identities[at - 1];
+        if (previous.device == identities[at].device && previous.inode == identities[at].inode) later[identities[at].index] = true;
+    }
+    return later;
+}
 
 class GuardProgressReporter {
 public:
@@ -399,15 +509,11 @@ std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
 }
 
 bool GuardScanner::isStartupItemFile(const fs::path& file) {
-    const std::string extension = lowercasedPathExtension(file);
-    return extension == "desktop" || extension == "service" || extension == "timer";
+    return guardNameKind(file.native(), MalwareScanDepth::quick).startupItem;
 }
 
 bool GuardScanner::shouldInspectMalwareFile(const fs::path& file, MalwareScanDepth depth) {
-    const std::string extension = lowercasedPathExtension(file);
-    if (extension.empty() || isScannableArchiveExtension(extension)) return true;
-    if (guardContains(kGuardScriptExtensions, extension)) return true;
-    return depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, extension);
+    return guardNameKind(file.native(), depth).inspected;
 }
 
 std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& file, const ScanContext& context,
@@ -415,7 +521,8 @@ std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& fi
     if (file.allocatedSize > maximumInspectedFileBytes) return {};
     auto opened = guardOpenRegularFile(file.url);
     if (!opened) return {};
-    const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes);
+    const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes,
+                                         static_cast<std::size_t>(opened->metadata.logicalSize));
     if (!content) return {};
     return markerFindings(*content, file, context, depth);
 }
@@ -463,11 +570,6 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     const auto isOwnFolder = [&](std::string_view path) {
         return std::any_of(own.begin(), own.end(), [&](const fs::path& folder) { return folder.native() == path; });
     };
-    const auto taskFor = [&](std::string path, std::size_t folder, std::size_t nameOffset) {
-        const std::string extension = lowercasedPathExtension(path);
-        return GuardInspectionTask{std::move(path), folder, nameOffset, isScannableArchiveExtension(extension),
-                                   extension == "dmg"};
-    };
 
     // ---- the walk: names only, in listing order
     std::vector<GuardInspectionTask> tasks;
@@ -493,9 +595,9 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 progress.currentPath = std::string(path);
                 reporter.send(progress);
             }
-            const fs::path listed(path);
-            if (shouldInspectMalwareFile(listed, depth) || (startupTwins && isStartupItemFile(listed))) {
-                tasks.push_back(taskFor(std::string(path), folder, nameOffset));
+            const GuardNameKind kind = guardNameKind(path.substr(nameOffset), depth);
+            if (kind.inspected || (startupTwins && kind.startupItem)) {
+                tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, kind.archive, kind.diskImage});
             }
         };
 
@@ -544,6 +646,19 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         kept += static_cast<std::int64_t>(tasks.size() - firstTask);
     }
 
+    // An item can be met twice only under a second name (more than one link), in a folder
+    // listed twice (a root inside another, a folder mounted twice) or as a root of its own; only
+    // those take part in the claims, so the common file costs no shared look-up.
+    std::vector<bool> listedTwice(folders.size(), false);
+    {
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> firstListing;
+        for (std::size_t index = 0; index < folders.size(); ++index) {
+            if (!folders[index].identified) continue;
+            const auto [first, inserted] = firstListing.try_emplace({folders[index].device, folders[index].inode}, index);
+            if (!inserted) listedTwice[index] = listedTwice[first->second] = true;
+        }
+    }
+
     const auto total = static_cast<std::int64_t>(tasks.size());
     if (reporter.active()) {
         GuardScanProgress progress = guardReport(GuardScanStage::scanningFiles, 0, 0,
@@ -557,77 +672,81 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     reporter.restartThrottle();
     std::int64_t candidatesSoFar = 0;
     std::int64_t issuesSoFar = 0;
+    std::int64_t completed = 0;
     GuardInspectionClaims claims;
+    const auto inspect = [&](std::size_t index, GuardFolderCursor& cursor) {
+        if (!context.waitIfPaused()) return;
+        const GuardInspectionTask& task = tasks[index];
+        GuardInspectionOutcome& outcome = outcomes[index];
+        outcome.finished = true;
+        if (task.isArchive && (!options.archiveScanningEnabled || (task.isDiskImage && !options.diskImageScanningEnabled))) {
+            return;
+        }
+        std::optional<GuardOpenedFile> opened;
+        if (task.folder == kGuardNoFolder) {
+            opened = guardOpenRegularFile(task.path);
+        } else if (const int folder = cursor.open(opener, task.folder); folder >= 0) {
+            opened = guardOpenRegularFile(folder, task.path.c_str() + task.nameOffset, task.path);
+        }
+        if (!opened) return;
+        outcome.identified = true;
+        outcome.device = opened->device;
+        outcome.inode = opened->inode;
+        // A second name of an item already inspected (a hard link) is not read again.
+        const bool mayBeMetTwice = task.folder == kGuardNoFolder || opened->links > 1 || listedTwice[task.folder];
+        if (mayBeMetTwice && !claims.claim(index, opened->device, opened->inode)) return;
+        if (task.isArchive) {
+            auto archived = archiveScanner_.scanArchive(opened->fd.get(), opened->metadata, database_.signatures, *matcher_,
+                                                        database_.version, depth, context.homeDirectory,
+                                                        context.cancellationToken.get());
+            outcome.candidates = std::move(archived.candidates);
+            outcome.issues = std::move(archived.issues);
+            return;
+        }
+        if (opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
+        const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes,
+                                             static_cast<std::size_t>(opened->metadata.logicalSize));
+        if (content) outcome.candidates = markerFindings(*content, opened->metadata, context, depth);
+    };
+    // Threads take runs of neighbouring files (mostly of one folder, opened once per run) and
+    // hand back one completion per run, so they seldom wait on each other or on this thread.
+    const unsigned threads = guardReadThreadCount(maximumReadThreads);
+    const std::size_t runLength = guardRunLength(tasks.size(), threads);
+    const std::size_t runCount = (tasks.size() + runLength - 1) / runLength;
     runInParallel(
-        tasks.size(),
-        [&](std::size_t index) {
-            // Every task takes its turn at the claims exactly once, whatever way it ends.
-            std::optional<bool> claimed;
-            const auto claim = [&](std::optional<std::pair<std::uint64_t, std::uint64_t>> identity) {
-                claimed = claims.claim(index, identity);
-                return *claimed;
-            };
-            struct ClaimTurn {
-                const std::function<void()> pass;
-                ~ClaimTurn() { pass(); }
-            } const turn{[&] {
-                if (!claimed) claim(std::nullopt);
-            }};
-            if (!context.waitIfPaused()) return;
-            const GuardInspectionTask& task = tasks[index];
-            GuardInspectionOutcome& outcome = outcomes[index];
-            outcome.finished = true;
-            if (task.isArchive && (!options.archiveScanningEnabled || (task.isDiskImage && !options.diskImageScanningEnabled))) {
-                return;
-            }
-            std::optional<GuardOpenedFile> opened;
-            if (task.folder == kGuardNoFolder) {
-                opened = guardOpenRegularFile(task.path);
-            } else if (const auto folder = opener.open(task.folder)) {
-                opened = guardOpenRegularFile(folder->get(), task.path.c_str() + task.nameOffset, task.path);
-            }
-            if (!opened) return;
-            outcome.identified = true;
-            outcome.device = opened->device;
-            outcome.inode = opened->inode;
-            // A second name of an item already inspected (a hard link) is not read again.
-            if (!claim(std::make_pair(opened->device, opened->inode))) return;
-            if (task.isArchive) {
-                auto archived = archiveScanner_.scanArchive(opened->fd.get(), opened->metadata, database_.signatures,
-                                                            *matcher_, database_.version, depth, context.homeDirectory,
-                                                            context.cancellationToken.get());
-                outcome.candidates = std::move(archived.candidates);
-                outcome.issues = std::move(archived.issues);
-                return;
-            }
-            if (opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
-            const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes);
-            if (content) outcome.candidates = markerFindings(*content, opened->metadata, context, depth);
+        runCount,
+        [&](std::size_t run) {
+            GuardFolderCursor cursor;
+            const std::size_t end = std::min(tasks.size(), (run + 1) * runLength);
+            for (std::size_t index = run * runLength; index < end; ++index) inspect(index, cursor);
         },
-        [&](std::size_t index, std::size_t completed) {
-            const auto position = static_cast<std::int64_t>(completed);
-            if (reporter.active() && !guardIsCancelled(context) &&
-                reporter.due(position == 1 || position == total)) {
-                const GuardInspectionTask& task = tasks[index];
-                GuardScanProgress progress = guardReport(
-                    task.isArchive ? GuardScanStage::scanningArchives : GuardScanStage::scanningFiles, candidatesSoFar,
-                    issuesSoFar, task.isArchive ? "Inspecting archives and disk images" : "Checking malware scan files",
-                    guardInspectionFraction(position, total));
-                progress.scannedFiles = position;
-                progress.estimatedTotalFiles = total;
-                progress.currentPath = task.path;
-                reporter.send(progress);
+        [&](std::size_t run, std::size_t) {
+            const std::size_t end = std::min(tasks.size(), (run + 1) * runLength);
+            for (std::size_t index = run * runLength; index < end; ++index) {
+                const auto position = ++completed;
+                if (reporter.active() && !guardIsCancelled(context) && reporter.due(position == 1 || position == total)) {
+                    const GuardInspectionTask& task = tasks[index];
+                    GuardScanProgress progress = guardReport(
+                        task.isArchive ? GuardScanStage::scanningArchives : GuardScanStage::scanningFiles, candidatesSoFar,
+                        issuesSoFar, task.isArchive ? "Inspecting archives and disk images" : "Checking malware scan files",
+                        guardInspectionFraction(position, total));
+                    progress.scannedFiles = position;
+                    progress.estimatedTotalFiles = total;
+                    progress.currentPath = task.path;
+                    reporter.send(progress);
+                }
+                candidatesSoFar += static_cast<std::int64_t>(outcomes[index].candidates.size());
+                issuesSoFar += static_cast<std::int64_t>(outcomes[index].issues.size());
             }
-            candidatesSoFar += static_cast<std::int64_t>(outcomes[index].candidates.size());
-            issuesSoFar += static_cast<std::int64_t>(outcomes[index].issues.size());
         },
-        maximumReadThreads);
+        threads);
 
     // ---- merge in walk order; each (device, inode) once; stop at the first file a cancel skipped
-    std::set<std::pair<std::uint64_t, std::uint64_t>> inspected;
-    for (auto& outcome : outcomes) {
+    const std::vector<bool> later = guardLaterNames(outcomes);
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+        GuardInspectionOutcome& outcome = outcomes[index];
         if (!outcome.finished) break;
-        if (outcome.identified && !inspected.emplace(outcome.device, outcome.inode).second) continue;
+        if (later[index]) continue;
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
     }

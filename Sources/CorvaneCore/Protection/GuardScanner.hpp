@@ -22,9 +22,9 @@
 //    hard link) is inspected once: files are told apart by device and inode, the first in walk
 //    order wins.
 //
-// Reading. The files chosen are read on a bounded pool of threads (at most 1 MiB each, files
-// over 25 MiB unread) and matched against all markers in one pass; results are merged in walk
-// order, so the output never depends on timing. Progress reports are built on the calling thread
+// Reading. The files chosen are read on a bounded pool of threads, each taking runs of
+// neighbouring files (at most 1 MiB each, files over 25 MiB unread), and matched against all
+// markers in one pass; results are merged in walk order, so the output never depends on timing. Progress reports are built on the calling thread
 // and only when a handler is given. Pause and cancel come through the context's token; a
 // cancelled scan returns what the files before the first unfinished one gave, without a final
 // report.
@@ -81,7 +81,7 @@ public:
     const std::vector<MalwareSignature>& signatures() const { return database_.signatures; }
     const std::string& signatureDatabaseVersion() const { return database_.version; }
 
-    // Files are read on up to this many threads (0: one per hardware thread).
+    // Files are read on up to this many threads (0: one per processor the process may run on).
     unsigned maximumReadThreads = 0;
 
     GuardScanResult scan(const ScanContext& context, const MalwareScanOptions& options,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <queue>
 
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
@@ -11,8 +12,6 @@
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
 #if CORVANE_HAVE_HYPERSCAN
-#include <mutex>
-
 #include <hs.h>
 
 #include "CorvaneCore/Foundation/SharedLibrary.hpp"
@@ -76,15 +75,25 @@ bool markerTextIsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// How many bytes at the start are ASCII, tested eight at a time.
+// How many bytes at the start are ASCII: 64 bytes a step (eight words or-ed, one test), then
+// eight, then one, so the common all-ASCII text costs a fraction of a cycle per byte.
 std::size_t markerAsciiPrefixLength(std::string_view bytes) {
+    constexpr std::uint64_t highBits = 0x8080'8080'8080'8080ULL;
+    const char* data = bytes.data();
     std::size_t length = 0;
+    for (; length + 64 <= bytes.size(); length += 64) {
+        std::uint64_t words[8];
+        std::memcpy(words, data + length, sizeof words);
+        std::uint64_t any = 0;
+        for (const std::uint64_t word : words) any |= word;
+        if ((any & highBits) != 0) break;
+    }
     for (; length + 8 <= bytes.size(); length += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + length, sizeof word);
-        if ((word & 0x8080'8080'8080'8080ULL) != 0) break;
+        std::memcpy(&word, data + length, sizeof word);
+        if ((word & highBits) != 0) break;
     }
-    while (length < bytes.size() && static_cast<unsigned char>(bytes[length]) < 0x80) ++length;
+    while (length < bytes.size() && static_cast<unsigned char>(data[length]) < 0x80) ++length;
     return length;
 }
 
@@ -101,50 +110,78 @@ struct MarkerScratch {
     }
 };
 
+// The markers one scan found. Each pattern is compiled to match at most once per scan, so an
+// index arrives once; the scan stops when all have.
 struct MarkerScanState {
-    std::vector<bool>* found;
-    std::size_t remaining;
+    std::vector<std::size_t> found;
+    std::size_t patterns;
 };
 
 int markerLiteralFound(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
     auto& state = *static_cast<MarkerScanState*>(context);
-    if (!(*state.found)[id]) {
-        (*state.found)[id] = true;
-        --state.remaining;
-    }
-    return state.remaining == 0 ? 1 : 0; // every marker found: stop the scan
+    state.found.push_back(id);
+    return state.found.size() == state.patterns ? 1 : 0; // every marker found: stop the scan
 }
 #endif
 
 } // namespace
 
-MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatchEngine engine)
-    : markerCount_(markers.size()) {
-    std::vector<std::string> composed;
-    composed.reserve(markers.size());
-    for (const auto& marker : markers) composed.push_back(markerTextIsAscii(marker) ? marker : composedUnicode(marker));
+// The engine's own matcher: one Aho-Corasick automaton over the composed markers. Built when
+// first needed, which with Hyperscan at hand is only for a text it can't take: a scanner whose
+// markers all compiled never pays for the table.
+struct MarkerMatcher::Automaton {
+    explicit Automaton(const std::vector<std::string>& composed);
+    std::vector<std::size_t> match(std::string_view text, std::size_t markerCount) const;
 
+    std::size_t classCount = 1;
+    std::uint8_t byteClass[256] = {};
+    // transitions[state * classCount + class]: the next state, failures already resolved, with
+    // kReportsMarkers set when that state ends a marker itself or along its failure chain.
+    static constexpr std::int32_t kReportsMarkers = 0x4000'0000;
+    static constexpr std::int32_t kStateMask = kReportsMarkers - 1;
+    std::vector<std::int32_t> transitions;
+    // The nearest state at or behind each state (along failure links) that ends a marker; -1: none.
+    std::vector<std::int32_t> outputLink;
+    // For each state that ends markers: the next such state along its failure chain; -1: none.
+    std::vector<std::int32_t> failureOutput;
+    // For each state that ends markers: where its marker indices start in outputMarkers.
+    std::vector<std::int32_t> outputBegin;
+    std::vector<std::int32_t> outputEnd;
+    std::vector<std::int32_t> outputMarkers;
+    // Dense numbering of the states that end markers (-1 for the others), for per-text marks.
+    std::vector<std::int32_t> terminalIndex;
+    std::size_t terminalCount = 0;
+};
+
+// The composed markers and, once built, their automaton; shared by copies of a matcher.
+struct MarkerMatcher::LazyAutomaton {
+    std::vector<std::string> composed;
+    std::once_flag once;
+    std::unique_ptr<const Automaton> built;
+};
+
+MarkerMatcher::Automaton::Automaton(const std::vector<std::string>& composed) {
     // Byte classes: every byte used by some marker gets its own column; all others share column 0.
     for (const auto& marker : composed) {
         for (char c : marker) {
-            auto& cls = byteClass_[static_cast<unsigned char>(c)];
-            if (cls == 0) cls = static_cast<std::uint8_t>(classCount_++);
+            auto& cls = byteClass[static_cast<unsigned char>(c)];
+            if (cls == 0) cls = static_cast<std::uint8_t>(classCount++);
         }
     }
 
     // The trie, with -1 for "no child yet".
-    std::vector<std::int32_t> children(classCount_, -1);
+    std::vector<std::int32_t> children(classCount, -1);
     std::vector<std::vector<std::int32_t>> ends(1);
     for (std::size_t index = 0; index < composed.size(); ++index) {
         const auto& marker = composed[index];
         if (marker.empty()) continue; // an empty marker never matches
         std::int32_t state = 0;
         for (char c : marker) {
-            const std::size_t slot = static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)];
+            const std::size_t slot = static_cast<std::size_t>(state) * classCount + byteClass[static_cast<unsigned char>(c)];
             if (children[slot] < 0) {
                 children[slot] = static_cast<std::int32_t>(ends.size());
                 ends.emplace_back();
-                children.resize(children.size() + classCount_, -1);
+                children.resize(children.size() + classCount, -1);
             }
             state = children[slot];
         }
@@ -152,16 +189,16 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatc
     }
 
     const std::size_t stateCount = ends.size();
-    transitions_.assign(stateCount * classCount_, 0);
-    outputLink_.assign(stateCount, -1);
+    transitions.assign(stateCount * classCount, 0);
+    outputLink.assign(stateCount, -1);
     std::vector<std::int32_t> failure(stateCount, 0);
 
     // Breadth first: a state's failure target is always settled before the state itself.
     std::queue<std::int32_t> pending;
-    for (std::size_t cls = 0; cls < classCount_; ++cls) {
+    for (std::size_t cls = 0; cls < classCount; ++cls) {
         const std::int32_t child = children[cls];
         if (child > 0) {
-            transitions_[cls] = child;
+            transitions[cls] = child;
             failure[static_cast<std::size_t>(child)] = 0;
             pending.push(child);
         }
@@ -170,44 +207,55 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatc
         const auto state = static_cast<std::size_t>(pending.front());
         pending.pop();
         const auto fail = static_cast<std::size_t>(failure[state]);
-        outputLink_[state] = !ends[state].empty() ? static_cast<std::int32_t>(state) : outputLink_[fail];
-        for (std::size_t cls = 0; cls < classCount_; ++cls) {
-            const std::int32_t child = children[state * classCount_ + cls];
+        outputLink[state] = !ends[state].empty() ? static_cast<std::int32_t>(state) : outputLink[fail];
+        for (std::size_t cls = 0; cls < classCount; ++cls) {
+            const std::int32_t child = children[state * classCount + cls];
             if (child > 0) {
-                failure[static_cast<std::size_t>(child)] = transitions_[fail * classCount_ + cls];
-                transitions_[state * classCount_ + cls] = child;
+                failure[static_cast<std::size_t>(child)] = transitions[fail * classCount + cls];
+                transitions[state * classCount + cls] = child;
                 pending.push(child);
             } else {
-                transitions_[state * classCount_ + cls] = transitions_[fail * classCount_ + cls];
+                transitions[state * classCount + cls] = transitions[fail * classCount + cls];
             }
         }
     }
 
     // Marker lists of the ending states, and for each of them the next ending state behind it.
-    outputBegin_.assign(stateCount, 0);
-    outputEnd_.assign(stateCount, 0);
-    terminalIndex_.assign(stateCount, -1);
+    outputBegin.assign(stateCount, 0);
+    outputEnd.assign(stateCount, 0);
+    terminalIndex.assign(stateCount, -1);
     for (std::size_t state = 0; state < stateCount; ++state) {
         if (ends[state].empty()) continue;
-        terminalIndex_[state] = static_cast<std::int32_t>(terminalCount_++);
-        outputBegin_[state] = static_cast<std::int32_t>(outputMarkers_.size());
-        outputMarkers_.insert(outputMarkers_.end(), ends[state].begin(), ends[state].end());
-        outputEnd_[state] = static_cast<std::int32_t>(outputMarkers_.size());
+        terminalIndex[state] = static_cast<std::int32_t>(terminalCount++);
+        outputBegin[state] = static_cast<std::int32_t>(outputMarkers.size());
+        outputMarkers.insert(outputMarkers.end(), ends[state].begin(), ends[state].end());
+        outputEnd[state] = static_cast<std::int32_t>(outputMarkers.size());
     }
-    // outputLink_ of an ending state points at itself; the chain goes on through its failure.
-    failureOutput_.assign(stateCount, -1);
+    // outputLink of an ending state points at itself; the chain goes on through its failure.
+    failureOutput.assign(stateCount, -1);
     for (std::size_t state = 0; state < stateCount; ++state) {
-        if (!ends[state].empty()) failureOutput_[state] = outputLink_[static_cast<std::size_t>(failure[state])];
+        if (!ends[state].empty()) failureOutput[state] = outputLink[static_cast<std::size_t>(failure[state])];
     }
     // Mark every transition into a state with something to report, so the scan loop looks at
     // nothing but the table for all other bytes.
-    for (auto& next : transitions_) {
-        if (outputLink_[static_cast<std::size_t>(next)] >= 0) next |= kReportsMarkers;
+    for (auto& next : transitions) {
+        if (outputLink[static_cast<std::size_t>(next)] >= 0) next |= kReportsMarkers;
+    }
+
+}
+
+MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatchEngine engine)
+    : markerCount_(markers.size()), automaton_(std::make_shared<LazyAutomaton>()) {
+    std::vector<std::string>& composed = automaton_->composed;
+    composed.reserve(markers.size());
+    for (const auto& marker : markers) {
+        composed.push_back(markerTextIsAscii(marker) ? marker : composedUnicode(marker));
+        if (!composed.back().empty()) ++patternCount_;
     }
 
 #if CORVANE_HAVE_HYPERSCAN
     // Hyperscan needs SSSE3; without it, or if the markers don't compile, the automaton serves.
-    if (engine != MarkerMatchEngine::fastest || terminalCount_ == 0 || !literalLibraryAvailable()) return;
+    if (engine != MarkerMatchEngine::fastest || patternCount_ == 0 || !literalLibraryAvailable()) return;
     std::vector<const char*> expressions;
     std::vector<std::size_t> lengths;
     std::vector<unsigned int> flags;
@@ -236,6 +284,15 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, MarkerMatc
 #endif
 }
 
+const MarkerMatcher::Automaton& MarkerMatcher::automaton() const {
+    std::call_once(automaton_->once, [&] { automaton_->built = std::make_unique<const Automaton>(automaton_->composed); });
+    return *automaton_->built;
+}
+
+std::vector<std::size_t> MarkerMatcher::matchWithAutomaton(std::string_view text) const {
+    return automaton().match(text, markerCount_);
+}
+
 bool MarkerMatcher::literalLibraryAvailable() {
 #if CORVANE_HAVE_HYPERSCAN
     return hyperscanLibrary() != nullptr;
@@ -245,7 +302,7 @@ bool MarkerMatcher::literalLibraryAvailable() {
 }
 
 std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
-    if (terminalCount_ == 0) return {};
+    if (patternCount_ == 0) return {};
     // One pass over the common case: ASCII text is valid UTF-8 and composed already. Otherwise
     // the ASCII prefix holds whole characters, so only the rest needs validating.
     const std::size_t ascii = markerAsciiPrefixLength(bytes);
@@ -255,7 +312,7 @@ std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) con
 }
 
 std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text) const {
-    if (terminalCount_ == 0) return {};
+    if (patternCount_ == 0) return {};
 #if CORVANE_HAVE_HYPERSCAN
     if (literal_ && text.size() <= UINT_MAX) {
         thread_local MarkerScratch scratch;
@@ -263,49 +320,45 @@ std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text)
             if (hyperscanApi().alloc_scratch(literal_->database, &scratch.scratch) != HS_SUCCESS) return matchWithAutomaton(text);
             scratch.preparedSerial = literal_->serial;
         }
-        std::vector<bool> markerFound(markerCount_, false);
         // Every non-empty marker is a pattern of its own (repeats included), listed once in outputMarkers_.
-        MarkerScanState state{&markerFound, outputMarkers_.size()};
+        MarkerScanState state{{}, patternCount_};
         const auto status = hyperscanApi().scan(literal_->database, text.data(), static_cast<unsigned int>(text.size()), 0,
-                                    scratch.scratch, markerLiteralFound, &state);
+                                                scratch.scratch, markerLiteralFound, &state);
         if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) return matchWithAutomaton(text);
-        std::vector<std::size_t> found;
-        for (std::size_t index = 0; index < markerCount_; ++index) {
-            if (markerFound[index]) found.push_back(index);
-        }
-        return found;
+        std::sort(state.found.begin(), state.found.end());
+        return std::move(state.found);
     }
 #endif
     return matchWithAutomaton(text);
 }
 
-std::vector<std::size_t> MarkerMatcher::matchWithAutomaton(std::string_view text) const {
+std::vector<std::size_t> MarkerMatcher::Automaton::match(std::string_view text, std::size_t markerCount) const {
     std::vector<std::size_t> found;
-    std::vector<bool> markerFound(markerCount_, false);
-    std::vector<bool> terminalVisited(terminalCount_, false);
+    std::vector<bool> markerFound(markerCount, false);
+    std::vector<bool> terminalVisited(terminalCount, false);
     std::size_t visited = 0;
     std::int32_t state = 0;
-    const std::int32_t* table = transitions_.data();
+    const std::int32_t* table = transitions.data();
     for (char c : text) {
         const std::int32_t cell =
-            table[static_cast<std::size_t>(state) * classCount_ + byteClass_[static_cast<unsigned char>(c)]];
+            table[static_cast<std::size_t>(state) * classCount + byteClass[static_cast<unsigned char>(c)]];
         state = cell & kStateMask;
         if ((cell & kReportsMarkers) == 0) continue;
         // Report every marker ending here: the ending states along the failure chain. A chain
         // met before was reported in full then, so the walk stops at the first visited state.
-        for (std::int32_t out = outputLink_[static_cast<std::size_t>(state)]; out >= 0;
-             out = failureOutput_[static_cast<std::size_t>(out)]) {
-            const auto terminal = static_cast<std::size_t>(terminalIndex_[static_cast<std::size_t>(out)]);
+        for (std::int32_t out = outputLink[static_cast<std::size_t>(state)]; out >= 0;
+             out = failureOutput[static_cast<std::size_t>(out)]) {
+            const auto terminal = static_cast<std::size_t>(terminalIndex[static_cast<std::size_t>(out)]);
             if (terminalVisited[terminal]) break;
             terminalVisited[terminal] = true;
             ++visited;
-            for (std::int32_t i = outputBegin_[static_cast<std::size_t>(out)]; i < outputEnd_[static_cast<std::size_t>(out)]; ++i) {
-                markerFound[static_cast<std::size_t>(outputMarkers_[static_cast<std::size_t>(i)])] = true;
+            for (std::int32_t i = outputBegin[static_cast<std::size_t>(out)]; i < outputEnd[static_cast<std::size_t>(out)]; ++i) {
+                markerFound[static_cast<std::size_t>(outputMarkers[static_cast<std::size_t>(i)])] = true;
             }
         }
-        if (visited == terminalCount_) break; // every marker already found
+        if (visited == terminalCount) break; // every marker already found
     }
-    for (std::size_t index = 0; index < markerCount_; ++index) {
+    for (std::size_t index = 0; index < markerCount; ++index) {
         if (markerFound[index]) found.push_back(index);
     }
     return found;

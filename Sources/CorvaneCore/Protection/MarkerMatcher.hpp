@@ -9,8 +9,9 @@
 // engine was built with it and the processor runs it (it skips ahead through text that cannot
 // start a marker, many bytes per step), otherwise by one Aho-Corasick automaton: each byte costs
 // one table look-up whatever the number of signatures; bytes that occur in no marker share one
-// column of the table, so the table stays small. Both are built once per database and give the
-// same answers.
+// column of the table, so the table stays small. Both give the same answers. Hyperscan's database
+// is compiled once per matcher; the automaton is built on first use, which with Hyperscan at hand
+// is only for a text it can't take.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,28 +50,15 @@ public:
 
 private:
     struct LiteralDatabase;
+    struct Automaton;
+    struct LazyAutomaton;
+    const Automaton& automaton() const;
     std::vector<std::size_t> matchWithAutomaton(std::string_view text) const;
-    std::shared_ptr<const LiteralDatabase> literal_;
 
     std::size_t markerCount_ = 0;
-    std::size_t classCount_ = 1;
-    std::uint8_t byteClass_[256] = {};
-    // transitions_[state * classCount_ + class]: the next state, failures already resolved, with
-    // kReportsMarkers set when that state ends a marker itself or along its failure chain.
-    static constexpr std::int32_t kReportsMarkers = 0x4000'0000;
-    static constexpr std::int32_t kStateMask = kReportsMarkers - 1;
-    std::vector<std::int32_t> transitions_;
-    // The nearest state at or behind each state (along failure links) that ends a marker; -1: none.
-    std::vector<std::int32_t> outputLink_;
-    // For each state that ends markers: the next such state along its failure chain; -1: none.
-    std::vector<std::int32_t> failureOutput_;
-    // For each state that ends markers: where its marker indices start in outputMarkers_.
-    std::vector<std::int32_t> outputBegin_;
-    std::vector<std::int32_t> outputEnd_;
-    std::vector<std::int32_t> outputMarkers_;
-    // Dense numbering of the states that end markers (-1 for the others), for per-text marks.
-    std::vector<std::int32_t> terminalIndex_;
-    std::size_t terminalCount_ = 0;
+    std::size_t patternCount_ = 0; // the markers that are not empty
+    std::shared_ptr<const LiteralDatabase> literal_;
+    std::shared_ptr<LazyAutomaton> automaton_;
 };
 
 } // namespace corvane
