@@ -82,7 +82,7 @@ std::vector<FileMetadata> FileScanner::similarImageAnalysisFiles(const std::vect
     auto images = qualifyingImages(files, maximumFileBytes);
     std::stable_sort(images.begin(), images.end(), [](const FileMetadata& a, const FileMetadata& b) {
         if (a.allocatedSize != b.allocatedSize) return a.allocatedSize < b.allocatedSize;
-        return a.url.string() < b.url.string();
+        return a.url.native() < b.url.native();
     });
     if (limit && *limit < static_cast<int>(images.size())) images.resize(static_cast<std::size_t>(std::max(*limit, 0)));
     return images;
