@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "CorvaneCore/Files/FileScanner.hpp"
@@ -310,6 +311,28 @@ TEST_F(FileScannerTest, AnalysisBudgetsAndImageNotices) {
     EXPECT_EQ(analysed[0].url, home / "a.JPEG");
     EXPECT_EQ(analysed[1].url, home / "b.jpg");
     EXPECT_TRUE(scanner.similarImageAnalysisFiles(images, 0, std::nullopt).empty());
+}
+
+// A download folder the budget keeps out of the index is listed beside the other finders; its
+// installer is still found, and a copy of it in the index still makes it an exact duplicate.
+TEST_F(FileScannerTest, DownloadFolderPastTheBudgetIsStillSearched) {
+    home.write("Documents/copy.dmg", "installer bytes");
+    home.write("Documents/notes.txt", "notes");
+    home.write("Downloads/setup.dmg", "installer bytes");
+    home.write("Downloads/other.dmg", "another installer");
+    FileScanOptions options;
+    options.maximumTotalFiles = 2;
+    const auto result = FileScanner().scan(context, selected({"Documents", "Downloads"}), settings, options);
+    EXPECT_EQ(messagesOf(result.issues),
+              std::vector<std::string>{"Files scan reached the configured file-indexing budget after 2 file(s)."});
+    std::map<std::string, SafetyClassification> downloads;
+    for (const auto& candidate : result.candidates) {
+        if (candidate.kind == CandidateKind::download) downloads[candidate.path.value_or("?")] = candidate.safety;
+    }
+    EXPECT_EQ(downloads, (std::map<std::string, SafetyClassification>{
+                             {"~/Downloads/other.dmg", SafetyClassification::reviewRecommended},
+                             {"~/Downloads/setup.dmg", SafetyClassification::safeDefault},
+                         }));
 }
 
 TEST_F(FileScannerTest, RootsThatAreFilesLinksMissingOrSkippedNames) {
