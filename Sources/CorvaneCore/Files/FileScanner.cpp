@@ -332,13 +332,17 @@ std::optional<std::vector<std::size_t>> analysisCut(std::size_t count, FileAt fi
         keys.push_back(AnalysisKey{preferred, file.allocatedSize, &file.url.native(), i});
     }
     const auto kept = static_cast<std::size_t>(std::max(*limit, 0));
-    std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end(),
-                      [](const AnalysisKey& a, const AnalysisKey& b) {
-                          if (a.preferred != b.preferred) return a.preferred;
-                          if (a.size != b.size) return a.size > b.size;
-                          if (const int order = a.path->compare(*b.path); order != 0) return order < 0;
-                          return a.index < b.index;
-                      });
+    const auto before = [](const AnalysisKey& a, const AnalysisKey& b) {
+        if (a.preferred != b.preferred) return a.preferred;
+        if (a.size != b.size) return a.size > b.size;
+        if (const int order = a.path->compare(*b.path); order != 0) return order < 0;
+        return a.index < b.index;
+    };
+    // The order is total (positions break ties), so selecting the kept keys and then sorting only
+    // them gives exactly a partial sort's first `kept`, in linear time plus a sort of those.
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::nth_element(keys.begin(), end, keys.end(), before);
+    std::sort(keys.begin(), end, before);
     std::vector<std::size_t> positions(kept);
     for (std::size_t i = 0; i < kept; ++i) positions[i] = keys[i].index;
     return positions;
