@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Files/LargeFileClassification.hpp"
 #include "CorvaneCore/Files/StandardPathText.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -312,6 +314,28 @@ TEST_F(FileScannerTest, AnalysisBudgetsAndImageNotices) {
     EXPECT_TRUE(scanner.similarImageAnalysisFiles(images, 0, std::nullopt).empty());
 }
 
+// A download folder the budget keeps out of the index is listed beside the other finders; its
+// installer is still found, and a copy of it in the index still makes it an exact duplicate.
+TEST_F(FileScannerTest, DownloadFolderPastTheBudgetIsStillSearched) {
+    home.write("Documents/copy.dmg", "installer bytes");
+    home.write("Documents/notes.txt", "notes");
+    home.write("Downloads/setup.dmg", "installer bytes");
+    home.write("Downloads/other.dmg", "another installer");
+    FileScanOptions options;
+    options.maximumTotalFiles = 2;
+    const auto result = FileScanner().scan(context, selected({"Documents", "Downloads"}), settings, options);
+    EXPECT_EQ(messagesOf(result.issues),
+              std::vector<std::string>{"Files scan reached the configured file-indexing budget after 2 file(s)."});
+    std::map<std::string, SafetyClassification> downloads;
+    for (const auto& candidate : result.candidates) {
+        if (candidate.kind == CandidateKind::download) downloads[candidate.path.value_or("?")] = candidate.safety;
+    }
+    EXPECT_EQ(downloads, (std::map<std::string, SafetyClassification>{
+                             {"~/Downloads/other.dmg", SafetyClassification::reviewRecommended},
+                             {"~/Downloads/setup.dmg", SafetyClassification::safeDefault},
+                         }));
+}
+
 TEST_F(FileScannerTest, RootsThatAreFilesLinksMissingOrSkippedNames) {
     home.write("single.bin", "one file");
     home.write("node_modules/pkg/index.js", "module");
@@ -423,6 +447,36 @@ TEST(FileScannerHelpers, AnalysisFilesKeepTheLargestAndPreferredFirst) {
     ASSERT_EQ(unique.size(), 2u);
     EXPECT_EQ(unique[0].allocatedSize, 1);
     EXPECT_EQ(unique[1].allocatedSize, 2);
+}
+
+// Whatever the budget, the files kept are the first ones of a stable sort of the whole list:
+// preferred extensions, then larger, then by path, ties in list order (repeated paths included).
+TEST(FileScannerHelpers, AnalysisFilesMatchAStableSortForEveryBudget) {
+    std::vector<FileMetadata> files;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "/d/f" + std::to_string(i % 13) + (i % 5 == 0 ? ".ZIP" : ".txt");
+        files.push_back(FileMetadata{name, false, 100 * (i % 3), i, {}, {}, {}});
+    }
+    const std::set<std::string> zip{"zip"};
+    for (const std::set<std::string>* preferred : {static_cast<const std::set<std::string>*>(nullptr), &zip}) {
+        auto reference = files;
+        std::stable_sort(reference.begin(), reference.end(), [&](const FileMetadata& a, const FileMetadata& b) {
+            const bool pa = preferred && preferred->count(lowercasedPathExtension(a.url)) > 0;
+            const bool pb = preferred && preferred->count(lowercasedPathExtension(b.url)) > 0;
+            if (pa != pb) return pa;
+            if (a.allocatedSize != b.allocatedSize) return a.allocatedSize > b.allocatedSize;
+            return a.url.native() < b.url.native();
+        });
+        std::vector<const FileMetadata*> addresses;
+        for (const auto& file : files) addresses.push_back(&file);
+        for (int limit = 0; limit < static_cast<int>(files.size()); ++limit) {
+            const std::vector<FileMetadata> expected(reference.begin(), reference.begin() + limit);
+            EXPECT_EQ(FileScanner::analysisFiles(files, limit, preferred), expected) << limit;
+            std::vector<FileMetadata> picked;
+            for (const FileMetadata* file : FileScanner::analysisFiles(addresses, limit, preferred)) picked.push_back(*file);
+            EXPECT_EQ(picked, expected) << limit;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 
 namespace corvane {
 namespace {
@@ -25,6 +26,25 @@ TEST(LargeFileClassifier, KindsByLastWholeExtension) {
         {"/x/config.yml", LargeFileKind::sourceCode},    {"/x/trailing.", LargeFileKind::other},
     };
     for (const auto& [path, kind] : cases) EXPECT_EQ(classifier.kind(path), kind) << path;
+}
+
+// The extension is read from the text without building a path; it must still follow the
+// standard library's rule for every shape of name, dotted folders and trailing slashes included.
+TEST(LargeFileClassifier, PathExtensionFollowsTheStandardRule) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x/Movie.MKV", "mkv"},     {"/x/backup.tar.GZ", "gz"}, {"/x/.profile", ""},     {"/x/.", ""},
+        {"/x/..", ""},               {"/x/..x", "x"},           {"/x/.a.b", "b"},        {"/x/trailing.", ""},
+        {"/x/Tool.App/", "app"},     {"/x/Tool.app//", "app"},  {"/x.d/Makefile", ""},   {"/", ""},
+        {"", ""},                    {"name.JPG", "jpg"},       {"/x/a b.Tar", "tar"},   {"//", ""},
+    };
+    for (const auto& [path, extension] : cases) {
+        EXPECT_EQ(lowercasedPathExtension(path), extension) << path;
+        std::string text = path;
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        std::string reference = std::filesystem::path(text).extension().string();
+        if (!reference.empty()) reference.erase(0, 1);
+        EXPECT_EQ(lowercasedPathExtension(path), asciiLowercased(reference)) << path;
+    }
 }
 
 TEST(LargeFileClassifier, SizeBucketsIncludeTheirLowerBound) {

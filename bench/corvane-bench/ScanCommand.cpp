@@ -1,14 +1,19 @@
 // corvane-bench scan --home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep]
-//                    [--modules a,b] [--now ISO8601]
+//                    [--modules a,b] [--now ISO8601] [--timings]
 // Runs the whole one-pass scan over DIR as the home folder, with the settings stored in that
 // home (defaults when there are none), and prints the report, the selection plan and the health
 // summary as JSON. --depth and --modules override the stored depth and enabled modules. The
-// elapsed time, and which enabled modules have no scanner wired in yet, go to stderr.
+// elapsed time, and which enabled modules have no scanner wired in yet, go to stderr; with
+// --timings also each module's wall and processor time and the process's peak memory once it
+// finished (modules run one after another, so the differences are the module's own).
 // --system-paths also inspects the system-wide locations under the system root. Locations stand
 // where this machine keeps them (~/.cache beside ~/Library/Caches) unless CORVANE_HOME_LAYOUT=macos.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -25,7 +30,57 @@ namespace corvane::bench {
 namespace {
 
 constexpr const char* usage =
-    "--home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601]";
+    "--home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601] "
+    "[--timings]";
+
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& value) { return static_cast<double>(value.tv_sec) + value.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs a module's scanner and prints its times to stderr when it returns.
+class TimedModuleScanner final : public VellScanModuleScanning {
+public:
+    TimedModuleScanner(CorvaneModule module, VellScanEngine::Scanner inner) : module_(module), inner_(std::move(inner)) {}
+
+    VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
+                              const VellScanLiveProgressHandler& liveProgress) const override {
+        const auto started = std::chrono::steady_clock::now();
+        const double processorAtStart = processorSeconds();
+        auto result = inner_->scan(context, settings, liveProgress);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "module %-14s %8.3f s wall %8.3f s processor, peak so far %7.1f MB\n",
+                     std::string(toString(module_)).c_str(), wall, processorSeconds() - processorAtStart,
+                     peakMegabytes());
+        return result;
+    }
+
+private:
+    CorvaneModule module_;
+    VellScanEngine::Scanner inner_;
+};
+
+void timeEveryModule(VellScanEngine& engine) {
+    for (const auto module : VellScanEngine::scanOrder()) {
+        auto inner = engine.scanner(module);
+        if (!inner) continue;
+        const auto timed = std::make_shared<TimedModuleScanner>(module, inner);
+        for (VellScanEngine::Scanner* slot :
+             {&engine.cleanScanner, &engine.guardScanner, &engine.tuneScanner, &engine.appScanner, &engine.fileScanner,
+              &engine.storageMapScanner, &engine.cloudScanner, &engine.localAIScanner,
+              &engine.appleSiliconHealthScanner}) {
+            if (*slot == inner) *slot = timed;
+        }
+    }
+}
 
 std::optional<std::set<CorvaneModule>> parseModules(const std::string& list) {
     std::set<CorvaneModule> modules;
@@ -86,7 +141,8 @@ int runScanCommand(const std::vector<std::string>& arguments) {
         context.now = *now;
     }
 
-    const auto engine = makeVellScanEngine();
+    auto engine = makeVellScanEngine();
+    if (std::find(arguments.begin(), arguments.end(), "--timings") != arguments.end()) timeEveryModule(engine);
     const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), home);
     const auto started = std::chrono::steady_clock::now();
     const auto report = engine.scan(context, settings, evaluator, std::make_shared<ScanCancellationToken>());

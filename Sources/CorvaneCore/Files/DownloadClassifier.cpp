@@ -188,8 +188,14 @@ DownloadSourceApp DownloadClassifier::sourceApp(const std::filesystem::path& url
 
 DownloadClassification DownloadClassifier::classify(const FileMetadata& file, const ScanContext& context,
                                                     std::optional<std::string> exactDuplicateHash) const {
+    return classify(file, context, std::move(exactDuplicateHash), browserHistoryStores(context));
+}
+
+DownloadClassification DownloadClassifier::classify(const FileMetadata& file, const ScanContext& context,
+                                                    std::optional<std::string> exactDuplicateHash,
+                                                    const std::vector<DownloadHistoryStore>& historyStores) const {
     DownloadClassification result;
-    result.browserHistoryStores = browserHistoryStores(context);
+    result.browserHistoryStores = historyStores;
     result.fileName = file.url.filename().string();
     result.sourceApp = sourceApp(file.url, context);
     result.fileType = fileType(file.url);

@@ -121,6 +121,11 @@ class DownloadClassifier {
 public:
     DownloadClassification classify(const FileMetadata& file, const ScanContext& context,
                                      std::optional<std::string> exactDuplicateHash) const;
+    // The same with the context's history stores (browserHistoryStores) looked up once by a caller
+    // that classifies many files: each look-up tests several places on disk.
+    DownloadClassification classify(const FileMetadata& file, const ScanContext& context,
+                                     std::optional<std::string> exactDuplicateHash,
+                                     const std::vector<DownloadHistoryStore>& historyStores) const;
     static DownloadFileType fileType(const std::filesystem::path& url);
     static DownloadAgeBucket ageBucket(std::optional<Date> date, Date now);
     static DownloadSizeBucket sizeBucket(std::int64_t bytes);

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <chrono>
-#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -105,17 +104,19 @@ bool mayBeInstallerOrArchive(const FileMetadata& file) {
 
 } // namespace
 
-FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
-                                                   const FileScanScope& scope, const FileScanOptions& options) const {
+DownloadFolderFiles FileScanner::downloadFolderFiles(const ScanContext& context,
+                                                    const std::vector<FileMetadata>& scannedFiles,
+                                                    const FileScanScope& scope, const FileScanOptions& options) const {
     const DownloadClassifier classifier;
     const auto roots = classifier.downloadedFileRoots(context);
 
-    // The indexed downloads, and which download folders they cover: each path's standardized text
-    // is read once (the walker's paths are standard already) and tested against the roots' texts.
+    // Which indexed files lie in a download folder, and which folders the index reached: each
+    // path's standardized text is read once (the walker's paths are standard already) and tested
+    // against the roots' texts.
     std::vector<std::string> rootTexts;
     rootTexts.reserve(roots.size());
     for (const auto& root : roots) rootTexts.push_back(FileSystemUtilities::standardizedPath(root).string());
-    std::vector<FileMetadata> downloadList;
+    DownloadFolderFiles folders;
     std::vector<bool> covered(roots.size(), false);
     std::string scratch;
     for (const auto& file : scannedFiles) {
@@ -126,7 +127,7 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
             inside = true;
             covered[r] = true;
         }
-        if (inside) downloadList.push_back(file);
+        if (inside) folders.indexed.push_back(&file);
     }
 
     // A download folder the index did not reach is listed on its own when the scope covers it.
@@ -136,37 +137,70 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
         if (!scope.includesWholeHomeOrDrive() && !scope.contains(root)) continue;
         std::optional<std::int64_t> cap;
         if (options.maximumFilesPerRoot) cap = *options.maximumFilesPerRoot;
-        auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4, context.cancellationToken.get(), cap,
-                                                                    options.skippedDirectoryNames);
-        std::move(files.begin(), files.end(), std::back_inserter(downloadList));
+        folders.listed.push_back(FileSystemUtilities::recursivelyEnumerateFiles(
+            root, 4, context.cancellationToken.get(), cap, options.skippedDirectoryNames));
+    }
+    return folders;
+}
+
+FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
+                                                   const FileScanScope& scope, const FileScanOptions& options) const {
+    return downloadCandidates(context, scannedFiles, downloadFolderFiles(context, scannedFiles, scope, options), scope,
+                              options);
+}
+
+FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
+                                                   const DownloadFolderFiles& folders, const FileScanScope& scope,
+                                                   const FileScanOptions& options) const {
+    const DownloadClassifier classifier;
+    // Downloads and the files hashed below are picked by address: only the few files handed to
+    // hashing are copied.
+    std::vector<const FileMetadata*> downloadList = folders.indexed;
+    for (const auto& files : folders.listed) {
+        for (const auto& file : files) downloadList.push_back(&file);
     }
     const auto downloads = uniqueFiles(downloadList);
+    std::vector<const FileMetadata*>().swap(downloadList);
 
     // An identical installer or archive anywhere in the scanned area makes a download a duplicate.
     // Only installers and archives are gathered (every name of one path shares its extension), then
-    // the first of each path is kept: no copy of the whole index.
-    std::vector<FileMetadata> installersAndArchives;
-    for (const auto* list : {&scannedFiles, &downloads}) {
-        for (const auto& file : *list) {
-            if (!file.isDirectory && mayBeInstallerOrArchive(file) && isInstallerOrArchive(file)) {
-                installersAndArchives.push_back(file);
-            }
+    // the first of each path is kept.
+    std::vector<const FileMetadata*> installersAndArchives;
+    auto gather = [&](const FileMetadata& file) {
+        if (!file.isDirectory && mayBeInstallerOrArchive(file) && isInstallerOrArchive(file)) {
+            installersAndArchives.push_back(&file);
         }
+    };
+    for (const auto& file : scannedFiles) gather(file);
+    for (const FileMetadata* file : downloads) gather(*file);
+    std::vector<FileMetadata> hashed;
+    {
+        const auto chosen = analysisFiles(uniqueFiles(installersAndArchives), options.maximumDuplicateAnalysisFiles,
+                                          &installerAndArchiveExtensions());
+        hashed.reserve(chosen.size());
+        for (const FileMetadata* file : chosen) hashed.push_back(*file);
     }
-    const auto hashable = uniqueFiles(installersAndArchives);
-    const auto hashes = duplicateHashByPath(
-        analysisFiles(hashable, options.maximumDuplicateAnalysisFiles, &installerAndArchiveExtensions()),
-        context.cancellationToken.get());
+    const auto hashes = duplicateHashByPath(hashed, context.cancellationToken.get());
+    std::vector<FileMetadata>().swap(hashed);
 
     const Date staleCutoff = context.now - staleDownloadAge;
     FileCandidateBatch batch;
-    for (const auto& file : downloads) {
+    const auto historyStores = classifier.browserHistoryStores(context);
+    std::string key;
+    std::string scratch;
+    for (const FileMetadata* listed : downloads) {
+        const FileMetadata& file = *listed;
         if (file.isDirectory) continue;
         std::optional<std::string> hash;
-        if (auto it = hashes.find(FileSystemUtilities::standardizedPath(file.url).string()); it != hashes.end()) {
-            hash = it->second;
+        if (!hashes.empty()) {
+            key.assign(standardPathText(file.url, scratch));
+            if (auto it = hashes.find(key); it != hashes.end()) hash = it->second;
         }
-        const auto classification = classifier.classify(file, context, hash);
+        // Only installers, and archives with an identical copy, can qualify: anything else is
+        // passed over before it is classified.
+        const auto type = DownloadClassifier::fileType(file.url);
+        if (type != DownloadFileType::installer && !(type == DownloadFileType::archive && hash)) continue;
+        const auto classification = classifier.classify(file, context, hash, historyStores);
         if (!qualifies(classification)) continue;
         if (options.maximumDownloadCandidates &&
             static_cast<int>(batch.candidates.size()) >= *options.maximumDownloadCandidates) {

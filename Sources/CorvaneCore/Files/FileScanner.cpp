@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
@@ -148,13 +149,19 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     std::optional<std::string> lastPath;
     if (!files.empty()) lastPath = files.back().url.string();
 
+    // The download folders the index did not reach are listed on another thread while the other
+    // finders run; the download findings wait for that listing at the end.
+    auto downloadFolders = std::async(std::launch::async, [&] {
+        return downloadFolderFiles(context, files, scope, options);
+    });
+
     // Cut to the analysis budget only when it bites: otherwise the index itself is read, not a copy.
     const auto& duplicateBudget = options.maximumDuplicateAnalysisFiles;
     const bool duplicatesCut = duplicateBudget && *duplicateBudget < fileCount;
-    const std::vector<FileMetadata> cutDuplicateFiles =
+    std::vector<FileMetadata> cutDuplicateFiles =
         duplicatesCut ? analysisFiles(files, duplicateBudget) : std::vector<FileMetadata>();
     const std::vector<FileMetadata>& duplicateFiles = duplicatesCut ? cutDuplicateFiles : files;
-    const auto imageFiles =
+    auto imageFiles =
         similarImageAnalysisFiles(files, options.maximumSimilarImageAnalysisFiles, options.maximumSimilarImageFileBytes);
     const int imageCandidateCount = similarImageCandidateFileCount(files, options.maximumSimilarImageFileBytes);
 
@@ -193,14 +200,17 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     append(duplicateCandidates(duplicateFiles, context, scope, selectionContext, options.maximumDuplicateCandidates,
                                stageProgress(Stage::duplicates, 0.44, 0.24)),
            "Duplicate", options.maximumDuplicateCandidates);
+    std::vector<FileMetadata>().swap(cutDuplicateFiles);
     report(Stage::similarImages, 0, fileCount, std::nullopt, count(), 0.70);
 
     append(similarImageCandidates(imageFiles, context, scope, settings, options.maximumSimilarImageCandidates,
                                   stageProgress(Stage::similarImages, 0.70, 0.14)),
            "Similar-image", options.maximumSimilarImageCandidates);
+    std::vector<FileMetadata>().swap(imageFiles);
     report(Stage::downloads, fileCount, fileCount, std::nullopt, count(), 0.86);
 
-    append(downloadCandidates(context, files, scope, options), "Download", options.maximumDownloadCandidates);
+    append(downloadCandidates(context, files, downloadFolders.get(), scope, options), "Download",
+           options.maximumDownloadCandidates);
     report(Stage::finishing, fileCount, fileCount, lastPath, count(), 0.96);
 
     result.candidates = deduplicated(candidates);
@@ -217,7 +227,7 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMeta
     }
     std::stable_sort(large.begin(), large.end(), [](const FileMetadata* a, const FileMetadata* b) {
         if (a->allocatedSize != b->allocatedSize) return a->allocatedSize > b->allocatedSize;
-        return a->url.string() < b->url.string();
+        return a->url.native() < b->url.native();
     });
     FileCandidateBatch batch;
     if (limit && *limit < static_cast<int>(large.size())) {
@@ -280,28 +290,34 @@ std::vector<Item> keepingFirstOfEachKey(const std::vector<Item>& items, KeyOf ke
 
 } // namespace
 
-std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
-    // Keys are views of the paths' own text (standard already, as the walker lists them) or of
-    // standardized copies kept here; no string is built per file otherwise.
+namespace {
+
+// Positions of the first file of each standardised path among `count` files; order kept. Keys are
+// views of the paths' own text (standard already, as the walker lists them) or of standardized
+// copies kept here; no string is built per file otherwise.
+template <typename FileAt>
+std::vector<std::size_t> firstOfEachStandardPath(std::size_t count, FileAt fileAt) {
     std::unordered_set<std::string_view> seen;
-    seen.reserve(files.size());
+    seen.reserve(count);
     std::deque<std::string> standardized;
-    std::vector<FileMetadata> unique;
-    unique.reserve(files.size());
+    std::vector<std::size_t> unique;
+    unique.reserve(count);
     std::string scratch;
-    for (const auto& file : files) {
-        std::string_view key = standardPathText(file.url, scratch);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view key = standardPathText(fileAt(i).url, scratch);
         if (key.data() == scratch.data()) key = standardized.emplace_back(std::move(scratch));
-        if (seen.insert(key).second) unique.push_back(file);
+        if (seen.insert(key).second) unique.push_back(i);
     }
     return unique;
 }
 
-std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetadata>& files, std::optional<int> limit,
-                                                     const std::set<std::string>* preferredExtensions) {
-    if (!limit || *limit >= static_cast<int>(files.size())) return files;
-    // The order's keys are taken once per file; only the files kept are copied. Ties keep the
-    // files' own order, as a stable sort of the whole list would.
+// Positions of the files an analysis under `limit` reads, in the order analysisFiles gives them;
+// nothing when the limit does not cut. The order's keys are taken once per file; ties keep the
+// files' own order, as a stable sort of the whole list would.
+template <typename FileAt>
+std::optional<std::vector<std::size_t>> analysisCut(std::size_t count, FileAt fileAt, std::optional<int> limit,
+                                                    const std::set<std::string>* preferredExtensions) {
+    if (!limit || *limit >= static_cast<int>(count)) return std::nullopt;
     struct AnalysisKey {
         bool preferred;
         std::int64_t size;
@@ -309,24 +325,72 @@ std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetad
         std::size_t index;
     };
     std::vector<AnalysisKey> keys;
-    keys.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto& file = files[i];
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FileMetadata& file = fileAt(i);
         const bool preferred = preferredExtensions && preferredExtensions->count(lowercasedPathExtension(file.url)) > 0;
         keys.push_back(AnalysisKey{preferred, file.allocatedSize, &file.url.native(), i});
     }
     const auto kept = static_cast<std::size_t>(std::max(*limit, 0));
-    std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end(),
-                      [](const AnalysisKey& a, const AnalysisKey& b) {
-                          if (a.preferred != b.preferred) return a.preferred;
-                          if (a.size != b.size) return a.size > b.size;
-                          if (const int order = a.path->compare(*b.path); order != 0) return order < 0;
-                          return a.index < b.index;
-                      });
-    std::vector<FileMetadata> sorted;
-    sorted.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) sorted.push_back(files[keys[i].index]);
-    return sorted;
+    const auto before = [](const AnalysisKey& a, const AnalysisKey& b) {
+        if (a.preferred != b.preferred) return a.preferred;
+        if (a.size != b.size) return a.size > b.size;
+        if (const int order = a.path->compare(*b.path); order != 0) return order < 0;
+        return a.index < b.index;
+    };
+    // The order is total (positions break ties), so selecting the kept keys and then sorting only
+    // them gives exactly a partial sort's first `kept`, in linear time plus a sort of those.
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::nth_element(keys.begin(), end, keys.end(), before);
+    std::sort(keys.begin(), end, before);
+    std::vector<std::size_t> positions(kept);
+    for (std::size_t i = 0; i < kept; ++i) positions[i] = keys[i].index;
+    return positions;
+}
+
+} // namespace
+
+std::vector<FileMetadata> FileScanner::uniqueFiles(const std::vector<FileMetadata>& files) {
+    std::vector<FileMetadata> unique;
+    for (std::size_t i : firstOfEachStandardPath(files.size(), [&](std::size_t at) -> const FileMetadata& {
+             return files[at];
+         })) {
+        unique.push_back(files[i]);
+    }
+    return unique;
+}
+
+std::vector<const FileMetadata*> FileScanner::uniqueFiles(const std::vector<const FileMetadata*>& files) {
+    std::vector<const FileMetadata*> unique;
+    for (std::size_t i : firstOfEachStandardPath(files.size(), [&](std::size_t at) -> const FileMetadata& {
+             return *files[at];
+         })) {
+        unique.push_back(files[i]);
+    }
+    return unique;
+}
+
+std::vector<FileMetadata> FileScanner::analysisFiles(const std::vector<FileMetadata>& files, std::optional<int> limit,
+                                                     const std::set<std::string>* preferredExtensions) {
+    const auto cut = analysisCut(files.size(), [&](std::size_t at) -> const FileMetadata& { return files[at]; }, limit,
+                                 preferredExtensions);
+    if (!cut) return files;
+    std::vector<FileMetadata> kept;
+    kept.reserve(cut->size());
+    for (std::size_t i : *cut) kept.push_back(files[i]);
+    return kept;
+}
+
+std::vector<const FileMetadata*> FileScanner::analysisFiles(const std::vector<const FileMetadata*>& files,
+                                                            std::optional<int> limit,
+                                                            const std::set<std::string>* preferredExtensions) {
+    const auto cut = analysisCut(files.size(), [&](std::size_t at) -> const FileMetadata& { return *files[at]; },
+                                 limit, preferredExtensions);
+    if (!cut) return files;
+    std::vector<const FileMetadata*> kept;
+    kept.reserve(cut->size());
+    for (std::size_t i : *cut) kept.push_back(files[i]);
+    return kept;
 }
 
 std::vector<ScanCandidate> FileScanner::deduplicated(const std::vector<ScanCandidate>& candidates) {
@@ -342,10 +406,13 @@ ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int 
 }
 
 std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope, const Index& index) {
-    std::unordered_set<std::size_t> productiveIndexes(index.rootOfFile.begin(), index.rootOfFile.end());
+    std::vector<bool> productive(scope.roots.size(), false);
+    for (std::size_t i : index.rootOfFile) {
+        if (i < productive.size()) productive[i] = true;
+    }
     std::unordered_set<std::string> productiveRoots;
-    for (std::size_t i : productiveIndexes) {
-        if (i < scope.roots.size()) productiveRoots.insert(standardizedText(scope.roots[i].url));
+    for (std::size_t i = 0; i < productive.size(); ++i) {
+        if (productive[i]) productiveRoots.insert(standardizedText(scope.roots[i].url));
     }
     std::vector<ScanIssue> issues;
     for (const auto& root : scope.roots) {

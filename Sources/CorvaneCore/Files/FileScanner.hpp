@@ -38,6 +38,12 @@ struct FileCandidateBatch {
     bool limitReached = false;
 };
 
+// Where the download findings look (FileScanner::downloadFolderFiles).
+struct DownloadFolderFiles {
+    std::vector<const FileMetadata*> indexed; // into the index, in index order
+    std::vector<std::vector<FileMetadata>> listed; // per folder listed on its own, in folder order
+};
+
 struct FileScanResult {
     std::vector<ScanCandidate> candidates;
     std::vector<ScanIssue> issues;
@@ -111,15 +117,29 @@ public:
 
     FileCandidateBatch downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
                                           const FileScanScope& scope, const FileScanOptions& options) const;
+    // The files of the download folders: the indexed ones, and a listing of each folder the index
+    // did not reach that the scope covers. The scan gathers them as soon as the index is made, so
+    // that listing runs beside the other finders.
+    DownloadFolderFiles downloadFolderFiles(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
+                                            const FileScanScope& scope, const FileScanOptions& options) const;
+    // `scannedFiles` must outlive `folders`, which points into it.
+    FileCandidateBatch downloadCandidates(const ScanContext& context, const std::vector<FileMetadata>& scannedFiles,
+                                          const DownloadFolderFiles& folders, const FileScanScope& scope,
+                                          const FileScanOptions& options) const;
 
     // ---- shared helpers
 
-    // The first of several files with the same standardised path; order kept.
+    // The first of several files with the same standardised path; order kept. The second form
+    // picks among records held elsewhere, copying none.
     static std::vector<FileMetadata> uniqueFiles(const std::vector<FileMetadata>& files);
+    static std::vector<const FileMetadata*> uniqueFiles(const std::vector<const FileMetadata*>& files);
     // The files handed to an analysis under a budget: unchanged without a limit or when it is not
     // below their number; otherwise preferred extensions first, then largest, then by path.
     static std::vector<FileMetadata> analysisFiles(const std::vector<FileMetadata>& files, std::optional<int> limit,
                                                    const std::set<std::string>* preferredExtensions = nullptr);
+    static std::vector<const FileMetadata*> analysisFiles(const std::vector<const FileMetadata*>& files,
+                                                          std::optional<int> limit,
+                                                          const std::set<std::string>* preferredExtensions = nullptr);
     // The first finding of each kind and path (display name without a path); order kept.
     static std::vector<ScanCandidate> deduplicated(const std::vector<ScanCandidate>& candidates);
     static ScanIssue candidateSurfaceLimitIssue(const std::string& title, int limit);

@@ -55,11 +55,18 @@ const std::array<LargeFileAccessBucket, 5>& allLargeFileAccessBuckets() {
 }
 
 std::string lowercasedPathExtension(const std::filesystem::path& url) {
-    std::string text = url.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    std::string extension = std::filesystem::path(text).extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    return asciiLowercased(extension);
+    // std::filesystem's rule, read straight from the text: called for every indexed file, so no
+    // path (and its list of components) is built. Trailing "/" are ignored; a name that is "." or
+    // "..", or whose only dot leads it, has none.
+    std::string_view text = url.native();
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    const std::string_view name = text.substr(text.rfind('/') + 1);
+    if (name.size() <= 2 && name.starts_with('.')) return {};
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = asciiLowercase(c);
+    return extension;
 }
 
 std::string LargeFileClassification::groupKey() const {

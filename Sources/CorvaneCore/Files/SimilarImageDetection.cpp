@@ -19,15 +19,9 @@
 namespace corvane {
 namespace {
 
-std::vector<FileMetadata> qualifyingImages(const std::vector<FileMetadata>& files,
-                                           std::optional<std::int64_t> maximumFileBytes) {
-    std::vector<FileMetadata> images;
-    for (const auto& file : files) {
-        if (file.isDirectory || !hasSimilarImageExtension(file)) continue;
-        if (maximumFileBytes && file.allocatedSize > *maximumFileBytes) continue;
-        images.push_back(file);
-    }
-    return images;
+bool qualifiesForSimilarImages(const FileMetadata& file, std::optional<std::int64_t> maximumFileBytes) {
+    if (file.isDirectory || !hasSimilarImageExtension(file)) return false;
+    return !maximumFileBytes || file.allocatedSize <= *maximumFileBytes;
 }
 
 // The facts of one finding the review screens show beside the image.
@@ -79,18 +73,27 @@ Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata
 std::vector<FileMetadata> FileScanner::similarImageAnalysisFiles(const std::vector<FileMetadata>& files,
                                                                  std::optional<int> limit,
                                                                  std::optional<std::int64_t> maximumFileBytes) const {
-    auto images = qualifyingImages(files, maximumFileBytes);
-    std::stable_sort(images.begin(), images.end(), [](const FileMetadata& a, const FileMetadata& b) {
-        if (a.allocatedSize != b.allocatedSize) return a.allocatedSize < b.allocatedSize;
-        return a.url.string() < b.url.string();
+    // Ordered by address; only the images kept are copied.
+    std::vector<const FileMetadata*> images;
+    for (const auto& file : files) {
+        if (qualifiesForSimilarImages(file, maximumFileBytes)) images.push_back(&file);
+    }
+    std::stable_sort(images.begin(), images.end(), [](const FileMetadata* a, const FileMetadata* b) {
+        if (a->allocatedSize != b->allocatedSize) return a->allocatedSize < b->allocatedSize;
+        return a->url.native() < b->url.native();
     });
     if (limit && *limit < static_cast<int>(images.size())) images.resize(static_cast<std::size_t>(std::max(*limit, 0)));
-    return images;
+    std::vector<FileMetadata> kept;
+    kept.reserve(images.size());
+    for (const FileMetadata* image : images) kept.push_back(*image);
+    return kept;
 }
 
 int FileScanner::similarImageCandidateFileCount(const std::vector<FileMetadata>& files,
                                                 std::optional<std::int64_t> maximumFileBytes) const {
-    return static_cast<int>(qualifyingImages(files, maximumFileBytes).size());
+    return static_cast<int>(std::count_if(files.begin(), files.end(), [&](const FileMetadata& file) {
+        return qualifiesForSimilarImages(file, maximumFileBytes);
+    }));
 }
 
 std::vector<SimilarImageGroup> FileScanner::similarImageGroups(const std::vector<FileMetadata>& files,
