@@ -228,6 +228,81 @@ TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegu
     EXPECT_EQ(DesktopApplications::iconFile("/usr/share/pixmaps/old.xpm", sources), tree.root / "usr/share/pixmaps/old.xpm");
 }
 
+// Icons that are symbolic links: the image reader refuses links on its way, so enrichment records
+// the resolved place, but only when the link leads into an icon or pixmaps folder or into the
+// application's own folder; a link that leads to any other file records no icon.
+TEST(DesktopApplicationIcons, ALinkIsRecordedResolvedOnlyWhenItLeadsWhereIconsLive) {
+    AppsFixtureTree tree;
+    DesktopApplicationSources sources;
+    sources.systemRoot = tree.root;
+    sources.homeFolder = tree.home;
+    sources.userDataFolder = tree.home / ".local/share";
+    const auto exports = tree.root / "var/lib/flatpak/exports/share";
+    sources.systemDataFolders = {tree.root / "usr/share", exports};
+    const auto userIcons = tree.home / ".local/share/icons/hicolor/48x48/apps";
+    const auto systemIcons = tree.root / "usr/share/icons/hicolor/48x48/apps";
+
+    // A Flatpak's icon, exported as a link into its deploy folder through its "current" and
+    // "active" links, as Flatpak lays them out.
+    const auto app = tree.root / "var/lib/flatpak/app/org.example.Paint";
+    const auto deploy = app / "x86_64/stable/0123abcd";
+    const auto deployedIcon = deploy / "export/share/icons/hicolor/48x48/apps/org.example.Paint.png";
+    writeFixtureFile(deployedIcon, "paint");
+    fs::create_directory_symlink("0123abcd", app / "x86_64/stable/active");
+    fs::create_directory_symlink("x86_64/stable", app / "current");
+    fs::create_directories(exports / "icons/hicolor/48x48/apps");
+    fs::create_symlink("../../../../../../app/org.example.Paint/current/active/export/share/icons/hicolor/48x48/apps/"
+                       "org.example.Paint.png",
+                       exports / "icons/hicolor/48x48/apps/org.example.Paint.png");
+
+    // Files outside every icon place, and links to them.
+    const auto secret = tree.home / "secret";
+    writeFixtureFile(secret / "key.png", "private");
+    writeFixtureFile(tree.root / "etc/shadow.png", "private");
+    fs::create_directories(userIcons);
+    fs::create_symlink(secret / "key.png", userIcons / "stolen.png");
+    writeFixtureFile(systemIcons / "plain.png", "plain");
+    fs::create_symlink("../../../etc/shadow.png", tree.root / "usr/share/icons/shadowed.png");
+    // A theme icon linked to the pixmaps folder, which is an icon place.
+    writeFixtureFile(tree.root / "usr/share/pixmaps/tool.png", "tool");
+    fs::create_symlink("../../../../pixmaps/tool.png", systemIcons / "tool.png");
+    // A link into an icon place that is itself a link out of it.
+    fs::create_symlink(secret / "key.png", tree.root / "usr/share/pixmaps/relay.png");
+    fs::create_symlink("../../../../pixmaps/relay.png", systemIcons / "relay.png");
+    // A theme folder of the user's that is a link into the secret folder.
+    writeFixtureFile(secret / "theme/48x48/apps/borrowed.png", "private");
+    fs::create_directory_symlink(secret / "theme", tree.home / ".local/share/icons/borrowed");
+
+    const auto entry = [&](const char* name) { return tree.root / "usr/share/applications" / name; };
+    const struct {
+        const char* label;
+        std::string icon;
+        fs::path appPath;
+        std::optional<fs::path> recorded;
+    } cases[] = {
+        {"Flatpak export, the app's deploy folder", "org.example.Paint", fs::canonical(app / "current/active"),
+         fs::canonical(deployedIcon)},
+        {"Flatpak export, the exports' icon folder", "org.example.Paint", entry("paint.desktop"), std::nullopt},
+        {"a plain file, as written", "plain", entry("plain.desktop"), systemIcons / "plain.png"},
+        {"a link into the pixmaps folder", "tool", entry("tool.desktop"), fs::canonical(tree.root / "usr/share/pixmaps/tool.png")},
+        {"a link to a private file", "stolen", entry("stolen.desktop"), std::nullopt},
+        {"an absolute icon linked to a system file", "/usr/share/icons/shadowed.png", entry("s.desktop"), std::nullopt},
+        {"a link to a link out of the icon places", "relay", entry("relay.desktop"), std::nullopt},
+        {"a linked theme folder", (tree.home / ".local/share/icons/borrowed/48x48/apps/borrowed.png").string(),
+         entry("borrowed.desktop"), std::nullopt},
+        {"a link into the app's own folder", "stolen", secret, fs::canonical(secret / "key.png")},
+    };
+    const auto context = tree.context();
+    for (const auto& c : cases) {
+        AppRecord record;
+        record.path = c.appPath.string();
+        record.metadata["iconName"] = c.icon;
+        const auto enriched = DesktopApplications::enriched(record, sources, context);
+        const std::optional<std::string> expected = c.recorded ? std::optional(c.recorded->string()) : std::nullopt;
+        EXPECT_EQ(enriched.iconPath, expected) << c.label;
+    }
+}
+
 TEST(DesktopApplicationReaders, FlatpakPermissionsTakeTheLabelsThatFit) {
     const struct {
         const char* context;

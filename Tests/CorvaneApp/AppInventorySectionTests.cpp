@@ -16,6 +16,7 @@
 #include "CorvaneApp/ModuleScreen/AppInventoryPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/AppInventoryPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/OneLineText.hpp"
+#include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -316,6 +317,36 @@ TEST(AppIconFile, TheSourceKeepsABundlesImageInsideTheBundleAndTheAddressRoundTr
         }
     }
     EXPECT_EQ(appIconSourceFromID(QStringLiteral("%2Fa%20b/%2Fx%25%2Fy%C3%A9")), (AppIconSource{"/a b", "/x%/y\u00E9"}));
+}
+
+// A Flatpak exports its icon as a link into its deploy folder: the tile shows that image, while
+// an icon linked to a file outside the icon places and the app's folder still shows the symbol.
+TEST(AppIconFile, AnExportedLinkShowsAndALinkOutOfTheIconPlacesDoesNot) {
+    corvane::testing::TempDir folder;
+    const auto deploy = folder.mkdir("flatpak/app/org.example.Paint/x86_64/stable/0123abcd");
+    folder.write("flatpak/app/org.example.Paint/x86_64/stable/0123abcd/export/share/icons/hicolor/48x48/apps/paint.png",
+                 "PAINT");
+    folder.write("secret/key.png", "PRIVATE");
+    const auto icons = folder.mkdir("flatpak/exports/share/icons/hicolor/48x48/apps");
+    std::filesystem::create_symlink("../../../../../../app/org.example.Paint/x86_64/stable/0123abcd/export/share/icons/"
+                                    "hicolor/48x48/apps/paint.png",
+                                    icons / "paint.png");
+    std::filesystem::create_symlink(folder.path() / "secret/key.png", icons / "key.png");
+    DesktopApplicationSources sources;
+    sources.homeFolder = folder.path();
+    sources.systemRoot = folder.path();
+    sources.userDataFolder = folder.path() / "flatpak/exports/share";
+    ScanContext context;
+    context.homeDirectory = folder.path();
+
+    const auto shown = [&](const char* iconName) {
+        AppRecord app;
+        app.path = std::filesystem::canonical(deploy).string();
+        app.metadata["iconName"] = iconName;
+        return AppIconFile::read(AppInventoryPresenter::iconSource(DesktopApplications::enriched(app, sources, context)));
+    };
+    EXPECT_EQ(shown("paint"), std::optional<std::string>("PAINT"));
+    EXPECT_EQ(shown("key"), std::nullopt);
 }
 
 // ---- The section's model over the view model

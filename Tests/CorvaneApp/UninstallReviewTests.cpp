@@ -134,7 +134,7 @@ TEST(UninstallReviewPresenter, OutsideTextStaysLiteralOnOneLineAndAMissingPathLe
     auto review = reviewOf({reviewBundle(), orphan});
     review.plan.app.name = "<b>x</b>\r\nTwo\u2028Lines";
     const auto p = reviewPresent(review);
-    EXPECT_EQ(p.title, "Uninstall <b>x</b>  Two Lines");
+    EXPECT_EQ(p.title, "Uninstall <b>x</b> Two Lines") << "a CR LF pair is one break";
     const auto rows = reviewRows(review);
     EXPECT_EQ(rows[1].name, "Orphan file");
     EXPECT_EQ(rows[1].detail, "Launch Agent \u00B7 ");

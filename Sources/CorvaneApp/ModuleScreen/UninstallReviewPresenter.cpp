@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CorvaneApp/ModuleScreen/OneLineText.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -19,8 +20,8 @@ UninstallReviewRow uninstallReviewRow(std::string id, const std::string& name, c
     UninstallReviewRow row;
     row.id = std::move(id);
     row.symbol = role.find(uninstallReviewBundleRole) != std::string::npos ? "app" : "doc";
-    row.name = UninstallReviewPresenter::oneLine(name);
-    row.detail = UninstallReviewPresenter::titleCased(role) + uninstallReviewSeparator + UninstallReviewPresenter::oneLine(path);
+    row.name = oneLineText(name);
+    row.detail = UninstallReviewPresenter::titleCased(role) + uninstallReviewSeparator + oneLineText(path);
     row.sizeText = sizeText;
     row.spokenValue = role + ", " + sizeText;
     return row;
@@ -50,34 +51,13 @@ std::string UninstallReviewPresenter::titleCased(std::string_view text) {
     return out;
 }
 
-std::string UninstallReviewPresenter::oneLine(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-            out += ' ';
-        } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') { // U+0085
-            out += ' ';
-            ++i;
-        } else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) { // U+2028, U+2029
-            out += ' ';
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallReviewInput& input) {
     UninstallReviewPresentation p;
     if (!input.review) return p;
     const PendingAppUninstallAction& review = *input.review;
     const AppUninstallPlan& plan = review.plan;
     const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
-    const std::string name = oneLine(plan.app.name);
+    const std::string name = oneLineText(plan.app.name);
 
     // One pass over the plan: the related rows, their sum, the total and the protected count.
     std::int64_t totalBytes = 0;

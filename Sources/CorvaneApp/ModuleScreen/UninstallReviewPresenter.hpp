@@ -40,9 +40,6 @@ struct UninstallReviewPresenter {
     // Each blank-separated word with its first letter in capitals and the rest in lower case
     // (ASCII letters; other characters stay as they are).
     static std::string titleCased(std::string_view text);
-    // One line of outside text: every line break (LF, CR, VT, FF, NEL, U+2028, U+2029) becomes a
-    // blank, so a name read from another program's files never adds a line.
-    static std::string oneLine(std::string_view text);
 };
 
 } // namespace corvane::app

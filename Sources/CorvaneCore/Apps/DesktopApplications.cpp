@@ -15,6 +15,7 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Platform/DesktopEntry.hpp"
 #include "CorvaneCore/Platform/ElfExecutableHeader.hpp"
+#include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane {
 
@@ -158,6 +159,34 @@ std::optional<fs::path> desktopExecutable(const DesktopEntry& entry, const Deskt
     if (!AppBundleFiles::isPlainFileName(*first)) return std::nullopt;
     for (const auto& folder : sources.executableFolders) {
         if (desktopIsRegularFile(folder / program)) return folder / program;
+    }
+    return std::nullopt;
+}
+
+// The icon file as the image reader may read it: with no symbolic link anywhere on its path.
+// Icons are often links (Flatpak exports each one as a link into the app's deploy folder), so a
+// found file is recorded at its resolved place; but a link is followed only into a place where
+// icons live (the icon and pixmaps folders of the data folders, Flatpak's exports among them) or
+// into the application's own folder. A link that leads anywhere else gives no icon, so nothing
+// outside those places is ever read as an image.
+std::optional<fs::path> desktopLinkFreeIcon(const fs::path& found, const fs::path& appPath,
+                                            const DesktopApplicationSources& sources) {
+    const auto written = fsu::standardizedPath(found);
+    const auto resolved = NoFollowFileOperations::fullyResolvedPath(written);
+    if (resolved == written) return written;
+    std::vector<fs::path> bases{sources.userDataFolder};
+    bases.insert(bases.end(), sources.systemDataFolders.begin(), sources.systemDataFolders.end());
+    std::vector<fs::path> roots;
+    for (const auto& base : bases) {
+        roots.push_back(base / "icons");
+        roots.push_back(base / "pixmaps");
+    }
+    std::error_code error;
+    if (appPath.is_absolute() && fs::is_directory(appPath, error)) roots.push_back(appPath);
+    for (const auto& root : roots) {
+        if (root.empty() || !root.is_absolute()) continue;
+        const auto resolvedRoot = NoFollowFileOperations::fullyResolvedPath(fsu::standardizedPath(root));
+        if (resolvedRoot != "/" && resolved != resolvedRoot && fsu::isContained(resolved, resolvedRoot)) return resolved;
     }
     return std::nullopt;
 }
@@ -393,7 +422,10 @@ AppRecord enriched(const AppRecord& record, const DesktopApplicationSources& sou
     }
     completed.iconPath.reset();
     if (const auto* icon = metadataValue("iconName")) {
-        if (const auto file = iconFile(*icon, sources)) completed.iconPath = file->string();
+        const auto file = iconFile(*icon, sources);
+        if (const auto linkFree = file ? desktopLinkFreeIcon(*file, path, sources) : std::nullopt) {
+            completed.iconPath = linkFree->string();
+        }
     }
     completed.lastOpenedAt.reset();
     if (const auto item = fsu::metadata(path)) completed.lastOpenedAt = item->contentAccessDate;
