@@ -23,10 +23,10 @@ namespace {
 constexpr std::size_t kEdgeBytes = 65'536;
 constexpr std::int64_t kWholeSketchBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
 constexpr std::size_t kChunkBytes = 1'048'576;
-// The most of the arena one file of a side-by-side comparison reads into at a time: a quarter of
+// The most of the arena one file of a side-by-side comparison reads into at a time: an eighth of
 // a chunk keeps a worker's touched memory small where a few large files are compared (the usual
 // case), and a pread of this size costs no more per byte than a larger one.
-constexpr std::size_t kSlotBytes = kChunkBytes / 4;
+constexpr std::size_t kSlotBytes = kChunkBytes / 8;
 // Read memory of one worker, shared out among the files it compares side by side.
 constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
 // Files of one size held open and compared side by side (each gets at least 64 KiB of the arena);
