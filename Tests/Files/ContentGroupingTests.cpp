@@ -153,6 +153,23 @@ TEST(ContentGrouping, ComparesFilesToTheirEndWhenTheyGrewSinceListing) {
     }
 }
 
+// Files cut short since they were listed are read to their actual end, not to the listed size:
+// two cut alike are duplicates of each other, one cut elsewhere or left whole is not.
+TEST(ContentGrouping, ComparesFilesToTheirEndWhenTheyShrankSinceListing) {
+    for (std::size_t size : {std::size_t{700}, std::size_t{300'000}, std::size_t{3 * 1'048'576 + 5}}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const std::string content = contentGroupingBytes(size, 11);
+        std::vector<FileMetadata> files;
+        for (const char* name : {"cut-a", "cut-b", "cut-elsewhere", "whole"}) {
+            files.push_back(contentGroupingMetadata(dir.write(name, content)));
+        }
+        const std::map<std::string, std::size_t> cuts{{"cut-a", size - 3}, {"cut-b", size - 3}, {"cut-elsewhere", size - 5}};
+        for (const auto& [name, length] : cuts) std::filesystem::resize_file(dir / name, length);
+        EXPECT_EQ(namedGroups(groupFilesByContent(files), files), (std::vector<std::vector<std::string>>{{"cut-a", "cut-b"}}));
+    }
+}
+
 // Cancelled part-way: no further file is read, and whatever groups come back are whole and true.
 TEST(ContentGrouping, CancelledPartWayReturnsOnlyTrueGroups) {
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <xxhash.h>
@@ -22,10 +23,10 @@ namespace {
 constexpr std::size_t kEdgeBytes = 65'536;
 constexpr std::int64_t kWholeSketchBytes = 2 * static_cast<std::int64_t>(kEdgeBytes);
 constexpr std::size_t kChunkBytes = 1'048'576;
-// The most of the arena one file of a side-by-side comparison reads into at a time: a quarter of
+// The most of the arena one file of a side-by-side comparison reads into at a time: an eighth of
 // a chunk keeps a worker's touched memory small where a few large files are compared (the usual
 // case), and a pread of this size costs no more per byte than a larger one.
-constexpr std::size_t kSlotBytes = kChunkBytes / 4;
+constexpr std::size_t kSlotBytes = kChunkBytes / 8;
 // Read memory of one worker, shared out among the files it compares side by side.
 constexpr std::size_t kArenaBytes = 2 * kChunkBytes;
 // Files of one size held open and compared side by side (each gets at least 64 KiB of the arena);
@@ -94,10 +95,14 @@ UniqueFileDescriptor openForReading(const GroupedFiles& files, std::size_t file)
 }
 
 // Fills `buffer` from `offset` until full or the end of the file; the byte count, or -1 on a
-// read error.
-ssize_t readAt(int fd, unsigned char* buffer, std::size_t capacity, std::int64_t offset) {
+// read error. A read that comes back short at or past `listedEnd` (the size the listing gave) has
+// met the end of the file, so the one more call that would return nothing is saved; short of
+// it (a file that shrank, or a file system that reads in pieces) reading goes on until a read
+// returns nothing.
+ssize_t readAt(int fd, unsigned char* buffer, std::size_t capacity, std::int64_t offset, std::int64_t listedEnd) {
     std::size_t filled = 0;
     while (filled < capacity) {
+        if (filled > 0 && offset + static_cast<std::int64_t>(filled) >= listedEnd) break;
         const ssize_t count = ::pread(fd, buffer + filled, capacity - filled, static_cast<off_t>(offset) + static_cast<off_t>(filled));
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -221,7 +226,7 @@ bool compareSideBySide(std::span<OpenFile> files, std::int64_t size, const ScanC
         parts.clear();
         for (std::size_t member : current.members) {
             unsigned char* const bytes = arena + member * slot;
-            counts[member] = readAt(files[member].handle.get(), bytes, length, offset);
+            counts[member] = readAt(files[member].handle.get(), bytes, length, offset, size);
             if (counts[member] < 0) continue; // unreadable: in no set
             auto part = std::find_if(parts.begin(), parts.end(), [&](const std::vector<std::size_t>& p) {
                 const std::size_t leader = p.front();
@@ -274,13 +279,13 @@ std::optional<std::uint64_t> sketchOf(const GroupedFiles& files, std::size_t ind
     if (!file.valid()) return std::nullopt;
     unsigned char* const buffer = workerArena();
     if (size <= kWholeSketchBytes) {
-        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, 0);
+        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, 0, size);
         if (count < 0) return std::nullopt;
         return XXH3_64bits(buffer, static_cast<std::size_t>(count));
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_RANDOM);
-    const ssize_t head = readAt(file.get(), buffer, kEdgeBytes, 0);
-    const ssize_t tail = readAt(file.get(), buffer + kEdgeBytes, kEdgeBytes, size - static_cast<std::int64_t>(kEdgeBytes));
+    const ssize_t head = readAt(file.get(), buffer, kEdgeBytes, 0, size);
+    const ssize_t tail = readAt(file.get(), buffer + kEdgeBytes, kEdgeBytes, size - static_cast<std::int64_t>(kEdgeBytes), size);
     if (head < 0 || tail < 0) return std::nullopt;
     // A file that shrank since it was listed may have read short; the lengths go into the hash
     // with the bytes (head first), so only equal reads give equal sketches.
@@ -292,7 +297,8 @@ std::optional<std::uint64_t> sketchOf(const GroupedFiles& files, std::size_t ind
 
 // The SHA-256 of one whole file, for candidate sets too crowded to compare side by side: files
 // of one size with the same SHA-256 are duplicates by definition.
-std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index, const ScanCancellationToken* token) {
+std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index, std::int64_t size,
+                                    const ScanCancellationToken* token) {
     const UniqueFileDescriptor file = openForReading(files, index);
     if (!file.valid()) return std::nullopt;
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -300,7 +306,7 @@ std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index
     Sha256 digest;
     for (std::int64_t offset = 0;;) {
         if (token && !token->waitIfPaused()) return std::nullopt;
-        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, offset);
+        const ssize_t count = readAt(file.get(), buffer, kChunkBytes, offset, size);
         if (count < 0) return std::nullopt;
         digest.update(buffer, static_cast<std::size_t>(count));
         if (static_cast<std::size_t>(count) < kChunkBytes) return digest.finish();
@@ -308,17 +314,38 @@ std::optional<std::string> sha256Of(const GroupedFiles& files, std::size_t index
     }
 }
 
+// Whether the files a task opens are worth announcing to the system before they are read: the
+// first one is asked for its first byte without waiting for the disk, and where that byte is in
+// memory already the rest of the task most likely is too (a warm cache), so the calls are saved.
+struct ReadAheadChoice {
+    bool decided = false;
+    bool announce = true;
+
+    bool shouldAnnounce(int fd) {
+        if (!decided) {
+            decided = true;
+            unsigned char byte = 0;
+            iovec vector{&byte, 1};
+            announce = ::preadv2(fd, &vector, 1, 0, RWF_NOWAIT) != 1;
+        }
+        return announce;
+    }
+};
+
 // Opens the listed files (those that fail to open join no set) and asks the system to start
 // reading what the comparison reads first: whole small files, the edges of large ones. From a
 // cold cache the reads of all files of a task then queue at once rather than one after another;
-// from a warm one this costs a call per file.
-std::vector<OpenFile> openListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size) {
+// from a warm one (as `readAhead` finds) nothing is asked.
+std::vector<OpenFile> openListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size,
+                                 ReadAheadChoice& readAhead) {
     std::vector<OpenFile> open;
     open.reserve(candidates.size());
     for (std::size_t file : candidates) {
         UniqueFileDescriptor handle = openForReading(files, file);
         if (!handle.valid()) continue;
-        if (size > kWholeSketchBytes) {
+        if (!readAhead.shouldAnnounce(handle.get())) {
+            // In memory already: nothing to ask for.
+        } else if (size > kWholeSketchBytes) {
             ::posix_fadvise(handle.get(), 0, static_cast<off_t>(kEdgeBytes), POSIX_FADV_WILLNEED);
             ::posix_fadvise(handle.get(), static_cast<off_t>(size) - static_cast<off_t>(kEdgeBytes),
                             static_cast<off_t>(kEdgeBytes), POSIX_FADV_WILLNEED);
@@ -332,7 +359,8 @@ std::vector<OpenFile> openListed(std::span<const std::size_t> candidates, const 
 
 bool compareListed(std::span<const std::size_t> candidates, const GroupedFiles& files, std::int64_t size,
                    const ScanCancellationToken* token, std::vector<IdenticalSet>& sets) {
-    auto open = openListed(candidates, files, size);
+    ReadAheadChoice readAhead;
+    auto open = openListed(candidates, files, size, readAhead);
     return compareSideBySide(open, size, token, sets);
 }
 
@@ -473,7 +501,8 @@ std::vector<ContentGroup> groupContent(const GroupedFiles& files, const ScanCanc
             // Every file of the task is opened first, so that all of them are being read in.
             std::vector<std::vector<OpenFile>> open;
             open.reserve(task.buckets.size());
-            for (std::size_t b : task.buckets) open.push_back(openListed(buckets[b].files, files, buckets[b].size));
+            ReadAheadChoice readAhead;
+            for (std::size_t b : task.buckets) open.push_back(openListed(buckets[b].files, files, buckets[b].size, readAhead));
             for (std::size_t i = 0; i < task.buckets.size(); ++i) {
                 auto& bucket = buckets[task.buckets[i]];
                 std::vector<IdenticalSet> sets;
@@ -526,7 +555,8 @@ std::vector<ContentGroup> groupContent(const GroupedFiles& files, const ScanCanc
             [&](std::size_t index) {
                 const auto& task = secondRound[index];
                 if (task.hashOne) {
-                    wholeDigests[index] = sha256Of(files, task.candidates.front(), cancellationToken);
+                    wholeDigests[index] =
+                        sha256Of(files, task.candidates.front(), buckets[task.bucket].size, cancellationToken);
                 } else if (!compareListed(task.candidates, files, buckets[task.bucket].size, cancellationToken,
                                           secondSets[index])) {
                     secondSets[index].clear();
