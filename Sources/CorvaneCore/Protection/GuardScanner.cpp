@@ -185,17 +185,17 @@ private:
                 chain.push_back(at);
                 at = folders_[at].parent;
             }
-            int fd = base->get();
-            UniqueFileDescriptor current;
+            // The folders on the way are kept too: the next folder wanted is most often a
+            // sibling, one open away from a parent kept here.
             for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
                 int error = 0;
-                current = NoFollowFileOperations::openChildFolder(fd, folders_[*step].name, error);
-                if (!current.valid()) return nullptr;
-                fd = current.get();
+                UniqueFileDescriptor child = NoFollowFileOperations::openChildFolder(base->get(), folders_[*step].name, error);
+                if (!child.valid()) return nullptr;
+                base = std::make_shared<const UniqueFileDescriptor>(std::move(child));
+                if (recent_.size() >= kKeptOpen) recent_.erase(recent_.begin());
+                recent_[*step] = base;
             }
-            found = std::make_shared<const UniqueFileDescriptor>(std::move(current));
-            if (recent_.size() >= kKeptOpen) recent_.erase(recent_.begin());
-            recent_[index] = found;
+            found = std::move(base);
         }
         return found;
     }
@@ -206,7 +206,7 @@ private:
         return nullptr;
     }
 
-    static constexpr std::size_t kKeptOpen = 32;
+    static constexpr std::size_t kKeptOpen = 64;
     const std::vector<GuardListedFolder>& folders_;
     std::mutex mutex_;
     std::map<std::size_t, std::shared_ptr<const UniqueFileDescriptor>> roots_;
