@@ -4,8 +4,9 @@
 # developer build folders, project dependency trees, documents with exact duplicates, large
 # media files, downloads with installers and a Trash. Prints the medians of wall time, processor
 # time and peak memory over $CORVANE_BENCH_RUNS runs (at least 5) with the machine's load before
-# and after, the module counts, the reclaimable bytes and the health score, and fails unless
-# every run gives the same findings. There is no peer tool for this comparison.
+# and after, each module's median wall and processor time (corvane-bench scan --timings), the
+# module counts, the reclaimable bytes and the health score, and fails unless every run gives the
+# same findings. There is no peer tool for this comparison.
 set -euo pipefail
 : "${CORVANE_BENCH:?set by scripts/bench}" "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 source "$(dirname "$0")/alternating.bash"
@@ -115,12 +116,14 @@ summary = data["summary"]
 print(json.dumps([summary["candidateCount"], summary["moduleCandidateCounts"], summary["reclaimableBytes"],
                   summary["healthScore"], sorted(data["selectionPlan"]["selectedCandidateKeys"])]))' "$1"; }
 
-command_of[scan]="$CORVANE_BENCH scan --home $home --system-root $root --depth deep"
+command_of[scan]="$CORVANE_BENCH scan --home $home --system-root $root --depth deep --timings"
+: >"$out/scan-timings.txt"
 bench_print_load before
 same=yes
 reference=""
 for ((run = 1; run <= runs; run++)); do
   bench_alternate 1 scan
+  grep '^module ' "$out/scan.err" >>"$out/scan-timings.txt" || true
   walls+=("${median_wall[scan]}"); cpus+=("${median_cpu[scan]}"); peaks+=("${median_rss_kb[scan]}")
   current=$(findings "$out/scan.raw")
   if [[ -z $reference ]]; then reference=$current; elif [[ $current != "$reference" ]]; then same=no; fi
@@ -132,6 +135,16 @@ cp "$out/scan.raw" "$out/scan.json"
 bench_table "home: 200,000 files, deep (median of $runs)" scan
 bench_print_load after
 echo "same findings in every run: $same"
+python3 - "$out/scan-timings.txt" <<'PY'
+import statistics, sys
+walls, cpus = {}, {}
+for line in open(sys.argv[1]):
+    fields = line.split()  # module NAME WALL s wall CPU s processor, ...
+    walls.setdefault(fields[1], []).append(float(fields[2]))
+    cpus.setdefault(fields[1], []).append(float(fields[5]))
+print("modules (median wall / processor s): " +
+      ", ".join(f"{name} {statistics.median(walls[name]):.3f} / {statistics.median(cpus[name]):.3f}" for name in walls))
+PY
 python3 - "$out/scan.json" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))

@@ -84,6 +84,9 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
         index.rootOfFile.insert(index.rootOfFile.end(), files.size(), i);
         if (walked.size() == 1) {
             index.files.swap(files);
+            // The walk lists past a budget before it learns where the cut falls; the records it
+            // kept move into a buffer of their own size, so the rest isn't held to the end.
+            if (index.files.capacity() - index.files.size() > index.files.size() / 8) index.files.shrink_to_fit();
         } else {
             std::move(files.begin(), files.end(), std::back_inserter(index.files));
         }
