@@ -57,8 +57,8 @@ std::jmp_buf& pngJumpBuffer(const PngLibrary& library, png_structp png) {
 void ignoreWarning(png_structp, png_const_charp) {}
 
 // No object with a destructor lives in this frame: libpng leaves it by longjmp on errors.
-void decode(const PngLibrary& library, DescriptorInput& input, std::span<const ThumbnailRequest> requests, PictureThumbnailRead& read,
-            std::vector<ThumbnailResizer>& resizers, std::vector<std::uint8_t>& row) {
+void decode(const PngLibrary& library, DescriptorInput& input, std::span<const ThumbnailRequest> requests,
+            PictureThumbnailRead& read, std::vector<ThumbnailResizer>& resizers, std::vector<std::uint8_t>& row) {
     png_structp png = library.create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
     if (!png) return;
     png_infop info = library.create_info_struct(png);
