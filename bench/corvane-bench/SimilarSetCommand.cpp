@@ -243,7 +243,7 @@ struct Image {
         return *this;
     }
     ~Image() {
-        if (image) g_object_unref(image);
+        if (image) imageLibrary()->objectUnref(image);
     }
 };
 

@@ -3,11 +3,10 @@
 #include <array>
 #include <utility>
 
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
@@ -17,7 +16,7 @@ CloudOAuthPKCE::CloudOAuthPKCE(std::string verifier)
 
 CloudOAuthPKCE CloudOAuthPKCE::generate() {
     std::array<unsigned char, 32> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (cryptoApi().RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw CorvaneError("The system could not provide random bytes for the sign-in.");
     }
     return CloudOAuthPKCE(base64URLEncode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
@@ -25,7 +24,7 @@ CloudOAuthPKCE CloudOAuthPKCE::generate() {
 
 std::string CloudOAuthPKCE::s256Challenge(std::string_view codeVerifier) {
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(codeVerifier.data()), codeVerifier.size(), digest.data());
+    cryptoApi().SHA256(reinterpret_cast<const unsigned char*>(codeVerifier.data()), codeVerifier.size(), digest.data());
     return base64URLEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 

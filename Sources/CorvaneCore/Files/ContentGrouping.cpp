@@ -10,11 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/uio.h>
-#include <openssl/evp.h>
 #include <unistd.h>
+// XXH3 compiled in from its header: the same hashes, and no shared library for every start to load.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include "CorvaneCore/Files/CompactFileIndex.hpp"
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
@@ -129,33 +131,34 @@ std::string hexText(const unsigned char* digest, std::size_t length) {
 // on from the digest of their common beginning.
 class Sha256 {
 public:
-    Sha256() : context_(EVP_MD_CTX_new()) {
-        ok_ = context_ && algorithm() && EVP_DigestInit_ex(context_.get(), algorithm(), nullptr) == 1;
+    // Without libcrypto no digest is made (finish() gives none), as when it fails.
+    Sha256() : context_(cryptoLibrary() != nullptr ? cryptoLibrary()->EVP_MD_CTX_new() : nullptr) {
+        ok_ = context_ && algorithm() && cryptoLibrary()->EVP_DigestInit_ex(context_.get(), algorithm(), nullptr) == 1;
     }
     Sha256 fork() const {
         Sha256 copy(nullptr);
-        copy.context_.reset(EVP_MD_CTX_new());
-        copy.ok_ = ok_ && copy.context_ && EVP_MD_CTX_copy_ex(copy.context_.get(), context_.get()) == 1;
+        copy.context_.reset(ok_ ? cryptoLibrary()->EVP_MD_CTX_new() : nullptr);
+        copy.ok_ = ok_ && copy.context_ && cryptoLibrary()->EVP_MD_CTX_copy_ex(copy.context_.get(), context_.get()) == 1;
         return copy;
     }
     void update(const unsigned char* data, std::size_t size) {
-        if (ok_ && size > 0) ok_ = EVP_DigestUpdate(context_.get(), data, size) == 1;
+        if (ok_ && size > 0) ok_ = cryptoLibrary()->EVP_DigestUpdate(context_.get(), data, size) == 1;
     }
     std::optional<std::string> finish() {
         std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
         unsigned int length = 0;
-        if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1 || length != 32) return std::nullopt;
+        if (!ok_ || cryptoLibrary()->EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1 || length != 32) return std::nullopt;
         return hexText(digest.data(), length);
     }
 
 private:
     explicit Sha256(std::nullptr_t) {}
     static const EVP_MD* algorithm() {
-        static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        static EVP_MD* const md = cryptoLibrary()->EVP_MD_fetch(nullptr, "SHA256", nullptr);
         return md;
     }
     struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+        void operator()(EVP_MD_CTX* context) const { cryptoLibrary()->EVP_MD_CTX_free(context); }
     };
     std::unique_ptr<EVP_MD_CTX, Free> context_;
     bool ok_ = false;

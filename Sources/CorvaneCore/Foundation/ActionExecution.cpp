@@ -8,10 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 
 namespace corvane {
 
@@ -29,7 +26,7 @@ Date expiryAfter(Date now, double ttlSeconds) {
 const std::array<unsigned char, 32>& processTokenKey() {
     static const std::array<unsigned char, 32> key = [] {
         std::array<unsigned char, 32> bytes{};
-        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        if (cryptoApi().RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
             throw CorvaneError("The system could not provide random bytes for confirmation tokens.");
         }
         return bytes;
@@ -60,7 +57,7 @@ std::string tokenSignature(const ActionConfirmationToken& token) {
     const auto& key = processTokenKey();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+    if (!cryptoApi().HMAC(cryptoApi().EVP_sha256(), key.data(), static_cast<int>(key.size()),
               reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length)) {
         throw CorvaneError("The confirmation could not be signed.");
     }
@@ -77,7 +74,7 @@ bool hasValidSignature(const ActionConfirmationToken& token) {
     if (token.signature.empty()) return false;
     const auto expected = tokenSignature(token);
     return expected.size() == token.signature.size() &&
-           CRYPTO_memcmp(expected.data(), token.signature.data(), expected.size()) == 0;
+           cryptoApi().CRYPTO_memcmp(expected.data(), token.signature.data(), expected.size()) == 0;
 }
 
 // Redeemed token ids with their expiry.
@@ -130,7 +127,7 @@ std::string processKeyedDigest(std::string_view message) {
     const auto& key = processTokenKey();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+    if (!cryptoApi().HMAC(cryptoApi().EVP_sha256(), key.data(), static_cast<int>(key.size()),
               reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length)) {
         throw CorvaneError("The confirmation could not be signed.");
     }

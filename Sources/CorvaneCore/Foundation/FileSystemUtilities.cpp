@@ -17,12 +17,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
@@ -947,8 +947,10 @@ std::optional<std::string> sha256Hex(const fs::path& url, const ScanCancellation
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    const CryptoLibrary* crypto = cryptoLibrary();
+    if (crypto == nullptr) return std::nullopt;
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(crypto->EVP_MD_CTX_new(), crypto->EVP_MD_CTX_free);
+    if (!context || crypto->EVP_DigestInit_ex(context.get(), crypto->EVP_sha256(), nullptr) != 1) return std::nullopt;
 
     // Small files don't need a whole chunk of memory; one byte more than the size sees the end.
     const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
@@ -962,12 +964,12 @@ std::optional<std::string> sha256Hex(const fs::path& url, const ScanCancellation
             return std::nullopt; // a read error part-way gives no digest, never one of part of the file
         }
         if (count == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.get(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
+        if (crypto->EVP_DigestUpdate(context.get(), buffer.get(), static_cast<std::size_t>(count)) != 1) return std::nullopt;
     }
 
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
+    if (crypto->EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
     text.reserve(length * 2);

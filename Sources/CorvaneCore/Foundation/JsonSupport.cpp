@@ -1,7 +1,6 @@
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 
 #include <array>
 #include <cctype>
@@ -9,6 +8,7 @@
 #include <limits>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 
 namespace corvane {
 
@@ -102,7 +102,7 @@ std::optional<Date> parseISO8601(std::string_view text) {
 
 std::string makeUUID() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (cryptoApi().RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw CorvaneError("The system could not provide random bytes for an identifier.");
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);

@@ -31,6 +31,7 @@ LoadedLibrary load() {
     decltype(&vips_cache_set_max) cacheSetMax = nullptr;
     decltype(&vips_concurrency_set) concurrencySet = nullptr;
     decltype(&vips_vector_set_enabled) vectorSetEnabled = nullptr;
+    decltype(&g_log_set_handler) logSetHandler = nullptr;
     const bool bound = shared.bind(init, "vips_init") && shared.bind(cacheSetMax, "vips_cache_set_max") &&
                        shared.bind(concurrencySet, "vips_concurrency_set") &&
                        shared.bind(vectorSetEnabled, "vips_vector_set_enabled") &&
@@ -44,7 +45,9 @@ LoadedLibrary load() {
                        shared.bind(f.extractBand, "vips_extract_band") &&
                        shared.bind(f.castUchar, "vips_cast_uchar") &&
                        shared.bind(f.regionNew, "vips_region_new") &&
-                       shared.bind(f.regionPrepare, "vips_region_prepare");
+                       shared.bind(f.regionPrepare, "vips_region_prepare") &&
+                       shared.bind(f.objectRef, "g_object_ref") && shared.bind(f.objectUnref, "g_object_unref") &&
+                       shared.bind(logSetHandler, "g_log_set_handler");
     if (!bound || init("corvane") != 0) return library;
     // Results must follow the file as it is now, and thumbnails are never worth keeping.
     cacheSetMax(0);
@@ -59,7 +62,7 @@ LoadedLibrary load() {
     vectorSetEnabled(FALSE);
     // A damaged file is an ordinary result here (it has no thumbnail); the library's own
     // warnings about it would only flood the log of a scan over many photos.
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    logSetHandler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     library.started = true;
     return library;
 }

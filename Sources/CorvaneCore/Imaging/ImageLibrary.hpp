@@ -23,6 +23,10 @@ struct ImageLibrary {
     decltype(&vips_cast_uchar) castUchar;
     decltype(&vips_region_new) regionNew;
     decltype(&vips_region_prepare) regionPrepare;
+    // GObject's reference counting of libvips' images and regions, found through libvips' own
+    // dependencies so that no program links GObject for them.
+    decltype(&g_object_ref) objectRef;
+    decltype(&g_object_unref) objectUnref;
 };
 
 // The started library, configured for many small thumbnails decoded side by side; null when

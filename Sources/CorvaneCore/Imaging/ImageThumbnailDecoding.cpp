@@ -25,7 +25,7 @@ struct Reference {
     Reference(const Reference&) = delete;
     Reference& operator=(const Reference&) = delete;
     ~Reference() {
-        if (object) g_object_unref(object);
+        if (object) imageLibrary()->objectUnref(object);
     }
 };
 using ImageReference = Reference<VipsImage>;
@@ -76,7 +76,7 @@ private:
         if (in->Coding == VIPS_CODING_NONE && in->Bands == 3 && in->BandFmt == VIPS_FORMAT_UCHAR &&
             vips_.guessInterpretation(in) == VIPS_INTERPRETATION_sRGB) {
             out.object = in;
-            g_object_ref(in);
+            vips_.objectRef(in);
             return true;
         }
         ImageReference srgb;
@@ -86,7 +86,7 @@ private:
             if (vips_.extractBand(srgb.object, &bands.object, 0, "n", 3, nullptr) != 0) return false;
         } else {
             bands.object = srgb.object;
-            g_object_ref(bands.object);
+            vips_.objectRef(bands.object);
         }
         if (bands.object->Bands != 3) return false;
         return vips_.castUchar(bands.object, &out.object, nullptr) == 0;

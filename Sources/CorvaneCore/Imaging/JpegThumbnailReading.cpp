@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Imaging/ExifOrientation.hpp"
+#include "CorvaneCore/Imaging/JpegLibrary.hpp"
 
 namespace corvane {
 namespace {
@@ -76,40 +76,40 @@ int orientationOf(j_decompress_ptr info) {
 }
 
 // No object with a destructor lives in this frame: libjpeg leaves it by longjmp on errors.
-void decode(int descriptor, JOCTET* input, std::span<const ThumbnailRequest> requests, PictureThumbnailRead& read,
+void decode(const JpegLibrary& jpeg, int descriptor, JOCTET* input, std::span<const ThumbnailRequest> requests, PictureThumbnailRead& read,
             std::vector<ThumbnailResizer>& resizers, std::vector<std::uint8_t>& row) {
     jpeg_decompress_struct info;
     ErrorManager errors;
     DescriptorSource source;
     volatile bool pixelsStarted = false;
-    info.err = jpeg_std_error(&errors.pub);
+    info.err = jpeg.std_error(&errors.pub);
     errors.pub.error_exit = leaveOnError;
     errors.pub.emit_message = countWarnings;
     if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
+        jpeg.destroy_decompress(&info);
         read.outcome = pixelsStarted ? PictureReadOutcome::damaged : PictureReadOutcome::notTaken;
         return;
     }
-    jpeg_create_decompress(&info);
+    jpeg.CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
     source.descriptor = descriptor;
     source.buffer = input;
     source.pub.init_source = startSource;
     source.pub.fill_input_buffer = fillInput;
     source.pub.skip_input_data = skipInput;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.resync_to_restart = jpeg.resync_to_restart;
     source.pub.term_source = endSource;
     source.pub.bytes_in_buffer = 0;
     source.pub.next_input_byte = nullptr;
     info.src = &source.pub;
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
+    jpeg.save_markers(&info, JPEG_APP0 + 1, 0xffff);
 
     const int bands = [&] {
-        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return 0;
+        if (jpeg.read_header(&info, TRUE) != JPEG_HEADER_OK) return 0;
         if (info.out_color_space == JCS_GRAYSCALE) return 1;
         return info.out_color_space == JCS_RGB ? 3 : 0;
     }();
     if (bands == 0) {
-        jpeg_destroy_decompress(&info);
+        jpeg.destroy_decompress(&info);
         return;
     }
     read.sourceWidth = static_cast<int>(info.image_width);
@@ -121,7 +121,7 @@ void decode(int descriptor, JOCTET* input, std::span<const ThumbnailRequest> req
     const int shrink = loadShrink(requests.front());
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(shrink);
-    jpeg_calc_output_dimensions(&info);
+    jpeg.calc_output_dimensions(&info);
     // libjpeg rounds a shrunk size up, making up the last column and row from a part of a block;
     // the thumbnailer keeps whole blocks only.
     const int width = read.sourceWidth / shrink;
@@ -133,24 +133,24 @@ void decode(int descriptor, JOCTET* input, std::span<const ThumbnailRequest> req
         if (sameLoad && !read.served.back()) resizers.pop_back();
     }
     if (!read.served.front()) {
-        jpeg_destroy_decompress(&info);
+        jpeg.destroy_decompress(&info);
         return;
     }
     pixelsStarted = true;
-    jpeg_start_decompress(&info);
+    jpeg.start_decompress(&info);
     row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(bands));
     // Rows are decoded in strips of eight, as libvips decodes them, so a fault it would meet
     // stops this decode too.
     const unsigned decodedRows = std::min(info.output_height, (static_cast<unsigned>(height) + 7) / 8 * 8);
     while (info.output_scanline < decodedRows) {
         JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
+        jpeg.read_scanlines(&info, rows, 1);
         if (info.output_scanline <= static_cast<unsigned>(height)) {
             for (auto& resizer : resizers) resizer.addRow(row.data());
         }
     }
     // What follows the last row does not matter to the picture.
-    jpeg_destroy_decompress(&info);
+    jpeg.destroy_decompress(&info);
     read.outcome = PictureReadOutcome::thumbnail;
 }
 
@@ -158,12 +158,13 @@ void decode(int descriptor, JOCTET* input, std::span<const ThumbnailRequest> req
 
 PictureThumbnailRead readJpegThumbnails(int descriptor, std::span<const ThumbnailRequest> requests) {
     PictureThumbnailRead read;
-    if (requests.empty()) return read;
+    const JpegLibrary* jpeg = jpegLibrary();
+    if (requests.empty() || jpeg == nullptr) return read;
     std::vector<JOCTET> input(jpegInputBufferBytes);
     std::vector<ThumbnailResizer> resizers;
     resizers.reserve(requests.size());
     std::vector<std::uint8_t> row;
-    decode(descriptor, input.data(), requests, read, resizers, row);
+    decode(*jpeg, descriptor, input.data(), requests, read, resizers, row);
     if (read.outcome == PictureReadOutcome::thumbnail) {
         for (auto& resizer : resizers) read.thumbnails.push_back(resizer.finish());
     }

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include <openssl/sha.h>
 #include <unicode/locid.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/CryptoLibrary.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Imaging/ImageSimilarity.hpp"
@@ -196,7 +196,7 @@ bool SimilarImageAnalyzer::isPhotosLibraryAsset(const std::filesystem::path& url
 std::string SimilarImageAnalyzer::assetIdentifier(const std::filesystem::path& url) {
     const auto path = FileSystemUtilities::standardizedPath(url).string();
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(path.data()), path.size(), digest.data());
+    cryptoApi().SHA256(reinterpret_cast<const unsigned char*>(path.data()), path.size(), digest.data());
     std::string identifier;
     for (std::size_t index = 0; index < 12; ++index) {
         char pair[3];

@@ -31,6 +31,10 @@ struct SecretLibrary {
     decltype(&secret_value_get) value_get = nullptr;
     decltype(&secret_value_new) value_new = nullptr;
     decltype(&secret_value_unref) value_unref = nullptr;
+    // GLib's and GIO's, found through libsecret's own dependencies.
+    decltype(&g_error_free) error_free = nullptr;
+    decltype(&g_dbus_error_quark) dbus_error_quark = nullptr;
+    decltype(&g_io_error_quark) io_error_quark = nullptr;
 };
 
 const SecretLibrary* loadSecretLibrary() {
@@ -40,7 +44,9 @@ const SecretLibrary* loadSecretLibrary() {
                        library.bind(f.password_lookup_binary_sync, "secret_password_lookup_binary_sync") &&
                        library.bind(f.password_store_binary_sync, "secret_password_store_binary_sync") &&
                        library.bind(f.value_get, "secret_value_get") && library.bind(f.value_new, "secret_value_new") &&
-                       library.bind(f.value_unref, "secret_value_unref");
+                       library.bind(f.value_unref, "secret_value_unref") && library.bind(f.error_free, "g_error_free") &&
+                       library.bind(f.dbus_error_quark, "g_dbus_error_quark") &&
+                       library.bind(f.io_error_quark, "g_io_error_quark");
     return bound ? &f : nullptr;
 }
 
@@ -56,20 +62,20 @@ const SecretLibrary& secretApi() {
 struct ErrorHolder {
     GError* error = nullptr;
     ~ErrorHolder() {
-        if (error != nullptr) g_error_free(error);
+        if (error != nullptr) secretApi().error_free(error);
     }
 };
 
 // No bus, no one answering for org.freedesktop.secrets, or a bus that can't be started: the
 // session has no Secret Service at all, as opposed to one that refused the request.
 bool meansNoService(const GError* error) {
-    if (error->domain == G_DBUS_ERROR) {
+    if (error->domain == secretApi().dbus_error_quark()) {
         return error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
                error->code == G_DBUS_ERROR_NO_SERVER || error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND ||
                error->code == G_DBUS_ERROR_SPAWN_EXEC_FAILED || error->code == G_DBUS_ERROR_SPAWN_CHILD_EXITED ||
                error->code == G_DBUS_ERROR_FILE_NOT_FOUND;
     }
-    return error->domain == G_IO_ERROR;
+    return error->domain == secretApi().io_error_quark();
 }
 
 [[noreturn]] void throwFor(const GError* error) {

@@ -8,11 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include <plist/plist.h>
-
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Platform/PlistLibrary.hpp"
 #include "CorvaneCore/Platform/PropertyListStructureCheck.hpp"
 
 namespace corvane {
@@ -23,44 +22,44 @@ namespace {
 constexpr long long kReferenceDateUnixSeconds = 978307200;
 
 struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
+    void operator()(plist_t node) const { plistLibrary()->free(node); }
 };
 using PlistHandle = std::unique_ptr<void, PlistFree>;
 
-std::optional<PropertyListValue> convert(plist_t node, int depth) {
+std::optional<PropertyListValue> convert(const PlistLibrary& plist, plist_t node, int depth) {
     if (!node || depth > PropertyListReader::maximumNesting) return std::nullopt;
     PropertyListValue value;
-    switch (plist_get_node_type(node)) {
+    switch (plist.get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t flag = 0;
-        plist_get_bool_val(node, &flag);
+        plist.get_bool_val(node, &flag);
         value.storage = flag != 0;
         return value;
     }
     case PLIST_UINT: {
         std::uint64_t raw = 0;
-        plist_get_uint_val(node, &raw);
+        plist.get_uint_val(node, &raw);
         // libplist keeps negative integers in two's complement.
         value.storage = static_cast<std::int64_t>(raw);
         return value;
     }
     case PLIST_REAL: {
         double real = 0;
-        plist_get_real_val(node, &real);
+        plist.get_real_val(node, &real);
         value.storage = real;
         return value;
     }
     case PLIST_STRING:
     case PLIST_KEY: {
         std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
+        const char* text = plist.get_string_ptr(node, &length);
         value.storage = text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
         return value;
     }
     case PLIST_DATE: {
         std::int32_t seconds = 0;
         std::int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
+        plist.get_date_val(node, &seconds, &microseconds);
         auto instant = std::chrono::system_clock::time_point(
             std::chrono::seconds(kReferenceDateUnixSeconds + seconds) + std::chrono::microseconds(microseconds));
         value.storage = PropertyListDate{instant};
@@ -68,16 +67,16 @@ std::optional<PropertyListValue> convert(plist_t node, int depth) {
     }
     case PLIST_DATA: {
         std::uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
+        const char* bytes = plist.get_data_ptr(node, &length);
         value.storage = PropertyListData{bytes ? std::string(bytes, static_cast<std::size_t>(length)) : std::string()};
         return value;
     }
     case PLIST_ARRAY: {
         PropertyListArray items;
-        std::uint32_t count = plist_array_get_size(node);
+        std::uint32_t count = plist.array_get_size(node);
         items.reserve(count);
         for (std::uint32_t index = 0; index < count; ++index) {
-            auto item = convert(plist_array_get_item(node, index), depth + 1);
+            auto item = convert(plist, plist.array_get_item(node, index), depth + 1);
             if (!item) return std::nullopt;
             items.push_back(std::move(*item));
         }
@@ -87,17 +86,17 @@ std::optional<PropertyListValue> convert(plist_t node, int depth) {
     case PLIST_DICT: {
         PropertyListDictionary entries;
         plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
+        plist.dict_new_iter(node, &iterator);
         if (!iterator) return std::nullopt;
         std::unique_ptr<void, void (*)(void*)> guard(iterator, std::free);
         for (;;) {
             char* key = nullptr;
             plist_t item = nullptr;
-            plist_dict_next_item(node, iterator, &key, &item);
+            plist.dict_next_item(node, iterator, &key, &item);
             if (!key) break;
             std::string name(key);
             std::free(key);
-            auto converted = convert(item, depth + 1);
+            auto converted = convert(plist, item, depth + 1);
             if (!converted) return std::nullopt;
             entries.insert_or_assign(std::move(name), std::move(*converted));
         }
@@ -106,7 +105,7 @@ std::optional<PropertyListValue> convert(plist_t node, int depth) {
     }
     case PLIST_UID: {
         std::uint64_t uid = 0;
-        plist_get_uid_val(node, &uid);
+        plist.get_uid_val(node, &uid);
         value.storage = static_cast<std::int64_t>(uid);
         return value;
     }
@@ -134,13 +133,14 @@ bool looksLikeXml(std::string_view bytes) {
     return true;
 }
 
-std::optional<PropertyListValue> converted(plist_t root, const char* failure, std::string& errorDescription) {
+std::optional<PropertyListValue> converted(const PlistLibrary& plist, plist_t root, const char* failure,
+                                          std::string& errorDescription) {
     if (!root) {
         errorDescription = failure;
         return std::nullopt;
     }
     PlistHandle handle(root);
-    auto value = convert(root, 0);
+    auto value = convert(plist, root, 0);
     if (!value) errorDescription = "The property list holds a value that cannot be read.";
     return value;
 }
@@ -196,21 +196,24 @@ std::optional<PropertyListValue> parse(std::string_view bytes, std::string& erro
     }
     // libplist is handed only what the structure checks pass: it recurses per nesting level,
     // asserts on NUL characters in keys and expands shared binary objects once per reference.
-    if (bytes.substr(0, kBinaryMagic.size()) == kBinaryMagic) {
-        constexpr const char* failure = "The data is not a valid binary property list.";
-        if (PropertyListStructureCheck::binaryProblem(bytes)) return converted(nullptr, failure, errorDescription);
-        plist_t root = nullptr;
-        plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-        return converted(root, failure, errorDescription);
-    }
-    if (looksLikeXml(bytes)) {
-        constexpr const char* failure = "The data is not a valid XML property list.";
+    const bool binary = bytes.substr(0, kBinaryMagic.size()) == kBinaryMagic;
+    if (binary || looksLikeXml(bytes)) {
+        const char* failure =
+            binary ? "The data is not a valid binary property list." : "The data is not a valid XML property list.";
         // libplist refuses the byte-order mark that text may begin with.
-        if (bytes.starts_with(utf8ByteOrderMark)) bytes.remove_prefix(utf8ByteOrderMark.size());
-        if (PropertyListStructureCheck::xmlProblem(bytes)) return converted(nullptr, failure, errorDescription);
+        if (!binary && bytes.starts_with(utf8ByteOrderMark)) bytes.remove_prefix(utf8ByteOrderMark.size());
+        if (binary ? PropertyListStructureCheck::binaryProblem(bytes) : PropertyListStructureCheck::xmlProblem(bytes)) {
+            errorDescription = failure;
+            return std::nullopt;
+        }
+        const PlistLibrary* plist = plistLibrary();
+        if (plist == nullptr) {
+            errorDescription = kPlistLibraryMissing;
+            return std::nullopt;
+        }
         plist_t root = nullptr;
-        plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-        return converted(root, failure, errorDescription);
+        (binary ? plist->from_bin : plist->from_xml)(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+        return converted(*plist, root, failure, errorDescription);
     }
     return parseOldStyle(bytes, errorDescription);
 }

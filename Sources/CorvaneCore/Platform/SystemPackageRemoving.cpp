@@ -4,7 +4,7 @@
 #include <chrono>
 #include <map>
 
-#include <gio/gio.h>
+#include "CorvaneCore/Platform/GioLibrary.hpp"
 
 namespace corvane {
 
@@ -18,13 +18,16 @@ constexpr const char* kTransactionInterface = "org.freedesktop.PackageKit.Transa
 constexpr guint64 kPackageKitInstalledFilter = 1U << 2U;
 constexpr guint32 kPackageKitExitSuccess = 1;
 
+// Reached only once isAvailable() found GIO present.
+const GioLibrary& packageKitGio() { return *gioLibrary(); }
+
 std::string packageKitErrorText(GError* error) {
     if (error == nullptr) return "unknown error";
-    gchar* remote = g_dbus_error_get_remote_error(error);
-    if (remote != nullptr) g_dbus_error_strip_remote_error(error);
+    gchar* remote = packageKitGio().dbus_error_get_remote_error(error);
+    if (remote != nullptr) packageKitGio().dbus_error_strip_remote_error(error);
     std::string text = error->message != nullptr ? error->message : "unknown error";
-    g_free(remote);
-    g_error_free(error);
+    packageKitGio().free(remote);
+    packageKitGio().error_free(error);
     return text;
 }
 
@@ -36,24 +39,24 @@ struct PackageKitConnection {
 
     explicit PackageKitConnection(const std::optional<std::string>& busAddress) {
         GError* failure = nullptr;
-        gchar* address = busAddress ? g_strdup(busAddress->c_str())
-                                    : g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
+        gchar* address = busAddress ? packageKitGio().strdup(busAddress->c_str())
+                                    : packageKitGio().dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &failure);
         if (address == nullptr) {
             error = packageKitErrorText(failure);
             return;
         }
-        connection = g_dbus_connection_new_for_address_sync(
+        connection = packageKitGio().dbus_connection_new_for_address_sync(
             address,
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &failure);
-        g_free(address);
+        packageKitGio().free(address);
         if (connection == nullptr) error = packageKitErrorText(failure);
     }
     ~PackageKitConnection() {
         if (connection == nullptr) return;
-        g_dbus_connection_close_sync(connection, nullptr, nullptr);
-        g_object_unref(connection);
+        packageKitGio().dbus_connection_close_sync(connection, nullptr, nullptr);
+        packageKitGio().object_unref(connection);
     }
     PackageKitConnection(const PackageKitConnection&) = delete;
     PackageKitConnection& operator=(const PackageKitConnection&) = delete;
@@ -62,8 +65,8 @@ struct PackageKitConnection {
     GVariant* call(const char* destination, const char* path, const char* interface, const char* method,
                    GVariant* parameters, const char* replyType, std::string& failureText, int timeoutMs = -1) const {
         GError* failure = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
-                                                      replyType ? G_VARIANT_TYPE(replyType) : nullptr,
+        GVariant* reply = packageKitGio().dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
+                                                      replyType ? gioVariantType(replyType) : nullptr,
                                                       G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &failure);
         if (reply == nullptr) failureText = packageKitErrorText(failure);
         return reply;
@@ -84,20 +87,20 @@ struct PackageKitTransaction {
                          GVariant* parameters, gpointer self) {
         auto* transaction = static_cast<PackageKitTransaction*>(self);
         const std::string name(signal);
-        if (name == "Package" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uss)"))) {
+        if (name == "Package" && packageKitGio().variant_is_of_type(parameters, gioVariantType("(uss)"))) {
             guint32 info = 0;
             const gchar* id = nullptr;
             const gchar* summary = nullptr;
-            g_variant_get(parameters, "(u&s&s)", &info, &id, &summary);
+            packageKitGio().variant_get(parameters, "(u&s&s)", &info, &id, &summary);
             transaction->packageIDs.emplace_back(id);
-        } else if (name == "ErrorCode" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        } else if (name == "ErrorCode" && packageKitGio().variant_is_of_type(parameters, gioVariantType("(us)"))) {
             guint32 code = 0;
             const gchar* details = nullptr;
-            g_variant_get(parameters, "(u&s)", &code, &details);
+            packageKitGio().variant_get(parameters, "(u&s)", &code, &details);
             if (transaction->errorDetails.empty()) transaction->errorDetails = details;
-        } else if (name == "Finished" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+        } else if (name == "Finished" && packageKitGio().variant_is_of_type(parameters, gioVariantType("(uu)"))) {
             guint32 runtime = 0;
-            g_variant_get(parameters, "(uu)", &transaction->exitCode, &runtime);
+            packageKitGio().variant_get(parameters, "(uu)", &transaction->exitCode, &runtime);
             transaction->finished = true;
         }
     }
@@ -114,41 +117,41 @@ struct PackageKitTransaction {
         GVariant* created = bus.call(kPackageKitService, kPackageKitPath, kPackageKitInterface,
                                      "CreateTransaction", nullptr, "(o)", failureText);
         if (created == nullptr) {
-            if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+            if (parameters != nullptr) packageKitGio().variant_unref(packageKitGio().variant_ref_sink(parameters));
             return false;
         }
         const gchar* objectPath = nullptr;
-        g_variant_get(created, "(&o)", &objectPath);
+        packageKitGio().variant_get(created, "(&o)", &objectPath);
         path = objectPath;
-        g_variant_unref(created);
+        packageKitGio().variant_unref(created);
 
-        const guint subscription = g_dbus_connection_signal_subscribe(
+        const guint subscription = packageKitGio().dbus_connection_signal_subscribe(
             bus.connection, nullptr, kTransactionInterface, nullptr, path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
             &PackageKitTransaction::onSignal, this, nullptr);
         // Ask for the polkit agent's password prompt where the desktop has one.
         const gchar* hints[] = {"interactive=true", nullptr};
         std::string ignored;
         if (GVariant* reply = bus.call(kPackageKitService, path.c_str(), kTransactionInterface,
-                                       "SetHints", g_variant_new("(^as)", const_cast<gchar**>(hints)), nullptr, ignored)) {
-            g_variant_unref(reply);
+                                       "SetHints", packageKitGio().variant_new("(^as)", const_cast<gchar**>(hints)), nullptr, ignored)) {
+            packageKitGio().variant_unref(reply);
         }
         GVariant* reply = bus.call(kPackageKitService, path.c_str(), kTransactionInterface, method,
                                    parameters, nullptr, failureText);
         bool ok = reply != nullptr;
-        if (reply != nullptr) g_variant_unref(reply);
+        if (reply != nullptr) packageKitGio().variant_unref(reply);
         if (ok) {
-            GSource* timeout = g_timeout_source_new(static_cast<guint>(std::clamp(timeoutSeconds, 1.0, 86400.0) * 1000));
-            g_source_set_callback(timeout, &PackageKitTransaction::onTimeout, this, nullptr);
-            g_source_attach(timeout, context);
-            while (!finished && !timedOut) g_main_context_iteration(context, TRUE);
-            g_source_destroy(timeout);
-            g_source_unref(timeout);
+            GSource* timeout = packageKitGio().timeout_source_new(static_cast<guint>(std::clamp(timeoutSeconds, 1.0, 86400.0) * 1000));
+            packageKitGio().source_set_callback(timeout, &PackageKitTransaction::onTimeout, this, nullptr);
+            packageKitGio().source_attach(timeout, context);
+            while (!finished && !timedOut) packageKitGio().main_context_iteration(context, TRUE);
+            packageKitGio().source_destroy(timeout);
+            packageKitGio().source_unref(timeout);
             if (!finished) {
                 failureText = "PackageKit did not finish in time.";
                 ok = false;
             }
         }
-        g_dbus_connection_signal_unsubscribe(bus.connection, subscription);
+        packageKitGio().dbus_connection_signal_unsubscribe(bus.connection, subscription);
         return ok;
     }
 };
@@ -166,11 +169,11 @@ std::string packageKitJoined(const std::vector<std::string>& names) {
 
 // Pushes a private main context for the calls of one operation and pops it after.
 struct PackageKitMainContext {
-    GMainContext* context = g_main_context_new();
-    PackageKitMainContext() { g_main_context_push_thread_default(context); }
+    GMainContext* context = packageKitGio().main_context_new();
+    PackageKitMainContext() { packageKitGio().main_context_push_thread_default(context); }
     ~PackageKitMainContext() {
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
+        packageKitGio().main_context_pop_thread_default(context);
+        packageKitGio().main_context_unref(context);
     }
     PackageKitMainContext(const PackageKitMainContext&) = delete;
     PackageKitMainContext& operator=(const PackageKitMainContext&) = delete;
@@ -182,6 +185,7 @@ PackageKitPackageRemover::PackageKitPackageRemover(std::optional<std::string> bu
     : busAddress_(std::move(busAddress)), timeoutSeconds_(timeoutSeconds) {}
 
 bool PackageKitPackageRemover::isAvailable() const {
+    if (gioLibrary() == nullptr) return false;
     PackageKitMainContext scope;
     const PackageKitConnection bus(busAddress_);
     if (bus.connection == nullptr) return false;
@@ -189,22 +193,22 @@ bool PackageKitPackageRemover::isAvailable() const {
     for (const char* method : {"NameHasOwner", "ListActivatableNames"}) {
         const bool owner = std::string(method) == "NameHasOwner";
         GVariant* reply = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-                                   owner ? g_variant_new("(s)", serviceName) : nullptr, owner ? "(b)" : "(as)", failure,
+                                   owner ? packageKitGio().variant_new("(s)", serviceName) : nullptr, owner ? "(b)" : "(as)", failure,
                                    5000);
         if (reply == nullptr) continue;
         bool found = false;
         if (owner) {
             gboolean has = FALSE;
-            g_variant_get(reply, "(b)", &has);
+            packageKitGio().variant_get(reply, "(b)", &has);
             found = has != FALSE;
         } else {
             GVariantIter* names = nullptr;
             const gchar* name = nullptr;
-            g_variant_get(reply, "(as)", &names);
-            while (!found && g_variant_iter_next(names, "&s", &name)) found = std::string(name) == serviceName;
-            g_variant_iter_free(names);
+            packageKitGio().variant_get(reply, "(as)", &names);
+            while (!found && packageKitGio().variant_iter_next(names, "&s", &name)) found = std::string(name) == serviceName;
+            packageKitGio().variant_iter_free(names);
         }
-        g_variant_unref(reply);
+        packageKitGio().variant_unref(reply);
         if (found) return true;
     }
     return false;
@@ -227,7 +231,7 @@ PackageRemovalOutcome PackageKitPackageRemover::removePackages(const std::vector
     for (const auto& name : names) nameArray.push_back(name.c_str());
     nameArray.push_back(nullptr);
     std::string failure;
-    if (!resolve.run(bus, "Resolve", g_variant_new("(t^as)", kPackageKitInstalledFilter, const_cast<gchar**>(nameArray.data())), timeoutSeconds_,
+    if (!resolve.run(bus, "Resolve", packageKitGio().variant_new("(t^as)", kPackageKitInstalledFilter, const_cast<gchar**>(nameArray.data())), timeoutSeconds_,
                      failure)) {
         return {Status::failed, "PackageKit could not look up " + packageKitJoined(names) + ": " + failure};
     }
@@ -245,7 +249,7 @@ PackageRemovalOutcome PackageKitPackageRemover::removePackages(const std::vector
     std::vector<const gchar*> idArray;
     for (const auto& id : ids) idArray.push_back(id.c_str());
     idArray.push_back(nullptr);
-    if (!removal.run(bus, "RemovePackages", g_variant_new("(t^asbb)", guint64{0}, const_cast<gchar**>(idArray.data()), FALSE, FALSE),
+    if (!removal.run(bus, "RemovePackages", packageKitGio().variant_new("(t^asbb)", guint64{0}, const_cast<gchar**>(idArray.data()), FALSE, FALSE),
                      timeoutSeconds_, failure)) {
         return {Status::failed, "PackageKit did not remove " + packageKitJoined(names) + ": " + failure};
     }

@@ -27,7 +27,7 @@ ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
     }
     const std::int64_t width = vips->imageWidth(image);
     const std::int64_t height = vips->imageHeight(image);
-    g_object_unref(image);
+    vips->objectUnref(image);
     if (width <= 0 || height <= 0) return {};
     return {width, height};
 }
