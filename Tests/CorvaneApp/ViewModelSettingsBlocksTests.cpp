@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtTest/QSignalSpy>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -78,6 +81,47 @@ TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) 
     EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/x", false));
     EXPECT_TRUE(paths().entries.empty());
     EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/gone", false)) << "a missing entry changes nothing";
+}
+
+// The screen republishes on every keystroke in a list's field and on every settings edit: only a
+// list whose own set changed may be built anew; every other editor keeps the entries it had.
+TEST_F(SettingsBlocksRoadTest, OnlyAChangedListIsRebuiltWhenTheScreenRepublishes) {
+    auto model = makeModel();
+    EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/a", true));
+    EXPECT_TRUE(model->setSettingMember("ignoredGroupKeys", "duplicate:1", true));
+    const auto editors = [&] { return blocksPresentation(*model).exclusions.editors; };
+    const auto shared = [](const std::vector<SettingsListEditor>& now, const std::vector<SettingsListEditor>& before) {
+        std::vector<bool> kept;
+        for (std::size_t k = 0; k < now.size(); ++k) kept.push_back(now[k].entries.sharesEntriesWith(before[k].entries));
+        return kept;
+    };
+    const auto start = editors();
+    QCoreApplication::processEvents();
+    QSignalSpy settingsEdits(model.get(), &CorvaneViewModel::settingsChanged);
+    QSignalSpy republished(model.get(), &CorvaneViewModel::settingsScreenChanged);
+
+    model->setNewExcludedPath("~/Lib");
+    auto now = editors();
+    EXPECT_EQ(now[0].fieldText, "~/Lib");
+    EXPECT_TRUE(now[0].addEnabled);
+    EXPECT_EQ(shared(now, start), std::vector<bool>(4, true));
+    EXPECT_EQ(settingsEdits.count(), 0) << "a half-typed entry is no settings edit";
+    QCoreApplication::processEvents();
+    EXPECT_GE(republished.count(), 1) << "but the screen shows it";
+
+    EXPECT_TRUE(model->editSetting("telemetryOptIn", true));
+    EXPECT_EQ(shared(editors(), start), std::vector<bool>(4, true)) << "an edit of another field";
+
+    model->addExclusionEntry("excludedPaths");
+    now = editors();
+    EXPECT_EQ(now[0].entries, (std::vector<std::string>{"~/Lib", "~/a"}));
+    EXPECT_EQ(now[0].fieldText, "");
+    EXPECT_EQ(shared(now, start), (std::vector<bool>{false, true, true, true}));
+
+    EXPECT_TRUE(model->setSettingMember("ignoredGroupKeys", "duplicate:1", false));
+    const auto last = editors();
+    EXPECT_TRUE(last[3].entries.empty());
+    EXPECT_EQ(shared(last, now), (std::vector<bool>{true, true, true, false}));
 }
 
 TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {

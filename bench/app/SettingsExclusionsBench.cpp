@@ -1,11 +1,19 @@
-// The exclusions block's presentation with each of its four lists holding 20,000 entries: the
-// presenter (counts, chips, sorted entries) and its conversion for QML. It is rebuilt on every edit
-// of the settings copy, a keystroke in a list field included, so it must stay well inside a frame.
+// The exclusions block with each of its four lists holding 20,000 entries, as the settings
+// screen's publisher rebuilds it:
+//
+// - on a keystroke in a list's field: the presenter over the lists it keeps, then the conversion
+//   for QML (BM_ExclusionsPresenter, BM_ExclusionsPresentationForQml), which must stay well inside
+//   a frame;
+// - on a settings edit that touches no list (a switch): the settings copy taken again and the
+//   lists checked against it, then the same (BM_ExclusionsSettingsEdit);
+// - on an entry added to or removed from one list: that list rebuilt, the rest as above, and the
+//   editor's list model inserting or removing the row (BM_ExclusionsEntryAddedOrRemoved).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "CorvaneApp/SettingsScreen/SettingsEntryListModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
@@ -28,22 +36,77 @@ SettingsInput exclusionsBenchInput() {
     return input;
 }
 
+// A keystroke in the paths field: a letter typed, then taken back.
+void exclusionsBenchKeystroke(SettingsInput& input) {
+    if (input.newExcludedPath.ends_with('x')) input.newExcludedPath.pop_back();
+    else input.newExcludedPath.push_back('x');
+}
+
 void BM_ExclusionsPresenter(benchmark::State& state) {
-    const auto input = exclusionsBenchInput();
-    for (auto _ : state) benchmark::DoNotOptimize(SettingsExclusionsPresenter::present(input));
+    auto input = exclusionsBenchInput();
+    const auto lists = SettingsExclusionLists::of(input.settings);
+    for (auto _ : state) {
+        exclusionsBenchKeystroke(input);
+        benchmark::DoNotOptimize(SettingsExclusionsPresenter::present(input, lists));
+    }
 }
 BENCHMARK(BM_ExclusionsPresenter)->Unit(benchmark::kMillisecond);
 
 void BM_ExclusionsPresentationForQml(benchmark::State& state) {
-    const auto input = exclusionsBenchInput();
+    auto input = exclusionsBenchInput();
+    const auto lists = SettingsExclusionLists::of(input.settings);
     SettingsPresentation presentation;
     for (auto _ : state) {
-        presentation.exclusions = SettingsExclusionsPresenter::present(input);
+        exclusionsBenchKeystroke(input);
+        presentation.exclusions = SettingsExclusionsPresenter::present(input, lists);
         QVariantMap value;
         addSettingsFilterVariants(presentation, value);
         benchmark::DoNotOptimize(value);
     }
 }
 BENCHMARK(BM_ExclusionsPresentationForQml)->Unit(benchmark::kMillisecond);
+
+// What the publisher keeps between two presentations, and its steps after the view model's
+// settings changed: the copy taken again, the lists brought up to it, the block and its conversion
+// built, and the paths editor's model following its list.
+struct ExclusionsBenchPublisher {
+    SettingsInput input = exclusionsBenchInput();
+    CorvaneSettings settings = input.settings;
+    SettingsExclusionLists lists = SettingsExclusionLists::of(input.settings);
+    SettingsEntryListModel model;
+
+    ExclusionsBenchPublisher() { model.setEntries(lists.excludedPaths); }
+
+    void republish() {
+        input.settings = settings;
+        lists.follow(input.settings);
+        SettingsPresentation presentation;
+        presentation.exclusions = SettingsExclusionsPresenter::present(input, lists);
+        QVariantMap value;
+        addSettingsFilterVariants(presentation, value);
+        model.setEntries(presentation.exclusions.editors[0].entries);
+        benchmark::DoNotOptimize(value);
+    }
+};
+
+void BM_ExclusionsSettingsEdit(benchmark::State& state) {
+    ExclusionsBenchPublisher publisher;
+    for (auto _ : state) {
+        publisher.settings.telemetryOptIn = !publisher.settings.telemetryOptIn;
+        publisher.republish();
+    }
+}
+BENCHMARK(BM_ExclusionsSettingsEdit)->Unit(benchmark::kMillisecond);
+
+void BM_ExclusionsEntryAddedOrRemoved(benchmark::State& state) {
+    ExclusionsBenchPublisher publisher;
+    auto& paths = publisher.settings.excludedPaths;
+    const std::string added = "~/Library/Caches/com.example.app5/Added";
+    for (auto _ : state) {
+        if (!paths.erase(added)) paths.insert(added);
+        publisher.republish();
+    }
+}
+BENCHMARK(BM_ExclusionsEntryAddedOrRemoved)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -158,10 +158,10 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString appInventoryMessage READ appInventoryMessageText NOTIFY appsChanged)
     Q_PROPERTY(QString appUninstallMessage READ appUninstallMessageText NOTIFY appsChanged)
     Q_PROPERTY(QString settingsSaveMessage READ settingsSaveMessageText NOTIFY settingsChanged)
-    Q_PROPERTY(QString newExcludedPath READ newExcludedPathText WRITE setNewExcludedPath NOTIFY settingsChanged)
-    Q_PROPERTY(QString newExcludedAppBundleIdentifier READ newExcludedAppBundleIdentifierText WRITE setNewExcludedAppBundleIdentifier NOTIFY settingsChanged)
-    Q_PROPERTY(QString newIgnoredCandidateKey READ newIgnoredCandidateKeyText WRITE setNewIgnoredCandidateKey NOTIFY settingsChanged)
-    Q_PROPERTY(QString newIgnoredGroupKey READ newIgnoredGroupKeyText WRITE setNewIgnoredGroupKey NOTIFY settingsChanged)
+    Q_PROPERTY(QString newExcludedPath READ newExcludedPathText WRITE setNewExcludedPath NOTIFY exclusionFieldsChanged)
+    Q_PROPERTY(QString newExcludedAppBundleIdentifier READ newExcludedAppBundleIdentifierText WRITE setNewExcludedAppBundleIdentifier NOTIFY exclusionFieldsChanged)
+    Q_PROPERTY(QString newIgnoredCandidateKey READ newIgnoredCandidateKeyText WRITE setNewIgnoredCandidateKey NOTIFY exclusionFieldsChanged)
+    Q_PROPERTY(QString newIgnoredGroupKey READ newIgnoredGroupKeyText WRITE setNewIgnoredGroupKey NOTIFY exclusionFieldsChanged)
     Q_PROPERTY(QString accountEmailInput READ accountEmailInputText WRITE setAccountEmailInput NOTIFY accountChanged)
     Q_PROPERTY(QString accountIDInput READ accountIDInputText WRITE setAccountIDInput NOTIFY accountChanged)
     Q_PROPERTY(QString accountAuthorizationCodeInput READ accountAuthorizationCodeInputText WRITE setAccountAuthorizationCodeInput NOTIFY accountChanged)
@@ -492,6 +492,9 @@ signals:
     void actionsFinished();
     void dashboardChanged();
     void settingsScreenChanged();
+    // The four half-typed exclusion entries changed: they are not settings, so typing in them
+    // leaves every reader of the settings alone.
+    void exclusionFieldsChanged();
 
 private:
     struct ScanMessages {

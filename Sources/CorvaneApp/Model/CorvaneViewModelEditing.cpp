@@ -19,6 +19,7 @@ void CorvaneViewModel::addTrimmed(std::string& field, std::set<std::string>& tar
     target.insert(std::move(value));
     field.clear();
     emit settingsChanged();
+    emit exclusionFieldsChanged();
 }
 
 void CorvaneViewModel::addExcludedPath() { addTrimmed(newExcludedPath_, settings_.excludedPaths); }
@@ -30,19 +31,19 @@ void CorvaneViewModel::addIgnoredGroupKey() { addTrimmed(newIgnoredGroupKey_, se
 
 void CorvaneViewModel::setNewExcludedPath(const QString& text) {
     newExcludedPath_ = text.toStdString();
-    emit settingsChanged();
+    emit exclusionFieldsChanged();
 }
 void CorvaneViewModel::setNewExcludedAppBundleIdentifier(const QString& text) {
     newExcludedAppBundleIdentifier_ = text.toStdString();
-    emit settingsChanged();
+    emit exclusionFieldsChanged();
 }
 void CorvaneViewModel::setNewIgnoredCandidateKey(const QString& text) {
     newIgnoredCandidateKey_ = text.toStdString();
-    emit settingsChanged();
+    emit exclusionFieldsChanged();
 }
 void CorvaneViewModel::setNewIgnoredGroupKey(const QString& text) {
     newIgnoredGroupKey_ = text.toStdString();
-    emit settingsChanged();
+    emit exclusionFieldsChanged();
 }
 
 std::vector<ScanCandidate> CorvaneViewModel::candidates(CorvaneModule module) const {

@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/ActivityScreen/HealthTrendChartGeometry.hpp"
 #include "CorvaneApp/MonitorScreen/MonitorScreenEngine.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsEntryListModel.hpp"
 #include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
 #include "CorvaneApp/ToolsScreen/ToolsScreenModel.hpp"
@@ -46,6 +47,13 @@ struct ToolsScreenModelForeign {
     Q_GADGET
     QML_FOREIGN(corvane::app::ToolsScreenModel)
     QML_NAMED_ELEMENT(ToolsScreenModel)
+};
+
+// A settings list editor's rows, made with its editor and following the editor's entries.
+struct SettingsEntryListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(corvane::app::SettingsEntryListModel)
+    QML_NAMED_ELEMENT(SettingsEntryListModel)
 };
 
 } // namespace corvane::app

@@ -157,15 +157,17 @@ SettingsBlock {
         }
     }
 
+    // By position: a new presentation rebinds the four editors in place (the field being typed in
+    // and the list's rows stay) instead of making them anew.
     Repeater {
-        model: block.exclusions.editors ?? []
+        model: (block.exclusions.editors ?? []).length
         SettingsListEditor {
-            required property var modelData
+            required property int index
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            editor: modelData
+            editor: (block.exclusions.editors ?? [])[index] ?? ({})
             viewModel: block.viewModel
-            fieldProperty: block.fieldProperties[modelData.key] ?? ""
+            fieldProperty: block.fieldProperties[editor.key ?? ""] ?? ""
         }
     }
 }

@@ -9,7 +9,7 @@ namespace {
 using K = CandidateKind;
 
 SettingsListEditor exclusionEditor(std::string key, std::string title, std::string placeholder,
-                                   const std::string& fieldText, const std::set<std::string>& values) {
+                                   const std::string& fieldText, const SettingsEntryList& entries) {
     SettingsListEditor editor;
     editor.key = std::move(key);
     editor.addAccessibilityLabel = "Add " + title;
@@ -19,8 +19,7 @@ SettingsListEditor exclusionEditor(std::string key, std::string title, std::stri
     editor.placeholder = std::move(placeholder);
     editor.fieldText = fieldText;
     editor.addEnabled = !trimmedBlanks(fieldText).empty();
-    // A set of strings iterates in byte order already: uppercase initials above lowercase ones.
-    editor.entries.assign(values.begin(), values.end());
+    editor.entries = entries;
     return editor;
 }
 
@@ -54,6 +53,11 @@ const std::set<CandidateKind>& essentialScanCategories() {
 }
 
 SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput& input) {
+    return present(input, SettingsExclusionLists::of(input.settings));
+}
+
+SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput& input,
+                                                             const SettingsExclusionLists& lists) {
     const auto& s = input.settings;
     SettingsExclusionsBlock block;
     block.eyebrow = "Filters";
@@ -91,13 +95,13 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     block.cloudCount = std::to_string(included) + "/" + std::to_string(allCloudProviders().size()) + " included";
 
     block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths", "~/Library/Caches/AppToKeep",
-                                            input.newExcludedPath, s.excludedPaths));
+                                            input.newExcludedPath, lists.excludedPaths));
     block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps", "com.company.Application",
-                                            input.newExcludedAppBundleIdentifier, s.excludedAppBundleIdentifiers));
+                                            input.newExcludedAppBundleIdentifier, lists.excludedAppBundleIdentifiers));
     block.editors.push_back(exclusionEditor("ignoredCandidateKeys", "Ignored items", "candidate stable key",
-                                            input.newIgnoredCandidateKey, s.ignoredCandidateKeys));
+                                            input.newIgnoredCandidateKey, lists.ignoredCandidateKeys));
     block.editors.push_back(exclusionEditor("ignoredGroupKeys", "Ignored groups", "duplicate:<hash>",
-                                            input.newIgnoredGroupKey, s.ignoredGroupKeys));
+                                            input.newIgnoredGroupKey, lists.ignoredGroupKeys));
     return block;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/SettingsScreen/SettingsEntryList.hpp"
+
 namespace corvane::app {
 
 // One on/off tile of a chip grid. `symbol` names the chip's own glyph; empty, the chip shows the
@@ -59,7 +61,8 @@ struct SettingsChipGroup {
     bool operator==(const SettingsChipGroup&) const = default;
 };
 
-// One list editor. `entries` are in byte order (an uppercase initial sorts above a lowercase one).
+// One list editor. `entries` are in byte order (an uppercase initial sorts above a lowercase one),
+// shared with the list they were taken from rather than copied.
 struct SettingsListEditor {
     std::string key; // "excludedPaths"
     std::string title;
@@ -69,7 +72,7 @@ struct SettingsListEditor {
     std::string addAccessibilityLabel;
     std::string addAccessibilityHint;
     std::string removeAccessibilityHint; // "Removes this entry from <title>."
-    std::vector<std::string> entries;
+    SettingsEntryList entries;
 
     bool operator==(const SettingsListEditor&) const = default;
 };

@@ -1,11 +1,13 @@
-// The chip, list and account blocks as QML reads them. A list editor's entries are a string list,
-// so a list of many thousand entries costs one string per entry and no map.
+// The chip, list and account blocks as QML reads them. A list editor's entries stay the shared
+// SettingsEntryList (one reference, however many entries), which the editor's
+// SettingsEntryListModel follows in place; no entry is converted until the view shows its row.
 
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
 
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
+
+#include "CorvaneApp/SettingsScreen/SettingsEntryListModel.hpp"
 
 namespace corvane::app {
 
@@ -33,9 +35,6 @@ QVariantList filterChips(const std::vector<SettingsToggleChip>& chips) {
 }
 
 QVariantMap filterEditor(const SettingsListEditor& e) {
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(e.entries.size()));
-    for (const auto& entry : e.entries) entries.append(filterText(entry));
     return {{"key", filterText(e.key)},
             {"title", filterText(e.title)},
             {"placeholder", filterText(e.placeholder)},
@@ -44,7 +43,7 @@ QVariantMap filterEditor(const SettingsListEditor& e) {
             {"addAccessibilityLabel", filterText(e.addAccessibilityLabel)},
             {"addAccessibilityHint", filterText(e.addAccessibilityHint)},
             {"removeAccessibilityHint", filterText(e.removeAccessibilityHint)},
-            {"entries", entries}};
+            {"entries", QVariant::fromValue(e.entries)}};
 }
 
 QVariantMap filterExclusions(const SettingsExclusionsBlock& b) {

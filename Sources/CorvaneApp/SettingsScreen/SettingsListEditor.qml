@@ -1,19 +1,25 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.UI
+import Corvane.App
 
 // One list editor of the exclusions block: the title, a field with "Add" (disabled while the field
 // holds only blanks; Return adds nothing), then "None configured" or the entries in a lazy list,
 // each on one line elided in the middle, with a remove button. The field edits the view model's
-// half-typed entry named by `fieldProperty`; add and remove go to the view model.
+// half-typed entry named by `fieldProperty`; add and remove go to the view model. The entries are
+// a model that follows each new presentation in place, so the list keeps its rows and position.
 ColumnLayout {
     id: listEditor
 
     property var editor: ({})
     property var viewModel: null
     property string fieldProperty
-    readonly property var entries: listEditor.editor.entries ?? []
     readonly property real rowHeight: 24
+
+    SettingsEntryListModel {
+        id: entryModel
+        entries: listEditor.editor.entries ?? null
+    }
 
     objectName: "listEditor_" + (listEditor.editor.key ?? "")
     Layout.fillWidth: true
@@ -47,7 +53,7 @@ ColumnLayout {
     }
     Text {
         objectName: "listEmpty_" + (listEditor.editor.key ?? "")
-        visible: listEditor.entries.length === 0
+        visible: entryModel.count === 0
         text: "None configured"
         textFormat: Text.PlainText
         font: Theme.typo.label
@@ -56,24 +62,24 @@ ColumnLayout {
     ListView {
         id: list
         objectName: "listEntries_" + (listEditor.editor.key ?? "")
-        visible: listEditor.entries.length > 0
+        visible: entryModel.count > 0
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(listEditor.entries.length, 10) * listEditor.rowHeight
+        Layout.preferredHeight: Math.min(entryModel.count, 10) * listEditor.rowHeight
         clip: true
-        interactive: listEditor.entries.length > 10
+        interactive: entryModel.count > 10
         boundsBehavior: Flickable.StopAtBounds
-        model: listEditor.entries
+        model: entryModel
         reuseItems: true
 
         delegate: RowLayout {
             id: entryRow
-            required property string modelData
+            required property string entry
             width: ListView.view.width
             height: listEditor.rowHeight
             spacing: 8
             Text {
                 Layout.fillWidth: true
-                text: entryRow.modelData
+                text: entryRow.entry
                 textFormat: Text.PlainText
                 font: Theme.typo.label
                 color: Theme.ink.secondary
@@ -81,13 +87,13 @@ ColumnLayout {
                 maximumLineCount: 1
             }
             Item {
-                objectName: "listRemove_" + entryRow.modelData
+                objectName: "listRemove_" + entryRow.entry
                 implicitWidth: removeIcon.implicitWidth + 8
                 implicitHeight: listEditor.rowHeight
                 Accessible.role: Accessible.Button
-                Accessible.name: "Remove " + entryRow.modelData
+                Accessible.name: "Remove " + entryRow.entry
                 Accessible.description: listEditor.editor.removeAccessibilityHint ?? ""
-                Accessible.onPressAction: listEditor.remove(entryRow.modelData)
+                Accessible.onPressAction: listEditor.remove(entryRow.entry)
                 SymbolIcon {
                     id: removeIcon
                     anchors.centerIn: parent
@@ -97,7 +103,7 @@ ColumnLayout {
                     Accessible.ignored: true
                 }
                 TapHandler {
-                    onTapped: listEditor.remove(entryRow.modelData)
+                    onTapped: listEditor.remove(entryRow.entry)
                 }
             }
         }

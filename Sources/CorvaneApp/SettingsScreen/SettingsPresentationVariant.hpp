@@ -3,7 +3,9 @@
 // The settings screen's presentation as QML reads it: one map per block of texts, flags and
 // numbers, with lists of maps for rows, tiles and choices. Colours are theme tokens {group, name};
 // buttons {title, symbol, accessibilityLabel, accessibilityHint}; pickers {choices: [{value,
-// title}], currentValue, accessibilityLabel, accessibilityValue, accessibilityHint}.
+// title}], currentValue, accessibilityLabel, accessibilityValue, accessibilityHint}. A list
+// editor's `entries` is the presentation's shared SettingsEntryList, which QML reads through a
+// SettingsEntryListModel.
 
 #include <QtCore/QVariantMap>
 

@@ -83,13 +83,19 @@ struct SettingsMenuAlertsPresenter {
     static SettingsMenuAlertsBlock present(const SettingsInput& input);
 };
 struct SettingsExclusionsPresenter {
+    // The four lists are taken from `input.settings`.
     static SettingsExclusionsBlock present(const SettingsInput& input);
+    // Over lists already taken from `input.settings` (kept up by SettingsExclusionLists::follow),
+    // which the editors share instead of copying.
+    static SettingsExclusionsBlock present(const SettingsInput& input, const SettingsExclusionLists& lists);
 };
 struct SettingsAccountPresenter {
     static SettingsAccountBlock present(const SettingsInput& input);
 };
 struct SettingsScreenPresenter {
     static SettingsPresentation present(const SettingsInput& input);
+    // The same, the exclusion lists shared as SettingsExclusionsPresenter's second form shares them.
+    static SettingsPresentation present(const SettingsInput& input, const SettingsExclusionLists& lists);
 };
 
 // A status name in lower camel case as words: a space before every capital but the first

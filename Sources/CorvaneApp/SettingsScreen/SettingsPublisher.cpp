@@ -6,23 +6,24 @@
 namespace corvane::app {
 
 SettingsPublisher::SettingsPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
-    for (const auto signal : {&CorvaneViewModel::settingsChanged, &CorvaneViewModel::readinessChanged,
+    connect(&viewModel, &CorvaneViewModel::settingsChanged, this, [this] { markStale(true); });
+    for (const auto signal : {&CorvaneViewModel::exclusionFieldsChanged, &CorvaneViewModel::readinessChanged,
                               &CorvaneViewModel::accountChanged}) {
-        connect(&viewModel, signal, this, [this] { markStale(); });
+        connect(&viewModel, signal, this, [this] { markStale(false); });
     }
 }
 
-void SettingsPublisher::markStale() {
+void SettingsPublisher::markStale(bool settingsChanged) {
     stale_ = true;
+    settingsStale_ = settingsStale_ || settingsChanged;
     notifier_.post(this, [this] { emit changed(); });
 }
 
-SettingsInput SettingsPublisher::input() const {
+void SettingsPublisher::readContext(SettingsInput& input) const {
     const auto& vm = viewModel_;
-    SettingsInput input;
-    input.settings = vm.settings();
     input.policy = CorvaneDistributionPolicy::current();
     input.permissionReport = vm.permissionReport();
+    input.repairActionTitles.clear();
     for (const auto& item : input.permissionReport.items) {
         if (item.status == PermissionReadinessStatus::needsAction || item.status == PermissionReadinessStatus::unavailable) {
             input.repairActionTitles[item.id] = vm.repairPlan(item).primaryActionTitle;
@@ -40,12 +41,17 @@ SettingsInput SettingsPublisher::input() const {
     input.newIgnoredGroupKey = vm.newIgnoredGroupKeyText().toStdString();
     input.accountSnapshot = vm.accountSnapshot();
     input.accountMessage = vm.accountMessage();
-    return input;
 }
 
 void SettingsPublisher::refresh() const {
     if (!stale_) return;
-    presentation_ = SettingsScreenPresenter::present(input());
+    if (settingsStale_) {
+        input_.settings = viewModel_.settings();
+        lists_.follow(input_.settings);
+        settingsStale_ = false;
+    }
+    readContext(input_);
+    presentation_ = SettingsScreenPresenter::present(input_, lists_);
     value_ = settingsPresentationVariant(presentation_);
     stale_ = false;
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 // Keeps the view model's `settingsScreen` value: the settings screen's presentation, rebuilt from
-// the view model's published values when one of them changes (an edit of the copy, a save, a
-// readiness, protection or login-item publication), never on a redraw. Any change marks it stale
-// and queues one notification, so a burst of changes is rebuilt and announced once, while a reader
-// in between always gets the current presentation.
+// the view model's published values when one of them changes (an edit of the copy, a half-typed
+// exclusion entry, a save, a readiness, protection or login-item publication), never on a redraw.
+// Any change marks it stale and queues one notification, so a burst of changes is rebuilt and
+// announced once, while a reader in between always gets the current presentation.
+//
+// The settings copy is taken again only after the view model says the settings changed, and the
+// four exclusion lists are rebuilt only when their own sets changed: a keystroke in a list's field,
+// which the screen republishes, copies no list however long, and the presentation hands QML the
+// same shared lists, which its list models see as unchanged.
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
 
 #include "CorvaneApp/Model/CoalescedNotifier.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsEntryList.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
 namespace corvane::app {
@@ -23,8 +29,6 @@ public:
     // Follows `viewModel`'s change signals; must not outlive it.
     explicit SettingsPublisher(CorvaneViewModel& viewModel);
 
-    // The input the view model's values give now.
-    SettingsInput input() const;
     const SettingsPresentation& presentation() const;
     const QVariantMap& value() const;
 
@@ -32,12 +36,17 @@ signals:
     void changed();
 
 private:
-    void markStale();
+    void markStale(bool settingsChanged);
+    // Everything of the input but the settings copy.
+    void readContext(SettingsInput& input) const;
     void refresh() const;
 
     CorvaneViewModel& viewModel_;
     mutable bool stale_ = true;
+    mutable bool settingsStale_ = true;
     CoalescedNotifier notifier_;
+    mutable SettingsInput input_;
+    mutable SettingsExclusionLists lists_;
     mutable SettingsPresentation presentation_;
     mutable QVariantMap value_;
 };

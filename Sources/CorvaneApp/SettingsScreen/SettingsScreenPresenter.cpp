@@ -37,6 +37,10 @@ LocaleFormatters settingsFormatters(const SettingsInput& input) {
 }
 
 SettingsPresentation SettingsScreenPresenter::present(const SettingsInput& input) {
+    return present(input, SettingsExclusionLists::of(input.settings));
+}
+
+SettingsPresentation SettingsScreenPresenter::present(const SettingsInput& input, const SettingsExclusionLists& lists) {
     SettingsPresentation p;
     p.frame = SettingsFramePresenter::present(input);
     p.checklist = SettingsChecklistPresenter::present(input);
@@ -52,7 +56,7 @@ SettingsPresentation SettingsScreenPresenter::present(const SettingsInput& input
     p.language = SettingsLanguagePresenter::language(input);
     p.save = SettingsLanguagePresenter::save(input);
     if (p.frame.showsAccount) p.account = SettingsAccountPresenter::present(input);
-    p.exclusions = SettingsExclusionsPresenter::present(input);
+    p.exclusions = SettingsExclusionsPresenter::present(input, lists);
     p.menuAlerts = SettingsMenuAlertsPresenter::present(input);
     return p;
 }

@@ -21,6 +21,7 @@
 
 #include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsEntryListModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
@@ -472,6 +473,52 @@ TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels
     }
     renderScrollTo(scene, 0);
     EXPECT_FALSE(QJsonDocument(ui::visibleTexts(scene.window()->contentItem())).toJson().contains("654321"));
+}
+
+// The publisher hands each new presentation over with the lists it kept: a keystroke leaves the
+// editors and their rows in place, an added or removed entry changes only its row.
+TEST_F(SettingsControls, ListEditorsFollowEachPresentationInPlace) {
+    auto input = renderFilters();
+    auto lists = SettingsExclusionLists::of(input.settings);
+    const auto republish = [&](RenderedScene& scene) {
+        lists.follow(input.settings);
+        scene.root()->setProperty("settingsScreen",
+                                  settingsPresentationVariant(SettingsScreenPresenter::present(input, lists)));
+        renderSettle(scene);
+    };
+    RenderedScene scene(QStringLiteral("settings"), QStringLiteral("light"),
+                        {{QStringLiteral("settingsScreen"),
+                          settingsPresentationVariant(SettingsScreenPresenter::present(input, lists))}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    renderSettle(scene);
+    QQuickItem* list = scene.item(QStringLiteral("listEntries_excludedPaths"));
+    QQuickItem* field = scene.item(QStringLiteral("listField_excludedPaths"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(field, nullptr);
+    auto* rows = qobject_cast<SettingsEntryListModel*>(list->property("model").value<QObject*>());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rows->entries().sharesEntriesWith(lists.excludedPaths));
+
+    input.newExcludedPath = "~/Lib";
+    republish(scene);
+    EXPECT_EQ(scene.item(QStringLiteral("listEntries_excludedPaths")), list) << "the editor is kept";
+    EXPECT_EQ(scene.item(QStringLiteral("listField_excludedPaths")), field);
+    EXPECT_EQ(field->property("text").toString(), "~/Lib");
+    EXPECT_TRUE(scene.item(QStringLiteral("listAdd_excludedPaths"))->isEnabled());
+
+    input.settings.excludedPaths.insert("/Applications/Kept");
+    input.settings.excludedPaths.erase("/Volumes/Archive");
+    input.newExcludedPath.clear();
+    republish(scene);
+    EXPECT_EQ(scene.item(QStringLiteral("listEntries_excludedPaths")), list);
+    EXPECT_EQ(rows->entries(), lists.excludedPaths);
+    EXPECT_EQ(list->property("count").toInt(), 3);
+    EXPECT_NE(scene.item(QStringLiteral("listRemove_/Applications/Kept")), nullptr);
+
+    input.settings.excludedPaths.clear();
+    republish(scene);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(scene.item(QStringLiteral("listEmpty_excludedPaths"))->isVisible()) << "None configured";
 }
 
 TEST_F(SettingsControls, ReducedMotionStillsThePulseDots) {
