@@ -49,7 +49,14 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 // "." + name + ".tmp-" and the six characters mkostemp fills in.
-std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + ".tmp-"; }
+// Appended into one reserved string: GCC 12 misreads the chained operator+ form as an overflow.
+std::string temporaryPrefix(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    std::string prefix;
+    prefix.reserve(name.size() + 6);
+    prefix.append(".").append(name).append(".tmp-");
+    return prefix;
+}
 constexpr std::size_t kTemporarySuffixLength = 6;
 
 bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -191,7 +198,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     const auto base = unreadablePath(file, now);
     for (int attempt = 1;; ++attempt) {
         auto target = base;
-        if (attempt > 1) target += "-" + std::to_string(attempt);
+        if (attempt > 1) target += std::string("-").append(std::to_string(attempt));
         const int error = renameNoReplace(file, target);
         if (error == 0) {
             syncFolder(file.parent_path());
