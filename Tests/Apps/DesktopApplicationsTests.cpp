@@ -206,13 +206,19 @@ TEST_F(DesktopApplicationsTest, TheMacLayoutListsNoDesktopEntries) {
     EXPECT_TRUE(AppScanner().appInventory(tree.context(), false).empty());
 }
 
-TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegularFilesCount) {
-    AppsFixtureTree tree;
+// The sources of a fixture tree: its root, its home and their data folders.
+DesktopApplicationSources fixtureSources(const AppsFixtureTree& tree) {
     DesktopApplicationSources sources;
     sources.systemRoot = tree.root;
     sources.homeFolder = tree.home;
     sources.userDataFolder = tree.home / ".local/share";
     sources.systemDataFolders = {tree.root / "usr/share"};
+    return sources;
+}
+
+TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegularFilesCount) {
+    AppsFixtureTree tree;
+    const auto sources = fixtureSources(tree);
     const auto theme = tree.root / "usr/share/icons/hicolor";
     writeFixtureFile(theme / "index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,64x64/apps,256x256/apps\n\n"
                                             "[16x16/apps]\nSize=16\n\n[64x64/apps]\nSize=64\n\n[256x256/apps]\nSize=256\n");
@@ -233,12 +239,9 @@ TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegu
 // application's own folder; a link that leads to any other file records no icon.
 TEST(DesktopApplicationIcons, ALinkIsRecordedResolvedOnlyWhenItLeadsWhereIconsLive) {
     AppsFixtureTree tree;
-    DesktopApplicationSources sources;
-    sources.systemRoot = tree.root;
-    sources.homeFolder = tree.home;
-    sources.userDataFolder = tree.home / ".local/share";
+    auto sources = fixtureSources(tree);
     const auto exports = tree.root / "var/lib/flatpak/exports/share";
-    sources.systemDataFolders = {tree.root / "usr/share", exports};
+    sources.systemDataFolders.push_back(exports);
     const auto userIcons = tree.home / ".local/share/icons/hicolor/48x48/apps";
     const auto systemIcons = tree.root / "usr/share/icons/hicolor/48x48/apps";
 

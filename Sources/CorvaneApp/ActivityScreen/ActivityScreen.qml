@@ -83,7 +83,7 @@ ScreenFrame {
         Layout.fillWidth: true
         items: (screen.activity.metrics ?? []).map(cell => ({
             label: cell.label, value: cell.value, detail: cell.detail, icon: cell.icon,
-            accent: screen.tokenColor(cell.accent)
+            accent: cell.accent && cell.accent.group ? cell.accent : ({ group: "ink", name: "quaternary" })
         }))
     }
 

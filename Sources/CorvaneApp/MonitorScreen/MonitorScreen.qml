@@ -127,7 +127,7 @@ ScreenFrame {
             objectName: "vitalsStrip"
             items: (screen.presentation.tiles ?? []).map(tile => ({
                 label: tile.label, value: tile.value, detail: tile.detail, icon: tile.icon,
-                accent: Theme.palette[tile.accent]
+                accent: { group: "palette", name: tile.accent }
             }))
         }
     }
@@ -158,14 +158,16 @@ ScreenFrame {
             columnSpacing: 12
             rowSpacing: 12
 
+            // Cards are made per position: every sample republishes the list, and the cards update
+            // in place instead of being discarded and made again.
             Repeater {
-                model: screen.presentation.cards ?? []
+                model: (screen.presentation.cards ?? []).length
                 delegate: MonitorGraphCard {
-                    required property var modelData
+                    required property int index
                     Layout.fillWidth: true
                     Layout.preferredWidth: Metrics.gridColumnWidth(grid.width, true)
                     Layout.alignment: Qt.AlignTop
-                    card: modelData
+                    card: (screen.presentation.cards ?? [])[index] ?? ({})
                     engine: screen.engine
                 }
             }

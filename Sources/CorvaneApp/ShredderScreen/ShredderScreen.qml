@@ -176,19 +176,23 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 12
+                        // Accents are palette names, resolved in each card: a model holding colours
+                        // would be rebuilt, and its cards remade, on every change of appearance.
                         Repeater {
                             model: [
-                                { accent: Theme.palette.danger, symbol: "exclamationmark.triangle", title: screen.t.permanenceTitle,
+                                { accent: "danger", symbol: "exclamationmark.triangle", title: screen.t.permanenceTitle,
                                   label: screen.t.permanenceAccessibilityLabel, value: screen.t.permanenceAccessibilityValue,
                                   hint: screen.t.permanenceAccessibilityHint },
-                                { accent: Theme.palette.warning, symbol: "internaldrive", title: screen.t.limitsTitle,
+                                { accent: "warning", symbol: "internaldrive", title: screen.t.limitsTitle,
                                   label: screen.t.limitsAccessibilityLabel, value: screen.t.limitsAccessibilityValue, hint: "" }
                             ]
                             delegate: MosaicCard {
+                                id: warningCard
                                 required property var modelData
+                                readonly property color tint: Theme.palette[modelData.accent]
                                 Layout.fillWidth: true
                                 implicitHeight: warningRow.implicitHeight + 32
-                                accent: modelData.accent
+                                accent: tint
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.label ?? ""
                                 Accessible.description: (modelData.value ?? "") + (modelData.hint ? " " + modelData.hint : "")
@@ -197,7 +201,7 @@ Item {
                                     x: 16; y: 16
                                     width: parent.width - 32
                                     spacing: 12
-                                    GradientGlyph { symbol: modelData.symbol; accent: modelData.accent; size: 30 }
+                                    GradientGlyph { symbol: warningCard.modelData.symbol; accent: warningCard.tint; size: 30 }
                                     Text { Layout.fillWidth: true; text: modelData.title ?? ""; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: Theme.typo.title; color: Theme.ink.primary; Accessible.ignored: true }
                                 }
                             }

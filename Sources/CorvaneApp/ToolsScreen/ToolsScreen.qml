@@ -57,7 +57,7 @@ ScreenFrame {
     MetricMosaicStrip {
         Layout.fillWidth: true
         items: (screen.p.stats ?? []).map(stat => ({ label: stat.label, value: stat.value, detail: stat.detail,
-                                                     icon: stat.symbol, accent: Theme.palette[stat.accent] }))
+                                                     icon: stat.symbol, accent: { group: "palette", name: stat.accent } }))
     }
 
     Panel {

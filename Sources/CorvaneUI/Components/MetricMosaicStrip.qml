@@ -4,13 +4,18 @@ import Corvane.UI
 
 // A row of equal metric cards: glyph, caption, large figure (shrinking to 60 % before it is cut)
 // and a one-line detail. `items`: [{label, value, detail, icon, accent}, ...]; never wraps. `accent`
-// is a colour or a theme token {group, name}; a token follows the appearance inside each cell, so
-// the list need not be rebuilt (and its cells remade) when the appearance changes.
+// is a colour or a theme token {group, name, opacity (optional)}; a token follows the appearance
+// inside each cell, so the list need not be rebuilt (and its cells remade) when the appearance
+// changes. Cells are made per position, not per list: a new list of the same length (a live page
+// republishing its figures, or a caller's list holding resolved colours after an appearance
+// change) updates the cells in place, so their shadows are never discarded and made again.
 Item {
     id: strip
 
     property var items: []
     readonly property int count: items.length
+    // What a cell shows for a moment while a shorter list is taking its place.
+    readonly property var blank: ({ label: "", value: "", detail: "", icon: "circle", accent: "transparent" })
     readonly property real cellWidth: count > 0 ? (width - 12 * (count - 1)) / count : 0
 
     Layout.fillWidth: true
@@ -22,12 +27,14 @@ Item {
         spacing: 12
 
         Repeater {
-            model: strip.items
+            model: strip.count
             delegate: MosaicCard {
                 id: mosaicCell
-                required property var modelData
-                readonly property color tint: modelData.accent && modelData.accent.group !== undefined
-                                              ? Theme[modelData.accent.group][modelData.accent.name] : modelData.accent
+                required property int index
+                readonly property var modelData: strip.items[index] ?? strip.blank
+                readonly property var token: modelData.accent && modelData.accent.group !== undefined ? modelData.accent : null
+                readonly property color tint: token ? Theme.withOpacity(Theme[token.group][token.name], token.opacity ?? 1)
+                                                    : modelData.accent
                 objectName: "mosaicCell"
                 width: strip.cellWidth
                 height: Math.max(118, cell.implicitHeight + 24)

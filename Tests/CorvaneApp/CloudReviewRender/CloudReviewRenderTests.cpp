@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -55,6 +56,19 @@ CloudFilePage reviewRenderPage(CloudProvider provider) {
     return page;
 }
 
+// When a stage's review confirms its selection. A confirmation authorises one deletion, and its
+// token is made from the provider, the ids and the second it was issued in; the partial and
+// deleting states of both appearances confirm the same Dropbox selection, so two of them issuing
+// within one second would share a token and the later deletion would be refused as already used
+// ("expired"), depending only on how fast the machine runs. Each stage confirms at a second of its
+// own instead, counted back from the start of the run (well inside the ten minutes a confirmation
+// lasts).
+Date reviewStageIssueTime() {
+    static const auto start = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    static int stages = 0;
+    return Date(start - std::chrono::seconds(++stages));
+}
+
 // One review for a state: the scripted client, the model, and what to do once the first page is in.
 struct ReviewStage {
     std::shared_ptr<RemoteReviewScriptedClient> client;
@@ -65,6 +79,7 @@ struct ReviewStage {
         : client(std::make_shared<RemoteReviewScriptedClient>(provider)), drive(std::move(then)) {
         RemoteReviewModel::Options options;
         options.formatters = LocaleFormatters("en_US", {"en_US", "UTC"});
+        options.now = [issued = reviewStageIssueTime()] { return issued; };
         setUp(*this);
         model = std::make_unique<RemoteReviewModel>(provider, client, options);
     }

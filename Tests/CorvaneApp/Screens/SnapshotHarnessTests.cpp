@@ -175,9 +175,6 @@ TEST_F(SnapshotHarnessTest, AForcedAppearanceLeavesTheStoredChoiceAloneButStillD
     HarnessFakeAppearanceStore store;
     store.stored = "light";
     SnapshotHarness harness(options({{"CORVANE_FORCE_APPEARANCE", "light"},
-                                     // The dashboard: the activity, tools, shredder and monitor pages
-                                     // drawn in a forced appearance make Qt's blur shaders print
-                                     // warnings in this and the next test's window.
                                      {"CORVANE_SNAPSHOT_MODULES", "dashboard"},
                                      {"CORVANE_SNAPSHOT_APPEARANCES", "dark"}},
                                     stage.window()),
