@@ -7,10 +7,21 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace corvane {
 
+unsigned usableProcessorCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        if (const int count = CPU_COUNT(&allowed); count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads) {
-    unsigned limit = std::max(1u, std::thread::hardware_concurrency());
+    unsigned limit = usableProcessorCount();
     if (maximumThreads > 0) limit = std::min(limit, maximumThreads);
     return static_cast<unsigned>(std::clamp<std::size_t>(tasks, 1, limit));
 }

@@ -8,8 +8,12 @@
 
 namespace corvane {
 
-// The number of worker threads for `tasks` independent tasks: at least 1, at most the number of
-// hardware threads (or `maximumThreads` when given and smaller).
+// The processors this process may run on (a program confined by taskset or a container's limit
+// gets that many, not the machine's count); at least 1.
+unsigned usableProcessorCount();
+
+// The number of worker threads for `tasks` independent tasks: at least 1, at most the usable
+// processors (or `maximumThreads` when given and smaller).
 unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads = 0);
 
 // Calls `work(i)` for every i in [0, count) on up to boundedWorkerCount(count, maximumThreads)

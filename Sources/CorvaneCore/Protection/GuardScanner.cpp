@@ -11,11 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,11 +303,7 @@ private:
 // Reading threads: as many as the processors this process may run on (a scan confined to two
 // processors, by taskset or a container's limit, runs two), at most `maximum` when that is set.
 unsigned guardReadThreadCount(unsigned maximum) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    unsigned processors = 0;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = static_cast<unsigned>(CPU_COUNT(&allowed));
-    if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = usableProcessorCount();
     return maximum == 0 ? processors : std::min(processors, maximum);
 }
 
