@@ -75,7 +75,10 @@ public:
             own.reserve(listedCount(root)); // each level's files are freed as they move here
             join(rootUnits_[root], [&] { return limit_ && static_cast<std::int64_t>(own.size()) >= *limit_; },
                  [](const FolderUnit&) {},
-                 [&](FolderUnit& unit, std::size_t file) { own.push_back(std::move(unit.level.files[file])); },
+                 [&](FolderUnit& unit, std::size_t file) {
+                     own.push_back(std::move(unit.level.files[file]));
+                     if (!unit.level.nameEnds.empty()) own.back().url = std::filesystem::path(deferredPath(unit, file));
+                 },
                  [] {});
         }
         return files;
@@ -122,6 +125,15 @@ public:
     }
 
 private:
+    // A listed file's path in the deferred form: the folder's path text (ending in "/") and its name.
+    static std::string deferredPath(const FolderUnit& unit, std::size_t file) {
+        const std::string_view name = unit.level.nameOf(file);
+        std::string path;
+        path.reserve(unit.path.size() + name.size());
+        path.append(unit.path).append(name);
+        return path;
+    }
+
     // A unit's text in the compact index: a root's whole path with "/" (nothing for a root walked
     // whole, whose files keep whole paths), a sub-folder's name with "/".
     std::string_view folderText(const FolderUnit& unit) const {
@@ -210,6 +222,7 @@ private:
         listing.maximumFileCount = limit_;
         listing.handBackFolders = unit.path.size() <= kLongestHandedPath;
         listing.compact = compact_;
+        listing.deferPaths = !compact_;
         FileSystemUtilities::listWalkLevel(unit.path, unit.depth, listing, unit.level);
     }
 
@@ -238,7 +251,11 @@ private:
         unit.done = true;
         --remaining_;
         rootListed_[unit.root] += static_cast<std::int64_t>(unit.level.fileCount());
-        if (!unit.level.files.empty()) lastPath_ = unit.level.files.back().url.string();
+        if (!unit.level.nameEnds.empty()) {
+            lastPath_ = deferredPath(unit, unit.level.nameEnds.size() - 1);
+        } else if (!unit.level.files.empty()) {
+            lastPath_ = unit.level.files.back().url.string();
+        }
         if (!folders.empty() || remaining_ == 0) work_.notify_all();
         // The coordinator wakes for the first folders, every few dozen files, whenever a budget
         // may have to stop a root, and at the end.

@@ -854,6 +854,10 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
         level.listed.push_back(
             WalkLevel::ListedFile{static_cast<std::uint32_t>(level.names.size()), logicalSize, allocatedSize});
     };
+    const auto addDeferredName = [&](std::string_view name) {
+        level.names += name;
+        level.nameEnds.push_back(static_cast<std::uint32_t>(level.names.size()));
+    };
     const auto proceed = [&] {
         if (options.cancellationToken != nullptr && !options.cancellationToken->waitIfPaused()) return false;
         return !isStopped(options.stopRequested) && budgetAllows();
@@ -870,8 +874,14 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
             const auto found = statAt(listing.fd(), name);
             if (!found || found->isLink()) continue;
             if (!found->isFolder()) {
-                if (options.compact) addCompact(name, found->logicalSize, found->allocatedSize);
-                else level.files.push_back(metadataFrom(fs::path(path), *found));
+                if (options.compact) {
+                    addCompact(name, found->logicalSize, found->allocatedSize);
+                } else if (options.deferPaths) {
+                    level.files.push_back(metadataFrom(fs::path(), *found));
+                    addDeferredName(name);
+                } else {
+                    level.files.push_back(metadataFrom(fs::path(path), *found));
+                }
                 continue;
             }
         }
@@ -897,6 +907,12 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
                 addCompact(std::string_view(file.url.native()).substr(folder.size()), file.logicalSize, file.allocatedSize);
             }
         } else {
+            if (options.deferPaths) {
+                for (auto& file : files) {
+                    addDeferredName(std::string_view(file.url.native()).substr(folder.size()));
+                    file.url.clear();
+                }
+            }
             std::move(files.begin(), files.end(), std::back_inserter(level.files));
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
@@ -36,6 +37,14 @@ struct WalkLevel {
     std::vector<Folder> folders;
     std::string names;
     std::vector<ListedFile> listed;
+    // The deferred form (WalkLevelOptions::deferPaths): `files` keep an empty `url` and each file's
+    // name below the folder ends in `names` at `nameEnds[i]`; pathOf builds the path when it is kept.
+    std::vector<std::uint32_t> nameEnds;
+
+    std::string_view nameOf(std::size_t file) const {
+        const std::uint32_t begin = file == 0 ? 0 : nameEnds[file - 1];
+        return std::string_view(names).substr(begin, nameEnds[file] - begin);
+    }
 
     // Files listed here, in whichever form.
     std::size_t fileCount() const { return files.size() + listed.size(); }
@@ -54,6 +63,9 @@ struct WalkLevelOptions {
     bool handBackFolders = true;
     // Files go to the compact form instead of `files`.
     bool compact = false;
+    // Files go to `files` without their path (see WalkLevel::nameEnds): a path costs several hundred
+    // bytes once split into its parts, and a walk stopped by a budget lists many it never keeps.
+    bool deferPaths = false;
 };
 
 // Lists `folder` (path text ending in "/", opened as the walk opens a folder below its start: a
