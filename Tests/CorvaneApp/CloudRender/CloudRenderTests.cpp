@@ -118,23 +118,6 @@ struct CloudStage {
     }
 };
 
-void cloudCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) cloudCollectTexts(child, texts);
-}
-
-QQuickItem* cloudFind(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = cloudFind(child, name)) return found;
-    }
-    return nullptr;
-}
-
 void cloudSettle(RenderedScene& scene) {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -151,8 +134,7 @@ void cloudCapture(RenderedScene& scene, const QString& name) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    cloudCollectTexts(scene.window()->contentItem(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.window()->contentItem(), ui::testing::TextItems::textAndTextEdits);
     ui::testing::expectTextFixture("CORVANE_CLOUD_FIXTURES", "CORVANE_UPDATE_CLOUD_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
 }
@@ -160,7 +142,7 @@ void cloudCapture(RenderedScene& scene, const QString& name) {
 void cloudClick(RenderedScene& scene, const QString& name) {
     // A status change rebuilds the rows: draw a frame first, so the new rows are laid out.
     scene.grab(false);
-    QQuickItem* item = cloudFind(scene.window()->contentItem(), name);
+    QQuickItem* item = ui::testing::findVisibleItem(scene.window()->contentItem(), name);
     ASSERT_NE(item, nullptr) << name.toStdString();
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -222,21 +204,21 @@ TEST(CloudBlockRenderControls, EveryControlReachesTheModel) {
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     cloudSettle(scene);
 
-    QQuickItem* detail = cloudFind(scene.item(QStringLiteral("cloudRow_dropbox")), QStringLiteral("cloudRowDetail"));
+    QQuickItem* detail = ui::testing::findVisibleItem(scene.item(QStringLiteral("cloudRow_dropbox")), QStringLiteral("cloudRowDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->property("text").toString(), QString::fromUtf8("<b>a@x.test</b> \u00b7 Synced 2 hr. ago"));
     EXPECT_EQ(detail->property("textFormat").toInt(), 0); // Text.PlainText
 
     cloudClick(scene, QStringLiteral("cloudButton_onedrive_setupHelp"));
     EXPECT_EQ(stage.model->instructionsVisible(), std::set<CloudProvider>{CloudProvider::oneDrive});
-    EXPECT_NE(cloudFind(scene.item(QStringLiteral("cloudRow_onedrive")), QStringLiteral("cloudInstructions")), nullptr);
+    EXPECT_NE(ui::testing::findVisibleItem(scene.item(QStringLiteral("cloudRow_onedrive")), QStringLiteral("cloudInstructions")), nullptr);
 
     cloudClick(scene, QStringLiteral("cloudButton_dropbox_review"));
     EXPECT_TRUE(stage.model->isReviewPresented());
     EXPECT_EQ(stage.model->reviewProvider(), CloudProvider::dropbox);
     // The review sheet opens over the block, modal; Escape hands closing back to the model.
     QTest::qWait(50);
-    QQuickItem* sheetLoader = cloudFind(scene.window()->contentItem(), QStringLiteral("cloudReviewSheet"));
+    QQuickItem* sheetLoader = ui::testing::findVisibleItem(scene.window()->contentItem(), QStringLiteral("cloudReviewSheet"));
     ASSERT_NE(sheetLoader, nullptr);
     QObject* sheet = qvariant_cast<QObject*>(sheetLoader->property("item"));
     ASSERT_NE(sheet, nullptr);
@@ -250,7 +232,7 @@ TEST(CloudBlockRenderControls, EveryControlReachesTheModel) {
     stage.script->holding = true;
     cloudClick(scene, QStringLiteral("cloudButton_google-drive_connect"));
     EXPECT_EQ(stage.model->status(CloudProvider::googleDrive), CloudProviderStatus::connecting());
-    EXPECT_NE(cloudFind(scene.item(QStringLiteral("cloudRow_google-drive")), QStringLiteral("cloudRowProgress")), nullptr);
+    EXPECT_NE(ui::testing::findVisibleItem(scene.item(QStringLiteral("cloudRow_google-drive")), QStringLiteral("cloudRowProgress")), nullptr);
     stage.script->release();
     ASSERT_TRUE(stage.settle(CloudProvider::googleDrive));
     EXPECT_EQ(stage.model->status(CloudProvider::googleDrive).kind, CloudProviderStatus::Kind::connected);

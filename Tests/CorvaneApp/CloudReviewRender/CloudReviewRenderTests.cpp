@@ -162,23 +162,6 @@ std::unique_ptr<ReviewStage> reviewStage(const std::string& state) {
     return nullptr;
 }
 
-void reviewCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) reviewCollectTexts(child, texts);
-}
-
-QQuickItem* reviewFind(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = reviewFind(child, name)) return found;
-    }
-    return nullptr;
-}
-
 void reviewSettle(RenderedScene& scene) {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -221,8 +204,7 @@ TEST_P(CloudReviewRender, MatchesItsFixture) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    reviewCollectTexts(scene.window()->contentItem(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.window()->contentItem());
     ui::testing::expectTextFixture("CORVANE_CLOUD_REVIEW_FIXTURES", "CORVANE_UPDATE_CLOUD_REVIEW_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
 }
@@ -246,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(States, CloudReviewRender,
                          reviewCaseName);
 
 void reviewClick(RenderedScene& scene, const QString& name) {
-    QQuickItem* item = reviewFind(scene.window()->contentItem(), name);
+    QQuickItem* item = ui::testing::findVisibleItem(scene.window()->contentItem(), name);
     ASSERT_NE(item, nullptr) << name.toStdString();
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -289,7 +271,7 @@ TEST(CloudReviewRenderControls, RowsButtonsAndKeysReachTheModel) {
     EXPECT_EQ(state.statusMessage, "Deleted 1 item(s) from Dropbox.");
     EXPECT_FALSE(state.isConfirmSheetPresented);
 
-    QQuickItem* name = reviewFind(scene.window()->contentItem(), QStringLiteral("rowName"));
+    QQuickItem* name = ui::testing::findVisibleItem(scene.window()->contentItem(), QStringLiteral("rowName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "Holiday photos");
     EXPECT_EQ(name->property("textFormat").toInt(), 0); // Text.PlainText

@@ -22,6 +22,7 @@
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 #include "RenderSupport.hpp"
+#include "TextFixtures.hpp"
 
 namespace corvane::app {
 namespace {
@@ -130,15 +131,6 @@ QVariantMap renderDashboard(const DashboardInput& input) {
 }
 
 // Visible texts in item-tree order.
-void renderCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) renderCollectTexts(child, texts);
-}
-
 QString renderFixturePath(const QString& name) {
     const char* folder = std::getenv("CORVANE_DASHBOARD_FIXTURES");
     return QString::fromLocal8Bit(folder ? folder : "") + QLatin1Char('/') + name + QStringLiteral(".json");
@@ -160,8 +152,7 @@ void renderCapture(RenderedScene& scene, const QString& name) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    renderCollectTexts(scene.root(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.root());
     const QString path = renderFixturePath(name);
     if (std::getenv("CORVANE_UPDATE_DASHBOARD_FIXTURES")) {
         QFile file(path);

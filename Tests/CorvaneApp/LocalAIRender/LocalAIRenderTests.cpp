@@ -106,15 +106,6 @@ QVariantMap localAIRenderProperties() {
     return {{QStringLiteral("panel"), localAIPanelVariant(presentation)}};
 }
 
-void localAICollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) localAICollectTexts(child, texts);
-}
-
 void localAIFindAll(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
     if (!item->isVisible()) return;
     if (item->objectName() == name) found.append(item);
@@ -145,8 +136,7 @@ TEST_P(LocalAIPanelRender, MatchesItsFixture) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    localAICollectTexts(scene.window()->contentItem(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.window()->contentItem());
     ui::testing::expectTextFixture("CORVANE_LOCAL_AI_FIXTURES", "CORVANE_UPDATE_LOCAL_AI_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
     // Six provider tiles of seven, eight queued findings, eight of nine caches, seven map tiles.

@@ -302,15 +302,6 @@ QVariantMap moduleProperties(const ModuleState& state) {
                                            "en_US", {"en_US", "UTC"}}))}};
 }
 
-void moduleCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) moduleCollectTexts(child, texts);
-}
-
 void moduleParkPointer(RenderedScene& scene) {
     QTest::mouseMove(scene.window(), QPoint(2, 2));
     QCursor::setPos(scene.window()->mapToGlobal(QPoint(2, 2)));
@@ -339,8 +330,7 @@ void moduleCapture(RenderedScene& scene, const QString& name) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    moduleCollectTexts(scene.window()->contentItem(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.window()->contentItem());
     ui::testing::expectTextFixture("CORVANE_MODULE_FIXTURES", "CORVANE_UPDATE_MODULE_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
 }
@@ -418,8 +408,7 @@ TEST(ModuleScreenControls, PressesReachTheViewModel) {
                                                QStringLiteral("launch:duplicate-finder")}));
     // Outside text shows as written.
     bool literal = false;
-    QStringList texts;
-    moduleCollectTexts(scene.root(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.root());
     for (const auto& text : texts) literal = literal || text.contains(QStringLiteral("<b>x</b>.iso"));
     EXPECT_TRUE(literal);
 
@@ -610,8 +599,7 @@ TEST(UninstallSheetControls, KeysAndButtonsReachTheViewModel) {
     QQuickItem* move = moduleFind(content, QStringLiteral("uninstallMove"));
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(move->isEnabled());
-    QStringList texts;
-    moduleCollectTexts(content, texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(content);
     EXPECT_TRUE(texts.contains(QStringLiteral("Uninstall <b>Atlas</b>")));
 
     uninstallSheetActivate(scene);

@@ -113,23 +113,6 @@ struct CompareStage {
     }
 };
 
-void sheetsCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) sheetsCollectTexts(child, texts);
-}
-
-QQuickItem* sheetsFind(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = sheetsFind(child, name)) return found;
-    }
-    return nullptr;
-}
-
 void sheetsSettle(RenderedScene& scene) {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -146,14 +129,13 @@ void sheetsCapture(RenderedScene& scene, const QString& name) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    sheetsCollectTexts(scene.window()->contentItem(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.window()->contentItem(), ui::testing::TextItems::textAndTextEdits);
     ui::testing::expectTextFixture("CORVANE_SHEETS_FIXTURES", "CORVANE_UPDATE_SHEETS_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
 }
 
 void sheetsClick(RenderedScene& scene, const QString& name) {
-    QQuickItem* item = sheetsFind(scene.window()->contentItem(), name);
+    QQuickItem* item = ui::testing::findVisibleItem(scene.window()->contentItem(), name);
     ASSERT_NE(item, nullptr) << name.toStdString();
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -219,7 +201,7 @@ TEST(CompareSheetRenderControls, ChipsBrowsingKeysAndConfirmReachTheModel) {
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     sheetsSettle(scene);
     // A name that looks like markup is not used here; the keep chip of the second pane moves the keeper.
-    QQuickItem* row = sheetsFind(scene.window()->contentItem(), QStringLiteral("paneRow"));
+    QQuickItem* row = ui::testing::findVisibleItem(scene.window()->contentItem(), QStringLiteral("paneRow"));
     ASSERT_NE(row, nullptr);
     sheetsClick(scene, QStringLiteral("nextImage"));
     EXPECT_EQ(stage.model->currentIndex(), 1);
@@ -245,7 +227,7 @@ TEST(CompareSheetRenderControls, NamesShowLiterally) {
     RenderedScene scene(QStringLiteral("sheets"), QStringLiteral("light"), compareProperties(stage));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     sheetsSettle(scene);
-    QQuickItem* name = sheetsFind(scene.window()->contentItem(), QStringLiteral("paneName"));
+    QQuickItem* name = ui::testing::findVisibleItem(scene.window()->contentItem(), QStringLiteral("paneName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "<img src=x>beach-5.jpg");
     EXPECT_EQ(name->property("textFormat").toInt(), 0); // Text.PlainText

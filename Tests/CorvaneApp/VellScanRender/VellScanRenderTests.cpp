@@ -220,15 +220,6 @@ QVariantMap vellProperties(const VellState& state) {
                                            in.actionExecutionMessage, "en_US", {"en_US", "UTC"}}))}};
 }
 
-void vellCollectTexts(QQuickItem* item, QStringList& texts) {
-    if (!item->isVisible()) return;
-    if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    for (QQuickItem* child : item->childItems()) vellCollectTexts(child, texts);
-}
-
 void vellParkPointer(RenderedScene& scene) {
     QTest::mouseMove(scene.window(), QPoint(2, 2));
     QCursor::setPos(scene.window()->mapToGlobal(QPoint(2, 2)));
@@ -243,8 +234,7 @@ void vellCapture(RenderedScene& scene, const QString& name) {
         QDir().mkpath(QString::fromLocal8Bit(output));
         image.save(QString::fromLocal8Bit(output) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    QStringList texts;
-    vellCollectTexts(scene.root(), texts);
+    const QStringList texts = ui::testing::visibleTextItemTexts(scene.root());
     ui::testing::expectTextFixture("CORVANE_VELLSCAN_FIXTURES", "CORVANE_UPDATE_VELLSCAN_FIXTURES", name,
                                    QJsonArray::fromStringList(texts));
 }

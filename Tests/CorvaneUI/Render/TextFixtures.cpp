@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,32 @@
 #include <string>
 
 namespace corvane::ui::testing {
+namespace {
+
+void appendVisibleTexts(QQuickItem* item, TextItems items, QStringList& texts) {
+    if (!item->isVisible()) return;
+    if (item->inherits("QQuickText") || (items == TextItems::textAndTextEdits && item->inherits("QQuickTextEdit"))) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty()) texts.append(text);
+    }
+    for (QQuickItem* child : item->childItems()) appendVisibleTexts(child, items, texts);
+}
+
+} // namespace
+
+QStringList visibleTextItemTexts(QQuickItem* root, TextItems items) {
+    QStringList texts;
+    appendVisibleTexts(root, items, texts);
+    return texts;
+}
+
+QQuickItem* findVisibleItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findVisibleItem(child, name)) return found;
+    }
+    return nullptr;
+}
 
 void expectTextFixture(const char* folderVariable, const char* updateVariable, const QString& name,
                        const QJsonArray& texts) {
