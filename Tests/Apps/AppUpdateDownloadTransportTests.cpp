@@ -123,13 +123,23 @@ TEST_F(AppUpdateDownloadTransportTest, AnEmptyAnswerIsNoDataAndASilentServerEnds
         {"200 without a body or a length", server->url("/bytes/0?length=no"), transport(), AppUpdateTransportError::noData()},
         // The server answers only after 30 s; the whole download may take 600 s, the silence 0.3 s.
         {"a stalled server", server->url("/slow"), transport(600, 0.3), AppUpdateTransportError::timedOut()},
+        // Half the body, then 30 s of silence.
+        {"a server that stops sending", server->url("/stall/5000"), transport(600, 0.3),
+         AppUpdateTransportError::timedOut()},
+        // 200 bytes, one every 50 ms (10 s in all): bytes keep coming, but far fewer than count as
+        // progress in each 0.3 s.
+        {"a trickling server", server->url("/trickle/200"), transport(600, 0.3), AppUpdateTransportError::timedOut()},
     };
     for (const auto& c : cases) {
-        const auto error = failure(c.url, 100, c.through);
+        const auto error = failure(c.url, 100'000, c.through);
         ASSERT_TRUE(error) << c.label;
         EXPECT_EQ(*error, c.expected) << c.label << ": " << error->what();
         EXPECT_TRUE(filesLeft().empty()) << c.label;
     }
+    EXPECT_STREQ(AppUpdateTransportError::timedOut().what(), "the download timed out.");
+    // Without a test's short limit: nothing, or less than 1 KiB, for 30 s.
+    EXPECT_EQ(HttpsAppUpdateTransport::standardStallTimeoutSeconds, 30);
+    EXPECT_EQ(HttpsAppUpdateTransport::stallProgressBytes, 1024);
 }
 
 TEST_F(AppUpdateDownloadTransportTest, FollowsTheSameHostReportsProgressAndReplacesAnOldFile) {

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -78,7 +81,8 @@ TEST(CorvaneSettings, DefaultsAreThoseOfTheRecord) {
 TEST(CorvaneSettings, EveryKeyRoundTripsAndIsWritten) {
     const auto changed = everythingChanged();
     const Json json = changed;
-    EXPECT_EQ(json.size(), 38u);
+    EXPECT_EQ(json.size(), 39u);  // the 38 fields and the format marker
+    EXPECT_EQ(json.at("settingsFormatVersion"), 2);
     EXPECT_EQ(json.at("vellScanDepth"), "deep");
     EXPECT_EQ(json.at("excludedCloudProviders"), (Json{"Microsoft OneDrive", "Dropbox"}));
     EXPECT_EQ(json.at("menuLowStorageBytesThreshold"), INT64_MAX);
@@ -86,6 +90,7 @@ TEST(CorvaneSettings, EveryKeyRoundTripsAndIsWritten) {
 
     // And each key on its own replaces exactly its own default.
     for (const auto& [key, value] : json.items()) {
+        if (key == "settingsFormatVersion") continue;  // no field of its own
         SCOPED_TRACE(key);
         const auto single = decodeCorvaneSettings(Json{{key, value}});
         EXPECT_EQ(Json(single).at(key), value);
@@ -133,7 +138,7 @@ TEST(CorvaneSettings, WholeNumbersAreAcceptedInAnyJsonForm) {
     EXPECT_EQ(decode(R"({"largeFileThresholdBytes": -9223372036854775808})").largeFileThresholdBytes, INT64_MIN);
 }
 
-TEST(CorvaneSettings, OlderSetsAreWidenedOnEveryDecoding) {
+TEST(CorvaneSettings, OlderSetsOfAFileWithoutTheFormatMarkerAreWidened) {
     auto modulesJson = [](std::set<M> modules) { return Json{{"enabledModules", modules}}; };
     auto withNew = kOlderModules;
     withNew.insert({M::localAI, M::siliconHealth});
@@ -172,6 +177,59 @@ TEST(CorvaneSettings, OlderSetsAreWidenedOnEveryDecoding) {
     EXPECT_EQ(decode(R"({"enabledMenuMonitors": ["storage"]})").enabledMenuMonitors,
               std::set<MenuMonitorKind>{MenuMonitorKind::storage});
     EXPECT_TRUE(decode(R"({"enabledMenuMonitors": []})").enabledMenuMonitors.empty());
+}
+
+// A user who switches off a newer member while every older one stays on: the record's JSON says
+// which members it knew, so decoding it keeps the choice, each member on its own and all at once.
+TEST(CorvaneSettings, ANewerMemberSwitchedOffStaysOffWhenTheRecordIsDecodedAgain) {
+    struct Choice {
+        std::string name;
+        std::function<void(CorvaneSettings&)> switchOff;
+    };
+    std::vector<Choice> choices = {
+        {"localAI", [](CorvaneSettings& s) { s.enabledModules.erase(M::localAI); }},
+        {"siliconHealth", [](CorvaneSettings& s) { s.enabledModules.erase(M::siliconHealth); }},
+        {"both newer modules", [](CorvaneSettings& s) { s.enabledModules = kOlderModules; }},
+        {"swapHealth", [](CorvaneSettings& s) { s.enabledMenuMonitors.erase(MenuMonitorKind::swapHealth); }},
+    };
+    const auto& kinds = allCandidateKinds();
+    for (auto kind = kinds.begin() + 30; kind != kinds.end(); ++kind) {
+        choices.push_back({std::string(toString(*kind)), [k = *kind](CorvaneSettings& s) { s.enabledScanCategories.erase(k); }});
+    }
+    choices.push_back({"all six newer kinds", [&kinds](CorvaneSettings& s) {
+                           for (auto kind = kinds.begin() + 30; kind != kinds.end(); ++kind) s.enabledScanCategories.erase(*kind);
+                       }});
+    choices.push_back({"everything newer", [&choices](CorvaneSettings& s) {
+                           for (std::size_t i = 0; i + 1 < choices.size(); ++i) choices[i].switchOff(s);
+                       }});
+    ASSERT_EQ(choices.size(), 4u + 6u + 2u);
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        CorvaneSettings chosen;
+        choice.switchOff(chosen);
+        ASSERT_NE(chosen, CorvaneSettings{});
+        const auto decoded = decodeCorvaneSettings(Json(chosen));
+        EXPECT_EQ(decoded, chosen);
+        EXPECT_EQ(decodeCorvaneSettings(Json(decoded)), chosen);  // and again, as every refresh of the agent reads it
+    }
+}
+
+TEST(CorvaneSettings, TheFormatMarkerDecidesWhetherOlderSetsAreWidened) {
+    auto withNew = kOlderModules;
+    withNew.insert({M::localAI, M::siliconHealth});
+    const struct {
+        Json marker;
+        std::set<M> expected;
+    } cases[] = {{Json(), withNew}, {Json(1), withNew}, {Json(0), withNew}, {Json(2), kOlderModules}, {Json(3), kOlderModules}};
+    for (const auto& c : cases) {
+        Json json{{"enabledModules", kOlderModules}};
+        if (!c.marker.is_null()) json["settingsFormatVersion"] = c.marker;
+        EXPECT_EQ(decodeCorvaneSettings(json).enabledModules, c.expected) << c.marker.dump();
+    }
+    // Checked as any integer key: a marker of another type fails the whole record.
+    for (const Json& bad : {Json("2"), Json(2.5), Json(true), Json::array()}) {
+        EXPECT_THROW(decodeCorvaneSettings(Json{{"settingsFormatVersion", bad}}), CorvaneError) << bad.dump();
+    }
 }
 
 TEST(CorvaneSettings, DuplicateElementsCollapse) {

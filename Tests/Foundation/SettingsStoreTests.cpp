@@ -44,14 +44,14 @@ TEST_F(SettingsStoreTest, FirstSaveCreatesTheFolderAndWritesAllKeysSorted) {
     store.save(customized());
     const auto text = fileContents(store.url());
     const auto json = Json::parse(text);
-    EXPECT_EQ(json.size(), 38u);
+    EXPECT_EQ(json.size(), 39u);  // the 38 fields and the format marker
     // Pretty-printed, one member per line, keys in alphabetical order.
     std::vector<std::string> keysInFileOrder;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  \"", 0) == 0) keysInFileOrder.push_back(line.substr(3, line.find('"', 3) - 3));
     }
-    EXPECT_EQ(keysInFileOrder.size(), 38u);
+    EXPECT_EQ(keysInFileOrder.size(), 39u);
     EXPECT_TRUE(std::is_sorted(keysInFileOrder.begin(), keysInFileOrder.end()));
     EXPECT_EQ(store.load(), customized());
 }
@@ -64,13 +64,44 @@ TEST_F(SettingsStoreTest, SaveResolvesTheLocaleOfACopy) {
     EXPECT_EQ(Json::parse(fileContents(store.url())).at("preferredLocaleIdentifier"), "en_GB");
 }
 
-TEST_F(SettingsStoreTest, SaveAndLoadWidensOlderModuleSets) {
+// Local AI, Silicon health, Swap in the menu monitors and the six newest categories switched off
+// while every older member stays on: saved, then loaded twice (the app at its next start, the
+// agent at each refresh), they stay off.
+TEST_F(SettingsStoreTest, NewerMembersSwitchedOffStayOffAfterAReload) {
+    const std::set<CorvaneModule> olderModules{CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
+                                               CorvaneModule::apps,  CorvaneModule::files,       CorvaneModule::storageMap,
+                                               CorvaneModule::cloud};
+    const auto& kinds = allCandidateKinds();
     auto settings = customized();
-    settings.enabledModules = {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune,
-                               CorvaneModule::apps,  CorvaneModule::files,       CorvaneModule::storageMap,
-                               CorvaneModule::cloud};
+    settings.enabledModules = olderModules;
+    settings.enabledScanCategories = {kinds.begin(), kinds.begin() + 30};
+    settings.enabledMenuMonitors.erase(MenuMonitorKind::swapHealth);
     store.save(settings);
-    EXPECT_EQ(store.load().enabledModules, CorvaneSettings::defaultEnabledModules());
+    EXPECT_EQ(store.load(), settings);
+    store.save(store.load());
+    EXPECT_EQ(store.load(), settings);
+}
+
+// A file written before the format marker existed is read as before: sets holding every older
+// member gain the newer ones, and the next save keeps them.
+TEST_F(SettingsStoreTest, AFileWithoutTheFormatMarkerStillGainsTheNewerMembers) {
+    const auto& kinds = allCandidateKinds();
+    auto older = Json(CorvaneSettings{});
+    older.erase("settingsFormatVersion");
+    older["enabledModules"] = {"clean", "guardModule", "tune", "apps", "files", "storageMap", "cloud"};
+    older["enabledScanCategories"] = Json(std::set<CandidateKind>(kinds.begin(), kinds.begin() + 30));
+    auto allButSwap = CorvaneSettings::allMenuMonitors();
+    allButSwap.erase(MenuMonitorKind::swapHealth);
+    older["enabledMenuMonitors"] = Json(allButSwap);
+    home.write("Library/Application Support/Corvane/settings.json", older.dump(2));
+
+    const auto loaded = store.load();
+    EXPECT_EQ(loaded.enabledModules, CorvaneSettings::defaultEnabledModules());
+    EXPECT_EQ(loaded.enabledScanCategories, CorvaneSettings::allScanCategories());
+    EXPECT_EQ(loaded.enabledMenuMonitors, CorvaneSettings::allMenuMonitors());
+    store.save(loaded);
+    EXPECT_EQ(Json::parse(fileContents(store.url())).at("settingsFormatVersion"), 2);
+    EXPECT_EQ(store.load(), loaded);
 }
 
 TEST_F(SettingsStoreTest, ReadsAFileOfExactlyTheCapAndRefusesOneByteMore) {

@@ -343,9 +343,49 @@ TEST(PrivilegedHelperPolicy, WithoutToolsEveryCommandedTaskIsUnavailable) {
     }
 }
 
-// A very long request (a few hundred thousand folders that don't exist) is judged in one pass over
-// its text. The guard only frees the test should the judging take minutes again; it asserts no
-// time.
+// The system's path limit: a path up to it is judged like any other, one byte more (as written,
+// or once "~" is expanded) names nothing and is refused as malformed, whatever it holds.
+TEST(PrivilegedHelperPolicy, APathLongerThanTheSystemLimitIsRefusedAsMalformed) {
+    HelperHome fixture;
+    const Policy policy = fixture.policy();
+    const auto allowed = PrivilegedHelperDecision{true, std::string(Policy::fileSystemAllowedReason)};
+    ASSERT_EQ(Policy::maximumPathBytes, 4095u);
+    // Folders that don't exist, as deep as the text allows: "<home>/Caches/f/f/.../ff".
+    const auto filledTo = [](std::string path, std::size_t length) {
+        while (path.size() + 2 <= length) path += "/f";
+        if (path.size() < length) path += "f";
+        return path;
+    };
+    const std::string absoluteAtLimit = filledTo(fixture.home.string() + "/Caches", Policy::maximumPathBytes);
+    // "~/..." whose text fits but whose expansion does not.
+    const std::string homeRelativeTooLong = filledTo("~/Caches", Policy::maximumPathBytes - 1);
+    ASSERT_GT(homeRelativeTooLong.size() - 1 + fixture.home.string().size(), Policy::maximumPathBytes);
+    std::string megabyte = "~/";
+    while (megabyte.size() < 1024 * 1024) megabyte += "a/";
+    std::string manyComponents = "/";
+    for (int component = 0; component < 3000; ++component) manyComponents += "a/";
+    const struct {
+        std::string label;
+        std::string path;
+        PrivilegedHelperDecision expected;
+    } cases[] = {
+        {"at the limit", absoluteAtLimit, allowed},
+        {"one byte over", absoluteAtLimit + "f", refusedFor(Policy::malformedPathReason)},
+        {"over once \"~\" is expanded", homeRelativeTooLong, refusedFor(Policy::malformedPathReason)},
+        {"64 KiB", filledTo(fixture.home.string() + "/Caches", 64 * 1024), refusedFor(Policy::malformedPathReason)},
+        {"1 MiB of a/ components", megabyte, refusedFor(Policy::malformedPathReason)},
+        {"more components than a path can have", manyComponents, refusedFor(Policy::malformedPathReason)},
+    };
+    for (const auto& c : cases) {
+        const auto candidate = HelperHome::finding(c.path);
+        const auto request = HelperHome::fileRequest(Operation::moveFileSystemItemToTrash, candidate, fixture.token(candidate));
+        EXPECT_EQ(policy.validate(request, fixture.now), c.expected) << c.label << " (" << c.path.size() << " bytes)";
+    }
+}
+
+// A very long request (a few hundred thousand folders that don't exist) is judged at once: no
+// path can be that long, so it is refused before anything walks it. The guard only frees the test
+// should the judging take minutes again; it asserts no time.
 TEST(PrivilegedHelperPolicy, AVeryLongPathIsJudgedWithoutRetryingEveryAncestor) {
     HelperHome fixture;
     std::string path = "~/Caches";
@@ -359,21 +399,22 @@ TEST(PrivilegedHelperPolicy, AVeryLongPathIsJudgedWithoutRetryingEveryAncestor) 
     });
     // The guard counts the judging thread's own processor time, not the wall clock, so a busy
     // machine can't trip it while the quadratic fault (minutes of work) still does.
+    // A thread that has already ended has no clock any more (ESRCH): it needs no guard.
     clockid_t judgeClock{};
-    ASSERT_EQ(pthread_getcpuclockid(judge.native_handle(), &judgeClock), 0);
+    const bool judgeRunning = pthread_getcpuclockid(judge.native_handle(), &judgeClock) == 0;
     const auto judgeSeconds = [&] {
         timespec used{};
         clock_gettime(judgeClock, &used);
         return used.tv_sec;
     };
     while (judged.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        if (judgeSeconds() >= 60) {
+        if (judgeRunning && judgeSeconds() >= 60) {
             judge.detach();
             FAIL() << "judging a long path took over a minute of processor time";
         }
     }
     judge.join();
-    EXPECT_EQ(judged.get(), (PrivilegedHelperDecision{true, std::string(Policy::fileSystemAllowedReason)}));
+    EXPECT_EQ(judged.get(), refusedFor(Policy::malformedPathReason));
 }
 
 } // namespace

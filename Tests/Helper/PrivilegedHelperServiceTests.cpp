@@ -154,6 +154,40 @@ TEST(PrivilegedHelperService, RefusalsChangeNothingEvenAsDryRuns) {
     EXPECT_FALSE(fs::exists(fixture.paths.defaultActionAuditURL()));
 }
 
+// A path no system call accepts can't be "already cleaned": the service refuses it as it
+// refuses a relative one, before the executor runs, and writes no audit record.
+TEST(PrivilegedHelperService, APathLongerThanTheSystemLimitIsRejectedNotAlreadyCleaned) {
+    ServiceHome fixture;
+    const Service service = fixture.service();
+    const auto answer = [&](const std::string& path) {
+        const auto item = HelperHome::finding(path);
+        return service.handle(
+            ServiceHome::envelope(HelperHome::fileRequest(Operation::moveFileSystemItemToTrash, item, fixture.token(item)),
+                                  false),
+            fixture.now);
+    };
+    const auto relative = answer("Caches/item.bin");
+    EXPECT_EQ(relative.status, Status::rejected);
+    EXPECT_FALSE(relative.decision.allowed);
+
+    const auto ofComponents = [](const std::string& start, std::size_t bytes) {
+        std::string path = start;
+        while (path.size() < bytes) path += "a/";
+        return path;
+    };
+    for (const std::size_t bytes : {std::size_t{64 * 1024}, std::size_t{1024 * 1024}}) {
+        for (const std::string& start : {std::string("~/"), fixture.home.string() + "/"}) {
+            const auto response = answer(ofComponents(start, bytes));
+            EXPECT_EQ(response.status, Status::rejected) << start << " " << bytes << ": " << response.message;
+            EXPECT_EQ(response.decision,
+                      (PrivilegedHelperDecision{false, std::string(PrivilegedHelperPolicy::malformedPathReason)}));
+            EXPECT_EQ(response.message, PrivilegedHelperPolicy::malformedPathReason);
+            EXPECT_FALSE(response.actionResult);
+        }
+    }
+    EXPECT_FALSE(fs::exists(fixture.paths.defaultActionAuditURL()));
+}
+
 TEST(PrivilegedHelperService, ExecutorJudgesTheTokenAgainstTheClock) {
     ServiceHome fixture;
     const fs::path file = fixture.file("Caches/item.bin");

@@ -64,6 +64,45 @@ TEST_F(MenuNotificationServiceTest, SameKindPairDeliversOnceAndCooldownHoldsAcro
     EXPECT_EQ(reasons(service.deliver({alerts[0]}, {}, now + std::chrono::seconds(3600))), std::vector<std::string>{"delivered"});
 }
 
+// Takes the first payload and refuses every later one, as a notification server that went away
+// after showing one alert would.
+class MenuNotifyRefusingAfterOne final : public MenuNotificationDelivering {
+public:
+    void deliver(const MenuNotificationPayload& payload) override {
+        if (!accepted.empty()) throw CorvaneError("The notification was not shown.");
+        accepted.push_back(payload);
+    }
+    std::vector<MenuNotificationPayload> accepted;
+};
+
+// One alert of a refresh shown, the next refused: the shown one is recorded, so the refreshes
+// within its cooldown don't show it again, while the refused one stays due and is shown once the
+// notifications work again.
+TEST_F(MenuNotificationServiceTest, AnAlertShownBeforeARefusedOneIsRecordedAndTheRefusedOneStaysDue) {
+    const std::vector<MenuAlertItem> alerts = {menuNotifyAlert(MenuAlertKind::lowStorage, "shown"),
+                                               menuNotifyAlert(MenuAlertKind::thermalPressure, "refused"),
+                                               menuNotifyAlert(MenuAlertKind::lowBattery, "after the refusal")};
+    auto refusing = std::make_shared<MenuNotifyRefusingAfterOne>();
+    const MenuNotificationService flaky{MenuNotificationStore(file), refusing};
+    EXPECT_THROW(flaky.deliver(alerts, {}, now), CorvaneError);
+    ASSERT_EQ(refusing->accepted.size(), 1u);
+    EXPECT_EQ(refusing->accepted[0].alert.title, "shown");
+    const auto history = MenuNotificationStore(file).load();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].alertKind, MenuAlertKind::lowStorage);
+    EXPECT_EQ(history[0].title, "shown");
+    EXPECT_EQ(history[0].deliveredAt, now);
+
+    // The next refresh, 30 s later, with notifications working again.
+    EXPECT_EQ(reasons(service.deliver(alerts, {}, now + std::chrono::seconds(30))),
+              (std::vector<std::string>{"cooldown-active", "delivered", "delivered"}));
+    const auto payloads = deliverer->deliveredPayloads();
+    ASSERT_EQ(payloads.size(), 2u);
+    EXPECT_EQ(payloads[0].alert.title, "refused");
+    EXPECT_EQ(payloads[1].alert.title, "after the refusal");
+    EXPECT_EQ(MenuNotificationStore(file).load().size(), 3u);
+}
+
 TEST_F(MenuNotificationServiceTest, HistoryKeepsTheNewest500WithinSevenDays) {
     std::vector<MenuNotificationRecord> records;
     for (int i = 0; i < 600; ++i) {

@@ -20,6 +20,8 @@ Other GET paths:
                             connection closes)
   /endless                  bytes without Content-Length until the client goes away
   /slow                     no answer for 30 s, then a short body
+  /stall/<n>                a Content-Length of 2n, n bytes of "a", then silence for 30 s
+  /trickle/<n>              n bytes of "a" with Content-Length, one byte every 50 ms
   /redirect?to=<address>    302 to the address
   /loop                     302 to itself
   /headers                  the request's headers as a JSON object
@@ -130,6 +132,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif parts[0] == "slow":
                 time.sleep(30)
                 self.send_body(b"late")
+            elif parts[0] == "stall" and len(parts) == 2:
+                count = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(2 * count))
+                self.end_headers()
+                self.wfile.write(b"a" * count)
+                time.sleep(30)
+            elif parts[0] == "trickle" and len(parts) == 2:
+                count = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(count))
+                self.end_headers()
+                for _ in range(count):
+                    self.wfile.write(b"a")
+                    time.sleep(0.05)
             elif parts[0] == "redirect":
                 self.send_response(302)
                 self.send_header("Location", query["to"][0])

@@ -107,6 +107,7 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
         request.maximumResponseBytes = maximumBytes;
         request.timeoutMilliseconds = left;
         request.connectAndIdleTimeoutMilliseconds = stallMilliseconds;
+        request.idleProgressBytes = stallProgressBytes;
         request.bodyReading = HttpsBodyReading::successOnly;
         request.bodyFileDescriptor = file.get();
         if (progress) {

@@ -5,7 +5,8 @@
 // Policy on top of the transport's own rules: https only; a redirect is followed only to the same
 // host over https (at most five hops); statuses 200 to 299 only; "User-Agent: Corvane/1" and no
 // cached copy; one time-out for the whole download, redirects included; a server that sends
-// nothing for the stall time-out (60 s) ends the download as timed out at once; the byte cap
+// nothing for the stall time-out (30 s), or trickles less than 1 KiB in that time, ends the
+// download as timed out at once, instead of holding it for the whole time-out; the byte cap
 // holds while the body streams (an announced length above it ends the download before any byte is
 // written); a successful answer without a single body byte is noData, never a stored package.
 //
@@ -26,7 +27,9 @@ namespace corvane {
 class HttpsAppUpdateTransport final : public AppUpdateTransport {
 public:
     static constexpr double standardTimeoutSeconds = 600;
-    static constexpr double standardStallTimeoutSeconds = 60;
+    static constexpr double standardStallTimeoutSeconds = 30;
+    // Fewer bytes than this within the stall time-out count as nothing received.
+    static constexpr std::int64_t stallProgressBytes = 1024;
     static constexpr int maximumRedirects = 5;
 
     explicit HttpsAppUpdateTransport(HttpsSessionConfiguration sessionConfiguration = {},

@@ -127,7 +127,15 @@ bool containsAll(const std::set<T>& set, std::initializer_list<T> members) {
     return std::all_of(members.begin(), members.end(), [&](const T& m) { return set.count(m) > 0; });
 }
 
-// Sets saved before newer members existed gain them while they still hold every older member.
+// The key under which the file says which members of the module, kind and monitor sets it knew.
+constexpr const char* formatVersionKey = "settingsFormatVersion";
+// Format 2 knows every member below. A file without the key is format 1: it was written before a
+// file could say so, by a program that may not have known localAI, siliconHealth, the six newest
+// kinds or swapHealth, so it cannot tell a member the user switched off from one it never knew.
+constexpr std::int64_t currentFormatVersion = 2;
+constexpr std::int64_t formatVersionKnowingEveryMember = 2;
+
+// Sets of a file that predates newer members gain them while they still hold every older member.
 void widenOlderSets(CorvaneSettings& s) {
     using M = CorvaneModule;
     if (containsAll(s.enabledModules, {M::clean, M::guardModule, M::tune, M::apps, M::files, M::storageMap, M::cloud})) {
@@ -185,7 +193,12 @@ CorvaneSettings decodeCorvaneSettings(const Json& json) {
         if (it == json.end() || it->is_null()) return;
         decodeValue(*it, key, field);
     });
-    widenOlderSets(settings);
+    std::int64_t formatVersion = 1;
+    if (const auto it = json.find(formatVersionKey); it != json.end() && !it->is_null()) {
+        decodeValue(*it, formatVersionKey, formatVersion);
+    }
+    // A file that knew every member holds the user's choice exactly, a switched-off one included.
+    if (formatVersion < formatVersionKnowingEveryMember) widenOlderSets(settings);
     settings.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(settings.preferredLocaleIdentifier);
     return settings;
 }
@@ -195,6 +208,7 @@ void from_json(const Json& json, CorvaneSettings& settings) { settings = decodeC
 void to_json(Json& json, const CorvaneSettings& settings) {
     json = Json::object();
     visitFields(settings, [&](const char* key, const auto& field) { json[key] = encodeValue(field); });
+    json[formatVersionKey] = currentFormatVersion;
 }
 
 void assignCorvaneSettingsField(CorvaneSettings& settings, std::string_view key, const Json& value) {

@@ -9,13 +9,17 @@
 // optional (absent or null keeps the default) and unknown keys are ignored. A present value of the
 // wrong type (flags only true/false, integers only whole numbers within signed 64 bits, sets only
 // arrays) or an unknown raw value anywhere — even one set element — fails the whole decoding
-// with a CorvaneError; the store then uses the complete defaults. Each decoding widens sets that
-// predate newer members: all seven older care modules gain localAI and siliconHealth; the first
-// 30 kinds gain the six newer kinds; all monitors but swapHealth gain swapHealth. The locale is
-// resolved through CorvaneLocaleCatalog::resolvedIdentifier.
+// with a CorvaneError; the store then uses the complete defaults. The locale is resolved through
+// CorvaneLocaleCatalog::resolvedIdentifier.
 //
 // Encoding (to_json) always writes all 38 keys; sets as arrays of raw values (in declaration
-// order for enumerations, sorted for text). Values are stored unchanged: no range checks.
+// order for enumerations, sorted for text). Values are stored unchanged: no range checks. It also
+// writes "settingsFormatVersion" (2), which says that the file knew every member of its sets, so
+// a member the user switched off stays off. Only a file without it (or below 2), written before
+// newer members existed, has its sets widened when decoded: all seven older care modules gain
+// localAI and siliconHealth; the first 30 kinds gain the six newer kinds; all monitors but
+// swapHealth gain swapHealth. The key is checked like an integer field; readers that don't know it
+// ignore it.
 
 #include <cstdint>
 #include <set>

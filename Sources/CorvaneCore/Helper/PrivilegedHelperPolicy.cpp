@@ -70,11 +70,15 @@ PrivilegedHelperDecision PrivilegedHelperPolicy::validateFileSystem(const Privil
     if (!request.candidate) return policyRefusal(missingCandidateReason);
     const ScanCandidate& candidate = *request.candidate;
     if (!candidate.path) return policyRefusal(missingPathReason);
-    if (candidate.path->find('\0') != std::string::npos) return policyRefusal(malformedPathReason);
+    // The length first: a text of any size is refused before anything walks it.
+    if (candidate.path->size() > maximumPathBytes || candidate.path->find('\0') != std::string::npos) {
+        return policyRefusal(malformedPathReason);
+    }
 
     const std::filesystem::path resolvedHome = ActionTargetPath::resolvedHome(homeDirectory_);
     const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome);
     if (!target) return policyRefusal(missingPathReason);
+    if (target->writtenPath.native().size() > maximumPathBytes) return policyRefusal(malformedPathReason);
     if (const auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome)) {
         return policyRefusal(helperPathReason(*refusal));
     }

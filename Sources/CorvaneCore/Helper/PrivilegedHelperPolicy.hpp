@@ -5,7 +5,11 @@
 //
 // File-system requests (remove, Trash, quarantine), first failing check decides:
 //  1. a candidate; 2. a concrete path: "~", "~/..." or absolute (a relative path would act
-//     relative to wherever the helper runs, so it counts as no path);
+//     relative to wherever the helper runs, so it counts as no path), and a well-formed one: no
+//     NUL byte, and no longer than the system's path limit as written and with "~" expanded (a
+//     longer text, such as a megabyte of "a/" components, names nothing that could be there, so
+//     it must not come back as "already cleaned"; the limit also bounds how many components the
+//     later checks walk);
 //  3-5. not a protected root, not system critical, not a symbolic link, each tested on the path
 //     as written and with its folders resolved (the executor's own guards, ActionTargetPath), so
 //     "~/link-to-usr/bin/x" is refused as system critical;
@@ -21,6 +25,8 @@
 // The policy reads no clock and keeps nothing between calls: each call rebuilds the plan and the
 // safety decision and tests the disk afresh. An immutable value; any thread may call validate.
 
+#include <climits>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -42,8 +48,11 @@ public:
     static constexpr std::string_view maintenanceAllowedReason = "Maintenance task is typed and allowed.";
     static constexpr std::string_view missingCandidateReason = "File-system operations require a scan candidate.";
     static constexpr std::string_view missingPathReason = "File-system operations require a concrete candidate path.";
-    // A path holding a NUL byte names something else to every system call than it says.
+    // A path holding a NUL byte names something else to every system call than it says; one
+    // longer than maximumPathBytes names nothing any system call accepts.
     static constexpr std::string_view malformedPathReason = "File-system operations require a well-formed candidate path.";
+    // The system's path limit (PATH_MAX counts the closing NUL).
+    static constexpr std::size_t maximumPathBytes = PATH_MAX - 1;
     static constexpr std::string_view rootReason =
         "File-system roots, volume roots, users roots, and the home-directory root are not accepted by the privileged "
         "helper.";

@@ -116,20 +116,30 @@ std::vector<MenuNotificationDecision> MenuNotificationService::deliver(const std
         auto [it, inserted] = latest.emplace(record.alertKind, record.deliveredAt);
         if (!inserted && record.deliveredAt > it->second) it->second = record.deliveredAt;
     }
+    const auto saveHistory = [&] {
+        menuNotificationSort(history);
+        if (history.size() > maximumHistoryCount_) history.resize(maximumHistoryCount_);
+        if (unusable) StoreFile::moveAside(store_.url(), now);
+        store_.save(std::move(history));
+    };
     for (const auto& alert : alerts) {
         if (const auto it = latest.find(alert.kind); it != latest.end() && menuNotificationSeconds(it->second, now) < cooldown_) {
             decisions.push_back({alert, false, "cooldown-active"});
             continue;
         }
-        deliverer_->deliver({"corvane.menu." + std::string(toString(alert.kind)), alert, now});
+        try {
+            deliverer_->deliver({"corvane.menu." + std::string(toString(alert.kind)), alert, now});
+        } catch (...) {
+            // Refused: this alert and the ones after it stay due for the next refresh, while the
+            // ones already shown are kept, so their cooldown holds.
+            saveHistory();
+            throw;
+        }
         history.insert(history.begin(), {makeUUID(), alert.kind, alert.title, alert.detail, now});
         latest[alert.kind] = now;
         decisions.push_back({alert, true, "delivered"});
     }
-    menuNotificationSort(history);
-    if (history.size() > maximumHistoryCount_) history.resize(maximumHistoryCount_);
-    if (unusable) StoreFile::moveAside(store_.url(), now);
-    store_.save(std::move(history));
+    saveHistory();
     return decisions;
 }
 

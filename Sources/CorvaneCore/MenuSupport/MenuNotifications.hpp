@@ -52,6 +52,7 @@ void to_json(nlohmann::json& json, const MenuNotificationDecision& decision);
 class MenuNotificationDelivering {
 public:
     virtual ~MenuNotificationDelivering() = default;
+    // Throws when the notification was not shown; returning counts as delivered.
     virtual void deliver(const MenuNotificationPayload& payload) = 0;
 };
 
@@ -91,7 +92,9 @@ public:
                             std::size_t maximumHistoryCount = 500);
 
     // One decision per alert, in order. Throws when the history cannot be written (after the
-    // deliveries were made).
+    // deliveries were made). A deliverer that throws refuses its alert: the alerts delivered
+    // before it are recorded in the history all the same, and the error is passed on; that alert
+    // and the ones after it are not tried in this call and stay due.
     std::vector<MenuNotificationDecision> deliver(const std::vector<MenuAlertItem>& alerts,
                                                   const CorvaneSettings& settings, Date now) const;
 

@@ -84,8 +84,20 @@ struct HttpsExchangeState {
     std::int64_t announced = -1;
     const std::function<void(std::int64_t, std::int64_t)>* bodyProgress = nullptr;
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
-    std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now(); // of a header line or body chunk
+    // The idle watch: when the current idle period began, and the bytes that arrived in it since.
+    std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now();
+    std::int64_t bytesSinceArrival = 0;
+    std::int64_t idleProgressBytes = 1;
 };
+
+// A header line or body chunk arrived: once the bytes of the current idle period reach the
+// amount that counts as progress, a new period begins.
+void httpsNoteArrival(HttpsExchangeState& exchange, std::size_t length) {
+    exchange.bytesSinceArrival += static_cast<std::int64_t>(length);
+    if (exchange.bytesSinceArrival < exchange.idleProgressBytes) return;
+    exchange.lastArrival = std::chrono::steady_clock::now();
+    exchange.bytesSinceArrival = 0;
+}
 
 std::string_view httpsTrimmedHeaderValue(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -100,7 +112,7 @@ std::string_view httpsTrimmedHeaderValue(std::string_view text) {
 std::size_t httpsOnHeader(char* buffer, std::size_t size, std::size_t count, void* context) {
     auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
-    exchange.lastArrival = std::chrono::steady_clock::now();
+    httpsNoteArrival(exchange, length);
     const std::string_view line(buffer, length);
     if (asciiStartsWithIgnoringCase(line, "http/")) {
         exchange.location.reset(); // a new block of headers begins
@@ -154,7 +166,7 @@ int httpsWriteChunk(int fd, const char* bytes, std::size_t count) {
 std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void* context) {
     auto& exchange = *static_cast<HttpsExchangeState*>(context);
     const std::size_t length = size * count;
-    exchange.lastArrival = std::chrono::steady_clock::now();
+    httpsNoteArrival(exchange, length);
     if (exchange.stopped) return 0;
     if (static_cast<std::uint64_t>(exchange.received) + length > static_cast<std::uint64_t>(exchange.maximumBytes)) {
         exchange.stopped = HttpsFailure{HttpsFailure::Kind::responseTooLarge, {}};
@@ -176,8 +188,9 @@ std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void*
 HttpsFailure httpsRefused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
 
 // Runs the transfer on the calling thread. With an idle limit, the transfer is driven here so that
-// a server silent for that long (no header line, no body byte) ends it as timed out to the
-// millisecond; libcurl's own low-speed check counts whole seconds only.
+// a server silent for that long (no header line, no body byte, or fewer bytes than count as
+// progress) ends it as timed out to the millisecond; libcurl's own low-speed check counts whole
+// seconds only.
 CURLcode httpsPerform(CURL* curl, HttpsExchangeState& exchange, long idleMilliseconds) {
     if (idleMilliseconds <= 0) return curlApi().easy_perform(curl);
     std::unique_ptr<CURLM, HttpsCurlMultiDeleter> multi(curlApi().multi_init());
@@ -189,6 +202,7 @@ CURLcode httpsPerform(CURL* curl, HttpsExchangeState& exchange, long idleMillise
     } detach{multi.get(), curl};
     const std::chrono::milliseconds idle(idleMilliseconds);
     exchange.lastArrival = std::chrono::steady_clock::now();
+    exchange.bytesSinceArrival = 0;
     while (true) {
         int running = 0;
         if (curlApi().multi_perform(multi.get(), &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
@@ -263,6 +277,7 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     exchange.bodyReading = request.bodyReading;
     exchange.bodyFileDescriptor = request.bodyFileDescriptor;
     exchange.bodyProgress = &request.bodyProgress;
+    exchange.idleProgressBytes = std::max<std::int64_t>(1, request.idleProgressBytes);
     char errorText[CURL_ERROR_SIZE] = {};
 
     curlApi().easy_setopt(curl, CURLOPT_CURLU, url.get());

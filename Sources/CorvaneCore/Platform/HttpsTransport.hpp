@@ -63,6 +63,10 @@ struct HttpsRequest {
     // body bytes) at least every this many milliseconds, besides the whole-exchange time-out;
     // longer silence ends the exchange as timedOut.
     long connectAndIdleTimeoutMilliseconds = 0;
+    // With an idle limit: how many bytes (header lines and body together) count as "something"
+    // within one idle period. A server that trickles fewer in that time is as good as silent and
+    // ends the exchange the same way. Below 1 counts as 1: any byte.
+    std::int64_t idleProgressBytes = 1;
     // Plain http is allowed too when the host is the loopback address 127.0.0.1, ::1 or
     // "localhost" (a local test server or a local bridge); every other host stays https only.
     bool allowsPlainHttpToLoopback = false;

@@ -110,6 +110,32 @@ TEST_F(MenuRefreshPipelineTest, AFailingThroughputWriteStillPublishesADashboard)
     EXPECT_EQ(result.readingTime, kAgentNow + std::chrono::seconds(30));
 }
 
+// The agent reads the settings again at every refresh: Swap switched off while every other
+// monitor is on stays off, refresh after refresh, and the file keeps the user's choice.
+TEST_F(MenuRefreshPipelineTest, SwapSwitchedOffStaysOffAtEveryRefresh) {
+    CorvaneSettings settings;
+    settings.enabledMenuMonitors.erase(MenuMonitorKind::swapHealth);
+    fixture.saveSettings(settings);
+    const auto showsSwap = [](const MenuRefreshResult& result) {
+        for (const auto& card : result.dashboard.cards) {
+            if (card.kind == MenuMonitorKind::swapHealth) return true;
+        }
+        return false;
+    };
+    MenuRefreshPipeline pipeline(fixture.environment());
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        const auto result = pipeline.run(std::nullopt);
+        EXPECT_FALSE(result.dashboard.cards.empty()) << refresh;
+        EXPECT_FALSE(showsSwap(result)) << refresh;
+        fixture.advance(std::chrono::seconds(30));
+    }
+    EXPECT_EQ(SettingsStore(fixture.paths().defaultSettingsURL()).load().enabledMenuMonitors, settings.enabledMenuMonitors);
+
+    // The same monitors with Swap on show its card: the check above can see it.
+    fixture.saveSettings(CorvaneSettings{});
+    EXPECT_TRUE(showsSwap(pipeline.run(std::nullopt)));
+}
+
 TEST_F(MenuRefreshPipelineTest, TheAgentsOwnReportGivesTheScoreTitle) {
     ScanReport report;
     report.startedAt = kAgentNow;
