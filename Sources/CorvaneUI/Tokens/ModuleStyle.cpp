@@ -61,8 +61,9 @@ constexpr std::array<IconEntry, 12> kSurfaceIcons{{
 }};
 
 // The sidebar's own table: it differs from the surface symbols (a filled bolt for the scan, symbols
-// for the overview and workspace areas, none for monitor and shredder).
-constexpr std::array<IconEntry, 14> kSidebarIcons{{
+// for the overview and workspace areas). Monitor and shredder show their surface symbols, so no
+// row of the sidebar falls back to the placeholder circle.
+constexpr std::array<IconEntry, 16> kSidebarIcons{{
     {"dashboard", "speedometer"},
     {"vellScan", "bolt.circle.fill"},
     {"clean", "sparkles"},
@@ -74,19 +75,21 @@ constexpr std::array<IconEntry, 14> kSidebarIcons{{
     {"cloud", "cloud"},
     {"localAI", "cpu"},
     {"siliconHealth", "internaldrive"},
+    {"monitor", "waveform.path.ecg"},
+    {"shredder", "cross.case"},
     {"tools", "wrench.and.screwdriver"},
     {"activity", "clock"},
     {"settings", "gearshape"},
 }};
 
 template <std::size_t N>
-std::string_view lookup(const std::array<IconEntry, N>& table, std::string_view module) {
+std::optional<std::string_view> lookup(const std::array<IconEntry, N>& table, std::string_view module) {
     for (const auto& entry : table) {
         if (entry.module == module) {
             return entry.symbol;
         }
     }
-    return "circle";
+    return std::nullopt;
 }
 
 constexpr std::array<std::string_view, 25> kModules{
@@ -101,8 +104,10 @@ ModuleStyle moduleStyle(std::string_view module) {
     return ModuleStyle{
         accentOf(module).value_or(resolvedPalette("brand")),
         secondaryOf(module).value_or(resolvedPalette("brandMid")),
-        lookup(kSurfaceIcons, module),
-        lookup(kSidebarIcons, module),
+        // A tile of an overview or workspace area (a recommendation that opens Settings) shows
+        // the area's sidebar symbol rather than the placeholder.
+        lookup(kSurfaceIcons, module).value_or(lookup(kSidebarIcons, module).value_or("circle")),
+        lookup(kSidebarIcons, module).value_or("circle"),
     };
 }
 

@@ -1,0 +1,143 @@
+// Every symbol name the screens use has a drawing in the symbol table, so no screen shows the
+// placeholder glyph: the names the engine and the presenters hand out (module, tool, empty-state
+// and provider symbols, the sidebar's rows) and the names written in the screens' own sources (QML
+// symbol properties, and the dotted symbol names of the presenters' C++). Render tests add the
+// names a screen actually draws: SymbolIcon warns for a name without a drawing.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "CorvaneApp/ModuleScreen/ModuleToolSymbols.hpp"
+#include "CorvaneApp/Shell/ShellPresenter.hpp"
+#include "CorvaneCore/Foundation/CloudProvider.hpp"
+#include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
+#include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneUI/Tokens/ModuleStyle.hpp"
+#include "CorvaneUI/Tokens/SymbolTable.hpp"
+
+namespace corvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path symbolCoverageSourceRoot() {
+    const char* root = std::getenv("CORVANE_TEST_SOURCE_DIR");
+    return fs::path(root ? root : ".") / "Sources";
+}
+
+std::string symbolCoverageFileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Name -> the first file that uses it.
+using SymbolUses = std::map<std::string, std::string>;
+
+bool symbolCoverageLooksLikeName(const std::string& text) {
+    static const std::regex shape("[a-z][a-z0-9]*(\\.[a-z0-9]+)*");
+    return std::regex_match(text, shape);
+}
+
+// QML: the string literals of a symbol property (`name:` of a SymbolIcon, `symbol:`, `icon:`, and
+// any `...Symbol:` or `...Icon:`), including both arms of a conditional and a `??` fallback;
+// comparisons with a literal and token groups are not names.
+void symbolCoverageCollectQml(const fs::path& file, SymbolUses& uses) {
+    static const std::regex property("^\\s*(name|symbol|icon|glyph|[a-z][A-Za-z]*Symbol|[a-z][A-Za-z]*Icon)\\s*:(.*)$");
+    static const std::regex notNames("(===?|!==?)\\s*\"[^\"]*\"|\"[^\"]*\"\\s*(===?|!==?)|group:\\s*\"[^\"]*\"");
+    static const std::regex literal("\"([^\"]*)\"");
+    std::istringstream lines(symbolCoverageFileText(file));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, property)) continue;
+        const std::string value = std::regex_replace(match[2].str(), notNames, "");
+        for (std::sregex_iterator it(value.begin(), value.end(), literal), end; it != end; ++it) {
+            const std::string name = (*it)[1].str();
+            if (symbolCoverageLooksLikeName(name)) uses.emplace(name, file.string());
+        }
+    }
+}
+
+// C++ of the screens: every dotted lower-case literal ("doc.on.doc") is a symbol name unless it is
+// a file name, a reverse-domain identifier, a theme token reference or a system setting's name.
+void symbolCoverageCollectCpp(const fs::path& file, SymbolUses& uses) {
+    static const std::regex dotted("\"([a-z][a-z0-9]*(\\.[a-z0-9]+)+)\"");
+    static const std::regex notSymbol("(com|org|corvane|group|palette|ink|surface|shadow|vm)\\..*|.*\\.(json|sock|lock|desktop|plist)");
+    const std::string text = symbolCoverageFileText(file);
+    for (std::sregex_iterator it(text.begin(), text.end(), dotted), end; it != end; ++it) {
+        const std::string name = (*it)[1].str();
+        if (!std::regex_match(name, notSymbol)) uses.emplace(name, file.string());
+    }
+}
+
+SymbolUses symbolCoverageScreenSources() {
+    SymbolUses uses;
+    for (const char* program : {"CorvaneApp", "CorvaneUI", "CorvaneMenu", "CorvaneWidget"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(symbolCoverageSourceRoot() / program)) {
+            if (!entry.is_regular_file()) continue;
+            const auto extension = entry.path().extension();
+            if (extension == ".qml") symbolCoverageCollectQml(entry.path(), uses);
+            if (extension == ".cpp" || extension == ".hpp") symbolCoverageCollectCpp(entry.path(), uses);
+        }
+    }
+    return uses;
+}
+
+TEST(SymbolCoverage, EveryNameTheScreensWriteHasADrawing) {
+    const SymbolUses uses = symbolCoverageScreenSources();
+    // The walk finds the screens' symbols (a broken pattern would find none and pass).
+    EXPECT_GT(uses.size(), 100u);
+    EXPECT_TRUE(uses.count("checkmark.circle.fill"));
+    EXPECT_TRUE(uses.count("arrow.triangle.2.circlepath"));
+    for (const auto& [name, file] : uses) {
+        EXPECT_TRUE(ui::hasSymbol(name)) << '"' << name << "\" in " << file;
+    }
+}
+
+TEST(SymbolCoverage, EveryNameTheEngineAndPresentersHandOutHasADrawing) {
+    std::set<std::string> names;
+    for (CorvaneModule module : allCorvaneModules()) {
+        const auto style = ui::moduleStyle(toString(module));
+        names.emplace(style.surfaceIcon);
+        names.emplace(style.sidebarIcon);
+        names.emplace(emptyStateIcon(module));
+    }
+    for (CorvaneToolID tool : allCorvaneToolIDs()) names.emplace(toolSymbolName(tool));
+    for (CloudProvider provider : allCloudProviders()) names.emplace(settingsGlyph(provider));
+    for (const std::string_view channel :
+         {CorvaneDistributionPolicy::directChannel, CorvaneDistributionPolicy::appStoreFreeChannel}) {
+        for (const auto& entry : sidebarNavigation(CorvaneDistributionPolicy(channel), "en",
+                                                   [](CorvaneModule) { return 0; }, std::nullopt)) {
+            if (entry.kind == SidebarEntry::Kind::row) names.insert(entry.symbol);
+        }
+    }
+    names.insert(sidebarSettingsRow("en").symbol);
+    for (const auto& name : names) {
+        EXPECT_TRUE(ui::hasSymbol(name)) << '"' << name << '"';
+    }
+}
+
+TEST(SymbolCoverage, NoSidebarRowOrCareTileShowsThePlaceholderCircle) {
+    // The circle stands in where an area has no symbol; every row of the sidebar and every care
+    // module's tile has one of its own.
+    const CorvaneDistributionPolicy direct(CorvaneDistributionPolicy::directChannel);
+    for (const auto& entry : sidebarNavigation(direct, "en", [](CorvaneModule) { return 0; }, std::nullopt)) {
+        if (entry.kind != SidebarEntry::Kind::row) continue;
+        EXPECT_NE(entry.symbol, "circle") << entry.title;
+    }
+    for (CorvaneModule module : CorvaneDistributionPolicy::directCareModules()) {
+        EXPECT_NE(ui::moduleStyle(toString(module)).surfaceIcon, "circle") << toString(module);
+    }
+}
+
+} // namespace
+} // namespace corvane::app
