@@ -19,8 +19,11 @@ std::optional<AdaptiveColor> accentOf(std::string_view m) {
     if (m == "files") return resolvedPalette("blue");
     if (m == "storageMap") return resolvedPalette("sky");
     if (m == "cloud") return resolvedPalette("violet");
-    if (m == "localAI") return fixed(0.325, 0.918, 0.753);
-    if (m == "siliconHealth") return fixed(0.98, 0.525, 0.282);
+    // The bright mint and orange of these two stay for the dark appearance; on the pale light
+    // surfaces they measured 1.2:1 and 2:1, so the light appearance takes a deep teal and a
+    // burnt orange that hold 4.5:1 as text and 3:1 as a sidebar symbol.
+    if (m == "localAI") return AdaptiveColor{{0.035, 0.42, 0.44, 1}, {0.325, 0.918, 0.753, 1}};
+    if (m == "siliconHealth") return AdaptiveColor{{0.572, 0.296, 0.149, 1}, {0.98, 0.525, 0.282, 1}};
     if (m == "monitor") return resolvedPalette("mint");
     if (m == "shredder") return resolvedPalette("danger");
     return std::nullopt;

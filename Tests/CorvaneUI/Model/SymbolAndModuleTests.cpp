@@ -63,8 +63,11 @@ TEST(ModuleStyle, AccentsAndSymbols) {
         {"files", palette("blue"), fixed(0.231, 0.51, 0.965), "doc.on.doc", "doc.on.doc"},
         {"storageMap", palette("sky"), fixed(0.055, 0.647, 0.914), "chart.pie", "chart.pie"},
         {"cloud", palette("violet"), palette("purple"), "cloud", "cloud"},
-        {"localAI", fixed(0.325, 0.918, 0.753), fixed(0.149, 0.631, 0.98), "cpu", "cpu"},
-        {"siliconHealth", fixed(0.98, 0.525, 0.282), fixed(0.969, 0.443, 0.443), "internaldrive", "internaldrive"},
+        // The bright accents of these two stay for the dark appearance; the light one is deep
+        // enough for the pale surfaces.
+        {"localAI", {{0.035, 0.42, 0.44, 1}, {0.325, 0.918, 0.753, 1}}, fixed(0.149, 0.631, 0.98), "cpu", "cpu"},
+        {"siliconHealth", {{0.572, 0.296, 0.149, 1}, {0.98, 0.525, 0.282, 1}}, fixed(0.969, 0.443, 0.443),
+         "internaldrive", "internaldrive"},
         {"monitor", palette("mint"), palette("sky"), "waveform.path.ecg", "waveform.path.ecg"},
         {"shredder", palette("danger"), palette("coral"), "cross.case", "cross.case"},
         {"vellScan", palette("brand"), palette("brandMid"), "bolt.circle", "bolt.circle.fill"},
