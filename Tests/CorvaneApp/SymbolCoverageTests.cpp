@@ -4,13 +4,15 @@
 // symbol properties, and the dotted symbol names of the presenters' C++). Render tests add the
 // names a screen actually draws: SymbolIcon warns for a name without a drawing.
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QString>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,26 +45,28 @@ std::string symbolCoverageFileText(const fs::path& path) {
 // Name -> the first file that uses it.
 using SymbolUses = std::map<std::string, std::string>;
 
-bool symbolCoverageLooksLikeName(const std::string& text) {
-    static const std::regex shape("[a-z][a-z0-9]*(\\.[a-z0-9]+)*");
-    return std::regex_match(text, shape);
+bool symbolCoverageLooksLikeName(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral("^[a-z][a-z0-9]*(\\.[a-z0-9]+)*$"));
+    return shape.match(text).hasMatch();
 }
 
 // QML: the string literals of a symbol property (`name:` of a SymbolIcon, `symbol:`, `icon:`, and
 // any `...Symbol:` or `...Icon:`), including both arms of a conditional and a `??` fallback;
 // comparisons with a literal and token groups are not names.
 void symbolCoverageCollectQml(const fs::path& file, SymbolUses& uses) {
-    static const std::regex property("^\\s*(name|symbol|icon|glyph|[a-z][A-Za-z]*Symbol|[a-z][A-Za-z]*Icon)\\s*:(.*)$");
-    static const std::regex notNames("(===?|!==?)\\s*\"[^\"]*\"|\"[^\"]*\"\\s*(===?|!==?)|group:\\s*\"[^\"]*\"");
-    static const std::regex literal("\"([^\"]*)\"");
+    static const QRegularExpression property(
+        QStringLiteral("^\\s*(name|symbol|icon|glyph|[a-z][A-Za-z]*Symbol|[a-z][A-Za-z]*Icon)\\s*:(.*)$"));
+    static const QRegularExpression notNames(
+        QStringLiteral("(===?|!==?)\\s*\"[^\"]*\"|\"[^\"]*\"\\s*(===?|!==?)|group:\\s*\"[^\"]*\""));
+    static const QRegularExpression literal(QStringLiteral("\"([^\"]*)\""));
     std::istringstream lines(symbolCoverageFileText(file));
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, property)) continue;
-        const std::string value = std::regex_replace(match[2].str(), notNames, "");
-        for (std::sregex_iterator it(value.begin(), value.end(), literal), end; it != end; ++it) {
-            const std::string name = (*it)[1].str();
-            if (symbolCoverageLooksLikeName(name)) uses.emplace(name, file.string());
+        const auto match = property.match(QString::fromStdString(line));
+        if (!match.hasMatch()) continue;
+        const QString value = match.captured(2).replace(notNames, QString());
+        for (auto it = literal.globalMatch(value); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (symbolCoverageLooksLikeName(name)) uses.emplace(name.toStdString(), file.string());
         }
     }
 }
@@ -70,12 +74,13 @@ void symbolCoverageCollectQml(const fs::path& file, SymbolUses& uses) {
 // C++ of the screens: every dotted lower-case literal ("doc.on.doc") is a symbol name unless it is
 // a file name, a reverse-domain identifier, a theme token reference or a system setting's name.
 void symbolCoverageCollectCpp(const fs::path& file, SymbolUses& uses) {
-    static const std::regex dotted("\"([a-z][a-z0-9]*(\\.[a-z0-9]+)+)\"");
-    static const std::regex notSymbol("(com|org|corvane|group|palette|ink|surface|shadow|vm)\\..*|.*\\.(json|sock|lock|desktop|plist)");
-    const std::string text = symbolCoverageFileText(file);
-    for (std::sregex_iterator it(text.begin(), text.end(), dotted), end; it != end; ++it) {
-        const std::string name = (*it)[1].str();
-        if (!std::regex_match(name, notSymbol)) uses.emplace(name, file.string());
+    static const QRegularExpression dotted(QStringLiteral("\"([a-z][a-z0-9]*(\\.[a-z0-9]+)+)\""));
+    static const QRegularExpression notSymbol(QStringLiteral(
+        "^((com|org|corvane|group|palette|ink|surface|shadow|vm)\\..*|.*\\.(json|sock|lock|desktop|plist))$"));
+    const QString text = QString::fromStdString(symbolCoverageFileText(file));
+    for (auto it = dotted.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!notSymbol.match(name).hasMatch()) uses.emplace(name.toStdString(), file.string());
     }
 }
 
