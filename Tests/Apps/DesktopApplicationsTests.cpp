@@ -234,6 +234,25 @@ TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegu
     EXPECT_EQ(DesktopApplications::iconFile("/usr/share/pixmaps/old.xpm", sources), tree.root / "usr/share/pixmaps/old.xpm");
 }
 
+TEST(DesktopApplicationReaders, TheScalableDrawingComesBeforeTheTileSizeAndCompressedDrawingsCount) {
+    // A package that ships a drawing and fixed sizes made from it (ImageMagick's fixed sizes came
+    // out as a white square): the drawing is taken, in either of its file forms.
+    AppsFixtureTree tree;
+    const auto sources = fixtureSources(tree);
+    const auto theme = tree.root / "usr/share/icons/hicolor";
+    writeFixtureFile(theme / "48x48/apps/display.png", "png");
+    writeFixtureFile(theme / "scalable/apps/display.svgz", "svgz");
+    writeFixtureFile(tree.root / "usr/share/pixmaps/display.xpm", "xpm");
+    EXPECT_EQ(DesktopApplications::iconFile("display", sources), theme / "scalable/apps/display.svgz");
+    EXPECT_EQ(DesktopApplications::iconFile("display.svgz", sources), theme / "scalable/apps/display.svgz");
+    writeFixtureFile(theme / "scalable/apps/display.svg", "svg");
+    EXPECT_EQ(DesktopApplications::iconFile("display", sources), theme / "scalable/apps/display.svg");
+    // Without a drawing the tile size, and the pixmap last.
+    writeFixtureFile(theme / "48x48/apps/viewer.png", "png");
+    writeFixtureFile(tree.root / "usr/share/pixmaps/viewer.xpm", "xpm");
+    EXPECT_EQ(DesktopApplications::iconFile("viewer", sources), theme / "48x48/apps/viewer.png");
+}
+
 // Icons that are symbolic links: the image reader refuses links on its way, so enrichment records
 // the resolved place, but only when the link leads into an icon or pixmaps folder or into the
 // application's own folder; a link that leads to any other file records no icon.

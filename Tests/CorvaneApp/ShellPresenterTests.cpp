@@ -189,8 +189,9 @@ TEST(ShellPresenterSidebar, DirectEditionRowsSymbolsAndBadges) {
     };
     EXPECT_EQ(row(CorvaneModule::dashboard).symbol, "speedometer");
     EXPECT_EQ(row(CorvaneModule::clean).symbol, "sparkles");
-    EXPECT_EQ(row(CorvaneModule::monitor).symbol, "circle");
-    EXPECT_EQ(row(CorvaneModule::shredder).symbol, "circle");
+    // Every row has a drawing of its own: monitor and shredder show their surface symbols.
+    EXPECT_EQ(row(CorvaneModule::monitor).symbol, "waveform.path.ecg");
+    EXPECT_EQ(row(CorvaneModule::shredder).symbol, "cross.case");
     EXPECT_EQ(row(CorvaneModule::vellScan).symbol, "bolt.circle.fill");
     EXPECT_EQ(row(CorvaneModule::files).badge, "1");
     EXPECT_EQ(row(CorvaneModule::clean).badge, std::nullopt);

@@ -57,18 +57,24 @@ QImage AppIconImageProvider::decode(const QString& id, const QSize& requestedSiz
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize natural = reader.size();
-    // Straight to the tile's size where the format can (SVG renders at it, JPEG shrinks on load).
-    if (requestedSize.isValid() && !requestedSize.isEmpty() && natural.isValid() && !natural.isEmpty() &&
-        reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const bool sized = requestedSize.isValid() && !requestedSize.isEmpty();
+    // Straight to the tile's size where the format can (SVG, compressed or not, renders at it;
+    // JPEG shrinks on load).
+    if (sized && natural.isValid() && !natural.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         reader.setScaledSize(natural.scaled(requestedSize, Qt::KeepAspectRatio));
     }
     QImage image = reader.read();
     if (image.isNull()) return {};
-    if (requestedSize.isValid() && !requestedSize.isEmpty() &&
-        (image.width() > requestedSize.width() || image.height() > requestedSize.height())) {
-        image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Fitted to the tile in both directions, as the desktop draws a 32-pixel pixmap in a larger
+    // tile, and in the 8-bit premultiplied form the scene graph uploads as it is (16-bit PNGs and
+    // indexed XPMs arrive in other forms).
+    if (sized) {
+        const QSize fitted = image.size().scaled(requestedSize, Qt::KeepAspectRatio);
+        if (fitted != image.size() && !fitted.isEmpty()) {
+            image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
     }
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QQuickImageResponse* AppIconImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {

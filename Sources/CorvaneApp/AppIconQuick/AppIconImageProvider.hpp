@@ -18,8 +18,9 @@ class AppIconImageProvider final : public QQuickAsyncImageProvider {
 public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
-    // The decoding itself, on the calling thread: the image scaled to fit `requestedSize` (when
-    // valid), or a null image.
+    // The decoding itself, on the calling thread: PNG, SVG (also gzip-compressed), XPM, JPEG and the
+    // other formats the image plugins read, fitted to `requestedSize` (when valid, up or down) in
+    // premultiplied 8-bit colour, or a null image.
     static QImage decode(const QString& id, const QSize& requestedSize);
 };
 

@@ -254,7 +254,7 @@ ScreenFrame {
                             spacing: 8
                             PulseDot {
                                 visible: screen.dashboard.heroPulse ?? false
-                                color: Theme.palette.brand
+                                color: Theme.hero.brand
                                 size: 8
                             }
                             Text {

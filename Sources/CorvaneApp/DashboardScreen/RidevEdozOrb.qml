@@ -107,7 +107,7 @@ Item {
                 font.pointSize: orb.statusPaused ? Theme.typo.eyebrow.pointSize : Theme.typo.labelStrong.pointSize
                 font.weight: orb.statusPaused ? Theme.typo.eyebrow.weight : Theme.typo.labelStrong.weight
                 font.letterSpacing: orb.statusPaused ? 1 : 0
-                color: orb.statusPaused ? Theme.palette.amber : Theme.palette.mint
+                color: orb.statusPaused ? Theme.hero.amber : Theme.hero.mint
             }
         }
     }

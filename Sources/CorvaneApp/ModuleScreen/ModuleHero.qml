@@ -16,11 +16,12 @@ Item {
     Accessible.name: hero.accessibilityLabel ?? ""
     Accessible.description: hero.accessibilityValue ?? ""
 
+    // The hero is dark in both appearances: its figures take the hero palette.
     function toneColor(tone) {
         switch (tone) {
-        case "brand": return Theme.palette.mint
-        case "energy": return Theme.palette.amber
-        case "danger": return Theme.palette.coral
+        case "brand": return Theme.hero.mint
+        case "energy": return Theme.hero.amber
+        case "danger": return Theme.hero.coral
         default: return "white"
         }
     }

@@ -104,7 +104,7 @@ std::vector<SidebarEntry> sidebarNavigation(const CorvaneDistributionPolicy& pol
                                             std::optional<std::string> scanConsoleBadge);
 // The Settings row kept below the list.
 SidebarEntry sidebarSettingsRow(std::string_view localeIdentifier);
-// The row's symbol: the sidebar symbol table's entry, "circle" where it has none.
+// The row's symbol: the sidebar symbol table's entry (every row of the sidebar has one).
 std::string sidebarSymbol(CorvaneModule module);
 
 // ---- Detail pane

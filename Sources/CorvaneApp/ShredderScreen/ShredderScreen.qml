@@ -127,10 +127,10 @@ Item {
                                         font.pixelSize: Theme.typo.eyebrow.pixelSize
                                         font.weight: Theme.typo.eyebrow.weight
                                         font.letterSpacing: 1.4
-                                        color: Theme.palette.danger
+                                        color: Theme.hero.danger
                                         Accessible.role: Accessible.Heading
                                     }
-                                    PulseDot { visible: screen.p.showsPulse ?? false; color: Theme.palette.warning; size: 8 }
+                                    PulseDot { visible: screen.p.showsPulse ?? false; color: Theme.hero.warning; size: 8 }
                                 }
                                 RowLayout {
                                     spacing: 8

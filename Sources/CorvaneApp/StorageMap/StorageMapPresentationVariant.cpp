@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include "CorvaneApp/StorageMap/StorageMapScene.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -93,10 +95,28 @@ QVariantList storageMapLabelsVariant(const StorageMapGraphic& graphic) {
     return list;
 }
 
+QVariantList storageMapAccessibleItemsVariant(const StorageMapGraphic& graphic) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(graphic.items.size()));
+    for (const auto& item : graphic.items) {
+        const auto box = StorageMapScene::bounds(graphic, item);
+        list.append(QVariantMap{{"path", storageMapText(item.path)},
+                                {"accessibilityLabel", storageMapText(item.accessibilityLabel)},
+                                {"accessibilityHint", storageMapText(item.accessibilityHint)},
+                                {"isDirectory", item.isDirectory},
+                                {"x", box.x},
+                                {"y", box.y},
+                                {"width", box.width},
+                                {"height", box.height}});
+    }
+    return list;
+}
+
 QVariantMap storageMapCentreVariant(const StorageMapGraphic& graphic) {
     if (!graphic.centre) return {{"present", false}};
     const auto& c = *graphic.centre;
     return {{"present", true},
+            {"path", storageMapText(c.path)},
             {"name", storageMapText(c.name)},
             {"sizeText", storageMapText(c.sizeText)},
             {"x", c.centreX},

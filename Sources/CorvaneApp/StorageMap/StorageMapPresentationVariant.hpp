@@ -21,7 +21,10 @@ QVariantList storageMapRowsVariant(const std::vector<StorageMapListRow>& rows);
 // The items that show text: [{path, name, sizeText, showsSize, x, y, width, tile}]; tiles place
 // their column's top-left corner at x, y, slices centre their name there.
 QVariantList storageMapLabelsVariant(const StorageMapGraphic& graphic);
-// {present, name, sizeText, x, y, diameter, accessibilityLabel}
+// Every tile or slice as a screen reader meets it: [{path, accessibilityLabel, accessibilityHint,
+// isDirectory, x, y, width, height}], the rectangle around the drawn shape.
+QVariantList storageMapAccessibleItemsVariant(const StorageMapGraphic& graphic);
+// {present, path, name, sizeText, x, y, diameter, accessibilityLabel}
 QVariantMap storageMapCentreVariant(const StorageMapGraphic& graphic);
 QVariantMap storageMapFooterVariant(const StorageMapFooter& footer);
 

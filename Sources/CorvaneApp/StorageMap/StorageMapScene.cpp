@@ -179,6 +179,30 @@ double drawnSweep(const StorageMapGraphicItem& slice) {
     return std::min(slice.sweepAngle, 2 * std::numbers::pi - fullTurnGap);
 }
 
+StorageMapRectangle bounds(const StorageMapGraphic& graphic, const StorageMapGraphicItem& item) {
+    if (graphic.style == StorageMapGraphicStyle::treemap) return item.frame;
+    const double sweep = drawnSweep(item);
+    if (sweep <= 0) return {graphic.centreX, graphic.centreY, 0, 0};
+    const double end = item.startAngle + sweep;
+    // The extremes lie at the arcs' ends and where the outer arc crosses an axis.
+    std::vector<ScenePoint> points;
+    for (double angle : {item.startAngle, end}) {
+        for (double radius : {item.innerRadius, item.outerRadius}) {
+            points.push_back({graphic.centreX + radius * std::cos(angle), graphic.centreY + radius * std::sin(angle)});
+        }
+    }
+    const double quarter = std::numbers::pi / 2;
+    for (double axis = std::ceil(item.startAngle / quarter) * quarter; axis <= end; axis += quarter) {
+        points.push_back({graphic.centreX + item.outerRadius * std::cos(axis),
+                          graphic.centreY + item.outerRadius * std::sin(axis)});
+    }
+    auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
+                                            [](const ScenePoint& a, const ScenePoint& b) { return a.x < b.x; });
+    auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
+                                            [](const ScenePoint& a, const ScenePoint& b) { return a.y < b.y; });
+    return {minX->x, minY->y, maxX->x - minX->x, maxY->y - minY->y};
+}
+
 StorageMapMesh fills(const StorageMapGraphic& graphic) {
     StorageMapMesh mesh;
     mesh.reserve(graphic.items.size() * 160);

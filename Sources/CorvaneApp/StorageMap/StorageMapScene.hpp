@@ -53,6 +53,9 @@ StorageMapMesh marks(const StorageMapGraphic& graphic, const std::optional<std::
 StorageMapHit hitTest(const StorageMapGraphic& graphic, double x, double y);
 // The sweep a slice is drawn with: at most a turn less the gap; 0 when the shape is empty.
 double drawnSweep(const StorageMapGraphicItem& slice);
+// The smallest rectangle around an item as drawn (a tile's frame, a slice's annular sector), the
+// place a screen reader shows for it; empty for a slice with an empty shape.
+StorageMapRectangle bounds(const StorageMapGraphic& graphic, const StorageMapGraphicItem& item);
 
 } // namespace StorageMapScene
 

@@ -36,6 +36,54 @@ ColumnLayout {
 
     Component.onCompleted: mapState.appear()
 
+    // Activating an item or the centre may rebuild the graphic (a drill, going up) and take the
+    // focused item with it: the focus then moves to the first item of the folder shown.
+    function activateItem(path) {
+        mapState.activateItem(path)
+        Qt.callLater(keepGraphicFocus)
+    }
+    function activateCentre() {
+        mapState.activateCentre()
+        Qt.callLater(keepGraphicFocus)
+    }
+    function keepGraphicFocus() {
+        if (centreTarget.activeFocus) return
+        for (let i = 0; i < accessibleItems.count; ++i) {
+            if (accessibleItems.itemAt(i).activeFocus) return
+        }
+        const first = accessibleItems.count > 0 ? accessibleItems.itemAt(0) : null
+        if (first) first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // One focusable, accessible place of the graphic.
+    component MapFocusTarget: Item {
+        id: target
+        property string path
+        property real ringRadius: 2
+        signal activated()
+
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Button
+        Accessible.focusable: true
+        Accessible.onPressAction: target.activated()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                event.accepted = true
+                target.activated()
+            }
+        }
+        onActiveFocusChanged: {
+            if (activeFocus) mapState.hover(path)
+            else if (mapState.hoveredPath === path) mapState.hover("")
+        }
+        FocusRing {
+            shown: target.activeFocus
+            anchors.margins: 2
+            controlRadius: target.ringRadius
+            cornerRadius: target.ringRadius
+        }
+    }
+
     // A quiet button that shows a symbol and, when given, a title.
     component SymbolButton: QuietButton {
         id: symbolButton
@@ -312,6 +360,41 @@ ColumnLayout {
                         color: Theme.ink.secondary
                     }
                 }
+                // Each tile or slice and the sunburst's centre as the keyboard and a screen reader
+                // meet them: the rectangle around the drawn shape, over the drawing, taking no
+                // pointer input. Return, Enter or Space (or a screen reader's press) does what a
+                // click does; the focused item shows a focus ring and lights up like the pointer.
+                Repeater {
+                    id: accessibleItems
+                    model: graphic.visible ? mapState.graphicItems : []
+                    MapFocusTarget {
+                        required property var modelData
+                        required property int index
+                        objectName: "storageMapItem_" + index
+                        x: modelData.x
+                        y: modelData.y
+                        width: modelData.width
+                        height: modelData.height
+                        path: modelData.path
+                        Accessible.name: modelData.accessibilityLabel
+                        Accessible.description: modelData.accessibilityHint
+                        onActivated: view.activateItem(modelData.path)
+                    }
+                }
+                MapFocusTarget {
+                    id: centreTarget
+                    readonly property var centre: mapState.graphicCentre
+                    objectName: "storageMapCentre"
+                    visible: graphic.visible && (centre.present ?? false)
+                    width: centre.diameter ?? 0
+                    height: width
+                    x: (centre.x ?? 0) - width / 2
+                    y: (centre.y ?? 0) - height / 2
+                    ringRadius: width / 2
+                    path: centre.path ?? ""
+                    Accessible.name: centre.accessibilityLabel ?? ""
+                    onActivated: view.activateCentre()
+                }
                 EmptyState {
                     objectName: "storageMapNothingToDraw"
                     anchors.fill: parent
@@ -557,7 +640,9 @@ ColumnLayout {
                     text: view.footer.reviewTitle ?? ""
                     enabled: view.footer.reviewEnabled ?? false
                     Accessible.name: view.footer.reviewAccessibilityLabel ?? ""
-                    Accessible.description: view.footer.reviewHint ?? ""
+                    // Its value (the size, or why it is blocked) before its hint.
+                    Accessible.description: Metrics.controlAccessibleDescription(view.footer.reviewAccessibilityValue ?? "",
+                                                                                 view.footer.reviewHint ?? "")
                     onClicked: mapState.requestReviewOfSelection()
                     contentItem: Row {
                         spacing: 6

@@ -2,6 +2,7 @@
 
 #include <QtCore/QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
@@ -183,6 +184,19 @@ void StorageMapViewController::tapGraphic(double x, double y) {
     }
 }
 
+void StorageMapViewController::activateItem(const QString& path) {
+    if (!folder_) return;
+    const auto& items = folder_->graphic.items;
+    const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.path == path.toStdString(); });
+    if (item == items.end()) return;
+    StorageMapViewRules::handleTap(state_, item->path, item->isDirectory);
+    publish();
+}
+
+void StorageMapViewController::activateCentre() {
+    if (folder_ && folder_->graphic.centre) goBack();
+}
+
 void StorageMapViewController::hoverGraphic(std::optional<std::pair<double, double>> point) {
     if (!point || !folder_) {
         hover({});
@@ -278,6 +292,7 @@ void StorageMapViewController::refreshFolder() {
             rows_.clear();
             graphicLabels_.clear();
             graphicCentre_.clear();
+            graphicItems_.clear();
             ++graphicRevision_;
             emit graphicChanged();
         }
@@ -293,6 +308,7 @@ void StorageMapViewController::refreshFolder() {
     rows_ = storageMapRowsVariant(folder_->rows);
     graphicLabels_ = storageMapLabelsVariant(folder_->graphic);
     graphicCentre_ = storageMapCentreVariant(folder_->graphic);
+    graphicItems_ = storageMapAccessibleItemsVariant(folder_->graphic);
     ++graphicRevision_;
     emit graphicChanged();
 }

@@ -50,6 +50,8 @@ class StorageMapViewController : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY graphicChanged)
     Q_PROPERTY(QVariantList graphicLabels READ graphicLabels NOTIFY graphicChanged)
     Q_PROPERTY(QVariantMap graphicCentre READ graphicCentre NOTIFY graphicChanged)
+    // Every tile or slice with its accessible label, hint and place (StorageMapPresentationVariant.hpp).
+    Q_PROPERTY(QVariantList graphicItems READ graphicItems NOTIFY graphicChanged)
     Q_PROPERTY(QVariantMap footer READ footer NOTIFY presentationChanged)
     Q_PROPERTY(QString selectedPath READ selectedPath NOTIFY presentationChanged)
     Q_PROPERTY(QString hoveredPath READ hoveredPath NOTIFY hoverChanged)
@@ -76,6 +78,7 @@ public:
     QVariantList rows() const { return rows_; }
     QVariantList graphicLabels() const { return graphicLabels_; }
     QVariantMap graphicCentre() const { return graphicCentre_; }
+    QVariantList graphicItems() const { return graphicItems_; }
     QVariantMap footer() const { return footer_; }
     QString selectedPath() const;
     QString hoveredPath() const;
@@ -92,6 +95,10 @@ public:
     Q_INVOKABLE void drillRow(const QString& path, bool isDirectory, bool isAggregate);
     // The pointer over a row, tile or slice; empty: it left.
     Q_INVOKABLE void hover(const QString& path);
+    // A tile or slice activated without the pointer (keyboard, screen reader): what a tap on it
+    // does. The centre's activation goes up one level, as its tap does.
+    Q_INVOKABLE void activateItem(const QString& path);
+    Q_INVOKABLE void activateCentre();
     Q_INVOKABLE void revealSelection();
     Q_INVOKABLE void requestReviewOfSelection();
 
@@ -171,6 +178,7 @@ private:
     QVariantList rows_;
     QVariantList graphicLabels_;
     QVariantMap graphicCentre_;
+    QVariantList graphicItems_;
     QVariantMap footer_;
     QThreadPool walker_;
 };

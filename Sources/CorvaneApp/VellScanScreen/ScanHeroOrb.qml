@@ -104,7 +104,7 @@ Item {
                 font.pointSize: Theme.typo.eyebrow.pointSize
                 font.weight: Theme.typo.eyebrow.weight
                 font.letterSpacing: 1
-                color: Theme.palette.amber
+                color: Theme.hero.amber
             }
         }
     }

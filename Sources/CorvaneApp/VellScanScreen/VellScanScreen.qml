@@ -40,6 +40,11 @@ ScreenFrame {
         const base = token.group ? Theme[token.group][token.name] : token.name
         return Theme.withOpacity(base, token.opacity ?? 1)
     }
+    // A token drawn on the hero, which is dark in both appearances: palette colours take the hero palette.
+    function heroTokenColor(token) {
+        if (token && token.group === "palette") return Theme.withOpacity(Theme.hero[token.name], token.opacity ?? 1)
+        return tokenColor(token)
+    }
 
     component TrailingLabel: Text {
         textFormat: Text.PlainText
@@ -76,7 +81,7 @@ ScreenFrame {
     component HeroMetric: ColumnLayout {
         id: metric
         property var spec: ({})
-        readonly property color valueColor: spec.warning ? Theme.palette.amber : "white"
+        readonly property color valueColor: spec.warning ? Theme.hero.amber : "white"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
@@ -85,7 +90,7 @@ ScreenFrame {
             text: metric.spec.label ?? ""
             textFormat: Text.PlainText
             font: Theme.typo.eyebrow
-            color: Qt.rgba(1, 1, 1, 0.46)
+            color: Qt.rgba(1, 1, 1, 0.52)
             maximumLineCount: 1
         }
         Text {
@@ -205,7 +210,7 @@ ScreenFrame {
                             font.pointSize: Theme.typo.eyebrow.pointSize
                             font.weight: Theme.typo.eyebrow.weight
                             font.letterSpacing: 1.4
-                            color: Theme.palette.mint
+                            color: Theme.hero.mint
                         }
                         Text {
                             text: "\u00B7"
@@ -244,14 +249,14 @@ ScreenFrame {
                                     width: 5
                                     height: 5
                                     radius: 2.5
-                                    color: screen.tokenColor(screen.vell.statusColor)
+                                    color: screen.heroTokenColor(screen.vell.statusColor)
                                 }
                                 Text {
                                     objectName: "heroStatus"
                                     text: screen.vell.statusText ?? ""
                                     textFormat: Text.PlainText
                                     font: Theme.typo.labelStrong
-                                    color: screen.tokenColor(screen.vell.statusColor)
+                                    color: screen.heroTokenColor(screen.vell.statusColor)
                                 }
                             }
                         }
@@ -374,7 +379,7 @@ ScreenFrame {
                                 color: Qt.rgba(1, 1, 1, 0.86)
                             }
                             GlideBars {
-                                color: Theme.palette.mint
+                                color: Theme.hero.mint
                                 barCount: 5
                                 barWidth: 3
                                 maxHeight: 16

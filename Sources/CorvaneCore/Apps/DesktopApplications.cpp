@@ -505,13 +505,16 @@ std::optional<fs::path> iconFile(std::string_view icon, const DesktopApplication
     }
     if (!AppBundleFiles::isPlainFileName(icon)) return std::nullopt;
     std::string name(icon);
-    for (const char* extension : {".png", ".svg", ".xpm"}) {
-        if (name.ends_with(extension)) name.resize(name.size() - 4);
+    for (std::string_view extension : {".png", ".svgz", ".svg", ".xpm"}) {
+        if (name.ends_with(extension)) {
+            name.resize(name.size() - extension.size());
+            break;
+        }
     }
     std::vector<fs::path> bases{sources.userDataFolder};
     bases.insert(bases.end(), sources.systemDataFolders.begin(), sources.systemDataFolders.end());
     const auto tryFolder = [&](const fs::path& folder) -> std::optional<fs::path> {
-        for (const char* extension : {".png", ".svg", ".xpm"}) {
+        for (const char* extension : {".png", ".svg", ".svgz", ".xpm"}) {
             const auto candidate = folder / (name + extension);
             if (desktopIsRegularFile(candidate)) return candidate;
         }
@@ -520,7 +523,10 @@ std::optional<fs::path> iconFile(std::string_view icon, const DesktopApplication
     const std::string tile = std::to_string(iconTileSize) + "x" + std::to_string(iconTileSize);
     for (const auto& base : bases) {
         const auto theme = base / "icons/hicolor";
-        for (const auto& sized : {theme / tile / "apps", theme / "scalable/apps"}) {
+        // The scalable drawing first: it is drawn at the tile's size, and it is the source the
+        // fixed sizes are made from (some packages ship fixed sizes that came out blank, such as
+        // ImageMagick's white 48-pixel square beside its intact drawing).
+        for (const auto& sized : {theme / "scalable/apps", theme / tile / "apps"}) {
             if (auto found = tryFolder(sized)) return found;
         }
         // The theme's own index: its other directories, nearest to the tile size first.

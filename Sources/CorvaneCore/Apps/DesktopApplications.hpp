@@ -98,8 +98,9 @@ std::optional<std::string> metainfoReleaseVersion(std::string_view xml);
 // The "version:" of a snap.yaml text, quotes removed.
 std::optional<std::string> snapYamlVersion(std::string_view yaml);
 // The icon file for an entry's Icon value: an absolute path as it is, else the name in the icon
-// themes of the data folders (hicolor at tile size and scalable, then the directories its index
-// lists, nearest size first) and then the pixmaps folders. Regular files only.
+// themes of the data folders (hicolor's scalable drawing, then its tile size, then the directories
+// its index lists, nearest size first) and then the pixmaps folders; PNG, SVG, compressed SVG and
+// XPM. Regular files only.
 std::optional<std::filesystem::path> iconFile(std::string_view icon, const DesktopApplicationSources& sources);
 
 } // namespace DesktopApplications

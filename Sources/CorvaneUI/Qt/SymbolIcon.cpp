@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
@@ -60,6 +61,13 @@ SymbolIcon::SymbolIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 void SymbolIcon::setName(const QString& name) {
     if (name_ != name) {
         name_ = name;
+        // A name without a drawing would show the placeholder glyph: say so once per name, which
+        // fails every render test that shows it.
+        static QSet<QString> reported;
+        if (!name.isEmpty() && !hasSymbol(name.toStdString()) && !reported.contains(name)) {
+            reported.insert(name);
+            qWarning("SymbolIcon: no drawing for the symbol \"%s\"; the placeholder stands in", qPrintable(name));
+        }
         refresh();
     }
 }

@@ -66,6 +66,7 @@ Theme::Theme(QObject* parent)
       palette_(new TokenMap(this)),
       surface_(new TokenMap(this)),
       ink_(new TokenMap(this)),
+      hero_(new TokenMap(this)),
       space_(new TokenMap(this)),
       radius_(new TokenMap(this)),
       typo_(new TokenMap(this)),
@@ -172,11 +173,15 @@ void Theme::fillConstantMaps() {
     for (const auto& style : textStyles()) {
         typo_->insert(qs(style.name), makeFont(style));
     }
+    for (const auto& token : colorTokens(ColorGroup::palette)) {
+        hero_->insert(qs(token.name), toQColor(onHero(token.color)));
+    }
 }
 
 QQmlPropertyMap* Theme::palette() const { return palette_; }
 QQmlPropertyMap* Theme::surface() const { return surface_; }
 QQmlPropertyMap* Theme::ink() const { return ink_; }
+QQmlPropertyMap* Theme::hero() const { return hero_; }
 QQmlPropertyMap* Theme::space() const { return space_; }
 QQmlPropertyMap* Theme::radius() const { return radius_; }
 QQmlPropertyMap* Theme::typo() const { return typo_; }

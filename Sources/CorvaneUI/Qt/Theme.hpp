@@ -39,6 +39,8 @@ class Theme final : public QObject {
     Q_PROPERTY(QQmlPropertyMap* palette READ palette CONSTANT)
     Q_PROPERTY(QQmlPropertyMap* surface READ surface CONSTANT)
     Q_PROPERTY(QQmlPropertyMap* ink READ ink CONSTANT)
+    // The palette for text and symbols on the dark heroes: the same in both appearances.
+    Q_PROPERTY(QQmlPropertyMap* hero READ hero CONSTANT)
     Q_PROPERTY(QQmlPropertyMap* space READ space CONSTANT)
     Q_PROPERTY(QQmlPropertyMap* radius READ radius CONSTANT)
     Q_PROPERTY(QQmlPropertyMap* typo READ typo CONSTANT)
@@ -71,6 +73,7 @@ public:
     QQmlPropertyMap* palette() const;
     QQmlPropertyMap* surface() const;
     QQmlPropertyMap* ink() const;
+    QQmlPropertyMap* hero() const;
     QQmlPropertyMap* space() const;
     QQmlPropertyMap* radius() const;
     QQmlPropertyMap* typo() const;
@@ -114,6 +117,7 @@ private:
     TokenMap* palette_ = nullptr;
     TokenMap* surface_ = nullptr;
     TokenMap* ink_ = nullptr;
+    TokenMap* hero_ = nullptr;
     TokenMap* space_ = nullptr;
     TokenMap* radius_ = nullptr;
     TokenMap* typo_ = nullptr;

@@ -19,8 +19,11 @@ std::optional<AdaptiveColor> accentOf(std::string_view m) {
     if (m == "files") return resolvedPalette("blue");
     if (m == "storageMap") return resolvedPalette("sky");
     if (m == "cloud") return resolvedPalette("violet");
-    if (m == "localAI") return fixed(0.325, 0.918, 0.753);
-    if (m == "siliconHealth") return fixed(0.98, 0.525, 0.282);
+    // The bright mint and orange of these two stay for the dark appearance; on the pale light
+    // surfaces they measured 1.2:1 and 2:1, so the light appearance takes a deep teal and a
+    // burnt orange that hold 4.5:1 as text and 3:1 as a sidebar symbol.
+    if (m == "localAI") return AdaptiveColor{{0.035, 0.42, 0.44, 1}, {0.325, 0.918, 0.753, 1}};
+    if (m == "siliconHealth") return AdaptiveColor{{0.572, 0.296, 0.149, 1}, {0.98, 0.525, 0.282, 1}};
     if (m == "monitor") return resolvedPalette("mint");
     if (m == "shredder") return resolvedPalette("danger");
     return std::nullopt;
@@ -61,8 +64,9 @@ constexpr std::array<IconEntry, 12> kSurfaceIcons{{
 }};
 
 // The sidebar's own table: it differs from the surface symbols (a filled bolt for the scan, symbols
-// for the overview and workspace areas, none for monitor and shredder).
-constexpr std::array<IconEntry, 14> kSidebarIcons{{
+// for the overview and workspace areas). Monitor and shredder show their surface symbols, so no
+// row of the sidebar falls back to the placeholder circle.
+constexpr std::array<IconEntry, 16> kSidebarIcons{{
     {"dashboard", "speedometer"},
     {"vellScan", "bolt.circle.fill"},
     {"clean", "sparkles"},
@@ -74,19 +78,21 @@ constexpr std::array<IconEntry, 14> kSidebarIcons{{
     {"cloud", "cloud"},
     {"localAI", "cpu"},
     {"siliconHealth", "internaldrive"},
+    {"monitor", "waveform.path.ecg"},
+    {"shredder", "cross.case"},
     {"tools", "wrench.and.screwdriver"},
     {"activity", "clock"},
     {"settings", "gearshape"},
 }};
 
 template <std::size_t N>
-std::string_view lookup(const std::array<IconEntry, N>& table, std::string_view module) {
+std::optional<std::string_view> lookup(const std::array<IconEntry, N>& table, std::string_view module) {
     for (const auto& entry : table) {
         if (entry.module == module) {
             return entry.symbol;
         }
     }
-    return "circle";
+    return std::nullopt;
 }
 
 constexpr std::array<std::string_view, 25> kModules{
@@ -101,8 +107,10 @@ ModuleStyle moduleStyle(std::string_view module) {
     return ModuleStyle{
         accentOf(module).value_or(resolvedPalette("brand")),
         secondaryOf(module).value_or(resolvedPalette("brandMid")),
-        lookup(kSurfaceIcons, module),
-        lookup(kSidebarIcons, module),
+        // A tile of an overview or workspace area (a recommendation that opens Settings) shows
+        // the area's sidebar symbol rather than the placeholder.
+        lookup(kSurfaceIcons, module).value_or(lookup(kSidebarIcons, module).value_or("circle")),
+        lookup(kSidebarIcons, module).value_or("circle"),
     };
 }
 

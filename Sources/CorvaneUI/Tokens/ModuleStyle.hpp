@@ -18,8 +18,8 @@ struct ModuleStyle {
     std::string_view sidebarIcon; // symbol of the sidebar row
 };
 
-// Any raw value gives a style: areas without an entry of their own take the brand colours, the
-// surface symbol "circle" and the sidebar symbol "circle".
+// Any raw value gives a style: areas without an entry of their own take the brand colours; an area
+// without a surface symbol takes its sidebar symbol, and one with neither the symbol "circle".
 ModuleStyle moduleStyle(std::string_view moduleRawValue);
 
 // The raw values of every product area, in the engine's declaration order.

@@ -60,7 +60,9 @@ constexpr SymbolEntry kAll[] = {
     {"command", "command"},
     {"cpu", "cpu"},
     {"cpu.fill", "cpu"},
-    {"cross.case", "briefcase-medical"},
+    // The shredder's symbol on every screen; drawn as a shredder, not as the first-aid kit the
+    // name describes elsewhere.
+    {"cross.case", "shredder"},
     {"display", "monitor"},
     {"display.2", "monitor-smartphone"},
     {"doc", "file"},

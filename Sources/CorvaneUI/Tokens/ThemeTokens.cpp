@@ -10,33 +10,35 @@ constexpr AdaptiveColor pair(double lr, double lg, double lb, double la, double 
 }
 
 constexpr AdaptiveColor kBrand = pair(0.173, 0.412, 0.353, 1, 0.435, 0.839, 0.706, 1);
-constexpr AdaptiveColor kWarning = pair(0.541, 0.361, 0.031, 1, 0.91, 0.718, 0.353, 1);
+// The light values of the hues and inks are dark enough for text on every surface and fill the
+// screens lay them on (at least 4.5:1, checked pair by pair by the theme contrast test).
+constexpr AdaptiveColor kWarning = pair(0.502, 0.334, 0.026, 1, 0.91, 0.718, 0.353, 1);
 
 constexpr std::array<ColorToken, 24> kPalette{{
     {"brand", kBrand},
     {"brandMid", pair(0.125, 0.333, 0.282, 1, 0.376, 0.78, 0.651, 1)},
     {"brandDeep", pair(0.075, 0.22, 0.18, 1, 0.071, 0.318, 0.263, 1)},
-    {"brandSoft", pair(0.173, 0.412, 0.353, 0.12, 0.435, 0.839, 0.706, 0.13)},
+    {"brandSoft", pair(0.173, 0.412, 0.353, 0.11, 0.435, 0.839, 0.706, 0.13)},
     {"accent", kBrand},
     {"success", kBrand},
     {"warning", kWarning},
     {"danger", pair(0.639, 0.216, 0.192, 1, 0.941, 0.541, 0.502, 1)},
     {"energy", kWarning},
-    {"energySoft", pair(0.541, 0.361, 0.031, 0.12, 0.91, 0.718, 0.353, 0.14)},
+    {"energySoft", pair(0.502, 0.334, 0.026, 0.12, 0.91, 0.718, 0.353, 0.14)},
     {"dangerSoft", pair(0.639, 0.216, 0.192, 0.1, 0.941, 0.541, 0.502, 0.14)},
     {"purple", pair(0.365, 0.278, 0.702, 1, 0.647, 0.573, 0.98, 1)},
-    {"violet", pair(0.412, 0.302, 0.78, 1, 0.706, 0.627, 1, 1)},
-    {"pink", pair(0.655, 0.212, 0.455, 1, 0.98, 0.545, 0.769, 1)},
+    {"violet", pair(0.396, 0.29, 0.751, 1, 0.706, 0.627, 1, 1)},
+    {"pink", pair(0.64, 0.206, 0.444, 1, 0.98, 0.545, 0.769, 1)},
     {"blue", pair(0.165, 0.357, 0.694, 1, 0.392, 0.635, 1, 1)},
-    {"sky", pair(0.075, 0.435, 0.616, 1, 0.353, 0.78, 0.976, 1)},
+    {"sky", pair(0.065, 0.396, 0.563, 1, 0.353, 0.78, 0.976, 1)},
     {"mint", pair(0.11, 0.42, 0.337, 1, 0.435, 0.9, 0.714, 1)},
-    {"coral", pair(0.725, 0.235, 0.208, 1, 0.973, 0.541, 0.471, 1)},
-    {"amber", pair(0.667, 0.4, 0.024, 1, 0.98, 0.718, 0.278, 1)},
+    {"coral", pair(0.667, 0.213, 0.188, 1, 0.973, 0.541, 0.471, 1)},
+    {"amber", pair(0.537, 0.318, 0.015, 1, 0.98, 0.718, 0.278, 1)},
     {"auroraViolet", pair(0.42, 0.302, 0.82, 0.16, 0.478, 0.361, 0.965, 0.3)},
     {"auroraMint", pair(0.173, 0.49, 0.396, 0.13, 0.298, 0.839, 0.651, 0.2)},
     {"auroraSky", pair(0.18, 0.42, 0.69, 0.1, 0.298, 0.6, 0.965, 0.18)},
     {"auroraPeach", pair(0.76, 0.48, 0.28, 0.1, 0.941, 0.56, 0.353, 0.14)},
-    {"focusRing", pair(0.075, 0.42, 0.341, 0.55, 0.435, 0.839, 0.706, 0.65)},
+    {"focusRing", pair(0.075, 0.42, 0.341, 0.85, 0.435, 0.839, 0.706, 0.65)},
 }};
 
 constexpr std::array<ColorToken, 12> kSurface{{
@@ -56,9 +58,9 @@ constexpr std::array<ColorToken, 12> kSurface{{
 
 constexpr std::array<ColorToken, 5> kInk{{
     {"primary", pair(0.071, 0.094, 0.082, 1, 0.929, 0.925, 0.914, 1)},
-    {"secondary", pair(0.071, 0.094, 0.082, 0.72, 1, 1, 1, 0.74)},
-    {"tertiary", pair(0.071, 0.094, 0.082, 0.66, 1, 1, 1, 0.6)},
-    {"quaternary", pair(0.071, 0.094, 0.082, 0.62, 1, 1, 1, 0.48)},
+    {"secondary", pair(0.071, 0.094, 0.082, 0.78, 1, 1, 1, 0.74)},
+    {"tertiary", pair(0.071, 0.094, 0.082, 0.72, 1, 1, 1, 0.6)},
+    {"quaternary", pair(0.071, 0.094, 0.082, 0.66, 1, 1, 1, 0.54)},
     {"onBrand", pair(0.976, 0.984, 0.973, 1, 0.043, 0.075, 0.063, 1)},
 }};
 

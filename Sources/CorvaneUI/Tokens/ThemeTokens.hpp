@@ -59,6 +59,10 @@ AdaptiveColor resolve(ColorRef ref);
 // appearance; `heroGradient` runs top-leading to bottom-trailing through three fixed colours.
 std::array<ColorRef, 2> brandGradientStops();
 std::array<Rgba, 3> heroGradientColors();
+// The heroes lie on `heroGradient`, which is dark in both appearances, so a palette colour drawn on
+// a hero takes the token's dark value whatever the appearance (`Theme.hero.<token>` in QML): the
+// light values are made for the pale surfaces and fall below 3:1 on the hero.
+inline Rgba onHero(const AdaptiveColor& token) { return token.dark; }
 
 struct LengthToken {
     std::string_view name;

@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -670,6 +671,58 @@ TEST(AppIconImageProvider, DecodesAtTheAskedSizeAndRefusesWhatItMayNotRead) {
     EXPECT_TRUE(AppIconImageProvider::decode(appIconAddress({"/", (folder.path() / "linked.png").string()}).mid(16),
                                              QSize(42, 42))
                     .isNull());
+}
+
+// A gzip file of `data` (the compressed SVG form): zlib's deflate stream in gzip's frame.
+QByteArray moduleGzip(const QByteArray& data) {
+    const QByteArray zlib = qCompress(data, 9); // 4 bytes of length, 2 of header, deflate, 4 of Adler-32
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += deflate;
+    for (const quint32 value : {crc, static_cast<quint32>(data.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xff);
+    }
+    return out;
+}
+
+TEST(AppIconImageProvider, DecodesTheDesktopsFormatsFittedToTheTile) {
+    // The icon formats desktop entries name: a 16-bit PNG (as ImageMagick's), an indexed 32-pixel
+    // XPM pixmap, an SVG drawing and the same drawing compressed. Each comes out at the tile's size
+    // in 8-bit premultiplied colour with its own colour in the middle.
+    corvane::testing::TempDir folder;
+    const QColor red(0xc8, 0x1e, 0x28);
+    QImage deep(48, 48, QImage::Format_RGBA64);
+    deep.fill(red);
+    const auto png = folder.path() / "deep.png";
+    ASSERT_TRUE(deep.save(QString::fromStdString(png.string()), "PNG"));
+    ASSERT_EQ(QImage(QString::fromStdString(png.string())).format(), QImage::Format_RGBA64);
+    QImage small(32, 32, QImage::Format_RGB32);
+    small.fill(red);
+    const auto xpm = folder.path() / "small.xpm";
+    ASSERT_TRUE(small.save(QString::fromStdString(xpm.string()), "XPM"));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
+                           "<rect width=\"24\" height=\"24\" fill=\"#c81e28\"/></svg>";
+    const auto plain = folder.write("drawing.svg", svg.toStdString());
+    const auto compressed = folder.write("drawing.svgz", moduleGzip(svg).toStdString());
+    for (const auto& file : {png, xpm, plain, compressed}) {
+        SCOPED_TRACE(file.filename().string());
+        const QString id = appIconAddress({"/", file.string()}).mid(QStringLiteral("image://appicon/").size());
+        const QImage image = AppIconImageProvider::decode(id, QSize(84, 84));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(84, 84));
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        const QColor middle = image.pixelColor(42, 42);
+        EXPECT_NEAR(middle.red(), red.red(), 2);
+        EXPECT_NEAR(middle.green(), red.green(), 2);
+        EXPECT_NEAR(middle.blue(), red.blue(), 2);
+        EXPECT_EQ(middle.alpha(), 255);
+    }
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // row shows it and its first build maps the temporary home; then each named state is placed on the
 // view's own state object and captured in both appearances as storage-map-<state>-<appearance>,
 // its visible texts equal to the committed fixture. A click on a list row reaches the graphic's
-// selection, and the footer's review hands nothing to the view model without a scan.
+// selection, and the footer's review hands nothing to the view model without a scan. Every tile,
+// wedge and the centre is an accessible, focusable button with the presenter's label that activates
+// as a click does, and the review button speaks its value.
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QAccessible>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -182,6 +185,139 @@ TEST_F(StorageMapScreenStateTest, ARowClickSelectsTheSameItemAsTheGraphic) {
     QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, corner.toPoint());
     stage.settle();
     EXPECT_EQ(map->selectedPath(), "/home/ada/.cache/thumbnails");
+}
+
+// The accessible interface of a named item, or null.
+QAccessibleInterface* mapAccessible(ScreenStage& stage, const QString& objectName) {
+    QQuickItem* item = stage.item(objectName);
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+}
+
+// The graphic's item drawn for a path, by its place in the graphic.
+QString mapItemName(const StorageMapViewController& map, const std::string& path) {
+    const auto& items = map.folderPresentation()->graphic.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].path == path) return QStringLiteral("storageMapItem_%1").arg(i);
+    }
+    return {};
+}
+
+TEST_F(StorageMapScreenStateTest, EveryTileAndWedgeIsAFocusableButtonWithItsLabel) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    StorageMapViewController* map = openMap(stage);
+    ASSERT_NE(map, nullptr);
+    for (const auto style : {StorageMapGraphicStyle::treemap, StorageMapGraphicStyle::sunburst}) {
+        SCOPED_TRACE(toString(style));
+        map->setState(built(style));
+        stage.settle();
+        const auto& items = map->folderPresentation()->graphic.items;
+        ASSERT_FALSE(items.empty());
+        bool sawCombined = false;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QAccessibleInterface* accessible = mapAccessible(stage, QStringLiteral("storageMapItem_%1").arg(i));
+            ASSERT_NE(accessible, nullptr) << items[i].path;
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), items[i].accessibilityLabel);
+            EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), items[i].accessibilityHint);
+            EXPECT_TRUE(accessible->state().focusable) << items[i].path;
+            EXPECT_TRUE(accessible->actionInterface() &&
+                        accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            // The rectangle a screen reader shows lies on the drawn shape.
+            EXPECT_GT(accessible->rect().width(), 0) << items[i].path;
+            sawCombined = sawCombined || accessible->text(QAccessible::Name).endsWith(" small items combined");
+        }
+        // The tiles' "Other" says how many small items it combines.
+        EXPECT_EQ(sawCombined, style == StorageMapGraphicStyle::treemap);
+    }
+    QAccessibleInterface* tile = nullptr;
+    map->setState(built());
+    stage.settle();
+    tile = mapAccessible(stage, mapItemName(*map, "/home/ada/Videos"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->text(QAccessible::Name), "Videos, folder, 40 GB, 40 percent of ada");
+    EXPECT_EQ(tile->text(QAccessible::Description), "Activates drill-down into this folder.");
+}
+
+TEST_F(StorageMapScreenStateTest, ActivatingATileWedgeOrTheCentreDoesWhatAClickDoes) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    StorageMapViewController* map = openMap(stage);
+    ASSERT_NE(map, nullptr);
+
+    // A screen reader's press on a folder tile drills into it, as a click does.
+    map->setState(built());
+    stage.settle();
+    QAccessibleInterface* videos = mapAccessible(stage, mapItemName(*map, "/home/ada/Videos"));
+    ASSERT_NE(videos, nullptr);
+    videos->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    stage.settle();
+    EXPECT_EQ(StorageMapViewRules::currentNode(map->state())->path, "/home/ada/Videos");
+    EXPECT_EQ(map->selectedPath(), "/home/ada/Videos");
+
+    // The keyboard: Tab reaches the items, focus lights the item up, Return activates it; a file
+    // is only selected.
+    map->setState(built());
+    stage.settle();
+    QQuickItem* backup = stage.item(mapItemName(*map, "/home/ada/backup.iso"));
+    ASSERT_NE(backup, nullptr);
+    EXPECT_TRUE(backup->activeFocusOnTab());
+    backup->forceActiveFocus(Qt::TabFocusReason);
+    stage.settle();
+    EXPECT_EQ(map->hoveredPath(), "/home/ada/backup.iso");
+    QTest::keyClick(stage.window(), Qt::Key_Return);
+    stage.settle();
+    EXPECT_EQ(map->selectedPath(), "/home/ada/backup.iso");
+    EXPECT_EQ(StorageMapViewRules::currentNode(map->state())->path, "/home/ada");
+    // Space on a folder drills, and the focus stays in the graphic, on the new folder's first item.
+    QQuickItem* cache = stage.item(mapItemName(*map, "/home/ada/.cache"));
+    ASSERT_NE(cache, nullptr);
+    cache->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(stage.window(), Qt::Key_Space);
+    stage.settle();
+    EXPECT_EQ(StorageMapViewRules::currentNode(map->state())->path, "/home/ada/.cache");
+    QQuickItem* first = stage.item(QStringLiteral("storageMapItem_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->hasActiveFocus());
+
+    // The sunburst's centre: labelled, and its activation goes up one level.
+    auto drilled = built(StorageMapGraphicStyle::sunburst);
+    StorageMapViewRules::handleTap(drilled, "/home/ada/Videos", true);
+    map->setState(drilled);
+    stage.settle();
+    QAccessibleInterface* centre = mapAccessible(stage, QStringLiteral("storageMapCentre"));
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->role(), QAccessible::Button);
+    EXPECT_EQ(centre->text(QAccessible::Name), "Center, Videos, 40 GB. Activates to go up one level.");
+    EXPECT_TRUE(centre->state().focusable);
+    centre->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    stage.settle();
+    EXPECT_EQ(StorageMapViewRules::currentNode(map->state())->path, "/home/ada");
+}
+
+TEST_F(StorageMapScreenStateTest, TheReviewButtonSpeaksItsValue) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    StorageMapViewController* map = openMap(stage);
+    ASSERT_NE(map, nullptr);
+    auto selected = built();
+    selected.selectionState.selectedPath = "/home/ada/backup.iso";
+    map->setState(selected);
+    stage.settle();
+    QAccessibleInterface* review = mapAccessible(stage, QStringLiteral("storageMapReview"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->text(QAccessible::Name), "Review removal of backup.iso");
+    EXPECT_TRUE(review->text(QAccessible::Description).startsWith(QStringLiteral("6 GB. Opens the existing review-first")))
+        << review->text(QAccessible::Description).toStdString();
+
+    auto blocked = built();
+    blocked.selectionState.selectedPath = "/home/ada/Shared";
+    map->setState(blocked);
+    stage.settle();
+    review = mapAccessible(stage, QStringLiteral("storageMapReview"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->text(QAccessible::Description).startsWith(QStringLiteral("Blocked by safety policy. ")))
+        << review->text(QAccessible::Description).toStdString();
 }
 
 } // namespace

@@ -40,6 +40,12 @@ TEST(SymbolTable, LookupAndFallback) {
     EXPECT_FALSE(hasSymbol("Sparkles"));
 }
 
+TEST(SymbolTable, TheShredderIsDrawnAsAShredder) {
+    // "cross.case" names the shredder on every screen; its drawing was a first-aid kit.
+    EXPECT_EQ(symbolFile("cross.case"), "shredder");
+    EXPECT_EQ(symbolFile(moduleStyle("shredder").surfaceIcon), "shredder");
+}
+
 TEST(ModuleStyle, AccentsAndSymbols) {
     const auto palette = [](const char* name) { return *colorToken(ColorGroup::palette, name); };
     const auto fixed = [](double r, double g, double b) { return AdaptiveColor{{r, g, b, 1}, {r, g, b, 1}}; };
@@ -57,16 +63,20 @@ TEST(ModuleStyle, AccentsAndSymbols) {
         {"files", palette("blue"), fixed(0.231, 0.51, 0.965), "doc.on.doc", "doc.on.doc"},
         {"storageMap", palette("sky"), fixed(0.055, 0.647, 0.914), "chart.pie", "chart.pie"},
         {"cloud", palette("violet"), palette("purple"), "cloud", "cloud"},
-        {"localAI", fixed(0.325, 0.918, 0.753), fixed(0.149, 0.631, 0.98), "cpu", "cpu"},
-        {"siliconHealth", fixed(0.98, 0.525, 0.282), fixed(0.969, 0.443, 0.443), "internaldrive", "internaldrive"},
-        {"monitor", palette("mint"), palette("sky"), "waveform.path.ecg", "circle"},
-        {"shredder", palette("danger"), palette("coral"), "cross.case", "circle"},
+        // The bright accents of these two stay for the dark appearance; the light one is deep
+        // enough for the pale surfaces.
+        {"localAI", {{0.035, 0.42, 0.44, 1}, {0.325, 0.918, 0.753, 1}}, fixed(0.149, 0.631, 0.98), "cpu", "cpu"},
+        {"siliconHealth", {{0.572, 0.296, 0.149, 1}, {0.98, 0.525, 0.282, 1}}, fixed(0.969, 0.443, 0.443),
+         "internaldrive", "internaldrive"},
+        {"monitor", palette("mint"), palette("sky"), "waveform.path.ecg", "waveform.path.ecg"},
+        {"shredder", palette("danger"), palette("coral"), "cross.case", "cross.case"},
         {"vellScan", palette("brand"), palette("brandMid"), "bolt.circle", "bolt.circle.fill"},
         {"clean", palette("brand"), palette("brandMid"), "sparkles", "sparkles"},
-        {"dashboard", palette("brand"), palette("brandMid"), "circle", "speedometer"},
-        {"tools", palette("brand"), palette("brandMid"), "circle", "wrench.and.screwdriver"},
-        {"activity", palette("brand"), palette("brandMid"), "circle", "clock"},
-        {"settings", palette("brand"), palette("brandMid"), "circle", "gearshape"},
+        // Areas without a surface symbol of their own show their sidebar symbol on tiles.
+        {"dashboard", palette("brand"), palette("brandMid"), "speedometer", "speedometer"},
+        {"tools", palette("brand"), palette("brandMid"), "wrench.and.screwdriver", "wrench.and.screwdriver"},
+        {"activity", palette("brand"), palette("brandMid"), "clock", "clock"},
+        {"settings", palette("brand"), palette("brandMid"), "gearshape", "gearshape"},
         {"safety", palette("brand"), palette("brandMid"), "circle", "circle"},
         {"unknown", palette("brand"), palette("brandMid"), "circle", "circle"},
     };

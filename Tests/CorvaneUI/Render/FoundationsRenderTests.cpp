@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "CorvaneUI/Qt/BrandStatusImage.hpp"
+#include "CorvaneUI/Qt/SymbolIcon.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
+#include "QmlWarnings.hpp"
 #include "RenderSupport.hpp"
 
 extern int corvaneRegisteredFontFiles;
@@ -54,6 +56,25 @@ TEST_P(Foundations, RendersTokensBrandPanelsAndProgress) {
     EXPECT_NEAR(glyph38.value("shadowRadius").toReal(), 5.32, 1e-9);
     EXPECT_NEAR(glyph38.value("shadowOffsetY").toReal(), 1.9, 1e-9);
     EXPECT_EQ(QQmlProperty::read(scene.item("unknownSymbol"), QStringLiteral("file")).toString(), "circle-dashed");
+    // A name without a drawing is reported (once per name and process), so a screen that shows the
+    // placeholder fails its render test; nothing else was printed.
+    SymbolIcon probe;
+    probe.setName(QStringLiteral("no.such.symbol.%1").arg(QLatin1String(GetParam())));
+    QStringList expected;
+    for (const QString& warning : takeQtWarnings()) {
+        if (warning.contains(QStringLiteral("no drawing for the symbol \"no.such.symbol"))) {
+            expected.append(warning);
+        } else {
+            ADD_FAILURE() << warning.toStdString();
+        }
+    }
+    EXPECT_TRUE(expected.contains(QStringLiteral("SymbolIcon: no drawing for the symbol \"no.such.symbol.%1\"; the "
+                                                 "placeholder stands in")
+                                      .arg(QLatin1String(GetParam()))))
+        << expected.join(QStringLiteral("\n")).toStdString();
+    probe.setName(QStringLiteral("sparkles"));
+    probe.setName(QStringLiteral("no.such.symbol.%1").arg(QLatin1String(GetParam())));
+    EXPECT_TRUE(takeQtWarnings().isEmpty()) << "reported once";
 }
 
 TEST_P(Foundations, TextStylesUseTheProductFamilyAtTheirSizes) {
