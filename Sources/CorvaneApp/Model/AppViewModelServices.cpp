@@ -9,6 +9,7 @@
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
+#include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 
 namespace corvane::app {
@@ -28,6 +29,8 @@ ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map
     services.schedules = std::make_shared<MaintenanceScheduleService>(MaintenanceScheduling::sharedRunner(paths));
     services.notifications = std::make_shared<DesktopNotificationAuthorization>(desktop::DesktopNotifyClient::shared());
     services.widgetSnapshot = std::make_shared<WidgetSnapshotService>(WidgetSnapshotWriter());
+    // An agent started by a snapshot run would take its folder for its own snapshot mode.
+    if (!environment.contains("CORVANE_SNAPSHOT_DIR")) services.menuAgent = std::make_shared<MenuAgentStarter>(environment);
     return withNeutralDefaults(std::move(services));
 }
 

@@ -1,5 +1,6 @@
 // The settings screen's live services: the real-time watch (started, stopped and mirrored on
-// every event), the menu-bar agent's login item and the two protection database cards.
+// every event), the menu-bar agent's login item (and its start in this session) and the two
+// protection database cards.
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
@@ -7,6 +8,8 @@
 
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
 #include "CorvaneCore/Protection/DatabaseStatusPresenter.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Safety/SafetyRuleStore.hpp"
@@ -54,13 +57,22 @@ void CorvaneViewModel::republishRealtimeProtection() {
 void CorvaneViewModel::applyMenuLoginItemPreference() {
     const auto program = menuExecutableURL();
     ++menuLoginItemGeneration_;
+    bool installed = false;
     try {
         menuLoginItemState_ = settings_.menuLaunchAtLoginEnabled ? menuLoginItemManager_.install(program.string())
                                                                  : menuLoginItemManager_.remove();
         menuLoginItemMessage_ = menuLoginItemState_.message;
+        installed = settings_.menuLaunchAtLoginEnabled;
     } catch (const std::exception& error) {
         menuLoginItemState_ = menuLoginItemManager_.status(program);
         menuLoginItemMessage_ = "Menu login item update failed: " + errorSentenceBody(error) + ".";
+    }
+    // The autostart entry is read only at the next login, so here the agent is also started now
+    // (once: not while one runs). Under the macOS layout the file alone decides, at login.
+    if (installed &&
+        HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind() == HomeLayoutKind::freedesktop) {
+        const auto start = services_.menuAgent->startIfNotRunning(program);
+        if (start.outcome == MenuAgentStart::Outcome::failed) menuLoginItemMessage_ += " " + start.message;
     }
     emit readinessChanged();
 }

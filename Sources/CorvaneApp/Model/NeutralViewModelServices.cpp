@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
+
 namespace corvane::app {
 namespace {
 
@@ -95,6 +97,12 @@ public:
     }
 };
 
+// Starts no agent; the autostart entry still starts it at the next login.
+class NeutralMenuAgent final : public MenuAgentStarting {
+public:
+    MenuAgentStart startIfNotRunning(const std::filesystem::path&) override { return {}; }
+};
+
 } // namespace
 
 ViewModelServices withNeutralDefaults(ViewModelServices services) {
@@ -110,6 +118,7 @@ ViewModelServices withNeutralDefaults(ViewModelServices services) {
     if (!services.widgetSnapshot) services.widgetSnapshot = std::make_shared<NeutralWidgetSnapshot>();
     if (!services.schedules) services.schedules = std::make_shared<NeutralSchedules>();
     if (!services.workspace) services.workspace = std::make_shared<NeutralWorkspace>();
+    if (!services.menuAgent) services.menuAgent = std::make_shared<NeutralMenuAgent>();
     if (!services.installedApplications) services.installedApplications = std::make_shared<NeutralInstalledApplications>();
     return services;
 }

@@ -35,6 +35,7 @@
 
 namespace corvane {
 class MaintenanceScheduleRunner;
+class MenuAgentStarting;
 }
 
 namespace corvane::app {
@@ -178,6 +179,9 @@ struct ViewModelServices {
     std::shared_ptr<MaintenanceScheduleRunning> schedules;
     std::shared_ptr<WorkspaceOpening> workspace;
     std::shared_ptr<const InstalledApplicationsReading> installedApplications;
+    // Starts the menu-bar agent in this session when its login item is switched on (freedesktop
+    // layout); the neutral one starts nothing.
+    std::shared_ptr<MenuAgentStarting> menuAgent;
 };
 
 } // namespace corvane::app

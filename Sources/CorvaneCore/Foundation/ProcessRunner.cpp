@@ -216,7 +216,9 @@ ProcessRunner::ProcessRunner() {
 
 ProcessRunner::ProcessRunner(std::filesystem::path temporaryFolder) : temporaryFolder_(std::move(temporaryFolder)) {}
 
-bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments) {
+namespace {
+
+bool startDetached(const std::string& executablePath, const std::vector<std::string>& arguments, char* const* environment) {
     UniqueFileDescriptor nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!nowhere.valid()) return false;
     pid_t pid = 0;
@@ -228,7 +230,7 @@ bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const
         argv.push_back(const_cast<char*>(executablePath.c_str()));
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        if (::posix_spawn(&pid, executablePath.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) != 0) {
+        if (::posix_spawn(&pid, executablePath.c_str(), &setup.actions, &setup.attributes, argv.data(), environment) != 0) {
             return false;
         }
     }
@@ -238,6 +240,21 @@ bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const
         // No thread for the reaper: the child is left to be reaped when this program ends.
     }
     return true;
+}
+
+} // namespace
+
+bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments) {
+    return startDetached(executablePath, arguments, environ);
+}
+
+bool ProcessRunner::startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment) {
+    std::vector<char*> entries;
+    entries.reserve(environment.size() + 1);
+    for (const auto& entry : environment) entries.push_back(const_cast<char*>(entry.c_str()));
+    entries.push_back(nullptr);
+    return startDetached(executablePath, arguments, entries.data());
 }
 
 ProcessOutput ProcessRunner::run(const std::string& executablePath, const std::vector<std::string>& arguments,

@@ -56,6 +56,9 @@ public:
     // process group, standard input, output and error on /dev/null. A background thread reaps it
     // when it ends; it is never signalled. False when it could not be started.
     static bool startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments);
+    // The same, with exactly `environment` ("NAME=value" entries) instead of this process's own.
+    static bool startWithoutWaiting(const std::string& executablePath, const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& environment);
 
     // "Process timed out after 1.0 second(s): /bin/sleep 5", after the tool's own standard
     // error and a line feed when it wrote any.

@@ -27,7 +27,7 @@
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
 #include "CorvaneMenu/App/MenuStatusItem.hpp"
-#include "CorvaneMenu/Model/MenuInstanceLock.hpp"
+#include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
 #include "CorvaneMenu/Qt/MenuAgentController.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"

@@ -1,7 +1,8 @@
 // The desktop widget's entry. Shows the app's widget snapshot in a small always-on-top window that
 // stays on the desktop (and comes back at login) until it is removed from its menu. With
 // CORVANE_SNAPSHOT_DIR set it reads the snapshot once, renders both families in each appearance
-// into that folder and quits, touching neither the defaults nor the autostart entry.
+// into that folder (made when missing) and quits, touching neither the defaults nor the autostart
+// entry; it ends with status 1 when any capture could not be written.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
         WidgetSnapshotRunOptions options;
         options.outputFolder = QString::fromStdString(*snapshotFolder);
         options.appearances = WidgetCaptureNames::appearances(widgetEnvironment("CORVANE_SNAPSHOT_APPEARANCES"));
-        runWidgetSnapshots(model, window, options);
-        return 0;
+        // A capture that was not written is a failed run, not a quiet success.
+        return runWidgetSnapshots(model, window, options) == 0 ? 0 : 1;
     }
 
     // The desktop's colour scheme, followed live; light until (or unless) the portal answers.

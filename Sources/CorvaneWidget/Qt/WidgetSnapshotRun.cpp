@@ -48,6 +48,9 @@ int runWidgetSnapshots(WidgetModel& model, QQuickWindow* window, WidgetSnapshotR
         };
     }
     int failures = 0;
+    // Made with its missing parents, as the app's and the agent's snapshot modes do; a folder that
+    // cannot be made fails each capture below, which the caller reports.
+    if (!options.outputFolder.isEmpty()) (void)QDir().mkpath(options.outputFolder);
     const QDir folder(options.outputFolder);
     for (const auto& appearance : options.appearances) {
         for (const WidgetFamily family : CorvaneStatusWidget::supportedFamilies) {

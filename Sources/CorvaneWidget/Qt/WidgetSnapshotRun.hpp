@@ -1,9 +1,10 @@
 #pragma once
 
 // The widget's snapshot mode: draws the model's entry in both families for every appearance and
-// writes "widget-<family>-<appearance>.png" and its ".json" into the output folder through the
-// shared capture writer, logging "WidgetSnapshot wrote <file>" or "WidgetSnapshot failed to render
-// <file>" for each. The entry is read once by the caller; nothing here reads or writes defaults.
+// writes "widget-<family>-<appearance>.png" and its ".json" into the output folder (made first,
+// with its missing parents) through the shared capture writer, logging "WidgetSnapshot wrote
+// <file>" or "WidgetSnapshot failed to render <file>" for each. The entry is read once by the
+// caller; nothing here reads or writes defaults.
 
 #include <QtCore/QString>
 
@@ -23,7 +24,7 @@ struct WidgetSnapshotRunOptions {
     std::function<void(const std::string& line)> log;  // default: standard error
 };
 
-// Returns the number of captures that failed.
+// Returns the number of captures that failed; the program ends with a failure status when any did.
 int runWidgetSnapshots(WidgetModel& model, QQuickWindow* window, WidgetSnapshotRunOptions options);
 
 // Lets the window be exposed, take the presentation's size and draw it (a resize on a real display

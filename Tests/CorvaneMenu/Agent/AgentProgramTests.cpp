@@ -24,7 +24,7 @@
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
-#include "CorvaneMenu/Model/MenuInstanceLock.hpp"
+#include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::menu {

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "CorvaneMenu/Model/MenuAgentRules.hpp"
-#include "CorvaneMenu/Model/MenuInstanceLock.hpp"
+#include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
 #include "CorvaneMenu/Model/MenuSnapshotSettings.hpp"
 #include "Support/TempDir.hpp"
 
@@ -135,9 +135,14 @@ TEST(MenuSnapshotSettingsTest, ReadsNothingWithoutAnOutputFolder) {
 TEST(MenuInstanceLockTest, OneHolderAtATimeAndOnlyInAPrivateFolder) {
     const TempDir root;
     const auto folder = root.path() / "corvane";
+    // No folder yet: no agent, and looking makes nothing.
+    EXPECT_FALSE(MenuInstanceLock::isHeld(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder));
     {
         const auto first = MenuInstanceLock::acquire(folder);
         ASSERT_EQ(first.state(), MenuInstanceLock::State::acquired) << first.message();
+        EXPECT_TRUE(MenuInstanceLock::isHeld(folder));
+        EXPECT_TRUE(MenuInstanceLock::isHeld(folder)) << "a look leaves the holder's lock as it was";
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -147,7 +152,8 @@ TEST(MenuInstanceLockTest, OneHolderAtATimeAndOnlyInAPrivateFolder) {
         EXPECT_EQ(second.state(), MenuInstanceLock::State::heldElsewhere);
         EXPECT_EQ(second.message(), "Corvane Menu is already running.");
     }
-    // The first holder is gone: the lock is free again.
+    // The first holder is gone: the lock is free again, and a look does not keep it.
+    EXPECT_FALSE(MenuInstanceLock::isHeld(folder));
     EXPECT_EQ(MenuInstanceLock::acquire(folder).state(), MenuInstanceLock::State::acquired);
 
     const auto open = root.mkdir("open");

@@ -134,13 +134,18 @@ TEST(WidgetSessionTest, FamilyArgument) {
     }
 }
 
-TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceAndTouchesNoDefaults) {
+struct WidgetRun {
+    int exitCode = -1;
+    QString log;
+    QStringList snapshotLines;  // the "WidgetSnapshot ..." lines, in order
+};
+
+// The built program in snapshot mode on `home` (freedesktop layout, no session bus), a snapshot
+// written a minute ago where the widget looks.
+WidgetRun runWidgetSnapshotMode(const TempDir& home, const fs::path& output, const QString& appearances) {
     const char* program = std::getenv("CORVANE_WIDGET_PROGRAM");
-    ASSERT_TRUE(program && *program);
-    const TempDir home;
-    const auto output = home.path() / "out";
-    fs::create_directories(output);
-    // A snapshot written a minute ago, where the widget looks under the freedesktop layout.
+    EXPECT_TRUE(program && *program);
+    if (!program) return {};
     auto snapshot = widgetFreshSnapshot();
     snapshot.generatedAt = dateFromUnixSeconds(unixSeconds(Date(std::chrono::system_clock::now())) - 60);
     WidgetSnapshotWriter(home.path() / ".local/share/Corvane").write(snapshot);
@@ -153,25 +158,30 @@ TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceAndTouchesNoDefault
     environment.remove("CORVANE_HOME_LAYOUT");
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
     environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(output.string()));
-    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light,dark,a/b");
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", appearances);
     process.setProcessEnvironment(environment);
     process.start(QString::fromLocal8Bit(program), {});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
-
-    QStringList lines;
-    for (const QString& line : log.split('\n', Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(process.waitForFinished(60000));
+    WidgetRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.log = QString::fromLocal8Bit(process.readAllStandardError());
+    for (const QString& line : run.log.split('\n', Qt::SkipEmptyParts)) {
         EXPECT_FALSE(line.contains(QStringLiteral("qml"), Qt::CaseInsensitive)) << line.toStdString();
-        if (line.startsWith(QStringLiteral("WidgetSnapshot"))) lines.append(line);
+        if (line.startsWith(QStringLiteral("WidgetSnapshot"))) run.snapshotLines.append(line);
     }
+    return run;
+}
+
+TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceIntoAFolderItMakesAndTouchesNoDefaults) {
+    const TempDir home;
+    // Neither the folder nor its parent exists yet.
+    const auto output = home.path() / "out/nested";
+    const auto run = runWidgetSnapshotMode(home, output, "light,dark");
+    EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
     const QStringList expected{
-        "WidgetSnapshot wrote widget-small-light.png",         "WidgetSnapshot wrote widget-medium-light.png",
-        "WidgetSnapshot wrote widget-small-dark.png",          "WidgetSnapshot wrote widget-medium-dark.png",
-        "WidgetSnapshot failed to render widget-small-a/b.png", "WidgetSnapshot failed to render widget-medium-a/b.png",
-    };
-    EXPECT_EQ(lines, expected) << log.toStdString();
+        "WidgetSnapshot wrote widget-small-light.png", "WidgetSnapshot wrote widget-medium-light.png",
+        "WidgetSnapshot wrote widget-small-dark.png", "WidgetSnapshot wrote widget-medium-dark.png"};
+    EXPECT_EQ(run.snapshotLines.join('\n').toStdString(), expected.join('\n').toStdString()) << run.log.toStdString();
     const QStringList files = QDir(QString::fromStdString(output.string())).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"widget-medium-dark.json", "widget-medium-dark.png", "widget-medium-light.json",
                                   "widget-medium-light.png", "widget-small-dark.json", "widget-small-dark.png",
@@ -203,6 +213,31 @@ TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceAndTouchesNoDefault
     EXPECT_TRUE(texts.readAll().contains("Top modules"));
     EXPECT_FALSE(fs::exists(home.path() / ".config/autostart"));
     EXPECT_FALSE(fs::exists(home.path() / ".local/share/Corvane/widget-defaults.json"));
+}
+
+TEST(WidgetSnapshotModeTest, ACaptureThatCouldNotBeWrittenEndsTheRunWithAFailure) {
+    struct Case {
+        const char* name;
+        const char* folder;  // below the home; "blocked" is a file there
+        QString appearances;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a name no file can have", "out", "light,a/b",
+         {"WidgetSnapshot wrote widget-small-light.png", "WidgetSnapshot wrote widget-medium-light.png",
+          "WidgetSnapshot failed to render widget-small-a/b.png", "WidgetSnapshot failed to render widget-medium-a/b.png"}},
+        {"a folder that cannot be made", "blocked/out", "dark",
+         {"WidgetSnapshot failed to render widget-small-dark.png", "WidgetSnapshot failed to render widget-medium-dark.png"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TempDir home;
+        home.write("blocked", "a file");
+        const auto run = runWidgetSnapshotMode(home, home.path() / row.folder, row.appearances);
+        EXPECT_EQ(run.exitCode, 1) << run.log.toStdString();
+        EXPECT_EQ(run.snapshotLines.join('\n').toStdString(), row.lines.join('\n').toStdString()) << run.log.toStdString();
+        EXPECT_FALSE(fs::exists(home.path() / "out/a"));
+    }
 }
 
 } // namespace

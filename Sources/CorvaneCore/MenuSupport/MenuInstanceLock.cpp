@@ -1,4 +1,4 @@
-#include "CorvaneMenu/Model/MenuInstanceLock.hpp"
+#include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 
 #include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 
-namespace corvane::menu {
+namespace corvane {
 
 MenuInstanceLock MenuInstanceLock::acquire(const std::filesystem::path& folder) {
     if (auto problem = preparePrivateRuntimeFolder(folder, "runtime folder")) {
@@ -31,4 +31,17 @@ MenuInstanceLock MenuInstanceLock::acquire(const std::filesystem::path& folder) 
     return {State::acquired, {}, std::move(descriptor)};
 }
 
-} // namespace corvane::menu
+bool MenuInstanceLock::isHeld(const std::filesystem::path& folder) {
+    const auto path = folder / fileName;
+    const UniqueFileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!descriptor.valid()) return false;
+    int result = 0;
+    do {
+        result = ::flock(descriptor.get(), LOCK_SH | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return errno == EWOULDBLOCK;
+    (void)::flock(descriptor.get(), LOCK_UN);
+    return false;
+}
+
+} // namespace corvane

@@ -3,14 +3,14 @@
 // One agent per user: the agent holds an exclusive flock on "menu.lock" in the private runtime
 // folder ($XDG_RUNTIME_DIR/corvane, made 0700 and checked like the app's socket folder) for as
 // long as it runs. The kernel drops the lock when the process ends, however it ends, so a crash
-// leaves nothing stale behind.
+// leaves nothing stale behind. The app asks isHeld before it starts an agent in the session.
 
 #include <filesystem>
 #include <string>
 
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
-namespace corvane::menu {
+namespace corvane {
 
 class MenuInstanceLock {
 public:
@@ -20,6 +20,11 @@ public:
 
     // Tries once, without waiting. `folder`: the private runtime folder.
     static MenuInstanceLock acquire(const std::filesystem::path& folder);
+
+    // Whether an agent holds the lock in `folder` now. Makes nothing: a missing folder or file means
+    // no agent. The look takes a shared lock for an instant; an agent starting in that instant
+    // finds it taken and ends, which is why the caller starts one after a "no".
+    static bool isHeld(const std::filesystem::path& folder);
 
     State state() const { return state_; }
     // Why the lock could not be taken; empty when acquired.
@@ -34,4 +39,4 @@ private:
     UniqueFileDescriptor descriptor_;
 };
 
-} // namespace corvane::menu
+} // namespace corvane
