@@ -1,5 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,29 @@ TEST_F(AppUpdateDownloadTransportTest, AnEmptyAnswerIsNoDataAndASilentServerEnds
     // Without a test's short limit: nothing, or less than 1 KiB, for 30 s.
     EXPECT_EQ(HttpsAppUpdateTransport::standardStallTimeoutSeconds, 30);
     EXPECT_EQ(HttpsAppUpdateTransport::stallProgressBytes, 1024);
+}
+
+TEST_F(AppUpdateDownloadTransportTest, AStopRequestEndsAStalledDownloadAndKeepsNothing) {
+    // Half the body, then 30 s of silence, under the standard limits: only the stop can end it.
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> received{0};
+    std::optional<AppUpdateTransportError> error;
+    std::thread download([&] {
+        try {
+            transport().download(
+                server->url("/stall/5000"), folder, 100'000,
+                [&](std::int64_t written, std::optional<std::int64_t>) { received = written; },
+                [&] { return stop.load(); });
+        } catch (const AppUpdateTransportError& thrown) {
+            error = thrown;
+        }
+    });
+    while (received.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    download.join(); // before the mend this waited for the stall limit
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, AppUpdateTransportError::downloadFailed("the transfer was stopped."));
+    EXPECT_TRUE(filesLeft().empty());
 }
 
 TEST_F(AppUpdateDownloadTransportTest, FollowsTheSameHostReportsProgressAndReplacesAnOldFile) {

@@ -411,6 +411,33 @@ TEST_F(AppUpdateInstallerTest, AnAppStartedDuringTheChecksIsNotReplaced) {
     EXPECT_TRUE(temporaryEntries().empty());
 }
 
+TEST_F(AppUpdateInstallerTest, AStoppedPassEndsBeforeChangingAnythingButNeverMidInstall) {
+    const std::string stopped = AppUpdateInstaller::stoppedMessage;
+    // Asked to stop at the n-th question: before the download, after it, after unpacking, and
+    // right before the backup; the pass ends there with the installed copy untouched.
+    for (int answerTrueAt = 1; answerTrueAt <= 4; ++answerTrueAt) {
+        SCOPED_TRACE(answerTrueAt);
+        int asked = 0;
+        reports.clear();
+        const auto result = installer().install(
+            request("Example-2.0.zip", zipOf("2.0")), false, true,
+            [this](const AppUpdateInstallProgress& report) { reports.push_back(report); },
+            [&] { return ++asked >= answerTrueAt; });
+        EXPECT_EQ(result.outcome, Outcome::failed);
+        EXPECT_EQ(result.message, stopped);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().phase, Phase::failed);
+        EXPECT_EQ(installedExecutable(), "version 1.0");
+        EXPECT_TRUE(temporaryEntries().empty());
+    }
+    // Asked only once the backup has begun, the pass finishes the install.
+    int asked = 0;
+    const auto result = installer().install(request("Example-2.0.zip", zipOf("2.0")), false, true, {},
+                                            [&] { return ++asked > 4; });
+    EXPECT_EQ(result.outcome, Outcome::installed) << result.message;
+    EXPECT_EQ(installedExecutable(), "version 2.0");
+}
+
 TEST_F(AppUpdateInstallerTest, ADiskImageIsMountedSearchedAndAlwaysDetached) {
     // No disk-image tool on this machine: the pass says so and ends.
     const auto absent = run(request("Example.dmg", "image"), false, true);

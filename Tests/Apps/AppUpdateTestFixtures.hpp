@@ -125,7 +125,8 @@ public:
     mutable std::vector<std::string> requestedURLs;
 
     std::filesystem::path download(const std::string& packageURL, const std::filesystem::path& destinationDirectory,
-                                   std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress) const override {
+                                   std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress,
+                                   const AppUpdateStopRequest& = {}) const override {
         requestedURLs.push_back(packageURL);
         if (error) throw *error;
         if (static_cast<std::int64_t>(bytes.size()) > maximumBytes) throw AppUpdateTransportError::exceedsMaximumBytes();

@@ -134,5 +134,30 @@ TEST(CloudDeletionGuard, AConfirmationAuthorisesOneDeletionOnly) {
               std::nullopt);
 }
 
+TEST(CloudDeletionGuard, TheSameSelectionConfirmedTwiceInOneSecondGivesTwoSingleUseConfirmations) {
+    // Two reviews confirming the same selection within one second (here: at the same instant).
+    const CloudDeletionGuard guard;
+    const auto issued = deletionGuardMoment() + deletionGuardSeconds(7 * 86'400 + 0.25);
+    const auto first = guard.issueConfirmation(CloudProvider::dropbox, {"p", "q"}, issued);
+    const auto second = guard.issueConfirmation(CloudProvider::dropbox, {"q", "p"}, issued + deletionGuardSeconds(0.5));
+    EXPECT_NE(first.token, second.token);
+
+    EXPECT_EQ(deletionGuardRefusal(first, CloudProvider::dropbox, {"p", "q"}, issued), std::nullopt);
+    EXPECT_EQ(deletionGuardRefusal(second, CloudProvider::dropbox, {"p", "q"}, issued + deletionGuardSeconds(0.5)),
+              std::nullopt)
+        << "the second confirmation is its own, not the first one used again";
+    // Each stays single-use, and each still expires.
+    EXPECT_EQ(deletionGuardRefusal(first, CloudProvider::dropbox, {"p", "q"}, issued), ErrorCase::confirmationExpired);
+    EXPECT_EQ(deletionGuardRefusal(second, CloudProvider::dropbox, {"p", "q"}, issued), ErrorCase::confirmationExpired);
+    const auto late = guard.issueConfirmation(CloudProvider::dropbox, {"p", "q"}, issued);
+    EXPECT_EQ(deletionGuardRefusal(late, CloudProvider::dropbox, {"p", "q"}, issued + deletionGuardSeconds(601)),
+              ErrorCase::confirmationExpired);
+    // The value that makes a confirmation its own is signed with the rest: swapping it is refused.
+    auto swapped = guard.issueConfirmation(CloudProvider::dropbox, {"p", "q"}, issued);
+    swapped.nonce = second.nonce;
+    EXPECT_EQ(deletionGuardRefusal(swapped, CloudProvider::dropbox, {"p", "q"}, issued),
+              ErrorCase::invalidConfirmationToken);
+}
+
 } // namespace
 } // namespace corvane

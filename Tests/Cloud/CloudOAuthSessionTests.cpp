@@ -335,5 +335,79 @@ TEST(CloudOAuthSessionFlow, WrongStateOrNoBrowserStoresNothingAndStopsTheReceive
     EXPECT_FALSE(session.loadTokens());
 }
 
+// A receiver whose redirect brings the expected state back at once.
+class SessionTestEchoReceiver final : public CloudOAuthRedirectReceiving {
+public:
+    explicit SessionTestEchoReceiver(int* stops) : stops_(stops) {}
+    int start() override { return 4321; }
+    void expectState(const std::string& state) override { state_ = state; }
+    CloudOAuthCallback waitForCallback(double) override { return {"code", state_}; }
+    void stop() noexcept override { ++*stops_; }
+
+private:
+    std::string state_;
+    int* stops_;
+};
+
+// A cancelled sign-in (the app quitting) ends at once wherever it stands: the listener closes, no
+// code is exchanged and no token is stored.
+TEST(CloudOAuthSessionFlow, ACancelledSignInClosesItsListenerAndExchangesNothing) {
+    ScriptedCloudHTTPTransport transport({{"POST", "/token", {CloudHTTPResponse{200, {}, R"({"access_token":"a"})"}}}});
+    InMemoryTokenStore store;
+    CloudOAuthSession session(CloudProvider::dropbox, {"cid", std::nullopt},
+                              sessionTestEndpoints("https://auth.example.com/token"), {}, transport, store);
+
+    // While it waits for the redirect: the wait ends, and the redirect finds no listener.
+    {
+        CloudSignInCancellation cancellation;
+        int port = 0;
+        std::thread canceller;
+        EXPECT_EQ(sessionTestFailure([&] {
+                      session.authorizeFlow([] { return std::make_unique<CloudOAuthRedirectListener>(); },
+                                            [&](const std::string& url) {
+                                                const auto redirect = sessionTestQueryValue(url, "redirect_uri");
+                                                port = std::stoi(redirect.substr(std::string("http://127.0.0.1:").size()));
+                                                canceller = std::thread([&cancellation] { cancellation.cancel(); });
+                                                return true;
+                                            },
+                                            120, &cancellation);
+                  }),
+                  ErrorCase::authorizationCancelled);
+        canceller.join();
+        ASSERT_NE(port, 0);
+        EXPECT_FALSE(testing::loopbackBrowserConnect(port).valid()) << "the listener is closed";
+    }
+    // Cancelled before it began: nothing listens and no browser opens.
+    {
+        CloudSignInCancellation cancellation;
+        cancellation.cancel();
+        bool opened = false;
+        EXPECT_EQ(sessionTestFailure([&] {
+                      session.authorizeFlow([] { return std::make_unique<CloudOAuthRedirectListener>(); },
+                                            [&](const std::string&) { return opened = true; }, 120, &cancellation);
+                  }),
+                  ErrorCase::authorizationCancelled);
+        EXPECT_FALSE(opened);
+    }
+    // The redirect came just before the cancel: its code is not exchanged.
+    {
+        CloudSignInCancellation cancellation;
+        int stops = 0;
+        EXPECT_EQ(sessionTestFailure([&] {
+                      session.authorizeFlow(
+                          [&] { return std::make_unique<SessionTestEchoReceiver>(&stops); },
+                          [&](const std::string&) {
+                              cancellation.cancel();
+                              return true;
+                          },
+                          120, &cancellation);
+                  }),
+                  ErrorCase::authorizationCancelled);
+        EXPECT_GE(stops, 1);
+    }
+    EXPECT_TRUE(transport.requests().empty()) << "no token exchange started";
+    EXPECT_FALSE(session.loadTokens());
+}
+
 } // namespace
 } // namespace corvane

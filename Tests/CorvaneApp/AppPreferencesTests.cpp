@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::app {
@@ -50,6 +51,34 @@ TEST_F(AppPreferencesTest, PickerStoresOnlyTheThreeValuesAndSignalsEachChange) {
     QSignalSpy onboarding(&preferences, &AppPreferences::onboardingChanged);
     preferences.setHasCompletedOnboarding(true);
     EXPECT_EQ(onboarding.count(), 1);
+    EXPECT_TRUE(AppPreferences(store, std::nullopt).hasCompletedOnboarding());
+}
+
+TEST_F(AppPreferencesTest, TheOnboardingFlagHoldsForTheSessionWhenItCannotBeWritten) {
+    AppPreferences preferences(store, std::nullopt);
+    QSignalSpy changes(&preferences, &AppPreferences::onboardingChanged);
+    QSignalSpy failures(&preferences, &AppPreferences::onboardingWriteFailed);
+    {
+        StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path&) {
+            throw CorvaneError("The disk is full.");
+        });
+        // The tour ends, and reopens, as asked; each failed write is reported once.
+        preferences.setHasCompletedOnboarding(true);
+        EXPECT_TRUE(preferences.hasCompletedOnboarding());
+        EXPECT_EQ(changes.count(), 1);
+        ASSERT_EQ(failures.count(), 1);
+        EXPECT_EQ(failures.at(0).at(0).toString(), "The welcome tour's state could not be saved: The disk is full.");
+        EXPECT_EQ(preferences.lastError(), "") << "not shown a second time on the tour's own footer";
+        preferences.setHasCompletedOnboarding(true);
+        EXPECT_EQ(failures.count(), 1) << "nothing to write, nothing reported";
+        preferences.setHasCompletedOnboarding(false);
+        EXPECT_FALSE(preferences.hasCompletedOnboarding());
+        EXPECT_EQ(changes.count(), 2);
+        EXPECT_EQ(failures.count(), 2);
+    }
+    EXPECT_FALSE(AppPreferences(store, std::nullopt).hasCompletedOnboarding()) << "the disk kept what it had";
+    preferences.setHasCompletedOnboarding(true);
+    EXPECT_EQ(failures.count(), 2);
     EXPECT_TRUE(AppPreferences(store, std::nullopt).hasCompletedOnboarding());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
@@ -60,7 +61,8 @@ std::vector<AppUpdateVerificationResult> allPassed() {
 }
 
 // Plays the events and result scripted for each call in turn, recording (dryRun, confirmed). A
-// held installer waits in install() until released, as a long download would.
+// held installer waits in install() until released, as a long download would, or until asked to
+// stop, as the real installer's download ends.
 class ScriptedUpdateInstaller final : public AppUpdateInstalling {
 public:
     struct Pass {
@@ -71,11 +73,17 @@ public:
     bool held = false;
 
     AppUpdateInstallResult install(const AppUpdateInstallRequest&, bool dryRun, bool confirmed,
-                                   const AppUpdateProgressHandler& progress) const override {
+                                   const AppUpdateProgressHandler& progress,
+                                   const AppUpdateStopRequest& stopRequested = {}) const override {
         std::unique_lock lock(mutex_);
         const std::size_t index = calls_.size();
         calls_.emplace_back(dryRun, confirmed);
-        condition_.wait(lock, [&] { return !held; });
+        while (!condition_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !held; })) {
+            if (stopRequested && stopRequested()) {
+                stopped_ = true;
+                return sheetResult(Outcome::failed, AppUpdateInstaller::stoppedMessage);
+            }
+        }
         const Pass pass = index < passes.size() ? passes[index] : Pass{{}, sheetResult(Outcome::failed, "No script.")};
         lock.unlock();
         for (const auto& event : pass.events) progress(event);
@@ -92,11 +100,16 @@ public:
         const std::lock_guard lock(mutex_);
         return calls_;
     }
+    bool stopped() const {
+        const std::lock_guard lock(mutex_);
+        return stopped_;
+    }
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable condition_;
     mutable std::vector<std::pair<bool, bool>> calls_;
+    mutable bool stopped_ = false;
 };
 
 bool sheetWaitUntil(const std::function<bool()>& done) {
@@ -344,14 +357,43 @@ TEST(AppUpdateSheetSessionTest, AResultAfterTheSessionEndedChangesNothing) {
     auto installer = std::make_shared<ScriptedUpdateInstaller>();
     installer->held = true;
     installer->passes = {{{AppUpdateInstallProgress(P::downloading, 0.5, "")}, sheetResult(Outcome::dryRunComplete)}};
+    // The passes outlive the session, as the view model's do.
+    auto passes = std::make_shared<AppUpdatePassThreads>();
     {
-        AppUpdateInstallSession session(installer, sheetRequest(), {}, {});
+        AppUpdateInstallSession session(installer, sheetRequest(), {}, {}, nullptr, passes);
         session.startVerificationPass();
     }
     installer->release();
     ASSERT_TRUE(sheetWaitUntil([&] { return installer->calls().size() == 1; }));
     QThread::msleep(50);
     QCoreApplication::processEvents(); // the posted calls were dropped with the session
+    EXPECT_FALSE(installer->stopped());
+}
+
+TEST(AppUpdateSheetSessionTest, ClosingLeavesAPassRunningAndQuittingStopsItAndWaitsForIt) {
+    auto installer = std::make_shared<ScriptedUpdateInstaller>();
+    installer->held = true; // a download that would go on for minutes
+    installer->passes = {{{}, sheetResult(Outcome::dryRunComplete)}};
+    auto passes = std::make_shared<AppUpdatePassThreads>();
+    {
+        AppUpdateInstallSession session(installer, sheetRequest(), {}, {}, nullptr, passes);
+        session.startVerificationPass();
+        ASSERT_TRUE(sheetWaitUntil([&] { return installer->calls().size() == 1; }));
+    }
+    QThread::msleep(50);
+    EXPECT_FALSE(installer->stopped()) << "closing the sheet cancels nothing";
+    passes.reset(); // the view model going away, as the app quits
+    EXPECT_TRUE(installer->stopped()) << "the pass was asked to stop and had ended before the owner went";
+
+    // A session without shared passes stops its own when it goes.
+    auto alone = std::make_shared<ScriptedUpdateInstaller>();
+    alone->held = true;
+    {
+        AppUpdateInstallSession session(alone, sheetRequest(), {}, {});
+        session.startVerificationPass();
+        ASSERT_TRUE(sheetWaitUntil([&] { return alone->calls().size() == 1; }));
+    }
+    EXPECT_TRUE(alone->stopped());
 }
 
 TEST(AppUpdateSheetSessionTest, RelaunchStartsTheInstalledBundleOrTheCallbackAndCloses) {

@@ -13,13 +13,19 @@
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/Cloud/RemoteReviewModel.hpp"
 #include "CorvaneApp/Cloud/CloudSettingsPresenter.hpp"
+#include "Cloud/CloudLoopbackBrowser.hpp"
+#include "CorvaneCore/Cloud/CloudClientFactory.hpp"
 #include "CorvaneCore/Cloud/CloudProviderClientCore.hpp"
+#include "CorvaneCore/Cloud/CloudURL.hpp"
+#include "CorvaneCore/Cloud/ScriptedCloudHTTPTransport.hpp"
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
 #include "CorvaneCore/Cloud/DropboxClient.hpp"
 #include "Support/TempDir.hpp"
@@ -305,6 +311,56 @@ TEST_F(CloudConnectionsTest, AModelReleasedDuringSignInStillSavesTheRecord) {
     script->release();
     model.reset(); // waits for the task; its status goes nowhere
     EXPECT_TRUE(store().connection(CloudProvider::oneDrive));
+    QCoreApplication::processEvents();
+}
+
+TEST_F(CloudConnectionsTest, QuittingCancelsASignInThatWaitsForTheBrowser) {
+    // A real client and its loopback listener; the provider's token endpoint is scripted.
+    ScriptedCloudHTTPTransport transport(
+        {{"POST", "/oauth2/token", {CloudHTTPResponse{200, {}, R"({"access_token":"at","token_type":"bearer"})"}}}});
+    std::mutex mutex;
+    std::condition_variable opened;
+    std::string signInPage;
+    auto factory = [&](CloudProvider provider,
+                       const CloudProviderConfiguration& c) -> std::shared_ptr<CloudProviderClient> {
+        return CloudProviderClientFactory::makeClient(provider, c, transport, *tokens, {}, std::nullopt,
+                                                      CloudProviderClientCore::defaultReceiverFactory(),
+                                                      [&](const std::string& url) {
+                                                          const std::lock_guard lock(mutex);
+                                                          signInPage = url;
+                                                          opened.notify_all();
+                                                          return true;
+                                                      });
+    };
+    CloudConnectionsPresentation presentation;
+    presentation.formatting = {"en_US", "UTC"};
+    auto model = std::make_unique<CloudConnectionsViewModel>(
+        configuration({CloudProvider::dropbox}), CloudConnectionStoreLocation{home.path(), tokens}, factory, presentation);
+    model->connect(CloudProvider::dropbox);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(opened.wait_for(lock, std::chrono::seconds(30), [&] { return !signInPage.empty(); }));
+    }
+    std::string redirect, state;
+    for (const auto& [name, value] : cloudQueryItems(splitCloudURL(signInPage).query.value_or(""))) {
+        if (name == "redirect_uri") redirect = value.value_or("");
+        if (name == "state") state = value.value_or("");
+    }
+    const int port = std::stoi(redirect.substr(std::string("http://127.0.0.1:").size()));
+    ASSERT_TRUE(testing::loopbackBrowserConnect(port).valid()) << "the sign-in waits for the browser";
+
+    // The browser comes back only once quitting has begun.
+    std::string answer;
+    std::thread browser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        answer = testing::loopbackBrowserGet(port, "/callback?code=c&state=" + state);
+    });
+    model.reset();
+    browser.join();
+    EXPECT_EQ(answer, "") << "the listener closed when the app quit";
+    EXPECT_TRUE(transport.requests().empty()) << "no token exchange started";
+    EXPECT_FALSE(tokens->load(cloudTestTokens(CloudProvider::dropbox)).has_value()) << "no token stored";
+    EXPECT_FALSE(store().connection(CloudProvider::dropbox));
     QCoreApplication::processEvents();
 }
 

@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -60,6 +61,29 @@ TEST_F(OnboardingModelTest, EndingsApplyTheirEffectsInOrder) {
         if (vm->isScanning()) {
             EXPECT_TRUE(waitFor(*vm, &CorvaneViewModel::scanFinished, [&] { return !vm->isScanning(); }));
         }
+    }
+}
+
+TEST_F(OnboardingModelTest, TheTourEndsWhenItsFlagCannotBeWrittenAndTheSaveRowSaysWhy) {
+    auto vm = makeModel();
+    AppPreferences preferences(defaults, std::nullopt);
+    vm->reportPreferenceWriteFailures(preferences);
+    StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
+        if (target.filename() == "defaults.json") throw CorvaneError("The disk is full.");
+    });
+    OnboardingModel tour(*vm, &preferences, OnboardingStep::ready);
+    std::vector<std::string> log;
+    record(*vm, preferences, log);
+    tour.advance();
+    EXPECT_EQ(log, (std::vector<std::string>{"flag", "module:vellScan", "scan"})) << "the tour ends before the scan";
+    EXPECT_TRUE(preferences.hasCompletedOnboarding());
+    const std::string failure = "The welcome tour's state could not be saved: The disk is full.";
+    EXPECT_EQ(vm->settingsSaveMessage(), failure);
+    const auto save = vm->settingsScreen().value("save").toMap();
+    EXPECT_EQ(save.value("message").toString().toStdString(), failure) << "on the save row";
+    EXPECT_NE(save.value("messageColor").toMap().value("name").toString(), "secondary") << "in the failure tone";
+    if (vm->isScanning()) {
+        EXPECT_TRUE(waitFor(*vm, &CorvaneViewModel::scanFinished, [&] { return !vm->isScanning(); }));
     }
 }
 

@@ -121,5 +121,21 @@ TEST_F(RemoteReviewDropboxTest, AnExpiredConfirmationSendsNothingAndKeepsTheShee
     EXPECT_EQ(model->rows()->rowCount(), 3);
 }
 
+TEST_F(RemoteReviewDropboxTest, TheSameSelectionConfirmedTwiceWithinOneSecondDeletesBothTimes) {
+    // Two reviews confirm the same selection in the same second, as two quick rounds would.
+    const Date second = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    auto first = review([second] { return second; });
+    auto again = review([second] { return second + std::chrono::milliseconds(400); });
+    for (auto* model : {first.get(), again.get()}) {
+        model->toggleSelection(1); // a
+        model->beginConfirmation();
+        model->performDeletion();
+        ASSERT_TRUE(settles(*model));
+        EXPECT_EQ(model->state().statusMessage, "Deleted 1 item(s) from Dropbox.");
+        EXPECT_FALSE(model->state().isDangerNotice);
+    }
+    EXPECT_EQ(deletedPaths(), (std::vector<std::string>{"/a.txt", "/a.txt"})) << "neither was refused as used";
+}
+
 } // namespace
 } // namespace corvane::app

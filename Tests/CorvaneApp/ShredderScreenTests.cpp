@@ -16,6 +16,7 @@
 #include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "Support/TempDir.hpp"
+#include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
 namespace {
@@ -185,6 +186,23 @@ struct ShredderModelStage {
         return home / name;
     }
 };
+
+using ShredderLocaleTest = vmtest::OperationsFixture;
+
+TEST_F(ShredderLocaleTest, SizesAreFormattedForTheViewModelsLocaleAndFollowIt) {
+    auto vm = makeModel();
+    vm->editSetting(QStringLiteral("preferredLocaleIdentifier"), QStringLiteral("de-DE"));
+    ShredderModelStage stage;
+    auto model = stage.make();
+    EXPECT_STREQ(model->formatters().locale.getName(), "en_US") << "without a view model";
+    model->setViewModel(vm.get());
+    EXPECT_STREQ(model->formatters().locale.getName(), "de_DE");
+    vm->editSetting(QStringLiteral("preferredLocaleIdentifier"), QStringLiteral("fr_FR"));
+    EXPECT_STREQ(model->formatters().locale.getName(), "fr_FR") << "follows the settings as they change";
+    model->addFiles({stage.file("a.bin", 1'500'000)});
+    EXPECT_EQ(model->presentation().queueTitle,
+              "1 file(s) \u00b7 " + LocaleFormatters("fr_FR", {"en_US", "UTC"}).fileSize(1'500'000));
+}
 
 TEST(ShredderScreenModel, RunsTheConfirmedFilesOnAWorkerAndReportsTheBatch) {
     ShredderModelStage stage;

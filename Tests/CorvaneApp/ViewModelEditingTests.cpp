@@ -85,6 +85,30 @@ TEST_F(EditingRoadTest, SavingSaysSavedOnlyWhenTheStoreWrote) {
     EXPECT_EQ(failing->activityEvents().front().message, failing->settingsSaveMessage());
 }
 
+TEST_F(EditingRoadTest, SettingsSavedClearsAtTheNextUnsavedEditAndAFailureStays) {
+    auto model = makeModel();
+    model->saveSettings();
+    ASSERT_EQ(model->settingsSaveMessage(), "Settings saved.");
+    model->editSetting(QStringLiteral("telemetryOptIn"), !model->settings().telemetryOptIn);
+    EXPECT_EQ(model->settingsSaveMessage(), "") << "the edit is not saved";
+    EXPECT_EQ(model->settingsScreen().value("save").toMap().value("message").toString(), "");
+
+    model->saveSettings();
+    model->setNewExcludedPath("~/Later");
+    model->addExcludedPath();
+    EXPECT_EQ(model->settingsSaveMessage(), "");
+
+    {
+        StoreFile::testing::ScopedBeforeRenameHook refuse(
+            [](const std::filesystem::path&, const std::filesystem::path& target) {
+                if (target.filename() == "settings.json") throw CorvaneError("The disk is full.");
+            });
+        model->saveSettings();
+    }
+    model->editSetting(QStringLiteral("telemetryOptIn"), !model->settings().telemetryOptIn);
+    EXPECT_EQ(model->settingsSaveMessage(), "Settings could not be saved: The disk is full.") << "still unsaved";
+}
+
 TEST_F(EditingRoadTest, ExportWritesTheWholeLogAndRecordsWhereAndEveryFailure) {
     auto model = makeModel();
     const auto exported = model->exportActivity();

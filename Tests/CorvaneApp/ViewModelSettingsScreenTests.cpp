@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
+#include "CorvaneCore/Cloud/CloudConnectionStore.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -77,6 +79,34 @@ TEST_F(SettingsScreenRoadTest, TheSaveRowShowsAFailedSave) {
     EXPECT_EQ(save.messageColor.name, "energy");
     EXPECT_EQ(model->settingsScreen().value("save").toMap().value("message").toString(),
               "Settings could not be saved: The disk is full.");
+}
+
+TEST_F(SettingsScreenRoadTest, TheCloudBlockFollowsTheSettingsLocaleAsItChanges) {
+    const Date now = dateFromUnixSeconds(1'800'000'000);
+    const Date synced = now - std::chrono::hours(2);
+    auto tokens = std::make_shared<InMemoryTokenStore>();
+    CloudConnectionState record;
+    record.provider = CloudProvider::dropbox;
+    record.accountEmail = "a@x.test";
+    record.connectedAt = synced;
+    record.lastSyncAt = synced;
+    CloudConnectionStore(CorvanePaths(home.path()).applicationSupportDirectory(), *tokens).save(record);
+    ViewModelContext context;
+    context.clock = [now] { return now; };
+    context.tokenStore = tokens;
+    auto model = makeModel(std::move(context));
+    model->editSetting(QStringLiteral("preferredLocaleIdentifier"), QStringLiteral("en_US"));
+    auto* block = qobject_cast<CloudConnectionsViewModel*>(model->cloudConnectionsModel());
+    ASSERT_NE(block, nullptr);
+    const auto detail = [block] {
+        return block->block().value("rows").toList().value(0).toMap().value("detail").toString().toStdString();
+    };
+    EXPECT_EQ(detail(), "a@x.test \u00b7 Synced " + LocaleFormatters("en_US").relativeDate(synced, now));
+
+    const std::string german = LocaleFormatters("de_DE").relativeDate(synced, now);
+    ASSERT_NE(german, LocaleFormatters("en_US").relativeDate(synced, now));
+    model->editSetting(QStringLiteral("preferredLocaleIdentifier"), QStringLiteral("de_DE"));
+    EXPECT_EQ(detail(), "a@x.test \u00b7 Synced " + german) << "the new locale, without a new block";
 }
 
 } // namespace

@@ -6,21 +6,21 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include <thread>
-
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 
 namespace corvane::app {
 
 AppUpdateInstallSession::AppUpdateInstallSession(std::shared_ptr<const AppUpdateInstalling> installer,
                                                  AppUpdateInstallRequest request, Relaunch onRelaunch,
-                                                 Dismiss onDismiss, QObject* parent)
+                                                 Dismiss onDismiss, QObject* parent,
+                                                 std::shared_ptr<AppUpdatePassThreads> passes)
     : QObject(parent),
       relay_(this),
       installer_(std::move(installer)),
       request_(std::move(request)),
       onRelaunch_(std::move(onRelaunch)),
-      onDismiss_(std::move(onDismiss)) {}
+      onDismiss_(std::move(onDismiss)),
+      passes_(passes ? std::move(passes) : std::make_shared<AppUpdatePassThreads>()) {}
 
 AppUpdateInstallSession::~AppUpdateInstallSession() { relay_.detach(); }
 
@@ -44,12 +44,16 @@ void AppUpdateInstallSession::startConfirmedInstall() {
 
 void AppUpdateInstallSession::runPass(bool dryRun, bool confirmed) {
     // The relay runs a posted call only while this session lives, so the calls may name it.
-    std::thread([self = this, installer = installer_, request = request_, relay = relay_, dryRun, confirmed] {
-        auto result = installer->install(request, dryRun, confirmed, [self, &relay](const AppUpdateInstallProgress& progress) {
-            relay.post([self, progress] { self->handle(progress); });
-        });
+    passes_->start([self = this, installer = installer_, request = request_, relay = relay_, dryRun,
+                    confirmed](const AppUpdateStopRequest& stopRequested) {
+        auto result = installer->install(
+            request, dryRun, confirmed,
+            [self, &relay](const AppUpdateInstallProgress& progress) {
+                relay.post([self, progress] { self->handle(progress); });
+            },
+            stopRequested);
         relay.post([self, result = std::move(result)] { self->apply(result); });
-    }).detach();
+    });
 }
 
 void AppUpdateInstallSession::handle(const AppUpdateInstallProgress& progress) {

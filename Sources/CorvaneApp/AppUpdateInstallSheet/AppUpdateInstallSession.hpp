@@ -2,10 +2,11 @@
 
 // The update install sheet's object for one presented request: it holds the sheet's state, runs
 // the two installer passes and publishes the presentation. Each pass calls the installer on a
-// thread of its own (the call blocks for as long as the download and the checks take); every
+// thread of `passes` (the call blocks for as long as the download and the checks take); every
 // progress event is posted to the main thread in the installer's order, then the result. A pass
-// whose session is gone by then changes nothing, and nothing cancels a pass: a dry run left
-// running after the sheet closed finishes in the background without changing anything.
+// whose session is gone by then changes nothing, and closing the sheet cancels nothing: a dry run
+// left running after the sheet closed finishes in the background without changing anything. The
+// owner of `passes` (the view model) stops and joins them when the app quits.
 //
 // Relaunching calls `onRelaunch` with the installed bundle when one was given; otherwise the
 // bundle's CFBundleExecutable is started detached (no shell), or, without one, the desktop is
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallPresenter.hpp"
+#include "CorvaneApp/Model/AppUpdatePassThreads.hpp"
 #include "CorvaneApp/Model/WorkerResultRelay.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 
@@ -32,8 +34,10 @@ public:
     using Relaunch = std::function<void(const std::filesystem::path& destinationAppURL)>;
     using Dismiss = std::function<void()>;
 
+    // Without `passes`, the session keeps its own, and its destruction stops and joins them.
     AppUpdateInstallSession(std::shared_ptr<const AppUpdateInstalling> installer, AppUpdateInstallRequest request,
-                            Relaunch onRelaunch, Dismiss onDismiss, QObject* parent = nullptr);
+                            Relaunch onRelaunch, Dismiss onDismiss, QObject* parent = nullptr,
+                            std::shared_ptr<AppUpdatePassThreads> passes = nullptr);
     ~AppUpdateInstallSession() override;
 
     const AppUpdateInstallRequest& request() const { return request_; }
@@ -68,6 +72,7 @@ private:
     Relaunch onRelaunch_;
     Dismiss onDismiss_;
     AppUpdateInstallSheetState state_;
+    std::shared_ptr<AppUpdatePassThreads> passes_;
 };
 
 } // namespace corvane::app

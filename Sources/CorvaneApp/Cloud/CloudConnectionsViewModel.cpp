@@ -103,6 +103,9 @@ CloudConnectionsViewModel::CloudConnectionsViewModel(CloudProviderConfiguration 
 
 CloudConnectionsViewModel::~CloudConnectionsViewModel() {
     relay_.detach();
+    for (const auto& signIn : signIns_) {
+        if (const auto client = signIn.lock()) client->cancelSignIn();
+    }
     workers_.waitForDone();
 }
 
@@ -156,6 +159,12 @@ std::shared_ptr<CloudProviderClient> CloudConnectionsViewModel::makeClient(Cloud
     return clientFactory_ ? clientFactory_(provider, configuration_) : nullptr;
 }
 
+void CloudConnectionsViewModel::setLocaleIdentifier(const std::string& identifier) {
+    if (identifier == presentation_.localeIdentifier) return;
+    presentation_.localeIdentifier = identifier;
+    emit changed();
+}
+
 void CloudConnectionsViewModel::connect(CloudProvider provider) {
     auto client = makeClient(provider);
     if (!client) {
@@ -163,6 +172,8 @@ void CloudConnectionsViewModel::connect(CloudProvider provider) {
         return;
     }
     setStatus(provider, ProviderStatus::connecting());
+    std::erase_if(signIns_, [](const auto& signIn) { return signIn.expired(); });
+    signIns_.push_back(client);
     workers_.start([self = this, client = std::move(client), provider, store = store_, clock = presentation_.clock,
                     relay = relay_] {
         ProviderStatus outcome;

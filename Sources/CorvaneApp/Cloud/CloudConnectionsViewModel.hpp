@@ -10,7 +10,9 @@
 // disconnection run on the model's own worker pool, each task holding its client and its own
 // store over the shared token store; results come back through a relay, so a model that is gone
 // by then writes nothing, while the task still saves or removes the record. A sign-in holds its
-// worker up to 180 s; the destructor waits for running tasks.
+// worker up to 180 s while it waits for the browser, so the destructor (the app quitting) first
+// cancels every sign-in still under way: its listener closes, no code is exchanged and no token
+// is stored. It then waits for the tasks, which end at once.
 //
 // When saving the record fails after a successful sign-in, the tokens that sign-in stored are
 // revoked and deleted before the error shows: no token is left behind without a record that
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "CorvaneApp/Cloud/CloudProviderStatus.hpp"
 #include "CorvaneApp/Model/WorkerResultRelay.hpp"
@@ -108,6 +111,8 @@ public:
     void disconnect(CloudProvider provider);
     // A fresh client for the provider, for the remote review; null when none can be built.
     std::shared_ptr<CloudProviderClient> makeClient(CloudProvider provider) const;
+    // The locale the block's texts are written in (the last-sync phrase); a change redraws them.
+    void setLocaleIdentifier(const std::string& identifier);
 
     QVariantMap block() const;
     QString reviewProviderSlug() const;
@@ -142,6 +147,8 @@ private:
     std::optional<CloudProvider> reviewProvider_;
     bool isReviewPresented_ = false;
     QPointer<RemoteReviewModel> review_;
+    // The clients of the sign-ins started, for cancelling those still under way (main thread).
+    std::vector<std::weak_ptr<CloudProviderClient>> signIns_;
     QThreadPool workers_;
     WorkerResultRelay relay_{this};
 };

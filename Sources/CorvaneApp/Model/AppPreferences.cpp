@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneApp/Model/AppearanceChoice.hpp"
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
 
 namespace corvane::app {
 
@@ -39,15 +40,18 @@ QString AppPreferences::effectiveAppearance() const {
 
 void AppPreferences::setHasCompletedOnboarding(bool completed) {
     if (completed == hasCompletedOnboarding_) return;
+    QString failure;
     try {
         store_.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, completed);
     } catch (const std::exception& error) {
-        setLastError(QStringLiteral("Saving the onboarding state failed: %1").arg(QString::fromUtf8(error.what())));
-        return;
+        failure = QStringLiteral("The welcome tour's state could not be saved: %1.")
+                      .arg(QString::fromStdString(errorSentenceBody(error)));
     }
+    // The tour follows the choice for this session either way.
     hasCompletedOnboarding_ = completed;
-    setLastError({});
+    if (failure.isEmpty()) setLastError({});
     emit onboardingChanged();
+    if (!failure.isEmpty()) emit onboardingWriteFailed(failure);
 }
 
 QVariantList AppPreferences::appearanceChoices() const {

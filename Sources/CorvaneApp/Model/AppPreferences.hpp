@@ -2,8 +2,10 @@
 
 // The app's user defaults as QML sees them: the stored appearance choice with the appearance in
 // effect (CORVANE_FORCE_APPEARANCE wins when it holds a valid value) and the onboarding flag, each
-// with a change signal. Writes go straight to the defaults file; a write that fails keeps the
-// previous value and says why on `lastError`.
+// with a change signal. Writes go straight to the defaults file. An appearance write that fails
+// keeps the previous value and says why on `lastError`. The onboarding flag holds for the session
+// whatever the disk says, so the tour ends (or reopens) as asked; a failed write of it is reported
+// once through `onboardingWriteFailed`, which the app shows on the settings save row.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -43,6 +45,8 @@ signals:
     void appearanceChanged();
     void onboardingChanged();
     void lastErrorChanged();
+    // The sentence for a failed write of the onboarding flag.
+    void onboardingWriteFailed(const QString& message);
 
 private:
     void setLastError(const QString& error);

@@ -87,6 +87,8 @@ class ActivityScreenPublisher;
 class ModuleScreenPublisher;
 class UninstallReviewPublisher;
 class CloudConnectionsViewModel;
+class AppPreferences;
+class AppUpdatePassThreads;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -625,6 +627,9 @@ private:
     std::shared_ptr<const AppUpdateInstaller> updateInstaller_;
     std::optional<AppUpdateInstallRequest> pendingAppUpdateInstall_;
     mutable QPointer<QObject> appUpdateInstallSession_;
+    // The sessions' installer passes, made with the first session; stopped and joined once the
+    // view model and its sessions are gone.
+    mutable std::shared_ptr<AppUpdatePassThreads> appUpdatePasses_;
     mutable std::string appUpdateInstallSessionID_;
     std::string appUpdateInstallMessage_;
     std::string selectedToolQuery_;
@@ -670,6 +675,9 @@ public:
     // A fresh tour at the step CORVANE_ONBOARDING_STEP names (else welcome); the flag is kept by
     // `preferences` (the app's AppPreferences). QML owns it.
     Q_INVOKABLE QObject* makeOnboardingModel(QObject* preferences);
+    // Shows a failed write of the onboarding flag where a failed settings save shows (the save
+    // row's message), once per failed write.
+    void reportPreferenceWriteFailures(AppPreferences& preferences);
 
     // ---- The activity screen (ActivityScreen/, CorvaneViewModelActivity.cpp)
 public:

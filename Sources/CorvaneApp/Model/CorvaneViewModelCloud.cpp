@@ -1,4 +1,5 @@
-// The cloud connections block's model, made once per view model.
+// The cloud connections block's model, made once per view model; its texts follow the settings'
+// locale as it changes.
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
@@ -18,6 +19,10 @@ QObject* CorvaneViewModel::cloudConnectionsModel() {
                                                           {paths_.applicationSupportDirectory(), tokenStore_},
                                                           CloudConnectionsViewModel::standardClientFactory(),
                                                           std::move(presentation), this);
+        connect(this, &CorvaneViewModel::settingsChanged, cloudConnections_, [this] {
+            cloudConnections_->setLocaleIdentifier(
+                CorvaneLocaleCatalog::resolvedIdentifier(settings_.preferredLocaleIdentifier));
+        });
     }
     return cloudConnections_;
 }

@@ -13,11 +13,23 @@
 
 namespace corvane::app {
 
+namespace {
+
+constexpr std::string_view kSettingsSavedMessage = "Settings saved.";
+
+// An edit after a save makes "Settings saved." untrue; a failure stays until the next save.
+void clearSavedMessage(std::string& message) {
+    if (message == kSettingsSavedMessage) message.clear();
+}
+
+} // namespace
+
 void CorvaneViewModel::addTrimmed(std::string& field, std::set<std::string>& target) {
     auto value = trimmedBlanks(field);
     if (value.empty()) return;
     target.insert(std::move(value));
     field.clear();
+    clearSavedMessage(settingsSaveMessage_);
     emit settingsChanged();
     emit exclusionFieldsChanged();
 }
@@ -65,6 +77,7 @@ std::vector<ScanCandidate> CorvaneViewModel::candidates(CorvaneModule module) co
 
 void CorvaneViewModel::setSettings(CorvaneSettings settings) {
     settings_ = std::move(settings);
+    clearSavedMessage(settingsSaveMessage_);
     emit settingsChanged();
 }
 
@@ -77,7 +90,7 @@ void CorvaneViewModel::saveSettings() {
     // The log and the status line say "saved" only when the store wrote the file.
     try {
         settingsStore_.save(settings_);
-        settingsSaveMessage_ = "Settings saved.";
+        settingsSaveMessage_ = kSettingsSavedMessage;
     } catch (const std::exception& error) {
         settingsSaveMessage_ = "Settings could not be saved: " + errorSentenceBody(error) + ".";
     }

@@ -9,4 +9,11 @@ QObject* CorvaneViewModel::makeOnboardingModel(QObject* preferences) {
     return new OnboardingModel(*this, qobject_cast<AppPreferences*>(preferences), OnboardingFlow::initialStep(environment_));
 }
 
+void CorvaneViewModel::reportPreferenceWriteFailures(AppPreferences& preferences) {
+    connect(&preferences, &AppPreferences::onboardingWriteFailed, this, [this](const QString& message) {
+        settingsSaveMessage_ = message.toStdString();
+        emit settingsChanged();
+    });
+}
+
 } // namespace corvane::app

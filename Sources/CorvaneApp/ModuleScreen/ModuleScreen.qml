@@ -42,7 +42,7 @@ Item {
     }
     Component {
         id: shredderPage
-        ShredderScreen { shredder: ShredderScreenModel {} }
+        ShredderScreen { shredder: ShredderScreenModel { viewModel: root.viewModel } }
     }
     Component {
         id: surfacePage

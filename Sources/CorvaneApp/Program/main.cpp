@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     CorvaneViewModel model(context);
     AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
                                environmentValue(environment, "CORVANE_FORCE_APPEARANCE"));
+    model.reportPreferenceWriteFailures(preferences);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

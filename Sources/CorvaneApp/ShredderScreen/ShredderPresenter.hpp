@@ -35,6 +35,8 @@ class ShredderRowTexts {
 public:
     explicit ShredderRowTexts(const LocaleFormatters& formatters) : formatters_(formatters) {}
     const std::string& detail(const ShredQueue::QueueItem& item, const std::filesystem::path& home);
+    // Forgets the lines made so far (the formatters changed).
+    void clear() { details_.clear(); }
 
 private:
     const LocaleFormatters& formatters_;

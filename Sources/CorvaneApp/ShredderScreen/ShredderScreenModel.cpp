@@ -5,11 +5,13 @@
 
 #include <mutex>
 
+#include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/FixedTextsVariant.hpp"
 #include "CorvaneApp/ShredderScreen/ShredderPresentationVariant.hpp"
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 
 namespace corvane::app {
@@ -43,6 +45,27 @@ ShredderScreenModel::ShredderScreenModel(Dependencies dependencies, QObject* par
 }
 
 ShredderScreenModel::~ShredderScreenModel() { relay_.detach(); }
+
+QObject* ShredderScreenModel::viewModelObject() const { return viewModel_.data(); }
+
+void ShredderScreenModel::setViewModel(QObject* viewModel) {
+    auto* model = qobject_cast<CorvaneViewModel*>(viewModel);
+    if (model == viewModel_) return;
+    disconnect(settingsFollowed_);
+    viewModel_ = model;
+    if (model) settingsFollowed_ = connect(model, &CorvaneViewModel::settingsChanged, this, [this] { followLocale(); });
+    followLocale();
+    emit viewModelChanged();
+}
+
+void ShredderScreenModel::followLocale() {
+    const std::string wanted =
+        CorvaneLocaleCatalog::resolvedIdentifier(viewModel_ ? viewModel_->settings().preferredLocaleIdentifier : "en_US");
+    if (wanted == formatters_.locale.getName()) return;
+    formatters_ = LocaleFormatters(wanted, dependencies_.formatting);
+    sizeTexts_.clear();
+    publish();
+}
 
 QVariantMap ShredderScreenModel::texts() { return fixedTextsVariant(ShredderPresenter::fixedTexts()); }
 

@@ -14,6 +14,7 @@
 // that arrives after the model is gone is dropped; the shred itself runs to its end.
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
@@ -32,6 +33,8 @@ class QThreadPool;
 
 namespace corvane::app {
 
+class CorvaneViewModel;
+
 // Not final: QML makes it through a subclass of its own.
 class ShredderScreenModel : public QObject {
     Q_OBJECT
@@ -40,6 +43,9 @@ class ShredderScreenModel : public QObject {
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY changed)
     // The queue's rows (ShredderRowsModel), updated in place while their items stay the same.
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+    // The view model whose settings' locale the size texts are formatted for, following its
+    // changes; none: en_US.
+    Q_PROPERTY(QObject* viewModel READ viewModelObject WRITE setViewModel NOTIFY viewModelChanged)
 
 public:
     struct Dependencies {
@@ -88,11 +94,15 @@ public:
     QVariantMap presentationValue() const { return presentationValue_; }
     static QVariantMap texts();
     QObject* rowsObject() { return &rows_; }
+    QObject* viewModelObject() const;
+    void setViewModel(QObject* viewModel);
+    const LocaleFormatters& formatters() const { return formatters_; }
 
 signals:
     void changed();
     // A run's result was applied (tests wait for it).
     void runFinished();
+    void viewModelChanged();
 
 private:
     struct ProgressSlot;
@@ -100,8 +110,12 @@ private:
     void applyLatestProgress();
     void applyResult(const ShredBatchResult& batch);
     void publish();
+    // Formatters for the view model's settings' locale, when it is another than the current one.
+    void followLocale();
 
     Dependencies dependencies_;
+    QPointer<CorvaneViewModel> viewModel_;
+    QMetaObject::Connection settingsFollowed_;
     WorkerResultRelay relay_;
     ShredQueue queue_;
     ShredPassPlan passPlan_ = ShredPassPlan::singleRandom();

@@ -63,7 +63,8 @@ std::string HttpsAppUpdateTransport::storedFileName(const std::string& packageUR
 std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packageURL,
                                                         const std::filesystem::path& destinationDirectory,
                                                         std::int64_t maximumBytes,
-                                                        const AppUpdateDownloadProgress& progress) const {
+                                                        const AppUpdateDownloadProgress& progress,
+                                                        const AppUpdateStopRequest& stopRequested) const {
     if (maximumBytes < 1) throw AppUpdateTransportError::exceedsMaximumBytes();
     auto address = WebAddress::parse(packageURL);
     if (!address || !updateDownloadIsHttps(*address)) {
@@ -110,6 +111,7 @@ std::filesystem::path HttpsAppUpdateTransport::download(const std::string& packa
         request.idleProgressBytes = stallProgressBytes;
         request.bodyReading = HttpsBodyReading::successOnly;
         request.bodyFileDescriptor = file.get();
+        request.stopRequested = stopRequested;
         if (progress) {
             request.bodyProgress = [&progress](std::int64_t received, std::int64_t announced) {
                 progress(received, announced >= 1 ? std::optional<std::int64_t>(announced) : std::nullopt);

@@ -37,7 +37,8 @@ public:
                                      double stallTimeoutSeconds = standardStallTimeoutSeconds);
 
     std::filesystem::path download(const std::string& packageURL, const std::filesystem::path& destinationDirectory,
-                                   std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress) const override;
+                                   std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress,
+                                   const AppUpdateStopRequest& stopRequested = {}) const override;
 
     // "package." followed by the package kind's raw value, or "package" for an unsupported kind.
     static std::string storedFileName(const std::string& packageURL);

@@ -213,14 +213,18 @@ private:
 
 // Called with the bytes written so far and the announced total (none when unknown).
 using AppUpdateDownloadProgress = std::function<void(std::int64_t written, std::optional<std::int64_t> expected)>;
+// Asked by a running pass whether to stop (the app quitting); may be empty.
+using AppUpdateStopRequest = std::function<bool()>;
 
 class AppUpdateTransport {
 public:
     virtual ~AppUpdateTransport() = default;
     // Fetches the package into `destinationDirectory`, never accepting more than `maximumBytes`;
-    // returns the stored file. Throws AppUpdateTransportError; a failure leaves no file behind.
+    // returns the stored file. Throws AppUpdateTransportError; a failure leaves no file behind. A
+    // stop request that answers true ends the download within about a second as downloadFailed.
     virtual std::filesystem::path download(const std::string& packageURL, const std::filesystem::path& destinationDirectory,
-                                           std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress) const = 0;
+                                           std::int64_t maximumBytes, const AppUpdateDownloadProgress& progress,
+                                           const AppUpdateStopRequest& stopRequested = {}) const = 0;
 };
 
 class AppUpdateCodeSignatureVerifying {

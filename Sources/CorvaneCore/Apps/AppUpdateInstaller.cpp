@@ -98,7 +98,8 @@ AppUpdateInstaller::AppUpdateInstaller(AppUpdateManifestValidator manifestValida
       maximumPackageBytes_(maximumPackageBytes) {}
 
 AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest& request, bool dryRun, bool confirmed,
-                                                   const AppUpdateProgressHandler& progress) const {
+                                                   const AppUpdateProgressHandler& progress,
+                                                   const AppUpdateStopRequest& stopRequested) const {
     const auto& payload = request.manifest.payload;
     const std::string& packageURL = payload.packageURL.text();
     const std::string& appName = request.appName;
@@ -107,6 +108,11 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
     const auto kind = appUpdatePackageKind(packageURL);
     const bool stop = dryRun || !confirmed;
     UpdatePass pass(progress, kind, stop);
+    const auto stopAsked = [&stopRequested] { return stopRequested && stopRequested(); };
+    const auto stopped = [&pass] {
+        pass.report(Phase::failed, 1, stoppedMessage);
+        return pass.end(Outcome::failed, stoppedMessage);
+    };
 
     // ---- Refusals before anything is touched.
     if (distributionChannel_ != "direct") {
@@ -143,6 +149,8 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         return pass.end(Outcome::failed, "Manifest verification failed: " + decision.message);
     }
 
+    if (stopAsked()) return stopped();
+
     // ---- Working folder.
     const fs::path working = temporaryDirectory_ / (std::string(workingFolderPrefix) + makeUUID());
     const fs::path downloadFolder = working / "download";
@@ -166,9 +174,11 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
                                            pass.report(Phase::downloading, fraction,
                                                        "Downloading\u2026 " + std::to_string(written) + " of " +
                                                            std::to_string(total) + " bytes.");
-                                       });
+                                       },
+                                       stopRequested);
     } catch (const AppUpdateTransportError& error) {
         cleanUp();
+        if (stopAsked()) return stopped();
         if (error.kind() == AppUpdateTransportError::Kind::exceedsMaximumBytes) {
             pass.report(Phase::failed, 1, "Download exceeds the maximum allowed size.");
             return pass.end(Outcome::failed, "The update package exceeds the maximum allowed download size (" +
@@ -185,6 +195,10 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         return pass.end(Outcome::failed, message);
     }
     pass.report(Phase::downloading, 1, "Download complete.");
+    if (stopAsked()) {
+        cleanUp();
+        return stopped();
+    }
 
     // ---- Checksum.
     pass.report(Phase::verifyingHash, 1, "Verifying package checksum.");
@@ -234,6 +248,12 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         pass.report(Phase::failed, 1, "No .app bundle was found inside the update package.");
         detach();
         return pass.end(Outcome::failed, "No .app bundle was found inside the update package.");
+    }
+
+    if (stopAsked()) {
+        cleanUp();
+        detach();
+        return stopped();
     }
 
     // ---- Code signature and Gatekeeper.
@@ -289,6 +309,13 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         pass.report(Phase::failed, 1, runningMessage);
         detach();
         return pass.end(Outcome::refused, runningMessage, false);
+    }
+
+    // From the backup on, the pass runs to its end.
+    if (stopAsked()) {
+        cleanUp();
+        detach();
+        return stopped();
     }
 
     // ---- Backup.

@@ -31,6 +31,12 @@
 //
 // Threads: the pass runs on the caller's thread and blocks it (download up to the transport's
 // time-out, each tool up to its own); download progress arrives on that same thread.
+//
+// Stopping (the app quitting): a pass asked to stop ends at its next step as failed, with "The
+// update was stopped before anything was changed; the existing app was left untouched." and
+// nothing of it left behind; a download under way ends within about a second. Once the backup of
+// the installed copy has begun the pass runs to its end, so an installed app is never left half
+// replaced.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,7 +59,8 @@ class AppUpdateInstalling {
 public:
     virtual ~AppUpdateInstalling() = default;
     virtual AppUpdateInstallResult install(const AppUpdateInstallRequest& request, bool dryRun, bool confirmed,
-                                           const AppUpdateProgressHandler& progress = {}) const = 0;
+                                           const AppUpdateProgressHandler& progress = {},
+                                           const AppUpdateStopRequest& stopRequested = {}) const = 0;
 };
 
 class AppUpdateInstaller final : public AppUpdateInstalling {
@@ -75,7 +82,11 @@ public:
                        std::int64_t maximumPackageBytes = standardMaximumPackageBytes);
 
     AppUpdateInstallResult install(const AppUpdateInstallRequest& request, bool dryRun, bool confirmed,
-                                   const AppUpdateProgressHandler& progress = {}) const override;
+                                   const AppUpdateProgressHandler& progress = {},
+                                   const AppUpdateStopRequest& stopRequested = {}) const override;
+
+    static constexpr const char* stoppedMessage =
+        "The update was stopped before anything was changed; the existing app was left untouched.";
 
     const std::string& distributionChannel() const { return distributionChannel_; }
     std::int64_t maximumPackageBytes() const { return maximumPackageBytes_; }

@@ -9,12 +9,13 @@
 
 #include "CorvaneCore/Cloud/CloudProviderClientError.hpp"
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
 
 namespace {
 
-constexpr std::string_view kCloudDeletionDomainTag = "corvane.cloud-deletion.v2|";
+constexpr std::string_view kCloudDeletionDomainTag = "corvane.cloud-deletion.v3|";
 
 std::vector<std::string> cloudDeletionNormalized(std::vector<std::string> ids) {
     std::sort(ids.begin(), ids.end());
@@ -43,8 +44,10 @@ void cloudDeletionAppendField(std::string& message, std::string_view field) {
     message += field;
 }
 
-std::string cloudDeletionDigest(CloudProvider provider, const std::vector<std::string>& ids, Date issuedAt) {
+std::string cloudDeletionDigest(CloudProvider provider, const std::vector<std::string>& ids, Date issuedAt,
+                                const std::string& nonce) {
     std::string message(kCloudDeletionDomainTag);
+    cloudDeletionAppendField(message, nonce);
     cloudDeletionAppendField(message, slug(provider));
     cloudDeletionAppendField(message, std::to_string(ids.size()));
     for (const auto& id : ids) cloudDeletionAppendField(message, id);
@@ -83,8 +86,11 @@ CloudDeletionConfirmation CloudDeletionGuard::issueConfirmation(CloudProvider pr
                                                                 Date now) const {
     auto ids = cloudDeletionNormalized(itemIDs);
     cloudDeletionCheckSize(ids);
-    auto token = cloudDeletionDigest(provider, ids, now);
-    return CloudDeletionConfirmation(provider, std::move(ids), std::move(token), now);
+    std::string nonce = makeUUID();
+    auto token = cloudDeletionDigest(provider, ids, now, nonce);
+    CloudDeletionConfirmation confirmation(provider, std::move(ids), std::move(token), now);
+    confirmation.nonce = std::move(nonce);
+    return confirmation;
 }
 
 void CloudDeletionGuard::validate(const CloudDeletionConfirmation& confirmation, CloudProvider provider,
@@ -93,7 +99,8 @@ void CloudDeletionGuard::validate(const CloudDeletionConfirmation& confirmation,
     cloudDeletionCheckSize(ids);
     if (confirmation.provider != provider) throw CloudProviderClientError::invalidConfirmationToken();
     if (confirmation.itemIDs != ids) throw CloudProviderClientError::confirmationSelectionMismatch();
-    if (cloudDeletionDigest(confirmation.provider, confirmation.itemIDs, confirmation.issuedAt) != confirmation.token) {
+    if (cloudDeletionDigest(confirmation.provider, confirmation.itemIDs, confirmation.issuedAt, confirmation.nonce) !=
+        confirmation.token) {
         throw CloudProviderClientError::invalidConfirmationToken();
     }
     const DateTicks elapsed = (now - confirmation.issuedAt).count();

@@ -5,10 +5,12 @@
 // it is about to delete before it sends any request.
 //
 // A confirmation binds one provider, exactly the confirmed ids (at most 100, de-duplicated and
-// sorted) and its issue second, signed with HMAC-SHA-256 under this process's confirmation key
-// (the one action confirmation tokens use), so only confirmations this process issued, unchanged,
-// validate. It lives 600 s (and tolerates an issue time up to 30 s ahead) and authorises one
-// deletion: a second validation of the same confirmation is refused as expired.
+// sorted), its issue second and a random value of its own, signed with HMAC-SHA-256 under this
+// process's confirmation key (the one action confirmation tokens use), so only confirmations this
+// process issued, unchanged, validate. The random value makes every confirmation distinct: the
+// same selection confirmed twice within one second gets two confirmations, each good once. It
+// lives 600 s (and tolerates an issue time up to 30 s ahead) and authorises one deletion: a second
+// validation of the same confirmation is refused as expired.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,7 @@ struct CloudDeletionConfirmation {
     std::vector<std::string> itemIDs; // ascending; duplicates, if built by hand, are kept
     std::string token;                // 64 lower-case hexadecimal characters
     Date issuedAt{};
+    std::string nonce;                // a fresh random UUID per issued confirmation; signed with the rest
 
     CloudDeletionConfirmation() = default;
     CloudDeletionConfirmation(CloudProvider provider, std::vector<std::string> itemIDs, std::string token, Date issuedAt);

@@ -159,6 +159,7 @@ CloudOAuthRedirectListener::~CloudOAuthRedirectListener() { stop(); }
 
 int CloudOAuthRedirectListener::start() {
     std::lock_guard guard(lock_);
+    if (stopping_) throw CloudProviderClientError::authorizationCancelled();
     if (started_) throw CloudProviderClientError::authorizationListenerFailed();
     started_ = true;
 
@@ -198,13 +199,16 @@ CloudOAuthCallback CloudOAuthRedirectListener::waitForCallback(double timeoutSec
     std::unique_lock guard(lock_);
     const auto deadline = CloudListenerClock::now() + std::chrono::duration_cast<CloudListenerClock::duration>(
                                                           std::chrono::duration<double>(seconds));
-    resultArrived_.wait_until(guard, deadline, [this] { return callback_.has_value() || failure_.has_value(); });
+    resultArrived_.wait_until(guard, deadline,
+                              [this] { return callback_.has_value() || failure_.has_value() || stopping_; });
     if (failure_) throw *failure_;
     if (callback_) return *callback_;
+    if (stopping_) throw CloudProviderClientError::authorizationCancelled();
     throw CloudProviderClientError::authorizationTimedOut();
 }
 
 void CloudOAuthRedirectListener::stop() noexcept {
+    std::lock_guard stopping(stopLock_);
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
@@ -212,6 +216,7 @@ void CloudOAuthRedirectListener::stop() noexcept {
             const char byte = 1;
             [[maybe_unused]] const auto written = ::write(wakeWrite_.get(), &byte, 1);
         }
+        resultArrived_.notify_all();
     }
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
     std::lock_guard guard(lock_);

@@ -17,6 +17,10 @@
 // the redirect behind it. A request whose header does not end within those limits is refused with
 // 400 "Bad request.", never interpreted from the part that arrived. A listener serves one sign-in: start() once, expectState(),
 // waitForCallback() once, stop() whatever happened (it stops itself once it has a result).
+//
+// stop() may also come from another thread to cancel the sign-in: the socket closes, a wait under
+// way ends with authorizationCancelled (unless a result had already arrived), and a start() after
+// it throws authorizationCancelled without listening.
 
 #include <chrono>
 #include <condition_variable>
@@ -45,9 +49,11 @@ public:
     virtual int start() = 0;
     // The state the redirect must bring back; set before the browser opens.
     virtual void expectState(const std::string& state) = 0;
-    // The callback, or throws (authorizationTimedOut, providerRejected, a listener failure).
+    // The callback, or throws (authorizationTimedOut, authorizationCancelled, providerRejected, a
+    // listener failure).
     virtual CloudOAuthCallback waitForCallback(double timeoutSeconds) = 0;
-    // Ends listening; never fails; repeated calls do nothing.
+    // Ends listening; never fails; repeated calls do nothing. May be called from another thread
+    // while the sign-in waits (CloudSignInCancellation does), which then ends the wait.
     virtual void stop() noexcept = 0;
 };
 
@@ -94,6 +100,7 @@ private:
     void serve();
     void finish(const CloudOAuthRedirectAnswer& answer);
 
+    std::mutex stopLock_; // serialises stop() from the sign-in and from a cancelling thread
     std::mutex lock_;
     std::condition_variable resultArrived_;
     bool started_ = false;

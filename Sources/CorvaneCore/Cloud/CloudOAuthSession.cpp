@@ -198,9 +198,19 @@ CloudOAuthTokens CloudOAuthSession::tokenRequest(const std::vector<std::pair<std
 }
 
 CloudOAuthTokens CloudOAuthSession::authorizeFlow(const ReceiverFactory& receiverFactory,
-                                                  const BrowserOpener& browserOpener, double timeoutSeconds) {
+                                                  const BrowserOpener& browserOpener, double timeoutSeconds,
+                                                  CloudSignInCancellation* cancellation) {
     auto receiver = receiverFactory ? receiverFactory() : nullptr;
     if (!receiver) throw CloudProviderClientError::authorizationListenerFailed();
+    if (cancellation && !cancellation->attach(*receiver)) throw CloudProviderClientError::authorizationCancelled();
+    // Detached before the receiver goes, so a cancel never reaches a receiver that is gone.
+    struct Detach {
+        CloudSignInCancellation* cancellation;
+        CloudOAuthRedirectReceiving& receiver;
+        ~Detach() {
+            if (cancellation) cancellation->detach(receiver);
+        }
+    } detach{cancellation, *receiver};
     const int port = receiver->start();
     try {
         const auto pkce = CloudOAuthPKCE::generate();
@@ -209,8 +219,10 @@ CloudOAuthTokens CloudOAuthSession::authorizeFlow(const ReceiverFactory& receive
         receiver->expectState(state);
         if (!browserOpener || !browserOpener(request.authorizeURL)) throw CloudProviderClientError::browserLaunchFailed();
         const auto callback = receiver->waitForCallback(timeoutSeconds);
+        // A redirect that came just before a cancel is not exchanged.
+        if (cancellation && cancellation->isCancelled()) throw CloudProviderClientError::authorizationCancelled();
         if (callback.state != state) throw CloudProviderClientError::stateMismatch();
-        auto tokens = exchangeCode(callback.code, pkce, port, std::chrono::system_clock::now());
+        auto tokens = exchangeCode(callback.code, pkce, port, std::chrono::system_clock::now(), cancellation);
         receiver->stop();
         return tokens;
     } catch (...) {
@@ -220,7 +232,7 @@ CloudOAuthTokens CloudOAuthSession::authorizeFlow(const ReceiverFactory& receive
 }
 
 CloudOAuthTokens CloudOAuthSession::exchangeCode(const std::string& code, const CloudOAuthPKCE& pkce, int redirectPort,
-                                                 Date now) {
+                                                 Date now, const CloudSignInCancellation* cancellation) {
     std::vector<std::pair<std::string, std::string>> fields{
         {"grant_type", "authorization_code"}, {"code", code}, {"redirect_uri", redirectURI(redirectPort)}};
     fields.emplace_back("client_id", credentials_.clientID);
@@ -229,6 +241,7 @@ CloudOAuthTokens CloudOAuthSession::exchangeCode(const std::string& code, const 
         fields.emplace_back("client_secret", *credentials_.clientSecret);
     }
     auto tokens = tokenRequest(fields, now);
+    if (cancellation && cancellation->isCancelled()) throw CloudProviderClientError::authorizationCancelled();
     std::lock_guard guard(cloudSessionRefreshLock(provider_));
     save(tokens);
     return tokens;

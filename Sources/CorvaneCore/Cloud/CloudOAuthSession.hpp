@@ -28,6 +28,7 @@
 #include "CorvaneCore/Cloud/CloudOAuthPKCE.hpp"
 #include "CorvaneCore/Cloud/CloudOAuthRedirectListener.hpp"
 #include "CorvaneCore/Cloud/CloudProviderConfiguration.hpp"
+#include "CorvaneCore/Cloud/CloudSignInCancellation.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/SecureTokenStore.hpp"
 
@@ -79,10 +80,14 @@ public:
     // The whole browser sign-in: starts a receiver, tells it the state, opens the authorisation
     // page, waits up to `timeoutSeconds` for the redirect, exchanges the code and stores the
     // tokens. The receiver is stopped whatever happens once it started. Tokens are stored only
-    // after the state matched and the exchange succeeded.
+    // after the state matched and the exchange succeeded. With a cancellation, a cancel ends the
+    // sign-in with authorizationCancelled: before listening, while waiting (the receiver stops),
+    // before the exchange starts, or before the exchanged tokens would be stored.
     CloudOAuthTokens authorizeFlow(const ReceiverFactory& receiverFactory, const BrowserOpener& browserOpener,
-                                   double timeoutSeconds);
-    CloudOAuthTokens exchangeCode(const std::string& code, const CloudOAuthPKCE& pkce, int redirectPort, Date now);
+                                   double timeoutSeconds, CloudSignInCancellation* cancellation = nullptr);
+    // Stores the tokens unless `cancellation` was cancelled by the time they arrived.
+    CloudOAuthTokens exchangeCode(const std::string& code, const CloudOAuthPKCE& pkce, int redirectPort, Date now,
+                                  const CloudSignInCancellation* cancellation = nullptr);
     CloudOAuthTokens refreshTokens(Date now);
     // The stored access token, refreshed first when it expires within 60 s and can be refreshed.
     std::string accessToken(Date now);

@@ -80,7 +80,7 @@ CloudOAuthSession& CloudProviderClientCore::session() const {
 }
 
 CloudAccountInfo CloudProviderClientCore::authorize(const std::function<CloudAccountInfo()>& readAccount) const {
-    session().authorizeFlow(receiverFactory_, browserOpener_, authorizationTimeoutSeconds);
+    session().authorizeFlow(receiverFactory_, browserOpener_, authorizationTimeoutSeconds, signInCancellation_.get());
     return readAccount();
 }
 

@@ -55,6 +55,10 @@ public:
     virtual bool isConnected() const = 0;
     // The browser sign-in (up to 180 s for the redirect), then the account facts read right after.
     virtual CloudAccountInfo authorize() = 0;
+    // Ends this client's sign-ins from any thread: one waiting for the redirect closes its listener
+    // and throws authorizationCancelled without exchanging a code, later ones end at once (see
+    // CloudSignInCancellation). A client without a browser sign-in has nothing to end.
+    virtual void cancelSignIn() noexcept {}
     // The provider's revocation call when it has one (its outcome ignored), then the stored tokens
     // are deleted; only the token store's error is thrown.
     virtual void revoke() = 0;
@@ -104,6 +108,8 @@ public:
 
     // The sign-in with the core's receiver factory and browser opener, then `readAccount`.
     CloudAccountInfo authorize(const std::function<CloudAccountInfo()>& readAccount) const;
+    // Cancels the core's sign-ins, running and later (copies of the core share them).
+    void cancelSignIn() const noexcept { signInCancellation_->cancel(); }
 
     // The API base + "/" + `path` (already a valid path, e.g. "drive/v3/files") + one encoded
     // segment per entry of `segments`, with the query items in order. invalidResponse when the
@@ -142,6 +148,7 @@ private:
     std::optional<CloudLocalCacheLookup> localCacheLookup_;
     ReceiverFactory receiverFactory_;
     BrowserOpener browserOpener_;
+    std::shared_ptr<CloudSignInCancellation> signInCancellation_ = std::make_shared<CloudSignInCancellation>();
 };
 
 // The part of a client that every provider answers the same way, from its core: the provider,
@@ -157,6 +164,7 @@ public:
     CloudAccountInfo authorize() override {
         return core_.authorize([this] { return accountInfo(); });
     }
+    void cancelSignIn() noexcept override { core_.cancelSignIn(); }
 
 protected:
     explicit CloudCoreBackedClient(CloudProviderClientCore core) : core_(std::move(core)) {}

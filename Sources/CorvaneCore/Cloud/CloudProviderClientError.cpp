@@ -60,6 +60,10 @@ CloudProviderClientError CloudProviderClientError::authorizationTimedOut() {
     return {CloudErrorCase::authorizationTimedOut, "Authorization timed out before the provider redirected back."};
 }
 
+CloudProviderClientError CloudProviderClientError::authorizationCancelled() {
+    return {CloudErrorCase::authorizationCancelled, "The sign-in was cancelled before the provider redirected back."};
+}
+
 CloudProviderClientError CloudProviderClientError::authorizationListenerFailed() {
     return {CloudErrorCase::authorizationListenerFailed, "Corvane could not open the local authorization listener."};
 }

@@ -28,6 +28,7 @@ public:
         refreshUnavailable,
         stateMismatch,
         authorizationTimedOut,
+        authorizationCancelled,
         authorizationListenerFailed,
         browserLaunchFailed,
         invalidResponse,
@@ -49,6 +50,7 @@ public:
     static CloudProviderClientError refreshUnavailable();
     static CloudProviderClientError stateMismatch();
     static CloudProviderClientError authorizationTimedOut();
+    static CloudProviderClientError authorizationCancelled();
     static CloudProviderClientError authorizationListenerFailed();
     static CloudProviderClientError browserLaunchFailed();
     static CloudProviderClientError invalidResponse();

@@ -83,6 +83,7 @@ struct HttpsExchangeState {
     std::int64_t received = 0;  // body bytes kept (in `data` or in the file)
     std::int64_t announced = -1;
     const std::function<void(std::int64_t, std::int64_t)>* bodyProgress = nullptr;
+    const std::function<bool()>* stopRequested = nullptr;
     std::optional<HttpsOutcome> stopped; // set by a callback that ended the exchange; the first one wins
     // The idle watch: when the current idle period began, and the bytes that arrived in it since.
     std::chrono::steady_clock::time_point lastArrival = std::chrono::steady_clock::now();
@@ -187,6 +188,15 @@ std::size_t httpsOnBody(char* buffer, std::size_t size, std::size_t count, void*
 
 HttpsFailure httpsRefused(std::string text) { return {HttpsFailure::Kind::refused, std::move(text)}; }
 
+// libcurl's transfer callback, called about once a second even while nothing arrives: a non-zero
+// answer aborts the transfer.
+int httpsOnTransferInfo(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& exchange = *static_cast<HttpsExchangeState*>(context);
+    if (!exchange.stopRequested || !*exchange.stopRequested || !(*exchange.stopRequested)()) return 0;
+    if (!exchange.stopped) exchange.stopped = HttpsFailure{HttpsFailure::Kind::failed, "the transfer was stopped."};
+    return 1;
+}
+
 // Runs the transfer on the calling thread. With an idle limit, the transfer is driven here so that
 // a server silent for that long (no header line, no body byte, or fewer bytes than count as
 // progress) ends it as timed out to the millisecond; libcurl's own low-speed check counts whole
@@ -277,6 +287,7 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     exchange.bodyReading = request.bodyReading;
     exchange.bodyFileDescriptor = request.bodyFileDescriptor;
     exchange.bodyProgress = &request.bodyProgress;
+    exchange.stopRequested = &request.stopRequested;
     exchange.idleProgressBytes = std::max<std::int64_t>(1, request.idleProgressBytes);
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -319,6 +330,11 @@ HttpsOutcome httpsExchangeOnce(const HttpsRequest& request, const HttpsSessionCo
     curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, httpsOnBody);
     curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curlApi().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (request.stopRequested) {
+        curlApi().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, httpsOnTransferInfo);
+        curlApi().easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+        curlApi().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     // A body streamed to disk is read in larger chunks: fewer callbacks and writes per byte.
     if (request.bodyFileDescriptor >= 0) curlApi().easy_setopt(curl, CURLOPT_BUFFERSIZE, 262'144L);
 

@@ -76,6 +76,9 @@ struct HttpsRequest {
     // Called after each kept chunk with the body bytes kept so far and the announced length
     // (-1 when the server announced none).
     std::function<void(std::int64_t received, std::int64_t announced)> bodyProgress;
+    // Asked on the calling thread about once a second, and as data moves, while the exchange runs;
+    // true ends it at once as failed ("the transfer was stopped."), as when the app quits.
+    std::function<bool()> stopRequested;
 };
 
 struct HttpsResponse {

@@ -2,6 +2,8 @@
 // the checklist states, Reduce Transparency, the walk with the buttons and Return, and the endings
 // (the root view switches at once, except while the snapshot variable holds the tour up).
 
+#include <algorithm>
+
 #include <QtCore/QJsonObject>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
 #include "ScreenStage.hpp"
@@ -238,6 +241,55 @@ TEST_F(OnboardingScreenStateTest, EndingsSwitchToTheWorkspaceUnlessHeldForSnapsh
             }
         }
     }
+}
+
+// Scrolls the settings page so the item shows.
+void tourScrollSettingsTo(ScreenStage& stage, const QString& objectName) {
+    QQuickItem* item = stage.item(objectName);
+    QQuickItem* scroller = stage.item(QStringLiteral("screenScroller"));
+    ASSERT_TRUE(item && scroller) << objectName.toStdString();
+    const auto* content = scroller->property("contentItem").value<QQuickItem*>();
+    const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+    scroller->setProperty("contentY", std::clamp(item->mapToItem(content, QPointF(0, 0)).y() - 200, 0.0, bottom));
+    stage.settle();
+}
+
+TEST_F(OnboardingScreenStateTest, TheTourEndsAndReopensWhenItsFlagCannotBeWritten) {
+    ScreenStage stage(tourOptions("ready"));
+    ASSERT_TRUE(stage.loaded());
+    StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
+        if (target.filename() == "defaults.json") throw CorvaneError("The disk is full.");
+    });
+    // "Run first scan" ends the tour before the scan shows behind it.
+    tourClick(stage, QStringLiteral("onboardingPrimary"));
+    EXPECT_EQ(stage.item(QStringLiteral("onboarding")), nullptr);
+    EXPECT_NE(stage.item(QStringLiteral("workspace")), nullptr);
+    EXPECT_EQ(stage.model().selectedModule(), CorvaneModule::vellScan);
+    stage.runScan();
+
+    // The settings save row says why, once, in both appearances.
+    const QString failure = QStringLiteral("The welcome tour's state could not be saved: The disk is full.");
+    stage.model().setSelectedModule(CorvaneModule::settings);
+    stage.settle();
+    tourScrollSettingsTo(stage, QStringLiteral("settingsSaveMessage"));
+    QQuickItem* message = stage.item(QStringLiteral("settingsSaveMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("text").toString(), failure);
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        ui::Theme::instance()->setAppearance(appearance);
+        const auto texts = tourTexts(stage.capture(QStringLiteral("settings-tour-flag-unwritten-") + appearance));
+        EXPECT_EQ(texts.count(failure), 1) << appearance.toStdString();
+    }
+    ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+
+    // "Show welcome tour" reopens it all the same, and the tour ends again.
+    tourScrollSettingsTo(stage, QStringLiteral("showWelcomeTour"));
+    tourClick(stage, QStringLiteral("showWelcomeTour"));
+    EXPECT_FALSE(stage.preferences().hasCompletedOnboarding());
+    EXPECT_NE(stage.item(QStringLiteral("onboarding")), nullptr);
+    EXPECT_FALSE(tourShows(stage, QStringLiteral("onboardingError"))) << "the failure is not shown a second time";
+    tourClick(stage, QStringLiteral("onboardingSkip"));
+    EXPECT_EQ(stage.item(QStringLiteral("onboarding")), nullptr);
 }
 
 } // namespace

@@ -118,6 +118,7 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     if (options.storedAppearance) defaults.setString(UserDefaultsStore::appearanceKey, *options.storedAppearance);
     model_ = std::make_unique<CorvaneViewModel>(std::move(context));
     preferences_ = std::make_unique<AppPreferences>(defaults, std::nullopt);
+    model_->reportPreferenceWriteFailures(*preferences_); // as the program does
     shell_ = std::make_unique<ShellModel>(*model_, options.environment);
 
     gScreenStage = this;
