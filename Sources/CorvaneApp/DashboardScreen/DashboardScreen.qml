@@ -102,11 +102,10 @@ ScreenFrame {
     }
 
     // A clickable card of the metric mosaic.
-    component MetricCard: HoverLift {
+    component MetricCard: HoverLiftButton {
         id: metric
         property var card: ({})
         property color accent: Theme.palette.brand
-        signal tapped()
         liftScale: 1.015
         lift: 5
         tint: "black"
@@ -114,7 +113,6 @@ ScreenFrame {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         objectName: "metricCard_" + (card.title ?? "")
-        Accessible.role: Accessible.Button
         Accessible.name: (card.title ?? "") + ", " + (card.accessibilityValue ?? "")
         Accessible.description: card.accessibilityHint ?? ""
 
@@ -173,7 +171,6 @@ ScreenFrame {
                 }
             }
         }
-        TapHandler { onTapped: metric.tapped() }
     }
 
     // ---- Hero row: the health hero and the metric mosaic
@@ -337,7 +334,7 @@ ScreenFrame {
                     required property var modelData
                     card: modelData
                     accent: screen.accentOf(modelData.module)
-                    onTapped: screen.openModule(modelData.module)
+                    onActivated: screen.openModule(modelData.module)
                 }
             }
         }
@@ -430,11 +427,11 @@ ScreenFrame {
                             Layout.fillWidth: true
                             spacing: 0
 
-                            Item {
+                            ButtonArea {
                                 objectName: "recommendationRow"
                                 Layout.fillWidth: true
                                 implicitHeight: rowContent.implicitHeight + 20
-                                Accessible.role: Accessible.Button
+                                focusRingInside: true
                                 Accessible.name: recommendation.modelData.title
                                 Accessible.description: recommendation.modelData.accessibilityValue + ". "
                                                         + recommendation.modelData.accessibilityHint
@@ -480,7 +477,7 @@ ScreenFrame {
                                         Accessible.ignored: true
                                     }
                                 }
-                                TapHandler { onTapped: screen.openModule(recommendation.modelData.module) }
+                                onActivated: screen.openModule(recommendation.modelData.module)
                             }
                             Hairline {
                                 objectName: "recommendationDivider"
@@ -560,7 +557,7 @@ ScreenFrame {
             columnSpacing: 8
             Repeater {
                 model: screen.dashboard.careTiles ?? []
-                delegate: HoverLift {
+                delegate: HoverLiftButton {
                     id: care
                     required property var modelData
                     objectName: "careTile_" + modelData.module
@@ -571,7 +568,6 @@ ScreenFrame {
                     Layout.preferredWidth: 196
                     Layout.minimumHeight: 118
                     implicitHeight: Math.max(118, careContent.implicitHeight + 24)
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
                     Accessible.description: modelData.accessibilityHint
 
@@ -643,7 +639,7 @@ ScreenFrame {
                             }
                         }
                     }
-                    TapHandler { onTapped: screen.openModule(care.modelData.module) }
+                    onActivated: screen.openModule(care.modelData.module)
                 }
             }
         }

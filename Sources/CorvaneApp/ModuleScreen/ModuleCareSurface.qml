@@ -150,7 +150,7 @@ ScreenFrame {
             columnSpacing: 12
             Repeater {
                 model: surface.screen.workflowTiles ?? []
-                delegate: HoverLift {
+                delegate: HoverLiftButton {
                     id: tool
                     required property var modelData
                     objectName: "workflowTile_" + modelData.toolID
@@ -161,17 +161,14 @@ ScreenFrame {
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     implicitHeight: workflowTile.implicitHeight
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
                     Accessible.description: modelData.accessibilityHint
+                    onActivated: if (surface.viewModel) surface.viewModel.launchToolNamed(tool.modelData.toolID)
                     WorkflowTile {
                         id: workflowTile
                         anchors.fill: parent
                         tile: tool.modelData
                         tileAccent: surface.style.accent
-                    }
-                    TapHandler {
-                        onTapped: if (surface.viewModel) surface.viewModel.launchToolNamed(tool.modelData.toolID)
                     }
                 }
             }

@@ -55,32 +55,17 @@ ColumnLayout {
         if (first) first.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    // One focusable, accessible place of the graphic.
-    component MapFocusTarget: Item {
+    // One focusable, accessible place of the graphic; the pointer reaches the drawing beneath.
+    component MapFocusTarget: ButtonArea {
         id: target
         property string path
-        property real ringRadius: 2
-        signal activated()
 
-        activeFocusOnTab: visible
-        Accessible.role: Accessible.Button
-        Accessible.focusable: true
-        Accessible.onPressAction: target.activated()
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                event.accepted = true
-                target.activated()
-            }
-        }
+        takesPointer: false
+        focusRingInside: true
+        focusRingRadius: 2
         onActiveFocusChanged: {
             if (activeFocus) mapState.hover(path)
             else if (mapState.hoveredPath === path) mapState.hover("")
-        }
-        FocusRing {
-            shown: target.activeFocus
-            anchors.margins: 2
-            controlRadius: target.ringRadius
-            cornerRadius: target.ringRadius
         }
     }
 
@@ -390,7 +375,7 @@ ColumnLayout {
                     height: width
                     x: (centre.x ?? 0) - width / 2
                     y: (centre.y ?? 0) - height / 2
-                    ringRadius: width / 2
+                    focusRingRadius: width / 2
                     path: centre.path ?? ""
                     Accessible.name: centre.accessibilityLabel ?? ""
                     onActivated: view.activateCentre()

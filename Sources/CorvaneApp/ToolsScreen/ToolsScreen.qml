@@ -96,16 +96,21 @@ ScreenFrame {
                     Accessible.ignored: true
                 }
             }
-            Item {
+            ButtonArea {
                 objectName: "toolSearchClear"
                 visible: screen.p.showsClearButton ?? false
                 implicitWidth: 18
                 implicitHeight: 18
-                Accessible.role: Accessible.Button
+                focusRingRadius: width / 2
                 Accessible.name: screen.t.clearSearchAccessibilityLabel ?? ""
                 Accessible.description: screen.t.clearSearchHint ?? ""
+                // The button goes with the query: the focus stays in the search bar, on the field.
+                onActivated: {
+                    const hadFocus = activeFocus
+                    screen.tools.setQuery("")
+                    if (hadFocus) search.forceActiveFocus(Qt.TabFocusReason)
+                }
                 SymbolIcon { anchors.centerIn: parent; name: "xmark.circle.fill"; pointSize: 13; color: Theme.ink.tertiary }
-                TapHandler { onTapped: screen.tools.setQuery("") }
             }
         }
     }
@@ -122,15 +127,15 @@ ScreenFrame {
             spacing: 8
             Repeater {
                 model: screen.p.frequent ?? []
-                delegate: HoverLift {
+                delegate: HoverLiftButton {
                     required property var modelData
+                    objectName: "recentTool-" + modelData.toolID
                     width: screen.cellWidth(frequentGrid.width, 176)
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel
                     Accessible.description: modelData.accessibilityHint
                     ToolCard { anchors.fill: parent; module: modelData.module; title: modelData.displayName; findingCount: modelData.findingCount }
                     implicitHeight: 88
-                    TapHandler { onTapped: screen.tools.launchTool(modelData.toolID) }
+                    onActivated: screen.tools.launchTool(modelData.toolID)
                 }
             }
         }
@@ -146,16 +151,15 @@ ScreenFrame {
             spacing: 8
             Repeater {
                 model: screen.p.shortcuts ?? []
-                delegate: HoverLift {
+                delegate: HoverLiftButton {
                     required property var modelData
                     objectName: "shortcut-" + modelData.module
                     width: screen.cellWidth(shortcutGrid.width, 200)
                     implicitHeight: 96
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel
                     Accessible.description: modelData.accessibilityValue + ". " + modelData.accessibilityHint
                     ShortcutTile { anchors.fill: parent; module: modelData.module; title: modelData.title; findingCount: modelData.findingCount }
-                    TapHandler { onTapped: screen.tools.openShortcut(modelData.module) }
+                    onActivated: screen.tools.openShortcut(modelData.module)
                 }
             }
         }
@@ -202,15 +206,15 @@ ScreenFrame {
                     spacing: 8
                     Repeater {
                         model: group.modelData.tools
-                        delegate: HoverLift {
+                        delegate: HoverLiftButton {
                             required property var modelData
+                            objectName: "libraryTool-" + modelData.toolID
                             width: screen.cellWidth(libraryGrid.width, 176)
                             implicitHeight: 88
-                            Accessible.role: Accessible.Button
                             Accessible.name: modelData.accessibilityLabel
                             Accessible.description: modelData.accessibilityValue + ". " + modelData.accessibilityHint
                             ToolCard { anchors.fill: parent; module: modelData.module; title: modelData.displayName; findingCount: modelData.findingCount }
-                            TapHandler { onTapped: screen.tools.launchTool(modelData.toolID) }
+                            onActivated: screen.tools.launchTool(modelData.toolID)
                         }
                     }
                 }

@@ -794,7 +794,7 @@ ScreenFrame {
             columnSpacing: 12
             Repeater {
                 model: screen.vell.coverageTiles ?? []
-                delegate: HoverLift {
+                delegate: HoverLiftButton {
                     id: coverage
                     required property var modelData
                     objectName: "coverageTile_" + modelData.module
@@ -805,9 +805,9 @@ ScreenFrame {
                     liftScale: Theme.reduceMotion ? 1 : 1.015
                     lift: Theme.reduceMotion ? 0 : 5
                     tint: "black"
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibilityLabel
                     Accessible.description: modelData.accessibilityValue + ". " + modelData.accessibilityHint
+                    onActivated: screen.openModule(coverage.modelData.module)
                     MosaicCard {
                         anchors.fill: parent
                         accent: (Theme.modules[coverage.modelData.module] ?? Theme.modules.fallback).accent
@@ -867,7 +867,6 @@ ScreenFrame {
                             }
                         }
                     }
-                    TapHandler { onTapped: screen.openModule(coverage.modelData.module) }
                 }
             }
         }

@@ -45,6 +45,29 @@ Item {
         }
     }
 
+    // The keyboard focus moved to an item of the page outside the visible part (Tab onto a tile
+    // below the fold): the page scrolls just enough to show it with its focus ring. A control
+    // focused by the pointer is where the pointer is, so it moves nothing.
+    function revealFocusItem() {
+        const item = frame.Window.activeFocusItem
+        if (!item || !frame.visible || item.visualFocus === false) return
+        let inside = item.parent
+        while (inside && inside !== column) inside = inside.parent
+        if (!inside) return
+        const margin = 8
+        const top = item.mapToItem(column, 0, 0).y + column.y - margin
+        const bottom = top + item.height + 2 * margin
+        const last = Math.max(0, scroller.contentHeight - scroller.height)
+        // Within the first page's height the page shows from its top, header included.
+        if (top < scroller.contentY) scroller.contentY = bottom <= scroller.height ? 0 : Math.max(0, top)
+        else if (bottom > scroller.contentY + scroller.height) scroller.contentY = Math.min(last, bottom - scroller.height)
+    }
+
+    Connections {
+        target: frame.Window.window
+        function onActiveFocusItemChanged() { frame.revealFocusItem() }
+    }
+
     // The scroll indicator, shown while the content is taller than the page.
     Rectangle {
         objectName: "screenScrollIndicator"

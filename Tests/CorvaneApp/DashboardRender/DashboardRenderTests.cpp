@@ -21,6 +21,7 @@
 #include "CorvaneApp/DashboardScreen/DashboardPresenter.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
+#include "KeyboardDriving.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -223,6 +224,49 @@ TEST(DashboardRenderControls, ButtonsAndTilesReachTheViewModel) {
     renderClick(scene, scene.item(QStringLiteral("metricCard_Protection")));
     EXPECT_EQ(standIn->property("selectedModule").toString(), "guardModule");
 
+}
+
+// The metric cards, recommendation rows and care tiles are buttons without the pointer too: Tab
+// reaches every one in order and rings it, Space, Return or Enter opens its module, and so does a
+// screen reader's press.
+TEST(DashboardRenderControls, TilesAreReachedAndPressedWithKeysAlone) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        RenderedScene scene(QStringLiteral("dashboard"), QString::fromLatin1(appearance),
+                            {{QStringLiteral("dashboard"), renderDashboard(renderFindingsInput())}});
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        renderParkPointer(scene);
+        scene.grab(false);
+        QObject* standIn = renderStandIn(scene);
+        ASSERT_NE(standIn, nullptr);
+
+        const QStringList chain = ui::testing::tabChain(scene.window());
+        for (const QString& prefix : {QStringLiteral("metricCard_"), QStringLiteral("careTile_"),
+                                     QStringLiteral("recommendationRow")}) {
+            const QStringList shown = ui::testing::visibleNamesStartingWith(scene.root(), prefix);
+            EXPECT_GE(shown.size(), 4) << prefix.toStdString();
+            EXPECT_EQ(ui::testing::joined(ui::testing::startingWith(chain, prefix)), ui::testing::joined(shown));
+        }
+
+        QQuickWindow* window = scene.window();
+        ASSERT_TRUE(ui::testing::pressWithKey(window, scene.item(QStringLiteral("metricCard_Cleanup")), Qt::Key_Space));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "clean");
+        scene.grab(true, QStringLiteral("metric-focused"));
+        // The first recommendation row is the quarantined threat's.
+        ASSERT_TRUE(ui::testing::pressWithKey(window, scene.item(QStringLiteral("recommendationRow")), Qt::Key_Return));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "guardModule");
+        scene.grab(true, QStringLiteral("recommendation-focused"));
+        ASSERT_TRUE(ui::testing::pressWithKey(window, scene.item(QStringLiteral("careTile_files")), Qt::Key_Enter));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "files");
+        scene.grab(true, QStringLiteral("care-focused"));
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(QStringLiteral("metricCard_Protection"))));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "guardModule");
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(QStringLiteral("careTile_tune"))));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "tune");
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(QStringLiteral("recommendationRow"))));
+        EXPECT_EQ(standIn->property("selectedModule").toString(), "guardModule");
+        EXPECT_TRUE(standIn->property("calls").toStringList().isEmpty());
+    }
 }
 
 TEST(DashboardRenderControls, ReviewOpensTheScanScreenAndStopStops) {

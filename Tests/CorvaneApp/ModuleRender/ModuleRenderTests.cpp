@@ -4,8 +4,8 @@
 // guard pages, and an update request without an installer. Each capture is written as
 // module-<state>-<appearance>.png and its visible texts, in item-tree order, must equal the text
 // fixture of the same name (CORVANE_UPDATE_MODULE_FIXTURES=1 writes the fixtures instead). The
-// controls must reach the view model, a new tool scope must bring its banner up (and relaunching
-// it must not), and outside text must show literally.
+// controls must reach the view model (the workflow tiles with keys alone too), a new tool scope
+// must bring its banner up (and relaunching it must not), and outside text must show literally.
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -34,6 +34,7 @@
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
 #include "CorvaneApp/AppIconQuick/AppIconImageProvider.hpp"
+#include "KeyboardDriving.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 #include "../UninstallReviewFixtures.hpp"
@@ -429,6 +430,35 @@ TEST(ModuleScreenControls, PressesReachTheViewModel) {
     moduleClick(guard, moduleFind(guard.root(), QStringLiteral("databaseRefresh")));
     moduleClick(guard, moduleFind(guard.root(), QStringLiteral("emptyAction")));
     EXPECT_EQ(moduleCalls(guard), (QStringList{QStringLiteral("refreshDatabaseStatus"), QStringLiteral("runModuleScan:guardModule")}));
+}
+
+// The workflow tiles are buttons without the pointer too: Tab reaches every one in the grid's
+// order and rings it, Space or Return launches its tool, and so does a screen reader's press.
+TEST(ModuleScreenControls, WorkflowTilesArePressedWithKeysAlone) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        RenderedScene scene(QStringLiteral("module"), QString::fromLatin1(appearance),
+                            moduleProperties(filesToolScope()));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        moduleParkPointer(scene);
+        scene.grab(false);
+        const QString prefix = QStringLiteral("workflowTile_");
+        const QStringList tiles = ui::testing::visibleNamesStartingWith(scene.root(), prefix);
+        ASSERT_GE(tiles.size(), 3);
+        EXPECT_EQ(ui::testing::joined(ui::testing::startingWith(ui::testing::tabChain(scene.window()), prefix)),
+                  ui::testing::joined(tiles));
+
+        QStringList expected = moduleCalls(scene);
+        const auto launch = [](const QString& tile) { return QStringLiteral("launch:") + tile.mid(13); };
+        ASSERT_TRUE(ui::testing::pressWithKey(scene.window(), scene.item(tiles[0]), Qt::Key_Space));
+        expected << launch(tiles[0]);
+        scene.grab(true, QStringLiteral("workflow-focused"));
+        ASSERT_TRUE(ui::testing::pressWithKey(scene.window(), scene.item(tiles[1]), Qt::Key_Return));
+        expected << launch(tiles[1]);
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(tiles[2])));
+        expected << launch(tiles[2]);
+        EXPECT_EQ(moduleCalls(scene), expected);
+    }
 }
 
 TEST(ModuleScreenControls, UpdateSheetWithoutInstallerClosesAndClearsTheRequest) {

@@ -1,5 +1,6 @@
 // The page frame and header every screen uses: the summary's two-line cut, the gap before the
-// trailing controls, a header without summary, and a backdrop that stays while the page scrolls.
+// trailing controls, a header without summary, a backdrop that stays while the page scrolls, and a
+// page that scrolls the keyboard focus into view.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -45,6 +46,26 @@ Item {
         eyebrow: "Workspace"
         title: "Tools"
     }
+}
+)";
+
+constexpr const char* kFocusFrameScene = R"(
+import QtQuick
+import QtQuick.Layouts
+import Corvane.UI
+
+ScreenFrame {
+    width: 900
+    height: 400
+    eyebrow: "Care"
+    title: "Tiles"
+    QuietButton { objectName: "pointerButton"; text: "Pointer" }
+    Item { Layout.fillWidth: true; implicitHeight: 240 }
+    QuietButton { objectName: "edgeButton"; text: "At the edge" }
+    Item { Layout.fillWidth: true; implicitHeight: 1200 }
+    ButtonArea { objectName: "below"; Layout.fillWidth: true; implicitHeight: 60 }
+    Item { Layout.fillWidth: true; implicitHeight: 1200 }
+    ButtonArea { objectName: "farBelow"; Layout.fillWidth: true; implicitHeight: 60 }
 }
 )";
 
@@ -108,6 +129,65 @@ TEST(ScreenFrame, HeaderCutsTheSummaryKeepsTheGapAndTheBackdropStaysWhileScrolli
     QCoreApplication::processEvents();
     EXPECT_EQ(backdrop->mapToScene(QPointF(0, 0)).y(), backdropY);
     EXPECT_LT(titles->mapToScene(QPointF(0, 0)).y(), 0);
+}
+
+// Tab onto an item below the fold scrolls the page just enough to show it with its ring, and
+// Shift+Tab back up scrolls up (to the page's top for an item of its first screen); a button
+// focused by a click scrolls nothing.
+TEST(ScreenFrame, TheKeyboardFocusIsScrolledIntoView) {
+    const corvane::testing::TempDir folder;
+    const QString scene = QString::fromStdString((folder.path() / "Focus.qml").string());
+    QFile file(scene);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kFocusFrameScene);
+    file.close();
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setSource(QUrl::fromLocalFile(scene));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QCoreApplication::processEvents();
+
+    QQuickItem* root = view.rootObject();
+    QQuickItem* scroller = frameNamed(root, QStringLiteral("screenScroller"));
+    QQuickItem* edge = frameNamed(root, QStringLiteral("edgeButton"));
+    ASSERT_TRUE(scroller && edge);
+    // Visible within the page, ring margin included.
+    const auto shown = [&](const QString& name) {
+        QQuickItem* item = frameNamed(root, name);
+        const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y();
+        return top >= 4 && top + item->height() <= scroller->height() - 4;
+    };
+
+    // The edge button sits partly below the page; a click focuses it where it is.
+    ASSERT_GT(edge->mapToItem(scroller, QPointF(0, edge->height())).y(), scroller->height());
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      edge->mapToScene(QPointF(edge->width() / 2, 2)).toPoint());
+    EXPECT_TRUE(edge->hasActiveFocus());
+    EXPECT_EQ(scroller->property("contentY").toReal(), 0);
+
+    QTest::keyClick(&view, Qt::Key_Tab);
+    ASSERT_TRUE(frameNamed(root, QStringLiteral("below"))->hasActiveFocus());
+    EXPECT_TRUE(shown(QStringLiteral("below")));
+    const qreal belowY = scroller->property("contentY").toReal();
+    EXPECT_GT(belowY, 1000);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    ASSERT_TRUE(frameNamed(root, QStringLiteral("farBelow"))->hasActiveFocus());
+    EXPECT_TRUE(shown(QStringLiteral("farBelow")));
+    const qreal farY = scroller->property("contentY").toReal();
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_TRUE(shown(QStringLiteral("below")));
+    EXPECT_LT(scroller->property("contentY").toReal(), farY);
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_TRUE(edge->hasActiveFocus());
+    EXPECT_TRUE(shown(QStringLiteral("edgeButton")));
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_TRUE(frameNamed(root, QStringLiteral("pointerButton"))->hasActiveFocus());
+    EXPECT_EQ(scroller->property("contentY").toReal(), 0) << "the page's top shows the header too";
 }
 
 } // namespace

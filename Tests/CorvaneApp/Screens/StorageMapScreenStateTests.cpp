@@ -8,6 +8,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
+#include <QtGui/QCursor>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -256,7 +257,10 @@ TEST_F(StorageMapScreenStateTest, ActivatingATileWedgeOrTheCentreDoesWhatAClickD
     EXPECT_EQ(map->selectedPath(), "/home/ada/Videos");
 
     // The keyboard: Tab reaches the items, focus lights the item up, Return activates it; a file
-    // is only selected.
+    // is only selected. The pointer rests off the graphic (the display's pointer starts in the
+    // middle of the screen, over a tile, and would light that one up instead).
+    QCursor::setPos(stage.window()->mapToGlobal(QPoint(2, 2)));
+    QTest::mouseMove(stage.window(), QPoint(2, 2));
     map->setState(built());
     stage.settle();
     QQuickItem* backup = stage.item(mapItemName(*map, "/home/ada/backup.iso"));

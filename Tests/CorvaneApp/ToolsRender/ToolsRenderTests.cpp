@@ -1,7 +1,8 @@
 // The shredder page, the Screen Cleaning card and the tools page in their snapshot states. Each
 // state is written as <name>.png and .json by the shared capture writer, and its visible texts
 // must equal the committed fixture (CORVANE_UPDATE_TOOLS_FIXTURES=1 rewrites the fixtures
-// instead). Clicks must reach the models, and under Reduce Motion the countdown ring's arc jumps.
+// instead). Clicks and keys alone must reach the models, and under Reduce Motion the countdown
+// ring's arc jumps.
 
 #include <QtCore/QDir>
 #include <QtGui/QCursor>
@@ -20,6 +21,7 @@
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
+#include "KeyboardDriving.hpp"
 #include "Maintenance/ScreenCleaningSessionFakes.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
@@ -322,6 +324,14 @@ ScanReport toolsRenderReport() {
     return report;
 }
 
+// The tools scene's properties: the page's presentation of `input`, its texts and the card's
+// controller.
+QVariantMap toolsProperties(const ToolsInput& input, CleaningRenderStage& stage) {
+    return {{QStringLiteral("presentation"), toolsPresentationVariant(ToolsPresenter::present(input))},
+            {QStringLiteral("texts"), ToolsScreenModel::texts()},
+            {QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller.get())}};
+}
+
 struct ToolsState {
     const char* name;
     const char* appearance;
@@ -345,9 +355,7 @@ TEST_P(ToolsRender, MatchesItsFixture) {
     input.isScanning = state.scanning;
     CleaningRenderStage stage;
     RenderedScene scene(QStringLiteral("tools"), QString::fromLatin1(state.appearance),
-                        {{QStringLiteral("presentation"), toolsPresentationVariant(ToolsPresenter::present(input))},
-                         {QStringLiteral("texts"), ToolsScreenModel::texts()},
-                         {QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller.get())}});
+                        toolsProperties(input, stage));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     toolsCapture(scene, QStringLiteral("tools-%1").arg(QLatin1String(state.name)));
 }
@@ -365,10 +373,7 @@ TEST(ToolsRenderControls, ClearSearchAndAShortcutReachTheModel) {
     ToolsInput input;
     input.query = "zzz";
     CleaningRenderStage stage;
-    RenderedScene scene(QStringLiteral("tools"), QStringLiteral("light"),
-                        {{QStringLiteral("presentation"), toolsPresentationVariant(ToolsPresenter::present(input))},
-                         {QStringLiteral("texts"), ToolsScreenModel::texts()},
-                         {QStringLiteral("controller"), QVariant::fromValue<QObject*>(stage.controller.get())}});
+    RenderedScene scene(QStringLiteral("tools"), QStringLiteral("light"), toolsProperties(input, stage));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     toolsParkPointer(scene);
     scene.grab(false);
@@ -380,6 +385,60 @@ TEST(ToolsRenderControls, ClearSearchAndAShortcutReachTheModel) {
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(run).toPoint());
     QObject* standIn = qvariant_cast<QObject*>(scene.root()->property("standIn"));
     EXPECT_EQ(standIn->property("calls").toStringList(), (QStringList{"openShortcut:files", "runVellScan"}));
+}
+
+// The recent tool cards, module shortcuts, library cards and the search's clear button are
+// buttons without the pointer too: Tab reaches every one in order and rings it, Space, Return or
+// Enter presses it, and so does a screen reader's press; clearing with a key leaves the focus in
+// the field.
+TEST(ToolsRenderControls, CardsTilesAndClearArePressedWithKeysAlone) {
+    const ScanReport report = toolsRenderReport();
+    const std::vector<ToolUsageRecord> frequent{{"duplicate-finder", "", 4, {}}, {"system-junk", "", 2, {}}};
+    ToolsInput input;
+    input.query = "  ";
+    input.frequentTools = &frequent;
+    input.report = &report;
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        CleaningRenderStage stage;
+        RenderedScene scene(QStringLiteral("tools"), QString::fromLatin1(appearance), toolsProperties(input, stage));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        toolsParkPointer(scene);
+        scene.grab(false);
+        QQuickWindow* window = scene.window();
+
+        const QStringList chain = ui::testing::tabChain(window);
+        for (const QString& prefix :
+             {QStringLiteral("recentTool-"), QStringLiteral("shortcut-"), QStringLiteral("libraryTool-")}) {
+            const QStringList shown = ui::testing::visibleNamesStartingWith(scene.root(), prefix);
+            EXPECT_GE(shown.size(), 2) << prefix.toStdString();
+            EXPECT_EQ(ui::testing::joined(ui::testing::startingWith(chain, prefix)), ui::testing::joined(shown));
+        }
+        EXPECT_EQ(chain.count(QStringLiteral("toolSearchClear")), 1);
+
+        QQuickItem* clear = scene.item(QStringLiteral("toolSearchClear"));
+        ASSERT_TRUE(ui::testing::pressWithKey(window, clear, Qt::Key_Space));
+        ASSERT_NE(window->activeFocusItem(), nullptr);
+        EXPECT_EQ(window->activeFocusItem()->objectName(), "toolSearch");
+        QQuickItem* recent = scene.item(QStringLiteral("recentTool-duplicate-finder"));
+        ASSERT_TRUE(ui::testing::pressWithKey(window, recent, Qt::Key_Return));
+        scene.grab(true, QStringLiteral("recent-focused"));
+        ASSERT_TRUE(ui::testing::pressWithKey(window, scene.item(QStringLiteral("shortcut-files")), Qt::Key_Space));
+        const QString library =
+            ui::testing::visibleNamesStartingWith(scene.root(), QStringLiteral("libraryTool-")).value(0);
+        ASSERT_TRUE(ui::testing::pressWithKey(window, scene.item(library), Qt::Key_Enter));
+        scene.grab(true, QStringLiteral("library-focused"));
+        ASSERT_TRUE(ui::testing::tabTo(window, clear));
+        scene.grab(true, QStringLiteral("clear-focused"));
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(QStringLiteral("shortcut-clean"))));
+        ASSERT_TRUE(ui::testing::pressAccessibly(scene.item(QStringLiteral("libraryTool-system-junk"))));
+        ASSERT_TRUE(ui::testing::pressAccessibly(clear));
+        QObject* standIn = qvariant_cast<QObject*>(scene.root()->property("standIn"));
+        EXPECT_EQ(standIn->property("calls").toStringList(),
+                  (QStringList{"setQuery:", "launchTool:duplicate-finder", "openShortcut:files",
+                               "launchTool:" + library.mid(12), "openShortcut:clean", "launchTool:system-junk",
+                               "setQuery:"}));
+    }
 }
 
 } // namespace

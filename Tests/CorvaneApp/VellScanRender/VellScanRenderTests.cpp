@@ -5,7 +5,8 @@
 // panel, the results list, the progress meter) as the module screen places them. Each capture is
 // written as <state>-<appearance>.png and its visible texts, in item-tree order, must equal the
 // text fixture of the same name (CORVANE_UPDATE_VELLSCAN_FIXTURES=1 writes the fixtures instead).
-// The controls must reach the view model, and outside text must show literally.
+// The controls must reach the view model, with the pointer and with keys alone, and outside text
+// must show literally.
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -23,6 +24,7 @@
 #include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
+#include "KeyboardDriving.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -324,6 +326,36 @@ TEST(VellScanRenderControls, HeroAndHeaderReachTheViewModel) {
     vellClick(stopping, stop);
     vellClick(stopping, stopping.item(QStringLiteral("heroToggle")));
     EXPECT_EQ(vellCalls(stopping), QStringList{QStringLiteral("resumeVellScan")});
+}
+
+// Each coverage tile is a button without the pointer too: Tab reaches every one in the grid's
+// order and rings it, Space, Return or Enter opens its module, and so does a screen reader's press.
+TEST(VellScanRenderControls, CoverageTilesArePressedWithKeysAlone) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        RenderedScene ready(QStringLiteral("vellscan"), QString::fromLatin1(appearance), vellProperties(vellReady()));
+        ASSERT_TRUE(ready.loaded()) << ready.errors().toStdString();
+        vellParkPointer(ready);
+        ready.grab(false);
+        const QString prefix = QStringLiteral("coverageTile_");
+        const QStringList tiles = ui::testing::visibleNamesStartingWith(ready.root(), prefix);
+        ASSERT_GE(tiles.size(), 3);
+        EXPECT_EQ(ui::testing::joined(ui::testing::startingWith(ui::testing::tabChain(ready.window()), prefix)),
+                  ui::testing::joined(tiles));
+
+        QQuickWindow* window = ready.window();
+        const auto tile = [&](const char* module) { return ready.item(QStringLiteral("coverageTile_") + module); };
+        ASSERT_TRUE(ui::testing::pressWithKey(window, tile("files"), Qt::Key_Space));
+        EXPECT_EQ(vellStandIn(ready)->property("selectedModule").toString(), "files");
+        ready.grab(true, QStringLiteral("coverage-focused"));
+        ASSERT_TRUE(ui::testing::pressWithKey(window, tile("clean"), Qt::Key_Return));
+        EXPECT_EQ(vellStandIn(ready)->property("selectedModule").toString(), "clean");
+        ASSERT_TRUE(ui::testing::pressWithKey(window, tile("tune"), Qt::Key_Enter));
+        EXPECT_EQ(vellStandIn(ready)->property("selectedModule").toString(), "tune");
+        ASSERT_TRUE(ui::testing::pressAccessibly(tile("apps")));
+        EXPECT_EQ(vellStandIn(ready)->property("selectedModule").toString(), "apps");
+        EXPECT_TRUE(vellCalls(ready).isEmpty());
+    }
 }
 
 TEST(VellScanRenderControls, ResultsListPagesAndActsAndShowsNamesLiterally) {

@@ -1,0 +1,64 @@
+// The app's window driven with keys alone: Tab from the sidebar reaches a tile below the fold of
+// the dashboard and of the tools page, the page scrolls it into view with its focus ring, and Space
+// on the dashboard's last care tile opens that module through the real view model.
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "KeyboardDriving.hpp"
+#include "ScreenStage.hpp"
+
+namespace corvane::app::testing {
+namespace {
+
+// The visible item named `name`, or null.
+QQuickItem* keyboardShown(ScreenStage& stage, const QString& name) {
+    return stage.visibleItemWhere([&](QQuickItem* item) { return item->objectName() == name; });
+}
+
+// Whether the item lies wholly inside the visible part of the page that holds it.
+bool keyboardInView(QQuickItem* item) {
+    QQuickItem* scroller = item->parentItem();
+    while (scroller && scroller->objectName() != QLatin1String("screenScroller")) scroller = scroller->parentItem();
+    if (!scroller) return false;
+    const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y();
+    return top >= 0 && top + item->height() <= scroller->height();
+}
+
+TEST(KeyboardScreenState, TabReachesTilesBelowTheFoldAndSpaceOpensTheModule) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+
+    stage.model().setSelectedModule(CorvaneModule::dashboard);
+    stage.settle();
+    QQuickItem* shredder = keyboardShown(stage, QStringLiteral("careTile_shredder"));
+    ASSERT_NE(shredder, nullptr);
+    EXPECT_FALSE(keyboardInView(shredder)) << "the last care tile starts below the fold";
+    ASSERT_TRUE(ui::testing::tabTo(stage.window(), shredder));
+    stage.settle();
+    EXPECT_TRUE(keyboardInView(shredder));
+    EXPECT_TRUE(ui::testing::showsFocusRing(shredder));
+    QTest::keyClick(stage.window(), Qt::Key_Space);
+    stage.settle();
+    EXPECT_EQ(stage.model().selectedModule(), CorvaneModule::shredder);
+
+    stage.model().setSelectedModule(CorvaneModule::tools);
+    stage.settle();
+    const QStringList library = ui::testing::visibleNamesStartingWith(stage.window()->contentItem(),
+                                                                     QStringLiteral("libraryTool-"));
+    ASSERT_FALSE(library.isEmpty());
+    QQuickItem* last = keyboardShown(stage, library.last());
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(keyboardInView(last));
+    ASSERT_TRUE(ui::testing::tabTo(stage.window(), last));
+    stage.settle();
+    EXPECT_TRUE(keyboardInView(last)) << library.last().toStdString();
+    EXPECT_TRUE(ui::testing::showsFocusRing(last));
+    stage.capture(QStringLiteral("tools-library-focused-light"));
+}
+
+} // namespace
+} // namespace corvane::app::testing
