@@ -116,35 +116,26 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.58)
             }
             // The headline is a whole sentence (on Cloud it holds the promise to keep the originals):
-            // it wraps to two lines, and where two lines at full size are not enough it is set
-            // smaller rather than cut. `fullSize` measures it at full size in the same width.
+            // it wraps in a box of two lines, and where two lines at full size are not enough it is
+            // set smaller rather than cut. The box's height is fixed: a layout does not follow a
+            // height that depends on the width it is itself handing out, and kept a stale one.
             Text {
-                id: headline
                 objectName: "moduleHeroHeadline"
-                readonly property bool fitsAtFullSize: fullSize.lineCount <= 2
                 Layout.fillWidth: true
-                Layout.preferredHeight: fitsAtFullSize ? fullSize.implicitHeight : 2 * headlineMetrics.lineSpacing
+                Layout.preferredHeight: Math.ceil(2 * headlineMetrics.lineSpacing)
                 text: root.hero.headline ?? ""
                 textFormat: Text.PlainText
                 font: Theme.typo.metricLarge
                 color: "white"
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
-                fontSizeMode: fitsAtFullSize ? Text.FixedSize : Text.Fit
+                verticalAlignment: Text.AlignTop
+                fontSizeMode: Text.Fit
                 minimumPointSize: Theme.typo.metricLarge.pointSize * 0.6
                 elide: Text.ElideRight
                 FontMetrics {
                     id: headlineMetrics
                     font: Theme.typo.metricLarge
-                }
-                Text {
-                    id: fullSize
-                    visible: false
-                    width: headline.width
-                    text: headline.text
-                    textFormat: Text.PlainText
-                    font: Theme.typo.metricLarge
-                    wrapMode: Text.Wrap
                 }
             }
         }

@@ -400,13 +400,17 @@ INSTANTIATE_TEST_SUITE_P(States, ModuleScreenRender,
                          });
 
 // Every module's headline is a whole sentence: in a detail pane's width it takes at most two
-// lines and is never cut with an ellipsis, the longest (Local AI's) included.
+// lines and is never cut with an ellipsis, the longest (Local AI's) included, also once the pane
+// has narrowed from a wide window (as a window does when it first takes its size).
 TEST(ModuleScreenLayout, EveryHeadlineShowsWholeOnAtMostTwoLines) {
     for (const auto module : {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune, CorvaneModule::apps,
                               CorvaneModule::files, CorvaneModule::storageMap, CorvaneModule::cloud,
                               CorvaneModule::localAI, CorvaneModule::siliconHealth}) {
         RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(moduleBase(module)));
         ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.root()->setWidth(1800);
+        scene.grab(false);
+        scene.root()->setWidth(1000);
         scene.grab(false);
         QQuickItem* headline = moduleFind(scene.root(), QStringLiteral("moduleHeroHeadline"));
         ASSERT_NE(headline, nullptr) << title(module);
