@@ -168,9 +168,9 @@ Item {
                         // Two faint documents fan out to the left of the shredder's tile. The tile is
                         // translucent, so they stop at its edge: one drawn under it would show through.
                         // A document fills the middle two thirds of its symbol's frame.
-                        SymbolIcon { x: nearDoc.x - 0.45 * width; y: 2; name: "doc"; pointSize: 24; weight: Font.Light; color: Theme.withOpacity("white", 0.14) }
-                        SymbolIcon { id: nearDoc; x: forgeTile.x - 0.85 * width; y: 14; name: "doc"; pointSize: 30; weight: Font.Light; color: Theme.withOpacity("white", 0.26) }
-                        GradientGlyph { id: forgeTile; x: 88 - 62; y: 8; symbol: "cross.case"; accent: Theme.palette.danger; size: 62 }
+                        SymbolIcon { objectName: "forgeDocument"; x: nearDoc.x - 0.45 * width; y: 2; name: "doc"; pointSize: 24; weight: Font.Light; color: Theme.withOpacity("white", 0.14) }
+                        SymbolIcon { id: nearDoc; objectName: "forgeDocument"; x: forgeTile.x - 0.85 * width; y: 14; name: "doc"; pointSize: 30; weight: Font.Light; color: Theme.withOpacity("white", 0.26) }
+                        GradientGlyph { id: forgeTile; objectName: "forgeTile"; x: 88 - 62; y: 8; symbol: "cross.case"; accent: Theme.palette.danger; size: 62 }
                     }
                 }
             }

@@ -251,6 +251,31 @@ TEST(ShredderRenderText, ThePassPlanDrawsItsHexCodesAsTyped) {
     EXPECT_NE(draw(QStringLiteral("0x55")), draw(QStringLiteral("0\u00d755")));
 }
 
+// The hero's tile is translucent: the two documents beside it must end at its edge, or the one
+// under it shows through. A document's drawing fills the middle two thirds of its symbol's frame.
+TEST(ShredderRenderLayout, TheHerosDocumentsStopAtTheTilesEdge) {
+    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
+    std::vector<ShredQueue::QueueItem> items;
+    ShredderInput input;
+    input.items = &items;
+    input.formatters = &formatters;
+    ShredderStandIn standIn;
+    standIn.show(ShredderPresenter::present(input));
+    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("dark"),
+                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    const auto tiles = toolsItemsNamed(scene.root(), QStringLiteral("forgeTile"));
+    const auto documents = toolsItemsNamed(scene.root(), QStringLiteral("forgeDocument"));
+    ASSERT_EQ(tiles.size(), 1);
+    ASSERT_EQ(documents.size(), 2);
+    const qreal tileLeft = tiles[0]->mapToScene(QPointF(0, 0)).x();
+    for (const QQuickItem* document : documents) {
+        const qreal drawnRight = document->mapToScene(QPointF(document->width() * 5 / 6, 0)).x();
+        EXPECT_LE(drawnRight, tileLeft);
+    }
+}
+
 // ---- The Screen Cleaning card.
 
 struct CleaningRenderStage {
