@@ -14,6 +14,7 @@ ColumnLayout {
     spacing: 0
 
     Panel {
+        objectName: "issuesCard"
         Layout.fillWidth: true
         padded: false
         implicitHeight: rows.implicitHeight
