@@ -275,6 +275,26 @@ TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizes
     EXPECT_EQ(huge.accessibilityValue, "2 largest items, " + panelSize(most));
 }
 
+// The storage scan reports the largest items of one tree, folders and what they hold alike. The
+// preview divides one whole, as the map does: a folder's bytes are not counted again through the
+// items inside it, and a sibling whose name merely starts like the folder's is no child of it.
+TEST(StorageMapPreviewPresenter, ItemsInsideALargerShownItemAreLeftOut) {
+    const auto at = [](const std::string& path, std::int64_t bytes) {
+        auto item = paneltest::mapItem(path.substr(path.find_last_of('/') + 1), bytes);
+        item.id = "node-" + path;
+        item.path = path;
+        return item;
+    };
+    const auto p = StorageMapPreviewPresenter::present(panelPreview({
+        at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500), at("~/.cachet", 40),
+        at("~/Documents/report.pdf", 30), at("~/Documents", 100), at("/opt/tools", 20)}));
+    std::vector<std::string> names;
+    for (const auto& row : p.rows) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{".cache", "Documents", ".cachet", "tools"}));
+    EXPECT_EQ(p.accessibilityValue, "4 largest items, " + panelSize(2600 + 100 + 40 + 20));
+    for (std::size_t i = 0; i < p.rows.size(); ++i) EXPECT_EQ(p.rows[i].color, StorageMapPreviewPresenter::paletteColor(i));
+}
+
 TEST(StorageMapPreviewPresenter, NoFindingsNameTheScanThatFillsThePreview) {
     const auto map = StorageMapPreviewPresenter::present(panelPreview({}));
     EXPECT_TRUE(map.isEmpty);

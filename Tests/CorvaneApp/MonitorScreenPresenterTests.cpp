@@ -169,6 +169,9 @@ TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
     EXPECT_EQ(card.accessibilitySummary,
               "Currently network down 2 KB per second, steady; network up 1 KB per second, steady over the last 8 minutes");
     EXPECT_FALSE(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0)).values[0].showsDot);
+    // The two lines are named: each colour beside the title of its metric, in series order.
+    EXPECT_EQ(card.legend, (std::vector<MonitorGraphLegendEntry>{{"Network down", "sky"}, {"Network up", "mint"}}));
+    EXPECT_TRUE(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0)).legend.empty());
 }
 
 TEST_F(MonitorPresenterTest, ScaleAxisAndPoints) {

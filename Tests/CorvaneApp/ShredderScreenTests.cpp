@@ -15,6 +15,7 @@
 
 #include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "CorvaneUI/Tokens/ThemeTokens.hpp"
 #include "Support/TempDir.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -144,6 +145,49 @@ TEST(ShredderPresenterLayout, EmptyQueueAndOneFile) {
     EXPECT_EQ(p.queuedUnit, "file queued");
     EXPECT_EQ(p.dropText, "Drop to add");
     EXPECT_EQ(p.dropFill.name, "dangerSoft");
+}
+
+TEST(ShredderPresenterLayout, TheDirectPageHasTheStandardHeader) {
+    const auto& texts = ShredderPresenter::fixedTexts();
+    const auto text = [&](const std::string& key) {
+        for (const auto& [name, value] : texts) {
+            if (name == key) return value;
+        }
+        return std::string("<missing " + key + ">");
+    };
+    EXPECT_EQ(text("pageEyebrow"), "Care surface");
+    EXPECT_EQ(text("pageTitle"), "Shredder");
+    EXPECT_EQ(text("pageSummary"), "Permanent, confirmed deletion for sensitive files.");
+}
+
+// Light over dark by relative luminance of the opaque result of `top` drawn over `under`.
+double shredderLuminanceOver(const ui::Rgba& top, const ui::Rgba& under) {
+    const auto channel = [&](double t, double u) {
+        const double c = t * top.alpha + u * (1 - top.alpha);
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(top.red, under.red) + 0.7152 * channel(top.green, under.green) +
+           0.0722 * channel(top.blue, under.blue);
+}
+
+TEST(ShredderPresenterLayout, TheRestingDropZoneIsRecessedIntoItsPanelButNotBelowThePage) {
+    const auto p = shredderPresent({});
+    EXPECT_EQ(p.dropFill, (ShredderColor{"surface", "inset", 0.55}));
+    const auto group = ui::parseColorGroup(p.dropFill.group);
+    ASSERT_TRUE(group);
+    const auto fill = ui::colorToken(*group, p.dropFill.name);
+    const auto panel = ui::colorToken(ui::ColorGroup::surface, "panel");
+    const auto canvas = ui::colorToken(ui::ColorGroup::surface, "canvas");
+    ASSERT_TRUE(fill && panel && canvas);
+    for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+        const auto under = panel->resolved(scheme);
+        const double zone = shredderLuminanceOver(fill->resolved(scheme).withOpacity(p.dropFill.opacity), under);
+        EXPECT_LT(zone, shredderLuminanceOver(under, under)) << "the zone reads as recessed into its panel";
+        EXPECT_GE(zone, shredderLuminanceOver(canvas->resolved(scheme), under)) << "the zone is no darker than the page";
+    }
+    ShredderInput targeted;
+    targeted.isDropTargeted = true;
+    EXPECT_EQ(shredderPresent({}, targeted).dropFill, (ShredderColor{"palette", "dangerSoft", 1}));
 }
 
 TEST(ShredderRowsModel, UpdatesRowsInPlaceWhileTheirItemsStayTheSame) {

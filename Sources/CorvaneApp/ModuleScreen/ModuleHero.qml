@@ -115,15 +115,28 @@ Item {
                 font.letterSpacing: 1.2
                 color: Qt.rgba(1, 1, 1, 0.58)
             }
+            // The headline is a whole sentence (on Cloud it holds the promise to keep the originals):
+            // it wraps in a box of two lines, and where two lines at full size are not enough it is
+            // set smaller rather than cut. The box's height is fixed: a layout does not follow a
+            // height that depends on the width it is itself handing out, and kept a stale one.
             Text {
                 objectName: "moduleHeroHeadline"
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.ceil(2 * headlineMetrics.lineSpacing)
                 text: root.hero.headline ?? ""
                 textFormat: Text.PlainText
                 font: Theme.typo.metricLarge
                 color: "white"
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                verticalAlignment: Text.AlignTop
+                fontSizeMode: Text.Fit
+                minimumPointSize: Theme.typo.metricLarge.pointSize * 0.6
                 elide: Text.ElideRight
+                FontMetrics {
+                    id: headlineMetrics
+                    font: Theme.typo.metricLarge
+                }
             }
         }
         RowLayout {

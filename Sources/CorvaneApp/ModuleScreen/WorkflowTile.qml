@@ -34,13 +34,16 @@ MosaicCard {
                 accent: root.tileAccent
                 size: 38
             }
-            ColumnLayout {
+            // Placed by hand rather than by a layout: a layout can keep the height a wrapping title
+            // had at an earlier width, which drops the pill onto the purpose text below.
+            Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                spacing: 5
+                implicitHeight: kindPill.y + kindPill.implicitHeight
                 Text {
+                    id: tileTitle
                     objectName: "workflowTileTitle"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: root.tile.title ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.bodyStrong
@@ -50,6 +53,8 @@ MosaicCard {
                     elide: Text.ElideRight
                 }
                 Pill {
+                    id: kindPill
+                    y: tileTitle.height + 5
                     text: root.tile.kindPill ?? ""
                     tone: root.tile.kindTone ?? "brand"
                 }

@@ -226,6 +226,32 @@ Panel {
                 color: Theme.ink.quaternary
             }
             Item { Layout.fillWidth: true }
+            // The colour key of a card of two series, between the window's ends.
+            Repeater {
+                model: root.card.legend ?? []
+                delegate: Row {
+                    required property var modelData
+                    required property int index
+                    objectName: "graphLegendEntry"
+                    Layout.leftMargin: index > 0 ? 8 : 0
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Theme.palette[modelData.accent]
+                    }
+                    Text {
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        font: Theme.typo.mono
+                        color: Theme.ink.secondary
+                        Accessible.ignored: true
+                    }
+                }
+            }
+            Item { Layout.fillWidth: (root.card.legend ?? []).length > 0 }
             Text {
                 text: root.card.footerTrailing ?? ""
                 textFormat: Text.PlainText

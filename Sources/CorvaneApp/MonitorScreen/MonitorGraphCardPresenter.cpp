@@ -58,6 +58,7 @@ MonitorGraphCardPresentation present(const MonitorGraphCardInput& card) {
     for (const auto& series : card.series) {
         p.values.push_back({series.samples.empty() ? "—" : MonitorGraphFormat::value(series.samples.back().value, series.metric),
                             series.accent, several});
+        if (several) p.legend.push_back({std::string(title(series.metric)), series.accent});
     }
     if (firstHasTwo) {
         const MonitorGraphTrend trend = MonitorGraphTrends::evaluate(card.series.front().samples);

@@ -45,6 +45,14 @@ struct MonitorGraphHeaderValue {
     bool operator==(const MonitorGraphHeaderValue&) const = default;
 };
 
+// The colour key of a card of two or more series: each series' colour beside its metric's title
+// ("Network down", "Network up"), so the two lines and the header's two values can be told apart.
+struct MonitorGraphLegendEntry {
+    std::string label;
+    std::string accent;
+    bool operator==(const MonitorGraphLegendEntry&) const = default;
+};
+
 struct MonitorGraphCardPresentation {
     std::string title;
     MonitorGraphCardState state = MonitorGraphCardState::firstSample;
@@ -55,6 +63,7 @@ struct MonitorGraphCardPresentation {
     std::string unavailableMessage;
     std::string collectingTitle;
     std::string collectingDetail;
+    std::vector<MonitorGraphLegendEntry> legend;  // empty for a card of one series
     std::string footerLeading;  // "–8 min" or "Unavailable"
     std::string footerTrailing;
     std::string accessibilityLabel;

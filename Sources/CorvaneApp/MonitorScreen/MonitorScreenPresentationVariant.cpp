@@ -33,6 +33,10 @@ QVariantMap monitorCardVariant(const MonitorGraphCardPresentation& card, int ind
                                   {"accent", monitorText(value.accent)},
                                   {"showsDot", value.showsDot}});
     }
+    QVariantList legend;
+    for (const auto& entry : card.legend) {
+        legend.append(QVariantMap{{"label", monitorText(entry.label)}, {"accent", monitorText(entry.accent)}});
+    }
     return {{"index", index},
             {"title", monitorText(card.title)},
             {"state", monitorCardState(card.state)},
@@ -43,6 +47,7 @@ QVariantMap monitorCardVariant(const MonitorGraphCardPresentation& card, int ind
             {"unavailableMessage", monitorText(card.unavailableMessage)},
             {"collectingTitle", monitorText(card.collectingTitle)},
             {"collectingDetail", monitorText(card.collectingDetail)},
+            {"legend", legend},
             {"footerLeading", monitorText(card.footerLeading)},
             {"footerTrailing", monitorText(card.footerTrailing)},
             {"accessibilityLabel", monitorText(card.accessibilityLabel)},

@@ -8,7 +8,7 @@ namespace {
 QString shredderText(const std::string& text) { return QString::fromStdString(text); }
 
 QVariantMap shredderColorVariant(const ShredderColor& color) {
-    return {{"group", shredderText(color.group)}, {"name", shredderText(color.name)}};
+    return {{"group", shredderText(color.group)}, {"name", shredderText(color.name)}, {"opacity", color.opacity}};
 }
 
 } // namespace

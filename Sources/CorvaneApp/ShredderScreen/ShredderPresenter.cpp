@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
+#include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 
 namespace corvane::app {
 
@@ -29,6 +31,9 @@ const std::string& ShredderRowTexts::detail(const ShredQueue::QueueItem& item, c
 
 const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts() {
     static const std::vector<std::pair<std::string, std::string>> texts{
+        {"pageEyebrow", "Care surface"},
+        {"pageTitle", std::string(title(CorvaneModule::shredder))},
+        {"pageSummary", std::string(heroHeadline(CorvaneModule::shredder))},
         {"editionEyebrow", "Edition"},
         {"editionTitle", "Shredder"},
         {"explanationTitle", "Shredder is not available in the Mac App Store edition"},
@@ -215,7 +220,9 @@ ShredderPresentation ShredderPresenter::present(const ShredderInput& input) {
     p.queueMessage = input.queueMessage.value_or("");
     p.dropText = input.isDropTargeted ? "Drop to add" : "Drag files here";
     p.dropSymbolColor = input.isDropTargeted ? ShredderColor{"palette", "danger"} : ShredderColor{"ink", "tertiary"};
-    p.dropFill = input.isDropTargeted ? ShredderColor{"palette", "dangerSoft"} : ShredderColor{"surface", "inset"};
+    // The resting zone is recessed into its panel: the inset fill at 0.55 stays darker than the
+    // panel and, in the dark appearance, no darker than the page (the inset token alone is).
+    p.dropFill = input.isDropTargeted ? ShredderColor{"palette", "dangerSoft"} : ShredderColor{"surface", "inset", 0.55};
     p.dropOutline = input.isDropTargeted ? ShredderColor{"palette", "danger"} : ShredderColor{"surface", "hairlineStrong"};
 
     p.queueTitle = count == 0 ? "No files queued" : shredderCount(count) + " file(s) \u00b7 " + formatters.fileSize(queuedBytes);

@@ -21,10 +21,11 @@
 
 namespace corvane::app {
 
-// A theme colour: group ("ink", "palette", "surface") and name.
+// A theme colour: group ("ink", "palette", "surface"), name and opacity.
 struct ShredderColor {
     std::string group;
     std::string name;
+    double opacity = 1;
     bool operator==(const ShredderColor&) const = default;
 };
 

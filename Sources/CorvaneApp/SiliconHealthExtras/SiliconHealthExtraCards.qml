@@ -46,6 +46,7 @@ ColumnLayout {
         spacing: 8
         GradientGlyph { symbol: parent.symbol; accent: parent.accent; size: 28 }
         Text {
+            objectName: "cardTitleText"
             text: parent.title
             textFormat: Text.PlainText
             font: Theme.typo.bodyStrong
@@ -53,11 +54,23 @@ ColumnLayout {
             Accessible.ignored: true
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Pill {
-            visible: (parent.pill.text ?? "").length > 0
-            text: parent.pill.text ?? ""
-            tone: parent.pill.tone ?? "neutral"
-            Accessible.ignored: true
+        // The pill shows or hides inside a holder that the row always lays out: a row item whose
+        // visibility changes while the cards are hidden behind the loading row is never placed
+        // when they come in, and sits over the title at the row's origin.
+        Item {
+            id: pillHolder
+            readonly property var pill: parent.pill
+            Layout.preferredWidth: titlePill.visible ? titlePill.implicitWidth : 0
+            Layout.preferredHeight: titlePill.implicitHeight
+            Pill {
+                id: titlePill
+                objectName: "cardTitlePill"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: (pillHolder.pill.text ?? "").length > 0
+                text: pillHolder.pill.text ?? ""
+                tone: pillHolder.pill.tone ?? "neutral"
+                Accessible.ignored: true
+            }
         }
     }
 

@@ -4,43 +4,17 @@ import Corvane.UI
 
 // What the scanners could not inspect: a titled panel of at most six notices and an overflow line.
 // `panel` is the presenter's issues panel; messages and recoveries are outside data (plain text).
+// The title row opens the card rather than standing above it: the panel sits under a section's
+// own header ("Scan results"), and two headers in a row would leave that section empty-looking.
 ColumnLayout {
     id: root
 
     property var panel: ({})
 
-    spacing: 12
-
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 12
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            Text {
-                text: root.panel.eyebrow ?? ""
-                textFormat: Text.PlainText
-                font: Theme.typo.eyebrow
-                color: Theme.ink.tertiary
-            }
-            Text {
-                Layout.fillWidth: true
-                text: root.panel.title ?? ""
-                textFormat: Text.PlainText
-                font: Theme.typo.title
-                color: Theme.ink.primary
-                elide: Text.ElideRight
-            }
-        }
-        Pill {
-            objectName: "issuesCount"
-            Layout.alignment: Qt.AlignBottom
-            text: root.panel.countText ?? ""
-            tone: "energy"
-        }
-    }
+    spacing: 0
 
     Panel {
+        objectName: "issuesCard"
         Layout.fillWidth: true
         padded: false
         implicitHeight: rows.implicitHeight
@@ -49,6 +23,41 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 14
+                Layout.bottomMargin: 12
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        text: root.panel.eyebrow ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.eyebrow
+                        color: Theme.ink.tertiary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: root.panel.title ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.title
+                        color: Theme.ink.primary
+                        elide: Text.ElideRight
+                    }
+                }
+                Pill {
+                    objectName: "issuesCount"
+                    Layout.alignment: Qt.AlignBottom
+                    text: root.panel.countText ?? ""
+                    tone: "energy"
+                }
+            }
+
+            Hairline {}
             Repeater {
                 model: root.panel.rows ?? []
                 delegate: ColumnLayout {

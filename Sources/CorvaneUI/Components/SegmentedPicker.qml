@@ -15,6 +15,14 @@ T.Control {
     property bool equalWidths: true
     property string accessibleName
     property string accessibleHint
+    // False draws the labels as typed, glyph for glyph: the product font's contextual alternates
+    // turn a code such as "0x55" into "0×55" (a multiplication sign), which is not what it says.
+    property bool shapesLabels: true
+    readonly property font labelFont: shapesLabels ? Theme.typo.control
+                                                   : Qt.font({ family: Theme.typo.control.family,
+                                                               pointSize: Theme.typo.control.pointSize,
+                                                               weight: Theme.typo.control.weight,
+                                                               preferShaping: false })
     readonly property int currentIndex: indexOf(currentValue)
     readonly property string currentTitle: currentIndex >= 0 ? String(options[currentIndex].title) : ""
     readonly property var look: Metrics.segmentedLook()
@@ -51,7 +59,7 @@ T.Control {
 
     FontMetrics {
         id: labelMetrics
-        font: Theme.typo.control
+        font: control.labelFont
     }
 
     background: Item {
@@ -102,9 +110,10 @@ T.Control {
                 Text {
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, parent.width - 2 * control.look.horizontalPadding)
+                    objectName: "segmentLabel"
                     text: String(segment.modelData.title)
                     textFormat: Text.PlainText
-                    font: Theme.typo.control
+                    font: control.labelFont
                     color: segment.selected ? Theme[control.look.selectedLabel.group][control.look.selectedLabel.name]
                                             : Theme[control.look.label.group][control.look.label.name]
                     elide: Text.ElideRight

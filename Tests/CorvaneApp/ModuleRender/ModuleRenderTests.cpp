@@ -35,6 +35,7 @@
 #include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
 #include "CorvaneApp/AppIconQuick/AppIconImageProvider.hpp"
 #include "KeyboardDriving.hpp"
+#include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 #include "../UninstallReviewFixtures.hpp"
@@ -398,6 +399,27 @@ INSTANTIATE_TEST_SUITE_P(States, ModuleScreenRender,
                              }
                              return name;
                          });
+
+// Every module's headline is a whole sentence: in a detail pane's width it takes at most two
+// lines and is never cut with an ellipsis, the longest (Local AI's) included, also once the pane
+// has narrowed from a wide window (as a window does when it first takes its size).
+TEST(ModuleScreenLayout, EveryHeadlineShowsWholeOnAtMostTwoLines) {
+    for (const auto module : {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune, CorvaneModule::apps,
+                              CorvaneModule::files, CorvaneModule::storageMap, CorvaneModule::cloud,
+                              CorvaneModule::localAI, CorvaneModule::siliconHealth}) {
+        RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(moduleBase(module)));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.root()->setWidth(1800);
+        scene.grab(false);
+        scene.root()->setWidth(1000);
+        scene.grab(false);
+        QQuickItem* headline = moduleFind(scene.root(), QStringLiteral("moduleHeroHeadline"));
+        ASSERT_NE(headline, nullptr) << title(module);
+        EXPECT_EQ(headline->property("text").toString().toStdString(), heroHeadline(module)) << title(module);
+        EXPECT_FALSE(headline->property("truncated").toBool()) << title(module);
+        EXPECT_LE(headline->property("lineCount").toInt(), 2) << title(module);
+    }
+}
 
 TEST(ModuleScreenControls, PressesReachTheViewModel) {
     RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(filesToolScope()));

@@ -306,6 +306,41 @@ INSTANTIATE_TEST_SUITE_P(States, CardsRender,
                                            CardsState{"failing-light", "light", cardsFailing}),
                          [](const auto& info) { return monitorTestName(info.param.name); });
 
+// The cards come in after the loading placeholders, as they do on screen: the disk card's
+// S.M.A.R.T. pill must still sit right of the card's title, not over it.
+TEST(CardsRenderLayout, ThePillOfCardsThatArriveAfterLoadingKeepsClearOfTheTitle) {
+    RenderedScene scene(QStringLiteral("cards"), QStringLiteral("light"),
+                        {{QStringLiteral("presentation"),
+                          siliconHealthCardsPresentationVariant(SiliconHealthCardsPresenter::present(cardsLoading()))}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    scene.root()->setProperty("presentation",
+                              siliconHealthCardsPresentationVariant(SiliconHealthCardsPresenter::present(cardsNothing())));
+    scene.grab(false);
+    QQuickItem* disk = scene.item(QStringLiteral("diskCard"));
+    ASSERT_NE(disk, nullptr);
+    const auto named = [](QQuickItem* root, const QString& name) {
+        const auto find = [&](auto&& self, QQuickItem* node) -> QQuickItem* {
+            if (node->objectName() == name) return node;
+            for (QQuickItem* child : node->childItems()) {
+                if (QQuickItem* found = self(self, child)) return found;
+            }
+            return nullptr;
+        };
+        return find(find, root);
+    };
+    QQuickItem* title = named(disk, QStringLiteral("cardTitleText"));
+    QQuickItem* pill = named(disk, QStringLiteral("cardTitlePill"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->isVisible());
+    const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+    const QRectF pillBox = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()));
+    EXPECT_GE(pillBox.left(), titleBox.right() + 8) << "pill at " << pillBox.left() << ", title ends at " << titleBox.right();
+    EXPECT_GE(pill->width(), pill->implicitWidth());
+    EXPECT_NEAR(pillBox.center().y(), titleBox.center().y(), 2);
+}
+
 TEST(CardsRenderControls, RefreshIsAskedOnceAndNotWhileLoading) {
     SiliconHealthCardsInput idle;
     RenderedScene first(QStringLiteral("cards"), QStringLiteral("light"),

@@ -6,6 +6,8 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QCursor>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -215,6 +217,65 @@ TEST(ShredderRenderControls, RowButtonsActOnTheirItem) {
     ASSERT_EQ(controls.size(), 2);
     for (auto* control : controls) QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(control).toPoint());
     EXPECT_EQ(standIn.calls, (QStringList{"confirm:first", "remove:second"}));
+}
+
+// The three-pass plan names the bytes it writes, "0x55" and "0xAA": the label must draw the letter
+// x as typed. The product font's contextual alternates turn an x between digits into a
+// multiplication sign, so with them the label would draw exactly what "0×55" draws.
+TEST(ShredderRenderText, ThePassPlanDrawsItsHexCodesAsTyped) {
+    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
+    std::vector<ShredQueue::QueueItem> items;
+    ShredderInput input;
+    input.items = &items;
+    input.formatters = &formatters;
+    ShredderStandIn standIn;
+    standIn.show(ShredderPresenter::present(input));
+    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("light"),
+                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* label = nullptr;
+    for (auto* item : toolsItemsNamed(scene.root(), QStringLiteral("segmentLabel"))) {
+        if (item->property("text").toString().contains(QStringLiteral("0x55"))) label = item;
+    }
+    ASSERT_NE(label, nullptr);
+    const QFont font = qvariant_cast<QFont>(label->property("font"));
+    const auto draw = [&](const QString& text) {
+        QImage image(240, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(4, 28), text);
+        painter.end();
+        return image;
+    };
+    EXPECT_NE(draw(QStringLiteral("0x55")), draw(QStringLiteral("0\u00d755")));
+}
+
+// The hero's tile is translucent: the two documents beside it must end at its edge, or the one
+// under it shows through. A document's drawing fills the middle two thirds of its symbol's frame.
+TEST(ShredderRenderLayout, TheHerosDocumentsStopAtTheTilesEdge) {
+    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
+    std::vector<ShredQueue::QueueItem> items;
+    ShredderInput input;
+    input.items = &items;
+    input.formatters = &formatters;
+    ShredderStandIn standIn;
+    standIn.show(ShredderPresenter::present(input));
+    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("dark"),
+                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    const auto tiles = toolsItemsNamed(scene.root(), QStringLiteral("forgeTile"));
+    const auto documents = toolsItemsNamed(scene.root(), QStringLiteral("forgeDocument"));
+    ASSERT_EQ(tiles.size(), 1);
+    ASSERT_EQ(documents.size(), 2);
+    const qreal tileLeft = tiles[0]->mapToScene(QPointF(0, 0)).x();
+    for (const QQuickItem* document : documents) {
+        const qreal drawnRight = document->mapToScene(QPointF(document->width() * 5 / 6, 0)).x();
+        EXPECT_LE(drawnRight, tileLeft);
+    }
 }
 
 // ---- The Screen Cleaning card.

@@ -358,6 +358,31 @@ TEST(VellScanRenderControls, CoverageTilesArePressedWithKeysAlone) {
     }
 }
 
+// Under "Scan results" a card follows at once: the notices' title row opens their card rather
+// than standing above it as a second header.
+TEST(VellScanRenderLayout, TheNoticesTitleOpensTheirCard) {
+    RenderedScene scene(QStringLiteral("vellscan"), QStringLiteral("light"), vellProperties(vellComplete()));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QQuickItem* notices = vellFind(scene.root(), QStringLiteral("scanNotices"));
+    ASSERT_NE(notices, nullptr);
+    QQuickItem* card = vellFind(notices, QStringLiteral("issuesCard"));
+    ASSERT_NE(card, nullptr);
+    const auto findText = [](auto&& self, QQuickItem* node, const QString& text) -> QQuickItem* {
+        if (node->isVisible() && node->property("text").toString() == text) return node;
+        for (QQuickItem* child : node->childItems()) {
+            if (QQuickItem* found = self(self, child, text)) return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* title = findText(findText, notices, QStringLiteral("Scan notices"));
+    ASSERT_NE(title, nullptr);
+    const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+    EXPECT_TRUE(cardBox.contains(titleBox)) << "title at " << titleBox.top() << ", card from " << cardBox.top();
+    EXPECT_NEAR(cardBox.top(), notices->mapToScene(QPointF(0, 0)).y(), 0.5);
+}
+
 TEST(VellScanRenderControls, ResultsListPagesAndActsAndShowsNamesLiterally) {
     RenderedScene scene(QStringLiteral("vellscan"), QStringLiteral("light"), vellProperties(vellComplete()));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();

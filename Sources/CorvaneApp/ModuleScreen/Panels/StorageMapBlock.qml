@@ -57,10 +57,44 @@ ColumnLayout {
             spacing: 12
 
             TreemapBar {
+                id: previewBar
                 objectName: "storageMapPreviewBar"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 36
                 segments: block.rows.map(row => ({ label: row.name, weight: row.weight, tone: block.tokenColor(row.color) }))
+            }
+            // The bar's labels: every segment wide enough for a short word carries its name under it,
+            // cut to the segment's width; the colour-keyed list below names them all.
+            Item {
+                objectName: "storageMapPreviewBarLabels"
+                Layout.fillWidth: true
+                Layout.topMargin: -6
+                implicitHeight: barLabelMetrics.height
+                clip: true
+                Accessible.ignored: true
+                FontMetrics {
+                    id: barLabelMetrics
+                    font: Theme.typo.label
+                }
+                Row {
+                    spacing: 2
+                    Repeater {
+                        model: block.rows
+                        delegate: Text {
+                            required property var modelData
+                            required property int index
+                            objectName: "storageMapPreviewBarLabel"
+                            width: previewBar.segmentWidths[index] ?? 0
+                            // A narrow segment keeps its place in the row with an empty label.
+                            text: width >= 4 * barLabelMetrics.averageCharacterWidth ? modelData.name : ""
+                            textFormat: Text.PlainText
+                            font: Theme.typo.label
+                            color: Theme.ink.secondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -10,6 +10,16 @@ namespace {
 
 constexpr std::size_t previewShownItems = 8;
 
+// Whether one path lies inside the other ("~/Library" holds "~/Library/Caches"; "~/Lib" does not).
+bool previewPathsNest(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    const auto inside = [](const std::string& inner, const std::string& outer) {
+        const bool slashEnded = outer.back() == '/';
+        return inner.size() > outer.size() && inner.starts_with(outer) && (slashEnded || inner[outer.size()] == '/');
+    };
+    return a == b || inside(a, b) || inside(b, a);
+}
+
 } // namespace
 
 StorageMapPreviewColor paletteColor(std::size_t position) {
@@ -32,8 +42,16 @@ std::vector<ScanCandidate> top(const std::vector<ScanCandidate>& candidates) {
     for (const auto& candidate : candidates) order.push_back(&candidate);
     std::stable_sort(order.begin(), order.end(),
                      [](const ScanCandidate* a, const ScanCandidate* b) { return a->sizeBytes > b->sizeBytes; });
+    // The bar shares one whole among its segments, as the map does: a folder and an item inside it
+    // would count the inner bytes twice, so an item nested in (or holding) a larger one is left out.
     std::vector<ScanCandidate> kept;
-    for (std::size_t i = 0; i < std::min(order.size(), previewShownItems); ++i) kept.push_back(*order[i]);
+    for (const ScanCandidate* candidate : order) {
+        if (kept.size() == previewShownItems) break;
+        const bool nests = std::any_of(kept.begin(), kept.end(), [&](const ScanCandidate& shown) {
+            return previewPathsNest(candidate->path.value_or(""), shown.path.value_or(""));
+        });
+        if (!nests) kept.push_back(*candidate);
+    }
     return kept;
 }
 
