@@ -10,6 +10,8 @@ HoverLift {
     property string label
     property string value
     property string icon: "circle"
+    // A line under the label saying what the value is about; none when empty.
+    property string detail: ""
     property string tone: "neutral"
     readonly property var toneColor: Metrics.statToneColor(tone)
     readonly property color toneValue: Theme[toneColor.group][toneColor.name]
@@ -70,6 +72,19 @@ HoverLift {
                 color: Theme.ink.tertiary
                 Accessible.ignored: true
             }
+            Text {
+                Layout.fillWidth: true
+                visible: tile.detail.length > 0
+                text: tile.detail
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.tertiary
+                wrapMode: Text.Wrap
+                Accessible.ignored: true
+            }
+            // A tile stretched to its row's height keeps its content at the top (the spacer adds
+            // no gap of its own when there is no room to fill).
+            Item { Layout.fillHeight: true; Layout.topMargin: -column.spacing }
         }
     }
 }
