@@ -70,6 +70,10 @@ HoverLift {
                 font.weight: Theme.typo.eyebrow.weight
                 font.letterSpacing: 0.8
                 color: Theme.ink.tertiary
+                // A tile stretched to its row's height keeps its texts at the top: the last text
+                // takes the extra room below itself.
+                Layout.fillHeight: tile.detail.length === 0
+                verticalAlignment: Text.AlignTop
                 Accessible.ignored: true
             }
             Text {
@@ -80,11 +84,10 @@ HoverLift {
                 font: Theme.typo.label
                 color: Theme.ink.tertiary
                 wrapMode: Text.Wrap
+                Layout.fillHeight: true
+                verticalAlignment: Text.AlignTop
                 Accessible.ignored: true
             }
-            // A tile stretched to its row's height keeps its content at the top (the spacer adds
-            // no gap of its own when there is no room to fill).
-            Item { Layout.fillHeight: true; Layout.topMargin: -column.spacing }
         }
     }
 }
