@@ -122,8 +122,12 @@ TEST_F(DashboardCoverageFixture, StatusPanelTiles) {
     EXPECT_EQ(p.statusTiles[2].label, "Protection");
     EXPECT_EQ(p.statusTiles[2].value, "Ready");
     EXPECT_EQ(p.statusTiles[4].label, "Findings");
-    EXPECT_EQ(p.statusTiles[4].value, "0");
+    // Before any scan the hero says nothing was scanned: no count of findings either.
+    EXPECT_EQ(p.statusTiles[4].value, coverageDash);
     EXPECT_EQ(p.statusTiles[4].symbol, "tray.full");
+    input.isScanning = true;
+    EXPECT_EQ(present().statusTiles[4].value, "0");
+    input.isScanning = false;
 
     // The protection word follows the databases' freshness.
     const struct {
@@ -144,6 +148,25 @@ TEST_F(DashboardCoverageFixture, StatusPanelTiles) {
         }
         EXPECT_EQ(present().statusTiles[2].value, c.word);
     }
+
+    // "Review" beside the mosaic's threat count says which database needs it.
+    const auto databaseCard = [](const char* title, DatabaseFreshnessStatus status) {
+        DatabaseStatusCard card;
+        card.title = title;
+        card.freshness.status = status;
+        return card;
+    };
+    input.databaseStatusCards = {databaseCard("Safety Rules", DatabaseFreshnessStatus::current),
+                                 databaseCard("Malware Signatures", DatabaseFreshnessStatus::stale)};
+    EXPECT_EQ(present().statusTiles[2].detail, "Malware Signatures stale");
+    EXPECT_EQ(present().statusTiles[2].accessibilityHint, "Malware Signatures stale");
+    input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::expired;
+    EXPECT_EQ(present().statusTiles[2].detail, "Safety Rules expired, Malware Signatures stale");
+    input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::stale;
+    EXPECT_EQ(present().statusTiles[2].detail, "All databases stale");
+    input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::current;
+    input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::current;
+    EXPECT_EQ(present().statusTiles[2].detail, "");
 
     publish({coverageCandidate(CorvaneModule::clean, "a", 1), coverageCandidate(CorvaneModule::files, "b", 2)});
     EXPECT_EQ(present().statusTiles[4].value, "2");
@@ -272,6 +295,21 @@ TEST_F(DashboardCoverageFixture, ByteSumsOfAModuleSaturate) {
     const std::int64_t huge = std::numeric_limits<std::int64_t>::max() - 10;
     publish({coverageCandidate(CorvaneModule::files, "a", huge), coverageCandidate(CorvaneModule::files, "b", huge)});
     EXPECT_EQ(tile(present(), CorvaneModule::files).detail, size(std::numeric_limits<std::int64_t>::max()));
+}
+
+// The storage map's findings are the home folder and its largest descendants: the tile holds the
+// folder's bytes once, as the module's banner does, not the sum over the nested items.
+TEST_F(DashboardCoverageFixture, StorageMapTileCountsNestedItemsOnce) {
+    auto home = coverageCandidate(CorvaneModule::storageMap, "", 2'600'000);
+    home.path = "~";
+    auto cache = coverageCandidate(CorvaneModule::storageMap, ".cache", 2'584'000);
+    auto fonts = coverageCandidate(CorvaneModule::storageMap, ".cache/fontconfig", 1'900'000);
+    publish({home, cache, fonts, coverageCandidate(CorvaneModule::files, "one", 10)});
+    const auto p = present();
+    EXPECT_EQ(tile(p, CorvaneModule::storageMap).countText, "3");
+    EXPECT_EQ(tile(p, CorvaneModule::storageMap).detail, size(2'600'000));
+    EXPECT_TRUE(tile(p, CorvaneModule::storageMap).accessibilityValue.starts_with("3 findings, " + size(2'600'000)));
+    EXPECT_EQ(tile(p, CorvaneModule::files).detail, size(10));
 }
 
 TEST(DashboardShortSummary, EveryModuleHasOne) {

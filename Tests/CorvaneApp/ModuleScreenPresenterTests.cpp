@@ -135,7 +135,7 @@ TEST(ModuleScreenHeader, ScanButtonFollowsAnyScanAndActionRun) {
 
 TEST(ModuleScreenToolScope, NarrowsSafeReviewBlockedButNotFindings) {
     auto in = moduleInput(CorvaneModule::files);
-    moduleResult(in, {2, 5'000'000, 0, 1, 1, 0, 3'000'000, 2'000'000});
+    moduleResult(in, {2, 5'000'000, 0, 1, 1, 0, 3'000'000, 2'000'000, 0});
     in.displayCandidateCount = 40; // the module's whole count, as the view model gives it
     in.activeToolLaunch = moduleLaunch(CorvaneToolID::largeAndOldFiles);
     const auto p = ModuleScreenPresenter::present(in);
@@ -233,7 +233,7 @@ TEST(ModuleScreenHero, ResultTonesAndBlockedDetail) {
     } cases[] = {{0, "No blocks", "neutral"}, {2, "Permission gate", "danger"}};
     for (const auto& c : cases) {
         auto in = moduleInput(CorvaneModule::clean);
-        moduleResult(in, {5, 9'000'000, 0, 0, 3, c.blocked, 0, 9'000'000});
+        moduleResult(in, {5, 9'000'000, 0, 0, 3, c.blocked, 0, 9'000'000, 0});
         const auto p = ModuleScreenPresenter::present(in);
         EXPECT_EQ(p.hero.stats[3].valueText, std::to_string(c.blocked));
         EXPECT_EQ(p.hero.stats[3].detail, c.detail);
@@ -408,7 +408,7 @@ TEST(ModuleScreenSections, WorkflowGridCountsEveryToolAndShowsSix) {
 TEST(ModuleScreenSections, OrderByModule) {
     using S = ModuleSection;
     auto silicon = moduleInput(CorvaneModule::siliconHealth);
-    moduleResult(silicon, {1, 0, 0, 0, 1, 0, 0, 0});
+    moduleResult(silicon, {1, 0, 0, 0, 1, 0, 0, 0, 0});
     auto siliconEmpty = moduleInput(CorvaneModule::siliconHealth);
     moduleResult(siliconEmpty, {});
     auto localAI = moduleInput(CorvaneModule::localAI);
@@ -591,6 +591,60 @@ TEST(ModuleScreenFigures, IndexFiguresAreThePlannersPlan) {
     EXPECT_EQ(figures.blockedCount, static_cast<std::int64_t>(plan.blockedCount()));
     EXPECT_EQ(figures.selectedCount, 2);
     EXPECT_EQ(figures.blockedCount, 2);
+    // The reveal-only safe finding and the large file go through guided workflows.
+    EXPECT_EQ(figures.workflowCount, static_cast<std::int64_t>(plan.manualWorkflowCount()));
+    EXPECT_EQ(figures.workflowCount, 2);
+    EXPECT_EQ(figures.selectedCount + figures.reviewCount + figures.blockedCount + figures.workflowCount,
+              figures.count);
+}
+
+// A finding that none of Safe, Review and Blocked counts (here the swap baseline card, reveal only)
+// showed as "Findings 1" over 0, 0 and 0: the Findings detail says how many go a guided way.
+TEST(ModuleScreenHero, FindingsSayHowManyTheThreeBucketsLeaveToGuidedWorkflows) {
+    ScanCandidate baseline;
+    baseline.module = CorvaneModule::siliconHealth;
+    baseline.kind = CandidateKind::ssdSwapWriteRisk;
+    baseline.displayName = "Swap write baseline";
+    baseline.safety = SafetyClassification::safeDefault;
+    baseline.behavior = RemovalBehavior::revealOnly;
+    auto in = moduleInput(CorvaneModule::siliconHealth);
+    moduleResult(in, moduleFindingFigures(*ResultsIndex::build(std::vector<ScanCandidate>{baseline})));
+    const auto p = ModuleScreenPresenter::present(in);
+    EXPECT_EQ(p.hero.stats[0].valueText, "1");
+    EXPECT_EQ(p.hero.stats[0].detail, moduleSize(0) + " \u00B7 1 guided");
+    EXPECT_EQ(p.hero.stats[1].valueText, "0");
+    EXPECT_EQ(p.hero.stats[2].valueText, "0");
+    EXPECT_EQ(p.hero.stats[3].valueText, "0");
+    EXPECT_NE(p.hero.accessibilityValue.find("1 findings, 0 safe, 0 review, 0 blocked, 1 guided. "), std::string::npos);
+
+    // With every finding in a bucket the detail is the size alone.
+    auto cache = baseline;
+    cache.kind = CandidateKind::userCache;
+    cache.behavior = RemovalBehavior::moveToTrash;
+    cache.sizeBytes = 4000;
+    in.findings = moduleFindingFigures(*ResultsIndex::build(std::vector<ScanCandidate>{cache}));
+    EXPECT_EQ(ModuleScreenPresenter::present(in).hero.stats[0].detail, moduleSize(4000));
+}
+
+// The storage map lists the home folder and its largest descendants; the banner added them all up
+// (12.8 MB of findings for a 2.6 MB map).
+TEST(ModuleScreenHero, StorageMapFindingsCountNestedItemsOnce) {
+    const auto node = [](std::string path, std::int64_t size) {
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::storageMap;
+        candidate.kind = CandidateKind::storageNode;
+        candidate.displayName = path;
+        candidate.path = std::move(path);
+        candidate.sizeBytes = size;
+        return candidate;
+    };
+    const std::vector<ScanCandidate> preview = {node("~", 2'600'000), node("~/.cache", 2'584'000),
+                                                node("~/.cache/fontconfig", 1'900'000), node("~/.bashrc", 4'000)};
+    const auto figures = moduleFindingFigures(*ResultsIndex::build(preview));
+    EXPECT_EQ(figures.totalBytes, 2'600'000);
+    auto in = moduleInput(CorvaneModule::storageMap);
+    moduleResult(in, figures);
+    EXPECT_EQ(ModuleScreenPresenter::present(in).hero.stats[0].detail, moduleSize(2'600'000) + " \u00B7 4 guided");
 }
 
 // ---- Module texts and tool symbols

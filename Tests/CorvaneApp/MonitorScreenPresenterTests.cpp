@@ -68,10 +68,12 @@ TEST_F(MonitorPresenterTest, VitalsTiles) {
     EXPECT_EQ(p.tiles[0].accent, "energy");
     EXPECT_EQ(p.tiles[1].value, "87%");
     EXPECT_EQ(p.tiles[1].detail, "Charging · AC Power");
-    EXPECT_EQ(p.tiles[2].value, "6 GB");
-    EXPECT_EQ(p.tiles[2].detail, "of 16 GB unified");
-    EXPECT_EQ(p.tiles[3].value, "92.2 GB");
-    EXPECT_EQ(p.tiles[3].detail, "free of 465.76 GB");
+    EXPECT_EQ(p.tiles[2].value, "6 GiB");
+    EXPECT_EQ(p.tiles[2].detail, "of 16 GiB unified");
+    // The disk in the file style, as Silicon Health shows it (it read 92.2 and 465.76 in binary
+    // units under the same "GB").
+    EXPECT_EQ(p.tiles[3].value, "99 GB");
+    EXPECT_EQ(p.tiles[3].detail, "free of 500.11 GB");
     EXPECT_EQ(p.updatedText, "Updated 8:00\u202FAM");
 
     struct Thermal { const char* state; const char* value; const char* accent; };
@@ -96,7 +98,7 @@ TEST_F(MonitorPresenterTest, VitalsTiles) {
     input.memoryPhysicalBytes = 0;  // not known: still waiting for it
     input.memoryUsedBytes = -5;     // clamped before it is shown
     p = MonitorScreenPresenter::present(input);
-    EXPECT_EQ(p.tiles[2].value, "Zero KB");
+    EXPECT_EQ(p.tiles[2].value, "Zero KiB");
     EXPECT_EQ(p.tiles[2].detail, "Reading memory…");
 }
 
@@ -165,9 +167,9 @@ TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
     const auto card = MonitorGraphCardPresenter::present(network);
     ASSERT_EQ(card.values.size(), 2u);
     EXPECT_TRUE(card.values[0].showsDot);
-    EXPECT_EQ(card.values[0].text, "2 KB/s");
+    EXPECT_EQ(card.values[0].text, "2 KiB/s");
     EXPECT_EQ(card.accessibilitySummary,
-              "Currently network down 2 KB per second, steady; network up 1 KB per second, steady over the last 8 minutes");
+              "Currently network down 2 KiB per second, steady; network up 1 KiB per second, steady over the last 8 minutes");
     EXPECT_FALSE(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0)).values[0].showsDot);
     // The two lines are named: each colour beside the title of its metric, in series order.
     EXPECT_EQ(card.legend, (std::vector<MonitorGraphLegendEntry>{{"Network down", "sky"}, {"Network up", "mint"}}));
@@ -187,7 +189,7 @@ TEST_F(MonitorPresenterTest, ScaleAxisAndPoints) {
 
     const auto bytes = monitorCard(K::swapUsedBytes, {200, 1000});
     EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(bytes), 1150);
-    EXPECT_EQ(MonitorGraphCardPresenter::present(bytes).axisLabel, "1 KB");
+    EXPECT_EQ(MonitorGraphCardPresenter::present(bytes).axisLabel, "1 KiB");
     EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {})), 0.0001);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {nan, 100})), 115);

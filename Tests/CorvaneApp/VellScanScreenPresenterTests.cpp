@@ -195,6 +195,26 @@ TEST(VellScanScreenPresenter, CompletedAndCancelled) {
     EXPECT_FALSE(p.completed);
 }
 
+// After a module screen's scan the hero read "1 of 1 module" as if that were the whole VellScan.
+TEST(VellScanScreenPresenter, AModuleScanIsNotReadAsAWholeVellScan) {
+    auto in = vellInput();
+    in.enabledModules = {};
+    in.scanDisplayModules = {{CorvaneModule::siliconHealth, 1, 1}};
+    in.progressPhase = VellScanProgress::Phase::finished;
+    in.completedModules = 1;
+    in.totalModules = 1;
+    in.hasReport = true;
+    in.captions.progressDetailText = "1 of 1 module \u00B7 1 finding(s) \u00B7 1 issue(s)";
+    const auto p = VellScanScreenPresenter::present(in);
+    EXPECT_EQ(p.supportingLine,
+              "1 of 1 module \u00B7 1 finding(s) \u00B7 1 issue(s) \u00B7 Silicon Health only, not a full VellScan");
+    EXPECT_NE(p.heroAccessibilityValue.find("Silicon Health only, not a full VellScan"), std::string::npos);
+
+    // With one module enabled, a scan of it is the whole VellScan.
+    in.enabledModules = {CorvaneModule::siliconHealth};
+    EXPECT_EQ(VellScanScreenPresenter::present(in).supportingLine, in.captions.progressDetailText);
+}
+
 TEST(VellScanScreenPresenter, ResultsActionBarAndActionResults) {
     auto in = vellInput();
     in.hasReport = true;

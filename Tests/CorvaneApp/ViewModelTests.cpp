@@ -277,6 +277,44 @@ TEST_F(ViewModelTest, ModuleScanNarrowsToItsModuleAndTheStoreEditionRefusesHidde
     EXPECT_EQ(model->scanStatusMessage(), "Clean is not available in the App Store edition.");
 }
 
+// Reports one swap finding for the silicon health module.
+class ScriptedSwapScanner final : public VellScanModuleScanning {
+public:
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
+        ScanCandidate swap;
+        swap.module = CorvaneModule::siliconHealth;
+        swap.kind = CandidateKind::ssdSwapWriteRisk;
+        swap.displayName = "Swap write baseline";
+        swap.safety = SafetyClassification::safeDefault;
+        swap.metadata["writeCycleSignal"] = "normal";
+        return {{swap}, {}};
+    }
+};
+
+// The battery and disk cards appear as soon as the module screen lists the module's findings,
+// which during the scan are the progress's live findings: a card built then from the previous
+// report carried no swap finding and asked for a scan that had just run.
+TEST_F(ViewModelTest, TheSwapFindingOfTheCardsIsTheOneTheScreenLists) {
+    auto engine = std::const_pointer_cast<VellScanEngine>(scriptedEngine(false));
+    engine->appleSiliconHealthScanner = std::make_shared<ScriptedSwapScanner>();
+    auto model = makeModel(engine);
+    std::vector<std::optional<ScanCandidate>> seenWhileListedLive;
+    QObject::connect(model.get(), &CorvaneViewModel::scanStateChanged, [&] {
+        const auto& progress = model->scanProgress();
+        if (model->isScanning() && progress && !progress->liveCandidates.empty()) {
+            seenWhileListedLive.push_back(model->siliconHealthSwapRiskCandidate());
+        }
+    });
+    model->runModuleScan(CorvaneModule::siliconHealth);
+    ASSERT_TRUE(waitForScanEnd(*model));
+    ASSERT_FALSE(seenWhileListedLive.empty());
+    for (const auto& seen : seenWhileListedLive) {
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->displayName, "Swap write baseline");
+    }
+    ASSERT_TRUE(model->siliconHealthSwapRiskCandidate());
+}
+
 TEST_F(ViewModelTest, DepthChoiceIsSavedOnlyWhenItChangesAndNamesTheNextRun) {
     auto model = makeModel();
     model->setVellScanDepth(VellScanDepth::quick);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "CorvaneCore/Insights/RecommendationEngine.hpp"
+#include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 
 namespace corvane {
 namespace {
@@ -59,6 +60,29 @@ TEST(RecommendationEngine, ScanCardsRankThreatsFirstAndTiesByTitle) {
                                                                   "update-apps", "review-file-clutter"}));
     EXPECT_EQ(cards[0].metadata.at("threatCount"), "1");
     EXPECT_EQ(recommendationFind(cards, "reduce-swap-pressure")->metadata.at("candidateCount"), "1");
+}
+
+// The baseline card of an idle machine reports no pressure, so there is no swap to reduce; a real
+// swap finding beside it is the only signal counted.
+TEST(RecommendationEngine, TheSwapBaselineCardAsksForNoSwapReduction) {
+    using Scanner = AppleSiliconHealthScanner;
+    const SwapHealthTrendSummary firstScan{};
+    const VMStatSnapshot noWrites{16384, 0, 0};
+    ScanReport idle;
+    idle.candidates = {Scanner::healthyBaselineCandidate(SwapUsageSnapshot{}, noWrites, std::nullopt, firstScan)};
+    const auto none = recommendationFullEngine.recommendations(idle, std::nullopt, PermissionReadinessReport{},
+                                                               CorvaneSettings{}, std::nullopt);
+    EXPECT_EQ(recommendationFind(none, "reduce-swap-pressure"), nullptr);
+
+    ScanReport swapping = idle;
+    swapping.candidates.push_back(
+        Scanner::swapCandidate(SwapUsageSnapshot{4'000'000'000, 1'000'000'000, 3'000'000'000}, noWrites, std::nullopt,
+                               firstScan, true));
+    const auto cards = recommendationFullEngine.recommendations(swapping, std::nullopt, PermissionReadinessReport{},
+                                                                CorvaneSettings{}, std::nullopt);
+    const auto* card = recommendationFind(cards, "reduce-swap-pressure");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->metadata.at("candidateCount"), "1");
 }
 
 TEST(RecommendationEngine, ThresholdsDecideCardsAndImpact) {

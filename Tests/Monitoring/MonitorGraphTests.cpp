@@ -84,11 +84,11 @@ TEST(MonitorGraphFormat, SpokenValues) {
         {-2.5, MonitorMetricKind::memoryPressurePercent, "-3 percent"},
         {kNaN, MonitorMetricKind::cpuLoadPercent, "0 percent"},
         {1e30, MonitorMetricKind::cpuLoadPercent, "9223372036854775807 percent"},  // saturates
-        {6442450944, MonitorMetricKind::memoryUsedBytes, "6 GB"},
-        {-512, MonitorMetricKind::swapUsedBytes, "Zero KB"},              // negative reads as 0
-        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TB"},
-        {1572864, MonitorMetricKind::networkReceiveBytesPerSecond, "1.5 MB per second"},
-        {kNaN, MonitorMetricKind::networkSendBytesPerSecond, "Zero KB per second"},
+        {6442450944, MonitorMetricKind::memoryUsedBytes, "6 GiB"},
+        {-512, MonitorMetricKind::swapUsedBytes, "Zero KiB"},              // negative reads as 0
+        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TiB"},
+        {1572864, MonitorMetricKind::networkReceiveBytesPerSecond, "1.5 MiB per second"},
+        {kNaN, MonitorMetricKind::networkSendBytesPerSecond, "Zero KiB per second"},
     };
     for (const auto& c : cases) EXPECT_EQ(MonitorGraphFormat::spokenValue(c.value, c.metric), c.spoken) << c.value;
 }
@@ -101,10 +101,10 @@ TEST(MonitorGraphFormat, ShownValues) {
         {42.4, MonitorMetricKind::cpuLoadPercent, "42%"},
         {99.5, MonitorMetricKind::memoryPressurePercent, "100%"},
         {kNaN, MonitorMetricKind::batteryPercent, "0%"},
-        {1150, MonitorMetricKind::swapUsedBytes, "1 KB"},
-        {-1, MonitorMetricKind::memoryUsedBytes, "Zero KB"},
-        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TB"},
-        {1572864, MonitorMetricKind::networkSendBytesPerSecond, "1.5 MB/s"},
+        {1150, MonitorMetricKind::swapUsedBytes, "1 KiB"},
+        {-1, MonitorMetricKind::memoryUsedBytes, "Zero KiB"},
+        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TiB"},
+        {1572864, MonitorMetricKind::networkSendBytesPerSecond, "1.5 MiB/s"},
     };
     for (const auto& c : cases) EXPECT_EQ(MonitorGraphFormat::value(c.value, c.metric), c.shown) << c.value;
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 #include "ScanTestSupport.hpp"
 
@@ -104,6 +105,34 @@ TEST(HealthScorerTest, EveryCheckAtItsCapScoresEightWithReasonsInTableOrder) {
                             "More than 50 GB of local AI models, caches, or vector stores are available for review.",
                             "4 Apple Silicon memory or SSD swap health signal(s) need review.",
                             "1 high-risk item(s) require manual review and are never auto-selected."));
+}
+
+// The silicon health scanner's baseline card says there is no swap pressure; scoring it as a
+// signal took points off an idle machine. The scanner's own findings are scored here.
+TEST(HealthScorerTest, TheSwapBaselineCardTakesNoPoints) {
+    using Scanner = AppleSiliconHealthScanner;
+    const SwapHealthTrendSummary firstScan{};
+    const auto baseline = Scanner::healthyBaselineCandidate(SwapUsageSnapshot{2 * GiB, 0, 2 * GiB},
+                                                            VMStatSnapshot{16384, 0, 0}, std::nullopt, firstScan);
+    const auto swapInUse = Scanner::swapCandidate(SwapUsageSnapshot{2 * GiB, GiB, GiB}, VMStatSnapshot{16384, 0, 0},
+                                                  std::nullopt, firstScan, false);
+    const HealthScorer scorer;
+
+    const auto idle = scorer.score(healthReportOf({baseline}));
+    EXPECT_EQ(idle.score, 100);
+    EXPECT_THAT(idle.reasons, ElementsAre("No urgent Corvane issues detected in the current scan scope."));
+
+    const auto swapping = scorer.score(healthReportOf({swapInUse}));
+    EXPECT_EQ(swapping.score, 97);
+    EXPECT_EQ(swapping.reasons.size(), 1u);
+    EXPECT_EQ(swapping.reasons.front().substr(0, 2), "1 ");
+
+    // A memory-heavy process beside the card still counts, once.
+    const auto pressure = finding(CandidateKind::memoryPressure, SafetyClassification::safeWithAppClosed,
+                                  RemovalBehavior::revealOnly, 2 * GiB, CorvaneModule::siliconHealth);
+    const auto busy = scorer.score(healthReportOf({baseline, pressure}));
+    EXPECT_EQ(busy.score, 97);
+    EXPECT_EQ(busy.reasons.front().substr(0, 2), "1 ");
 }
 
 TEST(HealthScorerTest, HugeSizesDoNotOverflowTheLocalAITotal) {

@@ -81,6 +81,7 @@ struct DashboardStatusTile {
     std::string value;
     std::string symbol;
     std::string accessibilityHint; // empty: none
+    std::string detail;            // a line under the label saying what the value is about; empty: none
 
     bool operator==(const DashboardStatusTile&) const = default;
 };

@@ -98,7 +98,8 @@ QVariantMap dashboardPresentationVariant(const DashboardPresentation& p) {
                                           return QVariantMap{{"label", dashboardText(t.label)},
                                                              {"value", dashboardText(t.value)},
                                                              {"symbol", dashboardText(t.symbol)},
-                                                             {"accessibilityHint", dashboardText(t.accessibilityHint)}};
+                                                             {"accessibilityHint", dashboardText(t.accessibilityHint)},
+                                                             {"detail", dashboardText(t.detail)}};
                                       })},
         {"careEyebrow", dashboardText(p.careEyebrow)},
         {"careTitle", dashboardText(p.careTitle)},

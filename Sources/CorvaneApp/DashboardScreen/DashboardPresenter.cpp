@@ -282,17 +282,46 @@ std::string dashboardProtectionStatus(const DashboardFacts& facts) {
     return allCurrent ? "Current" : "Review";
 }
 
+// What "Review" on the protection tile asks for: the databases that are not current, by their
+// own titles ("Malware Signatures stale"), so the word is not read as a verdict on threats beside
+// the threat count of the mosaic.
+std::string dashboardProtectionReviewDetail(const DashboardFacts& facts) {
+    const auto& cards = facts.in.databaseStatusCards;
+    std::vector<const DatabaseStatusCard*> due;
+    for (const auto& card : cards) {
+        if (card.freshness.status != DatabaseFreshnessStatus::current) due.push_back(&card);
+    }
+    if (due.empty()) return {};
+    const bool sameStatus = std::all_of(due.begin(), due.end(), [&](const DatabaseStatusCard* card) {
+        return card->freshness.status == due.front()->freshness.status;
+    });
+    // Every database in the same state reads as one short line under the tile's label.
+    if (due.size() > 1 && due.size() == cards.size() && sameStatus) {
+        return "All databases " + std::string(toString(due.front()->freshness.status));
+    }
+    std::string detail;
+    for (const auto* card : due) {
+        if (!detail.empty()) detail += ", ";
+        detail += card->title + " " + std::string(toString(card->freshness.status));
+    }
+    return detail;
+}
+
 std::vector<DashboardStatusTile> dashboardStatusTiles(const DashboardFacts& facts) {
     const auto& in = facts.in;
     const bool malware = in.policy.enablesMalwareScanner();
+    const std::string protectionDetail = malware ? dashboardProtectionReviewDetail(facts) : std::string();
+    // Nothing was scanned yet (the hero says so): no count of findings, as on the other tiles.
+    const bool scanned = facts.report() || in.isScanning || in.scanWasCancelled;
     return {
-        {"Last scan", facts.lastScanText(), "clock.arrow.circlepath", ""},
-        {"Scan depth", std::string(title(in.settings.vellScanDepth)), "gauge.with.dots", ""},
+        {"Last scan", facts.lastScanText(), "clock.arrow.circlepath", "", ""},
+        {"Scan depth", std::string(title(in.settings.vellScanDepth)), "gauge.with.dots", "", ""},
         {malware ? "Protection" : "Edition", malware ? dashboardProtectionStatus(facts) : "Read-only",
-         "shield.lefthalf.filled", ""},
+         "shield.lefthalf.filled", protectionDetail, protectionDetail},
         {"Setup", dashboardCount(in.permissionReport.completionPercent()) + "%", "checklist",
-         dashboardPlural(in.permissionReport.actionRequiredCount(), " action left", " actions left")},
-        {"Findings", dashboardCount(facts.currentFindingCount()), "tray.full", ""},
+         dashboardPlural(in.permissionReport.actionRequiredCount(), " action left", " actions left"), ""},
+        {"Findings", scanned ? dashboardCount(facts.currentFindingCount()) : std::string(dashboardPlaceholder),
+         "tray.full", "", ""},
     };
 }
 

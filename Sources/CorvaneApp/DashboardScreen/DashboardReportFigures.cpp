@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 
@@ -107,13 +108,15 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
     // Per-module sums in a table indexed by the module, turned into maps at the end.
     constexpr std::size_t moduleCount = std::tuple_size_v<std::decay_t<decltype(allCorvaneModules())>>;
     std::array<std::int64_t, moduleCount> counts{};
-    std::array<std::int64_t, moduleCount> sums{};
+    // A module's bytes count a finding inside another of its findings (a storage map's folder and
+    // its own children) once, through the container.
+    std::array<std::vector<const ScanCandidate*>, moduleCount> held{};
     bool swapSeen = false;
     static const std::string swapUsedKey = "swapUsedBytes";
     for (const auto& candidate : report.candidates) {
         const auto index = static_cast<std::size_t>(candidate.module);
         ++counts[index];
-        sums[index] = saturatingAdd(sums[index], candidate.sizeBytes);
+        held[index].push_back(&candidate);
         if (candidate.kind == CandidateKind::malwareThreat) ++figures.malwareThreatCount;
         if (candidate.module == CorvaneModule::siliconHealth) {
             ++figures.siliconCandidateCount;
@@ -133,7 +136,7 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
         const auto index = static_cast<std::size_t>(module);
         if (counts[index] == 0) continue;
         figures.moduleCandidateCounts[module] = counts[index];
-        figures.moduleBytes[module] = sums[index];
+        figures.moduleBytes[module] = outermostItemBytes(held[index]);
     }
     return figures;
 }

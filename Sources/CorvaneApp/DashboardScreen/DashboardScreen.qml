@@ -521,9 +521,13 @@ ScreenFrame {
                         // longest value) takes the whole row instead of leaving a hole at the end.
                         Layout.columnSpan: index === 0 && statusTileRepeater.count % 2 === 1 ? 2 : 1
                         Layout.preferredWidth: 1
+                        // Tiles of a row share its height, so a detail line under one keeps the
+                        // row's tops and bottoms aligned.
+                        Layout.fillHeight: true
                         label: modelData.label
                         value: modelData.value
                         icon: modelData.symbol
+                        detail: modelData.detail ?? ""
                         tone: "neutral"
                         Accessible.description: modelData.accessibilityHint
                     }

@@ -7,8 +7,14 @@
 namespace corvane::app {
 
 std::optional<ScanCandidate> CorvaneViewModel::siliconHealthSwapRiskCandidate() const {
-    if (!report_) return std::nullopt;
-    for (const auto& candidate : report_->candidates) {
+    // The findings the module screen lists: while a scan runs, the progress's live findings (the
+    // cards appear as soon as the module has finished, before the report replaces the last one);
+    // otherwise the report's.
+    const std::vector<ScanCandidate>* listed = nullptr;
+    if (isScanning_ && scanProgress_) listed = &scanProgress_->liveCandidates;
+    else if (report_) listed = &report_->candidates;
+    if (!listed) return std::nullopt;
+    for (const auto& candidate : *listed) {
         if (candidate.module == CorvaneModule::siliconHealth && candidate.kind == CandidateKind::ssdSwapWriteRisk) {
             return candidate;
         }

@@ -60,10 +60,18 @@ ModuleToolBanner moduleToolBanner(const ModuleFacts& f) {
 
 std::string pendingStatDetail(const ModuleFacts& f) { return f.state.inScan ? "Classifying" : "Not scanned"; }
 
+// Safe, Review and Blocked leave out the findings that go through a guided workflow (a reveal, a
+// swap baseline, a storage map node): the Findings count says how many of them it holds, so the
+// four figures add up.
+std::string moduleGuidedNote(const ModuleFacts& f, const char* separator) {
+    const std::int64_t guided = f.in.findings.workflowCount;
+    return guided > 0 ? separator + std::to_string(guided) + " guided" : std::string();
+}
+
 std::string moduleFindingsDetail(const ModuleFacts& f) {
     if (f.state.isActiveScanModule) return f.in.currentWorkDescription.value_or("Scanning");
     if (!f.hasResult()) return f.state.isQueuedScanModule ? "Queued" : "Scan this module";
-    return f.size(f.in.findings.totalBytes);
+    return f.size(f.in.findings.totalBytes) + moduleGuidedNote(f, " \u00B7 ");
 }
 
 ModuleHeroStat moduleHeroStat(std::string title, bool result, std::int64_t count, std::string detail, std::string tone) {
@@ -108,7 +116,8 @@ ModuleHero moduleHero(const ModuleFacts& f) {
     } else {
         hero.accessibilityValue = opening + std::to_string(f.in.displayCandidateCount) + " findings, " +
                                   hero.stats[1].valueText + " safe, " + hero.stats[2].valueText + " review, " +
-                                  hero.stats[3].valueText + " blocked. " + status + ".";
+                                  hero.stats[3].valueText + " blocked" + (result ? moduleGuidedNote(f, ", ") : "") +
+                                  ". " + status + ".";
     }
     return hero;
 }

@@ -41,6 +41,8 @@ struct ModuleFindingFigures {
     std::int64_t blockedCount = 0;
     std::int64_t selectedBytes = 0;
     std::int64_t reviewBytes = 0;
+    // Findings none of Safe, Review and Blocked counts: they go through a guided workflow.
+    std::int64_t workflowCount = 0;
 };
 
 struct ModuleScreenInput {

@@ -31,6 +31,7 @@ ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
         figures.reviewBytes = saturatingAdd(figures.reviewBytes, index.at(position).sizeBytes);
     }
     figures.blockedCount = static_cast<std::int64_t>(index.blocked.size());
+    figures.workflowCount = static_cast<std::int64_t>(index.workflow.size());
     return figures;
 }
 

@@ -102,6 +102,10 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
     p.vitalsEyebrow = "Vitals";
     p.vitalsTitle = "Thermal, battery, memory & disk";
     const bool knowsPhysical = input.memoryPhysicalBytes && *input.memoryPhysicalBytes >= 1;
+    // The startup disk reads in the file style, as on Silicon Health and every other screen; memory,
+    // swap and rates stay in binary units, labelled as such.
+    const LocaleFormatters formatters(input.localeIdentifier, input.formatting);
+    const auto diskBytes = [&formatters](std::int64_t bytes) { return formatters.fileSize(std::max<std::int64_t>(0, bytes)); };
     p.tiles = {
         {"Thermal state", capitalisedWords(input.thermalState), "Processor thermal pressure", "thermometer.medium",
          thermalAccent(input.thermalState)},
@@ -109,8 +113,8 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
         {"Memory used", input.memoryUsedBytes ? monitorBytes(*input.memoryUsedBytes) : "—",
          knowsPhysical ? "of " + monitorBytes(*input.memoryPhysicalBytes) + " unified" : "Reading memory…", "memorychip",
          "brand"},
-        {"Storage free", input.storage ? monitorBytes(input.storage->availableBytes) : "—",
-         input.storage ? "free of " + monitorBytes(input.storage->totalBytes) : "Reading startup disk…", "externaldrive",
+        {"Storage free", input.storage ? diskBytes(input.storage->availableBytes) : "—",
+         input.storage ? "free of " + diskBytes(input.storage->totalBytes) : "Reading startup disk…", "externaldrive",
          "sky"},
     };
 

@@ -1,6 +1,7 @@
 #include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
@@ -54,6 +55,8 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     if (!candidates) candidates = std::make_shared<const std::vector<ScanCandidate>>();
     index->candidates = candidates;
     const auto& list = *candidates;
+    // A folder listed with its own children (a storage map) holds their bytes once.
+    index->totalBytes = outermostItemBytes(list);
     index->groups = ScanResultGrouper().groups(list);
     index->dispositions.reserve(list.size());
     index->positionsByID.reserve(list.size());
@@ -65,7 +68,6 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         const auto disposition = vellScanSelectionDisposition(candidate);
         index->dispositions.push_back(disposition);
         index->positionsByID.emplace(candidate.id, i);
-        index->totalBytes = saturatingAdd(index->totalBytes, candidate.sizeBytes);
         switch (disposition) {
         case VellScanSelectionDisposition::autoSelected:
             if (resultsIndexSafeBehavior(candidate.behavior)) {

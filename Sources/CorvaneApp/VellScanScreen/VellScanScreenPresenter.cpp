@@ -47,8 +47,20 @@ public:
         return depthTitle() + " Scan is ready.";
     }
     std::string supportingLine() const {
-        if (in.isScanning || hasProgress()) return in.captions.progressDetailText;
+        if (in.isScanning || hasProgress()) return in.captions.progressDetailText + narrowScanNote();
         return vellScanDepthSummary(in.depth, in.policy);
+    }
+    // A module screen's scan covers fewer modules than VellScan would: its "1 of 1 module" must
+    // not read as the whole VellScan, so the line names what was scanned.
+    std::string narrowScanNote() const {
+        const std::size_t vellScanModules = in.policy.scanModules(in.enabledModules).size();
+        if (in.scanDisplayModules.empty() || in.scanDisplayModules.size() >= vellScanModules) return {};
+        std::string names;
+        for (const auto& counts : in.scanDisplayModules) {
+            if (!names.empty()) names += ", ";
+            names += moduleTitle(counts.module);
+        }
+        return " \u00B7 " + names + " only, not a full VellScan";
     }
     std::string moduleTitle(CorvaneModule module) const { return std::string(title(module, in.policy)); }
     std::string moduleSummary(CorvaneModule module) const { return std::string(shortSummary(module, in.policy)); }

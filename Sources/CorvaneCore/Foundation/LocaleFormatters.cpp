@@ -197,8 +197,10 @@ std::string formatFileSizeKBToGB(int64_t bytes, std::string_view systemLocaleIde
 
 namespace {
 
-// Binary units of the memory style, KB to TB: unit i counts 1024^(i + 1) bytes.
-constexpr std::array<Unit, 4> kBinaryUnits{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}}};
+// Binary units, KiB to TiB: unit i counts 1024^(i + 1) bytes. Their names say so: the file style
+// writes "GB" for 10^9 bytes, and one label for two sizes made the same disk read 251.97 GB here and
+// 270.55 GB there.
+constexpr std::array<Unit, 4> kBinaryUnits{{{"KiB", 0}, {"MiB", 1}, {"GiB", 2}, {"TiB", 2}}};
 
 __extension__ using BinaryWideUnsigned = unsigned __int128;
 
@@ -221,7 +223,7 @@ std::string formatBinaryByteCount(int64_t bytes) {
 }
 
 std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleIdentifier) {
-    if (bytes == 0) return "Zero KB";
+    if (bytes == 0) return "Zero KiB";
     const bool negative = bytes < 0;
     const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
 
@@ -235,7 +237,7 @@ std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleId
         scaled = binaryScaledRounded(magnitude, unit, fraction);
     }
 
-    // A count that rounds to nothing ("0 KB") carries no sign.
+    // A count that rounds to nothing ("0 KiB") carries no sign.
     return formatScaledUnit(negative && scaled > 0 ? "-" : "", scaled, fraction, kBinaryUnits[unit].name,
                             systemLocaleIdentifier);
 }

@@ -31,12 +31,13 @@ std::string formatFileSize(int64_t bytes);
 // The same with the system locale given explicitly (ICU identifier such as "de_DE").
 std::string formatFileSize(int64_t bytes, std::string_view systemLocaleIdentifier);
 
-// A byte count in powers of 1,024 (1 KB = 1,024 bytes), as memory sizes and transfer rates are
-// read: units KB to TB only, so counts below 1 KB show in KB ("0 KB" for 1 to 511 bytes) and counts
-// of a petabyte and more in TB. Otherwise the rules of formatFileSize: "Zero KB" for 0, KB with no
-// fraction digits, MB one, GB and TB two, trailing zeros dropped, half-to-even on the exact value,
-// a value that rounds up to 1,024 moves to the next unit, negative counts keep their sign, digits
-// and separators of the system locale.
+// A byte count in powers of 1,024 with the binary unit names (1 KiB = 1,024 bytes), as the live
+// monitor reads memory, swap and transfer rates: units KiB to TiB only, so counts below 1 KiB show
+// in KiB ("0 KiB" for 1 to 511 bytes) and counts of a pebibyte and more in TiB. Otherwise the rules
+// of formatFileSize: "Zero KiB" for 0, KiB with no fraction digits, MiB one, GiB and TiB two,
+// trailing zeros dropped, half-to-even on the exact value, a value that rounds up to 1,024 moves to
+// the next unit, negative counts keep their sign, digits and separators of the system locale.
+// Disk and file sizes are never written this way: they take formatFileSize everywhere.
 std::string formatBinaryByteCount(int64_t bytes);
 std::string formatBinaryByteCount(int64_t bytes, std::string_view systemLocaleIdentifier);
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
@@ -89,10 +90,8 @@ std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(con
             ++localAICount;
             localAIBytes = saturatingAdd(localAIBytes, candidate.sizeBytes);
         }
-        if (candidate.module == M::siliconHealth &&
-            (candidate.kind == CandidateKind::ssdSwapWriteRisk || candidate.kind == CandidateKind::memoryPressure)) {
-            ++swapSignals;
-        }
+        // The swap baseline card says there is no pressure to reduce.
+        if (candidate.module == M::siliconHealth && reportsSwapHealthSignal(candidate)) ++swapSignals;
     }
 
     std::vector<CorvaneRecommendation> cards;

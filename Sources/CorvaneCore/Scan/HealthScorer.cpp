@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
@@ -61,9 +62,8 @@ HealthSummary HealthScorer::score(const ScanReport& report, Date generatedAt) co
         deduct(10, "More than 50 GB of local AI models, caches, or vector stores are available for review.");
     }
 
-    const auto signals = countOf(report, [](const auto& c) {
-        return c.kind == CandidateKind::ssdSwapWriteRisk || c.kind == CandidateKind::memoryPressure;
-    });
+    // The swap baseline card reports that there is no pressure: it takes no points.
+    const auto signals = countOf(report, [](const auto& c) { return reportsSwapHealthSignal(c); });
     if (signals > 0) {
         deduct(std::min<long long>(3 * signals, 12),
                std::to_string(signals) + " Apple Silicon memory or SSD swap health signal(s) need review.");

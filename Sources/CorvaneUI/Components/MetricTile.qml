@@ -10,6 +10,8 @@ HoverLift {
     property string label
     property string value
     property string icon: "circle"
+    // A line under the label saying what the value is about; none when empty.
+    property string detail: ""
     property string tone: "neutral"
     readonly property var toneColor: Metrics.statToneColor(tone)
     readonly property color toneValue: Theme[toneColor.group][toneColor.name]
@@ -68,6 +70,22 @@ HoverLift {
                 font.weight: Theme.typo.eyebrow.weight
                 font.letterSpacing: 0.8
                 color: Theme.ink.tertiary
+                // A tile stretched to its row's height keeps its texts at the top: the last text
+                // takes the extra room below itself.
+                Layout.fillHeight: tile.detail.length === 0
+                verticalAlignment: Text.AlignTop
+                Accessible.ignored: true
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: tile.detail.length > 0
+                text: tile.detail
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.tertiary
+                wrapMode: Text.Wrap
+                Layout.fillHeight: true
+                verticalAlignment: Text.AlignTop
                 Accessible.ignored: true
             }
         }
