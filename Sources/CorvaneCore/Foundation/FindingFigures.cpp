@@ -29,12 +29,12 @@ bool findingPathBefore(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
+} // namespace
+
 bool findingPathContains(std::string_view outer, std::string_view inner) {
-    if (inner.size() <= outer.size() || !inner.starts_with(outer)) return false;
+    if (outer.empty() || inner.size() <= outer.size() || !inner.starts_with(outer)) return false;
     return outer.ends_with('/') || inner[outer.size()] == '/';
 }
-
-} // namespace
 
 std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {
     std::vector<const ScanCandidate*> held;

@@ -4,6 +4,7 @@
 // report something the findings do not say.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
@@ -14,6 +15,10 @@ namespace corvane {
 // does; a swap finding does unless it is the silicon health scanner's baseline card: classified
 // safe and measuring nothing (no swap in use, none written), which is information, not an issue.
 bool reportsSwapHealthSignal(const ScanCandidate& candidate);
+
+// Whether `inner` lies inside `outer` by whole components ("~" holds "~/a", "/a" holds "/a/b" but
+// not "/ab"); a path does not hold itself.
+bool findingPathContains(std::string_view outer, std::string_view inner);
 
 // The bytes the findings hold without counting anything twice: the sum of sizeBytes over the
 // findings whose path lies inside no other listed finding's path (a folder and its own children

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app::StorageMapPreviewPresenter {
@@ -10,14 +11,10 @@ namespace {
 
 constexpr std::size_t previewShownItems = 8;
 
-// Whether one path lies inside the other ("~/Library" holds "~/Library/Caches"; "~/Lib" does not).
+// Whether one path lies inside the other, or both name the same item.
 bool previewPathsNest(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
-    const auto inside = [](const std::string& inner, const std::string& outer) {
-        const bool slashEnded = outer.back() == '/';
-        return inner.size() > outer.size() && inner.starts_with(outer) && (slashEnded || inner[outer.size()] == '/');
-    };
-    return a == b || inside(a, b) || inside(b, a);
+    return a == b || findingPathContains(b, a) || findingPathContains(a, b);
 }
 
 } // namespace
