@@ -194,6 +194,7 @@ MosaicCard {
             RowLayout {
                 spacing: 8
                 PrimaryButton {
+                    visible: card.p.showsOpenSettings ?? true
                     symbol: "arrow.up.forward.app"
                     text: card.t.openSettings ?? ""
                     Accessible.name: card.t.openSettings ?? ""

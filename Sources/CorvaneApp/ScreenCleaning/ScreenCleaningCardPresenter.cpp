@@ -10,7 +10,20 @@
 
 namespace corvane::app {
 
-const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts() {
+const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts(HomeLayoutKind layout) {
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto texts = fixedTexts(HomeLayoutKind::macOS);
+        for (auto& [key, value] : texts) {
+            if (key == "startHint") {
+                value = "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Super key for one "
+                        "second to unlock early.";
+            } else if (key == "openSettingsHint") {
+                value = "No settings pane grants the input lock on this computer.";
+            }
+        }
+        return texts;
+    }();
+    if (layout == HomeLayoutKind::freedesktop) return desktopTexts;
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"title", "Screen Cleaning"},
         {"subtitle", "Locks keyboard, trackpad and mouse so you can wipe the display."},
@@ -44,7 +57,8 @@ const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresen
 }
 
 ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnapshot& snapshot, double selectedDuration,
-                                                        const std::optional<std::string>& finishSummary) {
+                                                        const std::optional<std::string>& finishSummary,
+                                                        HomeLayoutKind layout) {
     ScreenCleaningCard card;
     const auto& state = snapshot.state;
     card.statusText = std::string(state.statusText());
@@ -75,9 +89,10 @@ ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnap
         card.statusTone = "energy";
         card.controls = "permission";
         const auto reason = state.unavailableReason.value_or(ScreenCleaningUnavailableReason::accessibilityPermissionDenied);
-        card.permissionTitle = std::string(screenCleaningUnavailableTitle(reason));
-        card.permissionMessage = std::string(screenCleaningUnavailableMessage(reason));
-        card.permissionRecovery = std::string(screenCleaningUnavailableRecovery(reason));
+        card.permissionTitle = std::string(screenCleaningUnavailableTitle(reason, layout));
+        card.permissionMessage = std::string(screenCleaningUnavailableMessage(reason, layout));
+        card.permissionRecovery = std::string(screenCleaningUnavailableRecovery(reason, layout));
+        card.showsOpenSettings = layout != HomeLayoutKind::freedesktop;
         card.showsTryAgain = reason == ScreenCleaningUnavailableReason::eventTapUnavailable;
         break;
     }
@@ -141,6 +156,7 @@ QVariantMap screenCleaningCardVariant(const ScreenCleaningCard& card) {
         {"permissionMessage", text(card.permissionMessage)},
         {"permissionRecovery", text(card.permissionRecovery)},
         {"showsTryAgain", card.showsTryAgain},
+        {"showsOpenSettings", card.showsOpenSettings},
     };
 }
 

@@ -138,10 +138,13 @@ void ScreenCleaningController::selectDuration(double seconds) {
     publish();
 }
 
-QVariantMap ScreenCleaningController::texts() { return fixedTextsVariant(ScreenCleaningCardPresenter::fixedTexts()); }
+QVariantMap ScreenCleaningController::texts() {
+    return fixedTextsVariant(ScreenCleaningCardPresenter::fixedTexts(HomeLayout::processKind()));
+}
 
 void ScreenCleaningController::publish() {
-    presentationValue_ = screenCleaningCardVariant(ScreenCleaningCardPresenter::present(snapshot_, selectedDuration_, finishSummary()));
+    presentationValue_ = screenCleaningCardVariant(ScreenCleaningCardPresenter::present(snapshot_, selectedDuration_, finishSummary(),
+                                                                                     HomeLayout::processKind()));
     emit changed();
 }
 

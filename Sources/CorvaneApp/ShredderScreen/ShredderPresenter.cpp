@@ -27,7 +27,16 @@ const std::string& ShredderRowTexts::detail(const ShredQueue::QueueItem& item, c
     return found->second;
 }
 
-const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts() {
+const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts(HomeLayoutKind layout) {
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto texts = fixedTexts(HomeLayoutKind::macOS);
+        for (auto& [key, value] : texts) {
+            if (key == "limitsAccessibilityLabel") value = "Honest limits of shredding on file-system snapshots and SSDs";
+            if (key == "limitsAccessibilityValue") value = std::string(ShredderExecutor::desktopRecoverabilityCaveat);
+        }
+        return texts;
+    }();
+    if (layout == HomeLayoutKind::freedesktop) return desktopTexts;
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"editionEyebrow", "Edition"},
         {"editionTitle", "Shredder"},

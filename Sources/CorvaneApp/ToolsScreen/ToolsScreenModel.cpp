@@ -128,7 +128,7 @@ void ToolsScreenModel::launchTool(const QString& toolRawID) {
     if (!viewModel_) return;
     const auto id = parseCorvaneToolID(toolRawID.toStdString());
     if (!id || !exposesTool(CorvaneDistributionPolicy::current(), *id)) return;
-    if (const auto tool = ToolCatalog::shared().tool(*id)) viewModel_->launchTool(*tool);
+    if (const auto tool = ToolCatalog::ofProcess().tool(*id)) viewModel_->launchTool(*tool);
 }
 
 } // namespace corvane::app

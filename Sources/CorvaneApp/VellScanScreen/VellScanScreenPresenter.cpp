@@ -51,7 +51,7 @@ public:
         return vellScanDepthSummary(in.depth, in.policy);
     }
     std::string moduleTitle(CorvaneModule module) const { return std::string(title(module, in.policy)); }
-    std::string moduleSummary(CorvaneModule module) const { return std::string(shortSummary(module, in.policy)); }
+    std::string moduleSummary(CorvaneModule module) const { return std::string(shortSummary(module, in.policy, in.layout)); }
 };
 
 void vellScanHero(const VellScanFacts& facts, VellScanScreenPresentation& p) {
