@@ -70,7 +70,9 @@ std::vector<std::string> screenTexts(HomeLayoutKind layout) {
             input.layout = layout;
             input.state = SiliconHealthExtrasState::loaded;
             if (hasBattery) input.battery = battery;
-            input.disk = DiskHealthReport{.smartHealth = disk};
+            DiskHealthReport report;
+            report.smartHealth = disk;
+            input.disk = report;
             add(siliconHealthCardsPresentationVariant(SiliconHealthCardsPresenter::present(input)));
         }
     }

@@ -228,7 +228,7 @@ MosaicCard {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                SymbolIcon { Layout.alignment: Qt.AlignTop; name: "command"; pointSize: 11; color: Theme.ink.secondary; Accessible.ignored: true }
+                SymbolIcon { Layout.alignment: Qt.AlignTop; name: card.p.unlockSymbol ?? "command"; pointSize: 11; color: Theme.ink.secondary; Accessible.ignored: true }
                 Text { Layout.fillWidth: true; text: card.p.unlockHint ?? ""; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: Theme.typo.label; color: Theme.ink.secondary }
             }
             BrandProgressBar {

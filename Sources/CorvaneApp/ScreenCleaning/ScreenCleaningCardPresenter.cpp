@@ -11,19 +11,6 @@
 namespace corvane::app {
 
 const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts(HomeLayoutKind layout) {
-    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
-        auto texts = fixedTexts(HomeLayoutKind::macOS);
-        for (auto& [key, value] : texts) {
-            if (key == "startHint") {
-                value = "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Super key for one "
-                        "second to unlock early.";
-            } else if (key == "openSettingsHint") {
-                value = "No settings pane grants the input lock on this computer.";
-            }
-        }
-        return texts;
-    }();
-    if (layout == HomeLayoutKind::freedesktop) return desktopTexts;
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"title", "Screen Cleaning"},
         {"subtitle", "Locks keyboard, trackpad and mouse so you can wipe the display."},
@@ -53,7 +40,20 @@ const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresen
         {"tryAgainAccessibilityLabel", "Try locking input again"},
         {"tryAgainHint", "Retries the input lock."},
     };
-    return texts;
+    if (layout != HomeLayoutKind::freedesktop) return texts;
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto desktop = texts;
+        for (auto& [key, value] : desktop) {
+            if (key == "startHint") {
+                value = "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Super key for one "
+                        "second to unlock early.";
+            } else if (key == "openSettingsHint") {
+                value = "No settings pane grants the input lock on this computer.";
+            }
+        }
+        return desktop;
+    }();
+    return desktopTexts;
 }
 
 ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnapshot& snapshot, double selectedDuration,
@@ -117,6 +117,7 @@ ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnap
     card.showsClearResult = finishSummary.has_value();
     card.summary = finishSummary.value_or("");
     card.unlockHint = snapshot.unlockHint;
+    card.unlockSymbol = layout == HomeLayoutKind::freedesktop ? "lock" : "command";
     card.showsUnlockProgress = snapshot.unlockProgress > 0;
     card.unlockProgressPercent = std::isfinite(snapshot.unlockProgress) ? std::clamp(snapshot.unlockProgress, 0.0, 1.0) * 100 : 0;
     card.ringFraction = std::isfinite(snapshot.progress) ? std::clamp(1 - snapshot.progress, 0.0, 1.0) : 1;
@@ -157,6 +158,7 @@ QVariantMap screenCleaningCardVariant(const ScreenCleaningCard& card) {
         {"permissionRecovery", text(card.permissionRecovery)},
         {"showsTryAgain", card.showsTryAgain},
         {"showsOpenSettings", card.showsOpenSettings},
+        {"unlockSymbol", text(card.unlockSymbol)},
     };
 }
 

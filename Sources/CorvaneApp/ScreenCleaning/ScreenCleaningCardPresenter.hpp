@@ -49,6 +49,8 @@ struct ScreenCleaningCard {
     bool showsTryAgain = false;
     // Only the Mac has a settings pane that grants the lock; elsewhere no such button is offered.
     bool showsOpenSettings = true;
+    // Beside the unlock hint: the Command key's symbol on the Mac, a lock where Super unlocks.
+    std::string unlockSymbol = "command";
 };
 
 class ScreenCleaningCardPresenter {

@@ -28,15 +28,6 @@ const std::string& ShredderRowTexts::detail(const ShredQueue::QueueItem& item, c
 }
 
 const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts(HomeLayoutKind layout) {
-    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
-        auto texts = fixedTexts(HomeLayoutKind::macOS);
-        for (auto& [key, value] : texts) {
-            if (key == "limitsAccessibilityLabel") value = "Honest limits of shredding on file-system snapshots and SSDs";
-            if (key == "limitsAccessibilityValue") value = std::string(ShredderExecutor::desktopRecoverabilityCaveat);
-        }
-        return texts;
-    }();
-    if (layout == HomeLayoutKind::freedesktop) return desktopTexts;
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"editionEyebrow", "Edition"},
         {"editionTitle", "Shredder"},
@@ -99,7 +90,16 @@ const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixed
         {"completionTitle", "Completion summary"},
         {"completionAccessibilityLabel", "Shred completion summary"},
     };
-    return texts;
+    if (layout != HomeLayoutKind::freedesktop) return texts;
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto desktop = texts;
+        for (auto& [key, value] : desktop) {
+            if (key == "limitsAccessibilityLabel") value = "Honest limits of shredding on file-system snapshots and SSDs";
+            if (key == "limitsAccessibilityValue") value = std::string(ShredderExecutor::desktopRecoverabilityCaveat);
+        }
+        return desktop;
+    }();
+    return desktopTexts;
 }
 
 long long ShredderPresenter::percent(double fraction) {

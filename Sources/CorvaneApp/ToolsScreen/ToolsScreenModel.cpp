@@ -92,6 +92,7 @@ QVariantMap ToolsScreenModel::texts() { return fixedTextsVariant(ToolsPresenter:
 void ToolsScreenModel::rebuild() {
     ToolsInput input;
     input.policy = CorvaneDistributionPolicy::current();
+    input.layout = HomeLayout::processKind();
     if (viewModel_) {
         input.query = viewModel_->selectedToolQuery();
         input.frequentTools = &viewModel_->frequentTools();
