@@ -22,8 +22,17 @@ TEST(ActionFileMessages, FriendlyMessagesNameOnlyTheLastPathComponent) {
         {0, "Could not write: no space."},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(friendlyFileActionMessage({test.code, "Could not write: no space."}, "/home/me/Library/Mail"), test.expected)
+        EXPECT_EQ(friendlyFileActionMessage({test.code, "Could not write: no space."}, "/home/me/Library/Mail",
+                                            HomeLayoutKind::macOS),
+                  test.expected)
             << test.code;
+    }
+    // This desktop has no privacy switch to send the user to: a refusal is the item's permissions.
+    for (const int code : {EACCES, EPERM, EROFS}) {
+        EXPECT_EQ(friendlyFileActionMessage({code, "Could not write."}, "/home/me/.config/app", HomeLayoutKind::freedesktop),
+                  "The system denied access to app. You don't have permission to change this item; only items you own "
+                  "can be cleaned.")
+            << code;
     }
     EXPECT_EQ(alreadyCleanedMessage("/home/me/x.txt"), "Already cleaned — x.txt is no longer present.");
 }

@@ -131,7 +131,11 @@ TEST(ScreenCleaningController, FinishSummariesByState) {
         {ScreenCleaningState::finished(ScreenCleaningFinishReason::completed), "Done \u2014 input is live again after 1 minute.", "Finished"},
         {ScreenCleaningState::finished(ScreenCleaningFinishReason::hardCapReached),
          "Reached the 2 minutes safety limit \u2014 input released.", "Time limit reached"},
-        {ScreenCleaningState::finished(ScreenCleaningFinishReason::unlockGesture), "Unlocked early with the \u2318 hold gesture.", "Unlocked"},
+        // The key that unlocks is the layout's: Super on this desktop, Command on the Mac.
+        {ScreenCleaningState::finished(ScreenCleaningFinishReason::unlockGesture),
+         HomeLayout::processKind() == HomeLayoutKind::freedesktop ? "Unlocked early with the Super key hold."
+                                                                  : "Unlocked early with the \u2318 hold gesture.",
+         "Unlocked"},
         {ScreenCleaningState::finished(ScreenCleaningFinishReason::appTerminated), "Input lock released when Corvane quit.", "Released on quit"},
         {ScreenCleaningState::unavailable(ScreenCleaningUnavailableReason::accessibilityPermissionDenied), std::nullopt, "Permission needed"},
         {ScreenCleaningState::idle(), std::nullopt, "Ready"},

@@ -51,7 +51,8 @@ StorageNode mapViewTree() {
 StorageMapViewState mapViewBuilt(StorageNode root) {
     StorageMapViewState state;
     state.isBuildingTree = true;
-    StorageMapViewRules::finishBuild(state, std::make_shared<const StorageMapTree>(std::move(root)), "/r");
+    StorageMapViewRules::finishBuild(state, std::make_shared<const StorageMapTree>(std::move(root)), "/r",
+                                     HomeLayoutKind::macOS);
     return state;
 }
 
@@ -135,7 +136,8 @@ TEST(StorageMapViewRules, BreadcrumbJumpsAreRecordedSoBackReturnsDeeper) {
     EXPECT_FALSE(state.selectionState.selectedPath);
     EXPECT_FALSE(state.statusMessage);
     EXPECT_FALSE(StorageMapViewRules::beginBuild(state, true)); // one build at a time
-    StorageMapViewRules::finishBuild(state, std::make_shared<const StorageMapTree>(mapViewTree()), "/r");
+    StorageMapViewRules::finishBuild(state, std::make_shared<const StorageMapTree>(mapViewTree()), "/r",
+                                     HomeLayoutKind::macOS);
     EXPECT_EQ(mapViewCurrent(state), "/r");
     EXPECT_TRUE(state.navigationState->backStack.empty());
 }
@@ -394,7 +396,10 @@ TEST_F(StorageMapControllerTest, AMissingRootSaysItCouldNotBeReadAndTheHomeBuild
     ASSERT_TRUE(waitIdle(controller));
     EXPECT_EQ(controller.presentation().value("phase").toString(), "notBuilt");
     EXPECT_EQ(controller.presentation().value("emptyDetail").toString().toStdString(),
-              "Corvane could not read " + missing.string() + ". Grant Full Disk Access or pick a readable folder.");
+              "Corvane could not read " + missing.string() +
+                  (HomeLayout::processKind() == HomeLayoutKind::freedesktop
+                       ? ". You don't have permission to read this folder; choose a folder you can read."
+                       : ". Grant Full Disk Access or pick a readable folder."));
 
     home.write("Docs/a.txt", std::string(9000, 'a'));
     controller.setScanRoot(QString());

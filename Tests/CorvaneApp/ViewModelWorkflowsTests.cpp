@@ -19,8 +19,14 @@ ScanCandidate workflowFinding(RemovalBehavior behavior, std::map<std::string, st
     return candidate;
 }
 
+// The written instructions name the places of the layout this process runs under.
+bool workflowDesktop() { return HomeLayout::processKind() == HomeLayoutKind::freedesktop; }
+
 TEST_F(WorkflowRoadTest, PermissionFindingsOpenOnlySystemSettingsAddressesAndSayOpenedOnlyWhenOpened) {
     const std::string settings = "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera";
+    const char* revokeInstruction =
+        workflowDesktop() ? "Revoke this app permission in your desktop's Settings or the app's own settings."
+                          : "Open System Settings and revoke this app permission from the relevant Privacy & Security pane.";
     const struct {
         const char* label;
         std::map<std::string, std::string> metadata;
@@ -30,12 +36,10 @@ TEST_F(WorkflowRoadTest, PermissionFindingsOpenOnlySystemSettingsAddressesAndSay
     } cases[] = {
         {"opened", {{"settingsURL", settings}}, true, {settings},
          "Opened System Settings \u2014 revoke the Camera for Zoom permission there."},
-        {"refused by the desktop", {{"settingsURL", settings}}, false, {settings},
-         "Open System Settings and revoke this app permission from the relevant Privacy & Security pane."},
+        {"refused by the desktop", {{"settingsURL", settings}}, false, {settings}, revokeInstruction},
         {"another scheme is never opened", {{"settingsURL", "https://example.invalid/x"}, {"managementAction", "Use tccutil."}},
          true, {}, "Use tccutil."},
-        {"no address", {}, true, {},
-         "Open System Settings and revoke this app permission from the relevant Privacy & Security pane."},
+        {"no address", {}, true, {}, revokeInstruction},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -52,7 +56,9 @@ TEST_F(WorkflowRoadTest, OtherFindingsGetTheInstructionATheirToolTheFileManagerO
     auto model = makeModel();
     model->openCandidateWorkflow(workflowFinding(RemovalBehavior::disable));
     EXPECT_EQ(model->actionExecutionMessage(),
-              "Open System Settings \u2192 Users & Groups \u2192 Login Items to disable Camera for Zoom.");
+              workflowDesktop()
+                  ? "Turn off Camera for Zoom in your desktop's startup applications, or remove its autostart entry."
+                  : "Open System Settings \u2192 Users & Groups \u2192 Login Items to disable Camera for Zoom.");
     model->openCandidateWorkflow(workflowFinding(RemovalBehavior::disable, {{"managementAction", "Remove it from autostart."}}));
     EXPECT_EQ(model->actionExecutionMessage(), "Remove it from autostart.");
 

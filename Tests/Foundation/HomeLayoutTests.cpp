@@ -92,6 +92,34 @@ TEST(HomeLayout, MacOSKeepsEveryPlaceAsNamedAndTheEnvironmentChooses) {
 }
 
 // Where startup items are registered: the launch folders as named, and under freedesktop their
+// The system's autostart entries are read from every folder of $XDG_CONFIG_DIRS, most important
+// first; a relative or repeated folder counts for nothing, and none usable means /etc/xdg.
+TEST(HomeLayout, SystemAutostartFoldersFollowTheConfigDirs) {
+    const fs::path home = "/h/ann";
+    const auto autostartFolders = [&](const HomeLayout::Environment& environment) {
+        std::vector<fs::path> folders;
+        for (const auto& folder : HomeLayout::freedesktop(home, environment).launchItemFolders(home, "/r", false)) {
+            if (folder.scope == LaunchItemScope::systemAgent) folders.push_back(folder.folder);
+        }
+        return folders;
+    };
+    const struct {
+        const char* dirs;
+        std::vector<fs::path> expected;
+    } cases[] = {
+        {"/etc/xdg/xdg-ubuntu:/usr/share/upstart/xdg:/etc/xdg",
+         {"/r/etc/xdg/xdg-ubuntu/autostart", "/r/usr/share/upstart/xdg/autostart", "/r/etc/xdg/autostart"}},
+        {"/opt/conf", {"/r/opt/conf/autostart"}},
+        {"relative::/opt/conf:/opt/conf", {"/r/opt/conf/autostart"}},
+        {"relative", {"/r/etc/xdg/autostart"}},
+        {"", {"/r/etc/xdg/autostart"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(autostartFolders({{"XDG_CONFIG_DIRS", c.dirs}}), c.expected) << c.dirs;
+    }
+    EXPECT_EQ(autostartFolders({}), std::vector<fs::path>{"/r/etc/xdg/autostart"});
+}
+
 // Linux twins after each group, with the desktop and search path of the session.
 TEST(HomeLayout, StartupItemFoldersAndTheSessionTheyAreReadFor) {
     using Format = LaunchItemFormat;

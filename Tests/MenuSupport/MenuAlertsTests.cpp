@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/MenuSupport/MenuAlerts.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardRules.hpp"
 
 namespace corvane {
 namespace {
@@ -93,6 +94,24 @@ TEST(MenuAlertPolicyTest, SwapPressureLevels) {
         EXPECT_EQ(alert->id, "swapWritePressure");
         EXPECT_EQ(alert->action, MenuQuickAction::reviewSwap);
     }
+}
+
+// A computer that is no Mac has no unified memory: the alert and the quick action say swap writes.
+TEST(MenuAlertPolicyTest, SwapTextsOfTheFreedesktopLayoutNameNoUnifiedMemory) {
+    const ScanReport report{.candidates = {menuAlertSilicon(CandidateKind::memoryPressure)}};
+    const auto detailIn = [&](HomeLayoutKind layout) {
+        return MenuAlertPolicy::swapWritePressureAlert(report, menuAlertTestBytes, layout)->detail;
+    };
+    EXPECT_EQ(detailIn(HomeLayoutKind::freedesktop), "1 memory source(s) may increase swap writes.");
+    EXPECT_EQ(detailIn(HomeLayoutKind::macOS), "1 memory source(s) may increase unified-memory swap writes.");
+    const auto hintIn = [&](HomeLayoutKind layout) {
+        for (const auto& item : MenuQuickActionProvider::actions(report, {}, CorvaneDistributionPolicy(), layout)) {
+            if (item.action == MenuQuickAction::reviewSwap) return item.reason;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(hintIn(HomeLayoutKind::freedesktop), "Open Silicon Health to reduce SSD swap writes.");
+    EXPECT_EQ(hintIn(HomeLayoutKind::macOS), "Open Silicon Health to reduce unified-memory SSD swap writes.");
 }
 
 TEST(MenuAlertPolicyTest, EveryRuleInOrderAndOnlyTheMonitorSwitchEmptiesTheList) {

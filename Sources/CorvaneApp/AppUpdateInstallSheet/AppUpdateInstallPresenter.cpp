@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -95,7 +97,8 @@ int AppUpdateInstallPresenter::percent(double fraction) {
 }
 
 AppUpdateInstallPresentation AppUpdateInstallPresenter::present(const AppUpdateInstallSheetState& state,
-                                                                const AppUpdateRequestFacts& facts) {
+                                                                const AppUpdateRequestFacts& facts,
+                                                                HomeLayoutKind layout) {
     const auto& app = facts.appName;
     AppUpdateInstallPresentation out;
     out.accessibilityLabel = "App update install sheet for " + app;
@@ -122,7 +125,10 @@ AppUpdateInstallPresentation AppUpdateInstallPresenter::present(const AppUpdateI
         out.footerNote = "Quit " + app + " before installing. A backup of the current version is kept for rollback.";
         break;
     case Phase::installing: out.footerNote = "Do not close this window while the update is being applied."; break;
-    default: out.footerNote = "Nothing changes on your Mac until every check passes and you confirm."; break;
+    default:
+        out.footerNote = "Nothing changes on your " + std::string(PlatformTerms(layout)[PlatformTerm::mac]) +
+                         " until every check passes and you confirm.";
+        break;
     }
 
     out.showsClose = state.phase == Phase::requiresUserInstaller || state.phase == Phase::installed;

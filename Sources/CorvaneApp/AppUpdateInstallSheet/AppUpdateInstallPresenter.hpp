@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallSheetState.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::app {
 
@@ -77,7 +78,9 @@ struct AppUpdateInstallPresenter {
     static std::string packageKindLabel(std::string_view packageURL);
     // The fraction in whole percent, halves away from zero; NaN counts as 0.
     static int percent(double fraction);
-    static AppUpdateInstallPresentation present(const AppUpdateInstallSheetState& state, const AppUpdateRequestFacts& facts);
+    // `layout` names the machine in the footer ("your Mac") by its words (PlatformTerms).
+    static AppUpdateInstallPresentation present(const AppUpdateInstallSheetState& state, const AppUpdateRequestFacts& facts,
+                                                HomeLayoutKind layout = HomeLayoutKind::macOS);
 };
 
 } // namespace corvane::app

@@ -25,7 +25,7 @@ AppUpdateInstallSession::AppUpdateInstallSession(std::shared_ptr<const AppUpdate
 AppUpdateInstallSession::~AppUpdateInstallSession() { relay_.detach(); }
 
 AppUpdateInstallPresentation AppUpdateInstallSession::current() const {
-    return AppUpdateInstallPresenter::present(state_, AppUpdateRequestFacts::of(request_));
+    return AppUpdateInstallPresenter::present(state_, AppUpdateRequestFacts::of(request_), HomeLayout::processKind());
 }
 
 QVariantMap AppUpdateInstallSession::presentation() const { return appUpdateInstallPresentationVariant(current()); }

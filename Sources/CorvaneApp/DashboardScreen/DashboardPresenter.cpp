@@ -384,7 +384,7 @@ std::string dashboardCareDetail(const DashboardFacts& facts, CorvaneModule modul
 
 std::string dashboardCareSpokenValue(const DashboardFacts& facts, CorvaneModule module) {
     const auto& in = facts.in;
-    const std::string summary(shortSummary(module, in.policy));
+    const std::string summary(shortSummary(module, in.policy, in.layout));
     if (!in.isScanning && !facts.report()) return "Not scanned. " + summary;
     std::int64_t bytes = 0;
     std::string scope;

@@ -387,7 +387,7 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         // only says why the score is not current.
         outcome->health = outcome->cancelled
                               ? cancelledScanHealth(scoreAtStart, outcome->completedCount, moduleCount, clock())
-                              : HealthScorer().score(report, clock());
+                              : HealthScorer(HomeLayout::processKind()).score(report, clock());
         try {
             activityStore->recordScan(report, outcome->health, std::nullopt, std::nullopt,
                                       outcome->cancelled ? "cancelled" : "completed", outcome->completedCount,
@@ -419,7 +419,7 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         if (openTool) {
             outcome->relaunchedToolID = openTool;
             try {
-                outcome->relaunchedTool = ToolCatalog::shared().launch(*openTool, &report, nullptr, clock());
+                outcome->relaunchedTool = ToolCatalog::ofProcess().launch(*openTool, &report, nullptr, clock());
             } catch (const std::exception&) {
                 outcome->relaunchedTool.reset();
             }
@@ -470,7 +470,7 @@ void CorvaneViewModel::finishScan(std::shared_ptr<ScanOutcome> outcome) {
             relaunched = std::move(outcome->relaunchedTool);
         } else {
             try {
-                relaunched = ToolCatalog::shared().launch(activeToolLaunch_->tool.id, report_ ? &*report_ : nullptr,
+                relaunched = ToolCatalog::ofProcess().launch(activeToolLaunch_->tool.id, report_ ? &*report_ : nullptr,
                                                           nullptr, now());
             } catch (const std::exception&) {
                 relaunched.reset();

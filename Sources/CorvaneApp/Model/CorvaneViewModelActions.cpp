@@ -198,14 +198,14 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
     report_ = std::move(updated);
     reportCandidateCounts_ = candidateCountsByModule(report_->candidates);
     selectionPlan_ = selectionPlanner_->plan(report_->candidates);
-    health_ = HealthScorer().score(*report_, now());
+    health_ = HealthScorer(HomeLayout::processKind()).score(*report_, now());
     emit reportChanged();
     emit healthChanged();
     refreshReadinessAndRecommendations(report_, health_);
     if (activeToolLaunch_) {
         // Counted again against the new report; not a new launch, so the usage count stays.
         try {
-            if (auto relaunched = ToolCatalog::shared().launch(activeToolLaunch_->tool.id, &*report_, nullptr, now())) {
+            if (auto relaunched = ToolCatalog::ofProcess().launch(activeToolLaunch_->tool.id, &*report_, nullptr, now())) {
                 activeToolLaunch_ = std::move(relaunched);
             }
         } catch (const std::exception&) {

@@ -51,7 +51,7 @@ std::vector<ScanIssue> CorvaneViewModel::moduleScreenIssues(CorvaneModule module
 }
 
 void CorvaneViewModel::launchToolNamed(const QString& toolRawID) {
-    if (const auto tool = ToolCatalog::shared().toolWithRawID(toolRawID.toStdString())) launchTool(*tool);
+    if (const auto tool = ToolCatalog::ofProcess().toolWithRawID(toolRawID.toStdString())) launchTool(*tool);
 }
 
 void CorvaneViewModel::exitToolScope() {

@@ -59,7 +59,7 @@ QObject* CorvaneViewModel::makeSchedulingSettingsModel() {
         // Stand-in services: a runner over this view model's own files whose timer never starts.
         schedulingRunner_ = MaintenanceScheduleRunner::make({MaintenanceScheduleStore::forUser(paths_),
                                                              MaintenanceScheduleRunStore::forUser(paths_),
-                                                             MaintenanceScheduler(),
+                                                             MaintenanceScheduler({}, HomeLayout::processKind()),
                                                              std::make_shared<MaintenanceExecutorTaskRunner>(),
                                                              std::make_shared<InMemoryMaintenanceReminderDeliverer>(),
                                                              nullptr,

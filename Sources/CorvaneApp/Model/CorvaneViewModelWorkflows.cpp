@@ -52,17 +52,22 @@ void CorvaneViewModel::openCandidateWorkflow(const ScanCandidate& candidate) {
             actionExecutionMessage_ = "Opened System Settings \u2014 revoke the " + name + " permission there.";
         } else {
             actionExecutionMessage_ = workflowManagementActionOr(
-                candidate, "Open System Settings and revoke this app permission from the relevant Privacy & Security pane.");
+                candidate, HomeLayout::processKind() == HomeLayoutKind::freedesktop
+                               ? "Revoke this app permission in your desktop's Settings or the app's own settings."
+                               : "Open System Settings and revoke this app permission from the relevant Privacy & "
+                                 "Security pane.");
         }
         break;
     }
     case RemovalBehavior::disable:
         // No login-items pane to open here: the written instruction.
         actionExecutionMessage_ = workflowManagementActionOr(
-            candidate, "Open System Settings \u2192 Users & Groups \u2192 Login Items to disable " + name + ".");
+            candidate, HomeLayout::processKind() == HomeLayoutKind::freedesktop
+                           ? "Turn off " + name + " in your desktop's startup applications, or remove its autostart entry."
+                           : "Open System Settings \u2192 Users & Groups \u2192 Login Items to disable " + name + ".");
         break;
     default: {
-        for (const auto& tool : ToolCatalog::shared().tools()) {
+        for (const auto& tool : ToolCatalog::ofProcess().tools()) {
             if (!tool.scope.matches(candidate)) continue;
             launchTool(tool);
             const std::int64_t count = activeToolLaunch_ ? activeToolLaunch_->matchingCandidateCount : 0;
@@ -100,7 +105,7 @@ void CorvaneViewModel::revealCandidateInFinder(const ScanCandidate& candidate) {
 
 void CorvaneViewModel::launchTool(const CorvaneTool& tool) {
     try {
-        activeToolLaunch_ = ToolCatalog::shared().launch(tool.id, report_ ? &*report_ : nullptr, &toolUsageStore_, now());
+        activeToolLaunch_ = ToolCatalog::ofProcess().launch(tool.id, report_ ? &*report_ : nullptr, &toolUsageStore_, now());
     } catch (const std::exception&) {
         activeToolLaunch_.reset();
     }

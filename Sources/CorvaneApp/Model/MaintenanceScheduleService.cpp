@@ -23,7 +23,7 @@ MaintenanceScheduleRunnerConfiguration MaintenanceScheduleService::configuration
     };
     MaintenanceScheduleRunnerConfiguration config{MaintenanceScheduleStore::forUser(paths),
                                                   MaintenanceScheduleRunStore::forUser(paths),
-                                                  MaintenanceScheduler(),
+                                                  MaintenanceScheduler({}, HomeLayout::processKind()),
                                                   std::make_shared<MaintenanceExecutorTaskRunner>(),
                                                   deliverer,
                                                   std::make_shared<SystemMaintenanceScheduleClock>(),

@@ -10,7 +10,7 @@ void WidgetSnapshotService::refresh(const WidgetSnapshotInputs& inputs) {
     try {
         const DashboardModel dashboard =
             DashboardBuilder().build(inputs.report, inputs.health, inputs.activitySummary, inputs.permissionReport,
-                                     inputs.recommendations, inputs.systemSnapshot, ToolCatalog::shared().tools(), 6);
+                                     inputs.recommendations, inputs.systemSnapshot, ToolCatalog::ofProcess().tools(), 6);
         writer_.write(WidgetSnapshotFactory::snapshot(dashboard, inputs.systemSnapshot, inputs.nextScheduledRunAt,
                                                       std::nullopt, 3, inputs.now));
     } catch (const std::exception&) {

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "CorvaneApp/ModuleScreen/OneLineText.hpp"
+#include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
@@ -173,7 +174,10 @@ AppInventoryPresentation present(const AppInventoryInput& input) {
     panel.publisherText = app->publisher ? *app->publisher : app->bundleIdentifier ? *app->bundleIdentifier : "Unknown publisher";
     panel.icon = iconSource(*app);
     const bool isMeasured = measured(*app);
-    if (!isMeasured) {
+    if (DesktopApplications::isDesktopRecord(*app)) {
+        // A desktop application has no code signature to check (its package manager verifies
+        // packages), so no signature pill says anything about it.
+    } else if (!isMeasured) {
         panel.pills.push_back({"Checking signature", "neutral"});
     } else if (app->signatureStatus == "valid") {
         panel.pills.push_back({"Signed", "brand"});
@@ -191,8 +195,9 @@ AppInventoryPresentation present(const AppInventoryInput& input) {
     panel.rows = {{"Size on disk", sizeText(*app)},
                   {"Last opened", lastOpened},
                   {"Location", oneLineText(std::filesystem::path(app->path).parent_path().string())}};
-    panel.note = "Uninstall reviews the app bundle and its related support files first. Nothing moves to Trash until "
-                 "you confirm the list.";
+    panel.note = std::string("Uninstall reviews the ") +
+                 (input.layout == HomeLayoutKind::freedesktop ? "app" : "app bundle") +
+                 " and its related support files first. Nothing moves to Trash until you confirm the list.";
     panel.uninstallTitle = input.isPreparingAppUninstall ? "Reviewing\u2026" : "Review uninstall";
     panel.uninstallEnabled = !input.isPreparingAppUninstall && !input.isScanning && !input.isExecutingActions;
     panel.uninstallAccessibilityLabel = "Review uninstall for " + app->name;

@@ -92,7 +92,7 @@ ModuleHero moduleHero(const ModuleFacts& f) {
     const std::string pending = pendingStatDetail(f);
     ModuleHero hero;
     hero.eyebrow = moduleUpper(f.title);
-    hero.headline = std::string(heroHeadline(f.in.module, f.in.policy));
+    hero.headline = std::string(heroHeadline(f.in.module, f.in.policy, f.in.layout));
     hero.stats = {
         moduleHeroStat("Findings", result, f.in.displayCandidateCount, moduleFindingsDetail(f), "neutral"),
         moduleHeroStat("Safe", result, plan.selectedCount, result ? f.size(plan.selectedBytes) : pending,
@@ -110,7 +110,7 @@ ModuleHero moduleHero(const ModuleFacts& f) {
     else if (f.state.isQueuedScanModule) status = "Queued in the current VellScan";
     else if (result) status = "Last scan results are available";
     else status = "Not scanned";
-    const std::string opening = hero.headline + " " + std::string(surfaceSummary(f.in.module, f.in.policy)) + " ";
+    const std::string opening = hero.headline + " " + std::string(surfaceSummary(f.in.module, f.in.policy, f.in.layout)) + " ";
     if (!result && !f.state.inScan) {
         hero.accessibilityValue = opening + status + ".";
     } else {
@@ -251,7 +251,7 @@ ModuleResults moduleResults(const ModuleFacts& f) {
         if (f.launch) toolName = f.launch->tool.displayName;
         results.empty = {std::string(emptyStateIcon(f.in.module)),
                          state.hasModuleScanResult ? "No findings" : "Not scanned yet",
-                         emptyStateDetail(f.in.module, state.hasModuleScanResult, toolName, f.in.policy),
+                         emptyStateDetail(f.in.module, state.hasModuleScanResult, toolName, f.in.policy, f.in.layout),
                          f.in.isScanning ? std::string() : "Scan " + f.title};
     }
     return results;

@@ -12,6 +12,7 @@
 #include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentation.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 #include "CorvaneCore/Safety/DatabaseStatusCards.hpp"
@@ -48,6 +49,8 @@ struct ModuleFindingFigures {
 struct ModuleScreenInput {
     CorvaneModule module = CorvaneModule::clean;
     CorvaneDistributionPolicy policy;
+    // The words for this desktop's hardware and tools in the module's texts.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 
     bool isScanning = false;
     bool isExecutingActions = false;

@@ -46,6 +46,7 @@ ModuleScreenInput ModuleScreenPublisher::input() const {
     ModuleScreenInput in;
     in.module = module;
     in.policy = CorvaneDistributionPolicy::current();
+    in.layout = HomeLayout::processKind();
     in.isScanning = vm.isScanning();
     in.isExecutingActions = vm.isExecutingActions();
     in.scanControlState = vm.scanControlState();
@@ -82,7 +83,7 @@ ModuleScreenInput ModuleScreenPublisher::input() const {
     in.findings = figures_;
     in.findings.issueCount = static_cast<std::int64_t>(vm.moduleScreenIssues(module).size());
     in.activeToolLaunch = vm.activeToolLaunch();
-    in.tools = ToolCatalog::shared().tools();
+    in.tools = ToolCatalog::ofProcess().tools();
     in.databaseStatusCards = vm.databaseStatusCards();
     in.installedAppCount = static_cast<std::int64_t>(vm.installedApps().size());
     in.isScanningAppInventory = vm.isScanningAppInventory();

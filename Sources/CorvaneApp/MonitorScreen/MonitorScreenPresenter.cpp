@@ -47,6 +47,9 @@ std::string batteryValue(const std::optional<BatteryMetric>& battery) {
     return std::to_string(*battery->percent) + "%";
 }
 
+// The Mac's memory is the chip's shared (unified) memory; a PC's is just its installed memory.
+static std::string physicalMemoryWord(HomeLayoutKind layout) { return layout == HomeLayoutKind::freedesktop ? "" : " unified"; }
+
 std::string batteryDetail(const std::optional<BatteryMetric>& battery, HomeLayoutKind layout) {
     if (!battery) return "Reading power source…";
     if (!battery->percent) return "No battery on " + std::string(PlatformTerms(layout)[PlatformTerm::thisMac]);
@@ -111,7 +114,8 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
          thermalAccent(input.thermalState)},
         {"Battery", batteryValue(input.battery), batteryDetail(input.battery, input.layout), "battery.75percent", "mint"},
         {"Memory used", input.memoryUsedBytes ? monitorBytes(*input.memoryUsedBytes) : "—",
-         knowsPhysical ? "of " + monitorBytes(*input.memoryPhysicalBytes) + " unified" : "Reading memory…", "memorychip",
+         knowsPhysical ? "of " + monitorBytes(*input.memoryPhysicalBytes) + physicalMemoryWord(input.layout)
+                       : "Reading memory…", "memorychip",
          "brand"},
         {"Storage free", input.storage ? diskBytes(input.storage->availableBytes) : "—",
          input.storage ? "free of " + diskBytes(input.storage->totalBytes) : "Reading startup disk…", "externaldrive",

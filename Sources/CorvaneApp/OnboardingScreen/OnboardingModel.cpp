@@ -25,7 +25,8 @@ OnboardingInput OnboardingModel::input() const {
     const auto& vm = *viewModel_;
     input.permissionReport = vm.permissionReport();
     for (const auto& item : OnboardingPresenter::listedItems(input.permissionReport)) {
-        if (item.status != PermissionReadinessStatus::ready) {
+        // A row without a repair (nothing the app can do for it here) offers no button.
+        if (item.status != PermissionReadinessStatus::ready && item.repairAction != PermissionRepairAction::none) {
             input.repairActionTitles[item.id] = vm.repairPlan(item).primaryActionTitle;
         }
     }

@@ -100,12 +100,10 @@ OnboardingPermissions OnboardingPresenter::permissions(const OnboardingInput& in
         row.pillText = look.text;
         row.pillTone = look.tone;
         row.pillHint = item.message;
-        row.hasRepair = item.status != PermissionReadinessStatus::ready;
-        if (row.hasRepair) {
-            const auto found = input.repairActionTitles.find(item.id);
-            const std::string action = found != input.repairActionTitles.end() ? found->second : std::string();
-            row.repair = {action, "", action + " for " + item.title, item.recovery};
-        }
+        // A row offers a button only for a repair the app has (the model names it).
+        const auto found = input.repairActionTitles.find(item.id);
+        row.hasRepair = item.status != PermissionReadinessStatus::ready && found != input.repairActionTitles.end();
+        if (row.hasRepair) row.repair = {found->second, "", found->second + " for " + item.title, item.recovery};
         row.dividerAfter = i + 1 < listed.size();
         block.rows.push_back(std::move(row));
     }

@@ -16,6 +16,7 @@ ScreenCleaningController::Services systemScreenCleaningServices() {
 } // namespace
 
 SystemScreenCleaningController::SystemScreenCleaningController(QObject* parent)
-    : ScreenCleaningController(ScreenCleaningConfiguration::standard(), systemScreenCleaningServices(), parent) {}
+    : ScreenCleaningController(ScreenCleaningConfiguration::standard(HomeLayout::processKind()),
+                               systemScreenCleaningServices(), parent) {}
 
 } // namespace corvane::app

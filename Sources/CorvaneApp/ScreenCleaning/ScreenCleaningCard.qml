@@ -194,6 +194,7 @@ MosaicCard {
             RowLayout {
                 spacing: 8
                 PrimaryButton {
+                    visible: card.p.showsOpenSettings ?? true
                     symbol: "arrow.up.forward.app"
                     text: card.t.openSettings ?? ""
                     Accessible.name: card.t.openSettings ?? ""
@@ -227,7 +228,7 @@ MosaicCard {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                SymbolIcon { Layout.alignment: Qt.AlignTop; name: "command"; pointSize: 11; color: Theme.ink.secondary; Accessible.ignored: true }
+                SymbolIcon { Layout.alignment: Qt.AlignTop; name: card.p.unlockSymbol ?? "command"; pointSize: 11; color: Theme.ink.secondary; Accessible.ignored: true }
                 Text { Layout.fillWidth: true; text: card.p.unlockHint ?? ""; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: Theme.typo.label; color: Theme.ink.secondary }
             }
             BrandProgressBar {

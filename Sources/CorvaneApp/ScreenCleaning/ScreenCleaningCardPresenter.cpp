@@ -10,7 +10,7 @@
 
 namespace corvane::app {
 
-const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts() {
+const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts(HomeLayoutKind layout) {
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"title", "Screen Cleaning"},
         {"subtitle", "Locks keyboard, trackpad and mouse so you can wipe the display."},
@@ -40,11 +40,25 @@ const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresen
         {"tryAgainAccessibilityLabel", "Try locking input again"},
         {"tryAgainHint", "Retries the input lock."},
     };
-    return texts;
+    if (layout != HomeLayoutKind::freedesktop) return texts;
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto desktop = texts;
+        for (auto& [key, value] : desktop) {
+            if (key == "startHint") {
+                value = "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Super key for one "
+                        "second to unlock early.";
+            } else if (key == "openSettingsHint") {
+                value = "No settings pane grants the input lock on this computer.";
+            }
+        }
+        return desktop;
+    }();
+    return desktopTexts;
 }
 
 ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnapshot& snapshot, double selectedDuration,
-                                                        const std::optional<std::string>& finishSummary) {
+                                                        const std::optional<std::string>& finishSummary,
+                                                        HomeLayoutKind layout) {
     ScreenCleaningCard card;
     const auto& state = snapshot.state;
     card.statusText = std::string(state.statusText());
@@ -75,9 +89,10 @@ ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnap
         card.statusTone = "energy";
         card.controls = "permission";
         const auto reason = state.unavailableReason.value_or(ScreenCleaningUnavailableReason::accessibilityPermissionDenied);
-        card.permissionTitle = std::string(screenCleaningUnavailableTitle(reason));
-        card.permissionMessage = std::string(screenCleaningUnavailableMessage(reason));
-        card.permissionRecovery = std::string(screenCleaningUnavailableRecovery(reason));
+        card.permissionTitle = std::string(screenCleaningUnavailableTitle(reason, layout));
+        card.permissionMessage = std::string(screenCleaningUnavailableMessage(reason, layout));
+        card.permissionRecovery = std::string(screenCleaningUnavailableRecovery(reason, layout));
+        card.showsOpenSettings = layout != HomeLayoutKind::freedesktop;
         card.showsTryAgain = reason == ScreenCleaningUnavailableReason::eventTapUnavailable;
         break;
     }
@@ -102,6 +117,7 @@ ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnap
     card.showsClearResult = finishSummary.has_value();
     card.summary = finishSummary.value_or("");
     card.unlockHint = snapshot.unlockHint;
+    card.unlockSymbol = layout == HomeLayoutKind::freedesktop ? "lock" : "command";
     card.showsUnlockProgress = snapshot.unlockProgress > 0;
     card.unlockProgressPercent = std::isfinite(snapshot.unlockProgress) ? std::clamp(snapshot.unlockProgress, 0.0, 1.0) * 100 : 0;
     card.ringFraction = std::isfinite(snapshot.progress) ? std::clamp(1 - snapshot.progress, 0.0, 1.0) : 1;
@@ -141,6 +157,8 @@ QVariantMap screenCleaningCardVariant(const ScreenCleaningCard& card) {
         {"permissionMessage", text(card.permissionMessage)},
         {"permissionRecovery", text(card.permissionRecovery)},
         {"showsTryAgain", card.showsTryAgain},
+        {"showsOpenSettings", card.showsOpenSettings},
+        {"unlockSymbol", text(card.unlockSymbol)},
     };
 }
 

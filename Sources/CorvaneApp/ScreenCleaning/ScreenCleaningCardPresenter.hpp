@@ -47,13 +47,19 @@ struct ScreenCleaningCard {
     std::string permissionMessage;
     std::string permissionRecovery;
     bool showsTryAgain = false;
+    // Only the Mac has a settings pane that grants the lock; elsewhere no such button is offered.
+    bool showsOpenSettings = true;
+    // Beside the unlock hint: the Command key's symbol on the Mac, a lock where Super unlocks.
+    std::string unlockSymbol = "command";
 };
 
 class ScreenCleaningCardPresenter {
 public:
-    static const std::vector<std::pair<std::string, std::string>>& fixedTexts();
+    // The freedesktop layout names the Super key and no settings pane.
+    static const std::vector<std::pair<std::string, std::string>>& fixedTexts(HomeLayoutKind layout = HomeLayoutKind::macOS);
     static ScreenCleaningCard present(const ScreenCleaningSnapshot& snapshot, double selectedDuration,
-                                      const std::optional<std::string>& finishSummary);
+                                      const std::optional<std::string>& finishSummary,
+                                      HomeLayoutKind layout = HomeLayoutKind::macOS);
 };
 
 } // namespace corvane::app

@@ -53,10 +53,14 @@ std::optional<std::string> ScreenCleaningController::finishSummary() const {
         switch (state.finishReason.value_or(ScreenCleaningFinishReason::completed)) {
         case ScreenCleaningFinishReason::completed:
             return "Done \u2014 input is live again after " + durationLabel(snapshot_.effectiveDuration) + ".";
-        case ScreenCleaningFinishReason::unlockGesture: return "Unlocked early with the \u2318 hold gesture.";
+        case ScreenCleaningFinishReason::unlockGesture:
+            return HomeLayout::processKind() == HomeLayoutKind::freedesktop ? "Unlocked early with the Super key hold."
+                                                                            : "Unlocked early with the \u2318 hold gesture.";
         case ScreenCleaningFinishReason::hardCapReached:
             return "Reached the " + durationLabel(snapshot_.hardCap) + " safety limit \u2014 input released.";
-        case ScreenCleaningFinishReason::systemDisabledTap: return "macOS released the input lock.";
+        case ScreenCleaningFinishReason::systemDisabledTap:
+            return HomeLayout::processKind() == HomeLayoutKind::freedesktop ? "The system released the input lock."
+                                                                            : "macOS released the input lock.";
         case ScreenCleaningFinishReason::appTerminated: return "Input lock released when Corvane quit.";
         }
         return std::nullopt;
@@ -138,10 +142,13 @@ void ScreenCleaningController::selectDuration(double seconds) {
     publish();
 }
 
-QVariantMap ScreenCleaningController::texts() { return fixedTextsVariant(ScreenCleaningCardPresenter::fixedTexts()); }
+QVariantMap ScreenCleaningController::texts() {
+    return fixedTextsVariant(ScreenCleaningCardPresenter::fixedTexts(HomeLayout::processKind()));
+}
 
 void ScreenCleaningController::publish() {
-    presentationValue_ = screenCleaningCardVariant(ScreenCleaningCardPresenter::present(snapshot_, selectedDuration_, finishSummary()));
+    presentationValue_ = screenCleaningCardVariant(ScreenCleaningCardPresenter::present(snapshot_, selectedDuration_, finishSummary(),
+                                                                                     HomeLayout::processKind()));
     emit changed();
 }
 

@@ -50,12 +50,10 @@ SettingsChecklistBlock SettingsChecklistPresenter::present(const SettingsInput& 
         row.pillText = displayLabel(toString(item.status));
         row.pillTone = look.tone;
         row.pillHint = item.message;
-        row.hasRepair = look.repair;
-        if (look.repair) {
-            const auto found = input.repairActionTitles.find(item.id);
-            const std::string action = found != input.repairActionTitles.end() ? found->second : std::string();
-            row.repair = {action, "", action + " for " + item.title, item.recovery};
-        }
+        // A row offers a button only for a repair the app has (the publisher names it).
+        const auto found = input.repairActionTitles.find(item.id);
+        row.hasRepair = look.repair && found != input.repairActionTitles.end();
+        if (row.hasRepair) row.repair = {found->second, "", found->second + " for " + item.title, item.recovery};
         row.dividerAfter = i + 1 < report.items.size();
         block.rows.push_back(std::move(row));
     }

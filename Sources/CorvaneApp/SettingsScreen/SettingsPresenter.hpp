@@ -19,6 +19,7 @@
 
 #include "CorvaneApp/SettingsScreen/SettingsPresentation.hpp"
 #include "CorvaneCore/Backend/AccountRecord.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -33,6 +34,8 @@ struct SettingsInput {
     // The view model's settings copy, edits included.
     CorvaneSettings settings;
     CorvaneDistributionPolicy policy;
+    // The words for this desktop's services in the module summaries.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
     PermissionReadinessReport permissionReport;
     // The primary action title of each checklist item's repair plan, asked of the view model.
     std::map<PermissionRequirementID, std::string> repairActionTitles;

@@ -22,10 +22,12 @@ void SettingsPublisher::markStale(bool settingsChanged) {
 void SettingsPublisher::readContext(SettingsInput& input) const {
     const auto& vm = viewModel_;
     input.policy = CorvaneDistributionPolicy::current();
+    input.layout = HomeLayout::processKind();
     input.permissionReport = vm.permissionReport();
     input.repairActionTitles.clear();
     for (const auto& item : input.permissionReport.items) {
-        if (item.status == PermissionReadinessStatus::needsAction || item.status == PermissionReadinessStatus::unavailable) {
+        // A row without a repair (nothing the app can do for it here) offers no button.
+        if ((item.status == PermissionReadinessStatus::needsAction || item.status == PermissionReadinessStatus::unavailable) && item.repairAction != PermissionRepairAction::none) {
             input.repairActionTitles[item.id] = vm.repairPlan(item).primaryActionTitle;
         }
     }

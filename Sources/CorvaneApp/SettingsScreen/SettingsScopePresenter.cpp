@@ -40,7 +40,7 @@ SettingsModulesBlock SettingsScopePresenter::modules(const SettingsInput& input)
         tile.accessibilityLabel = "Include " + name + " in scans";
         tile.accessibilityValue = tile.on ? "On" : "Off";
         tile.accessibilityHint = "Toggles whether " + name + " runs during VellScan and module scans. " +
-                                 std::string(shortSummary(module, input.policy));
+                                 std::string(shortSummary(module, input.policy, input.layout));
         block.tiles.push_back(std::move(tile));
     }
     return block;

@@ -29,7 +29,7 @@ const std::string& ShredderRowTexts::detail(const ShredQueue::QueueItem& item, c
     return found->second;
 }
 
-const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts() {
+const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixedTexts(HomeLayoutKind layout) {
     static const std::vector<std::pair<std::string, std::string>> texts{
         {"pageEyebrow", "Care surface"},
         {"pageTitle", std::string(title(CorvaneModule::shredder))},
@@ -95,7 +95,16 @@ const std::vector<std::pair<std::string, std::string>>& ShredderPresenter::fixed
         {"completionTitle", "Completion summary"},
         {"completionAccessibilityLabel", "Shred completion summary"},
     };
-    return texts;
+    if (layout != HomeLayoutKind::freedesktop) return texts;
+    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
+        auto desktop = texts;
+        for (auto& [key, value] : desktop) {
+            if (key == "limitsAccessibilityLabel") value = "Honest limits of shredding on file-system snapshots and SSDs";
+            if (key == "limitsAccessibilityValue") value = std::string(ShredderExecutor::desktopRecoverabilityCaveat);
+        }
+        return desktop;
+    }();
+    return desktopTexts;
 }
 
 long long ShredderPresenter::percent(double fraction) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CorvaneCore/Actions/ShredQueue.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane::app {
@@ -138,7 +139,8 @@ struct ShredderPresentation {
 class ShredderPresenter {
 public:
     // The page's fixed texts by key (titles, warnings, hints, accessibility texts), as QML binds them.
-    static const std::vector<std::pair<std::string, std::string>>& fixedTexts();
+    // The freedesktop layout speaks of this desktop's file-system snapshots.
+    static const std::vector<std::pair<std::string, std::string>>& fixedTexts(HomeLayoutKind layout = HomeLayoutKind::macOS);
     static ShredderPresentation present(const ShredderInput& input);
 
     // Whole percent of a fraction: half away from zero; not finite gives 0.

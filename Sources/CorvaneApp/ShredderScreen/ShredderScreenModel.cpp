@@ -67,7 +67,9 @@ void ShredderScreenModel::followLocale() {
     publish();
 }
 
-QVariantMap ShredderScreenModel::texts() { return fixedTextsVariant(ShredderPresenter::fixedTexts()); }
+QVariantMap ShredderScreenModel::texts() {
+    return fixedTextsVariant(ShredderPresenter::fixedTexts(HomeLayout::processKind()));
+}
 
 void ShredderScreenModel::addUrls(const QVariantList& urls) {
     std::vector<std::filesystem::path> files;
@@ -188,7 +190,8 @@ void ShredderScreenModel::applyResult(const ShredBatchResult& batch) {
     overallProgress_.reset();
     isRunning_ = false;
     summaryText_ = batch.summaryMessage();
-    summaryCaveat_ = batch.recoverabilityCaveat;
+    // The caveat of this desktop's file systems (the batch carries the one as named).
+    summaryCaveat_ = std::string(ShredderExecutor::recoverabilityCaveatFor(HomeLayout::processKind()));
     publish();
     emit runFinished();
 }

@@ -50,7 +50,9 @@ std::string cardsSourceWord(DiskSMARTSource source) {
     return "unavailable";
 }
 
-SiliconHealthBatteryCard cardsBattery(const std::optional<BatteryHealthReport>& report, const PlatformTerms& terms) {
+SiliconHealthBatteryCard cardsBattery(const std::optional<BatteryHealthReport>& report, HomeLayoutKind layout) {
+    const PlatformTerms terms(layout);
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     const std::string machine(terms[PlatformTerm::thisMac]);
     SiliconHealthBatteryCard card;
     card.title = "Battery health";
@@ -58,7 +60,7 @@ SiliconHealthBatteryCard cardsBattery(const std::optional<BatteryHealthReport>& 
     card.noBatteryTitle = "No battery detected";
     card.noBatteryDetail = std::string(terms[PlatformTerm::thisMacAtSentenceStart]) +
                            " runs on wired power, so battery health diagnostics are not available. Nothing is wrong — "
-                           "desktop Macs have no battery controller to read.";
+                           "desktop " + std::string(terms[PlatformTerm::mac]) + "s have no battery controller to read.";
     card.present = report && report->isPresent;
     if (!card.present) {
         card.accessibilityValue = "No battery detected on " + std::string(machine);
@@ -84,7 +86,7 @@ SiliconHealthBatteryCard cardsBattery(const std::optional<BatteryHealthReport>& 
     if (b.cycleLifeUsedPercent) {
         card.cycleLifeText = std::to_string(*b.cycleLifeUsedPercent) + "% of " + designLife + "-cycle design life";
         card.cycleBarValue = static_cast<double>(*b.cycleLifeUsedPercent);
-        card.cycleNote = "Cycle usage against Apple's rated " + designLife +
+        card.cycleNote = std::string("Cycle usage against ") + (desktop ? "a typical " : "Apple's rated ") + designLife +
                          "-cycle design life. Batteries keep working past 100%.";
     }
     if (!b.recommendations.empty()) {
@@ -106,7 +108,9 @@ SiliconHealthBatteryCard cardsBattery(const std::optional<BatteryHealthReport>& 
 }
 
 SiliconHealthDiskCard cardsDisk(const std::optional<DiskHealthReport>& report,
-                                const std::optional<ScanCandidate>& swapRiskCandidate, std::string_view machine) {
+                                const std::optional<ScanCandidate>& swapRiskCandidate, HomeLayoutKind layout) {
+    const std::string_view machine = PlatformTerms(layout)[PlatformTerm::thisMac];
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     SiliconHealthDiskCard card;
     card.title = "Disk health";
     card.accessibilityLabel = "Disk health";
@@ -131,8 +135,10 @@ SiliconHealthDiskCard cardsDisk(const std::optional<DiskHealthReport>& report,
         card.smartPill = {"SMART Failing", "danger"};
         card.smartText = "The disk reports S.M.A.R.T. status \"Failing\" (read via " + source + ").";
         card.smartColor = {"palette", "danger"};
-        card.smartAdvice = "Back up your data now with Time Machine or another backup, then contact Apple Support or "
-                           "an authorized service provider.";
+        card.smartAdvice = desktop ? "Back up your data now, then replace the drive or contact its maker's support or "
+                                     "an authorized service provider."
+                                   : "Back up your data now with Time Machine or another backup, then contact Apple "
+                                     "Support or an authorized service provider.";
         spoken.push_back("SMART status Failing, back up your data");
         break;
     case DiskSMARTHealth::Kind::notReportable:
@@ -166,8 +172,9 @@ SiliconHealthDiskCard cardsDisk(const std::optional<DiskHealthReport>& report,
         card.echoSummary = echo->summary;
         spoken.push_back("Swap-write load " + card.echoPill.text);
     } else {
-        card.echoHint = "Run a Silicon Health scan to see swap-write activity — the only SSD-load signal macOS exposes "
-                        "here. Corvane does not estimate wear percentages it cannot read.";
+        card.echoHint = std::string("Run a Silicon Health scan to see swap-write activity — the only SSD-load signal ") +
+                        (desktop ? "this computer exposes" : "macOS exposes") +
+                        " here. Corvane does not estimate wear percentages it cannot read.";
     }
     card.accessibilityValue = cardsJoined(spoken, ", ");
     return card;
@@ -215,8 +222,6 @@ std::string usageColor(std::int64_t usedPercent) {
 }
 
 SiliconHealthCardsPresentation present(const SiliconHealthCardsInput& input) {
-    const PlatformTerms terms(input.layout);
-    const std::string machine(terms[PlatformTerm::thisMac]);
     SiliconHealthCardsPresentation p;
     p.eyebrow = "Read-only diagnostics";
     p.title = "Battery & disk health";
@@ -230,10 +235,12 @@ SiliconHealthCardsPresentation present(const SiliconHealthCardsInput& input) {
     p.showsCards = input.state == SiliconHealthExtrasState::loaded;
     p.wantsRefresh = input.state == SiliconHealthExtrasState::idle;
     p.loadingTitle = "Reading system diagnostics…";
-    p.loadingDetail = "These checks only read IORegistry and volume data; nothing is modified.";
+    p.loadingDetail = input.layout == HomeLayoutKind::freedesktop
+                          ? "These checks only read battery, disk and volume data; nothing is modified."
+                          : "These checks only read IORegistry and volume data; nothing is modified.";
     p.loadingAccessibilityLabel = "Loading battery and disk health";
-    p.battery = cardsBattery(input.battery, terms);
-    p.disk = cardsDisk(input.disk, input.swapRiskCandidate, machine);
+    p.battery = cardsBattery(input.battery, input.layout);
+    p.disk = cardsDisk(input.disk, input.swapRiskCandidate, input.layout);
     return p;
 }
 

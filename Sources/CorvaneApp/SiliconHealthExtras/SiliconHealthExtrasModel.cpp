@@ -29,6 +29,7 @@ SiliconHealthExtrasModel::systemDependencies(std::optional<ScanCandidate> swapRi
     dependencies.batterySource = std::make_shared<SysfsBatteryInfoSource>();
     dependencies.clock = [] { return Date(std::chrono::system_clock::now()); };
     dependencies.layout = HomeLayout::processKind();
+    dependencies.collector.layout = dependencies.layout;
     return dependencies;
 }
 
@@ -59,8 +60,9 @@ void SiliconHealthExtrasModel::refresh() {
     publish();
     QThreadPool* pool = dependencies_.pool ? dependencies_.pool : QThreadPool::globalInstance();
     pool->start([relay = relay_, collector = dependencies_.collector, candidate = dependencies_.swapRiskCandidate,
-                 source = dependencies_.batterySource, clock = dependencies_.clock, model = this] {
-        BatteryHealthReport battery = BatteryHealthReport::collect(*source);
+                 source = dependencies_.batterySource, clock = dependencies_.clock, layout = dependencies_.layout,
+                 model = this] {
+        BatteryHealthReport battery = BatteryHealthReport::collect(*source, layout);
         DiskHealthReport disk = collector.collect(candidate, clock());
         relay.post([model, battery = std::move(battery), disk = std::move(disk)] {
             model->input_.battery = battery;

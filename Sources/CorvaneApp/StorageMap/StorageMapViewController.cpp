@@ -139,7 +139,7 @@ void StorageMapViewController::applyBuild(std::uint64_t generation, std::shared_
     walkToken_.reset();
     sizes_.reset(); // texts are made once per tree
     folderKey_.reset();
-    StorageMapViewRules::finishBuild(state_, std::move(tree), rootPath);
+    StorageMapViewRules::finishBuild(state_, std::move(tree), rootPath, HomeLayout::processKind());
     publish();
 }
 

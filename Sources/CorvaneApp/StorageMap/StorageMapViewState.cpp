@@ -6,6 +6,7 @@
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/StorageMap/StorageMapViewBuilder.hpp"
 
@@ -81,14 +82,17 @@ bool beginBuild(StorageMapViewState& state, bool force) {
     return true;
 }
 
-std::string unreadableRootMessage(const std::string& rootPath) {
-    return "Corvane could not read " + rootPath + ". Grant Full Disk Access or pick a readable folder.";
+std::string unreadableRootMessage(const std::string& rootPath, HomeLayoutKind layout) {
+    const std::string advice = layout == HomeLayoutKind::freedesktop ? std::string(unreadableFolderRecovery(layout))
+                                                                     : "Grant Full Disk Access or pick a readable folder.";
+    return "Corvane could not read " + rootPath + ". " + advice;
 }
 
-void finishBuild(StorageMapViewState& state, std::shared_ptr<const StorageMapTree> tree, const std::string& rootPath) {
+void finishBuild(StorageMapViewState& state, std::shared_ptr<const StorageMapTree> tree, const std::string& rootPath,
+                 HomeLayoutKind layout) {
     state.isBuildingTree = false;
     if (!tree) {
-        state.statusMessage = unreadableRootMessage(rootPath);
+        state.statusMessage = unreadableRootMessage(rootPath, layout);
         return;
     }
     state.navigationState = StorageMapNavigator::initial(tree->root());

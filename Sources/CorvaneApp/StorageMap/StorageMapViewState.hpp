@@ -70,8 +70,9 @@ double intensityOpacity(double fraction, bool dark);
 // without it an existing tree is kept. Returns whether the caller must now walk the tree.
 bool beginBuild(StorageMapViewState& state, bool force);
 // The walk's result: the tree at its root, or the could-not-read sentence for `rootPath`.
-void finishBuild(StorageMapViewState& state, std::shared_ptr<const StorageMapTree> tree, const std::string& rootPath);
-std::string unreadableRootMessage(const std::string& rootPath);
+void finishBuild(StorageMapViewState& state, std::shared_ptr<const StorageMapTree> tree, const std::string& rootPath,
+                 HomeLayoutKind layout);
+std::string unreadableRootMessage(const std::string& rootPath, HomeLayoutKind layout);
 
 // A breadcrumb: drills to the node (an ancestor too, so "Go back" returns to the deeper folder);
 // nothing for the folder already shown or without a navigation state.

@@ -58,7 +58,7 @@ const std::vector<std::pair<std::string, std::string>>& ToolsPresenter::fixedTex
 }
 
 ToolsPresentation ToolsPresenter::present(const ToolsInput& input) {
-    const auto& catalog = ToolCatalog::shared();
+    const auto& catalog = ToolCatalog::shared(input.layout);
     const auto& policy = input.policy;
     ToolsFindingCounts counts{};
     std::int64_t results = 0;

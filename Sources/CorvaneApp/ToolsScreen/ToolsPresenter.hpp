@@ -26,6 +26,8 @@ struct ToolsInput {
     const std::vector<ToolUsageRecord>* frequentTools = nullptr;
     const ScanReport* report = nullptr;
     bool isScanning = false;
+    // Whose tool catalogue is listed (the freedesktop one names this desktop's tools).
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 struct ToolsStat {

@@ -92,6 +92,7 @@ QVariantMap ToolsScreenModel::texts() { return fixedTextsVariant(ToolsPresenter:
 void ToolsScreenModel::rebuild() {
     ToolsInput input;
     input.policy = CorvaneDistributionPolicy::current();
+    input.layout = HomeLayout::processKind();
     if (viewModel_) {
         input.query = viewModel_->selectedToolQuery();
         input.frequentTools = &viewModel_->frequentTools();
@@ -128,7 +129,7 @@ void ToolsScreenModel::launchTool(const QString& toolRawID) {
     if (!viewModel_) return;
     const auto id = parseCorvaneToolID(toolRawID.toStdString());
     if (!id || !exposesTool(CorvaneDistributionPolicy::current(), *id)) return;
-    if (const auto tool = ToolCatalog::shared().tool(*id)) viewModel_->launchTool(*tool);
+    if (const auto tool = ToolCatalog::ofProcess().tool(*id)) viewModel_->launchTool(*tool);
 }
 
 } // namespace corvane::app

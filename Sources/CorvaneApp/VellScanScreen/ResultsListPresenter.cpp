@@ -68,7 +68,7 @@ struct ListPrimarySpec {
     const char* hint;
 };
 
-ListPrimarySpec listPrimarySpec(const ScanCandidate& candidate, ResultPrimaryAction kind) {
+ListPrimarySpec listPrimarySpec(const ScanCandidate& candidate, ResultPrimaryAction kind, HomeLayoutKind layout) {
     static constexpr const char* workflowHint = "Opens the guided workflow for this item.";
     switch (kind) {
     case ResultPrimaryAction::confirm:
@@ -81,7 +81,10 @@ ListPrimarySpec listPrimarySpec(const ScanCandidate& candidate, ResultPrimaryAct
         return {"Review cleanup", "trash", "Opens a confirmation before moving this item to Trash."};
     case ResultPrimaryAction::workflow:
         if (candidate.behavior == RemovalBehavior::revokePermission) return {"Open Settings", "arrow.right.circle", workflowHint};
-        if (candidate.behavior == RemovalBehavior::disable) return {"Open Login Items", "arrow.right.circle", workflowHint};
+        if (candidate.behavior == RemovalBehavior::disable) {
+            return {layout == HomeLayoutKind::freedesktop ? "Open Startup Items" : "Open Login Items", "arrow.right.circle",
+                    workflowHint};
+        }
         if (candidate.kind == CandidateKind::trash) return {"Review Trash", "arrow.right.circle", workflowHint};
         return {"Guided review", "arrow.right.circle", workflowHint};
     case ResultPrimaryAction::reveal: return {"Reveal", "folder", "Reveals the item location for manual review."};
@@ -287,7 +290,7 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
         row.accessibilityValue = row.moduleTitle + ", " + row.safetyLabel + ", " + row.sizeText;
         row.primaryKind = primaryAction(candidate, disposition);
         row.primaryOperation = primaryOperation(candidate, disposition);
-        const auto spec = listPrimarySpec(candidate, row.primaryKind);
+        const auto spec = listPrimarySpec(candidate, row.primaryKind, input.layout);
         row.primary.title = spec.title;
         row.primary.symbol = spec.icon;
         row.primary.style = row.primaryKind == ResultPrimaryAction::confirm ? "primary" : "ghost";

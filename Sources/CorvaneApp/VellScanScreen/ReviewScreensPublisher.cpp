@@ -94,6 +94,7 @@ VellScanScreenInput ReviewScreensPublisher::vellScanInput() const {
     in.selectedCount = static_cast<std::int64_t>(vm.selectionPlan().selectedCount());
     in.selectedBytes = vm.selectionPlan().selectedBytes;
     in.policy = CorvaneDistributionPolicy::current();
+    in.layout = HomeLayout::processKind();
     return in;
 }
 

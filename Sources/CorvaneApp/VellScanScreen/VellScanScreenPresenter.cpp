@@ -63,7 +63,7 @@ public:
         return " \u00B7 " + names + " only, not a full VellScan";
     }
     std::string moduleTitle(CorvaneModule module) const { return std::string(title(module, in.policy)); }
-    std::string moduleSummary(CorvaneModule module) const { return std::string(shortSummary(module, in.policy)); }
+    std::string moduleSummary(CorvaneModule module) const { return std::string(shortSummary(module, in.policy, in.layout)); }
 };
 
 void vellScanHero(const VellScanFacts& facts, VellScanScreenPresentation& p) {

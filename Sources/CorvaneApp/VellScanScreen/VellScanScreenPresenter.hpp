@@ -13,6 +13,7 @@
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresentation.hpp"
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Scan/VellScanControlState.hpp"
@@ -70,6 +71,8 @@ struct VellScanScreenInput {
     std::int64_t selectedBytes = 0;
 
     CorvaneDistributionPolicy policy;
+    // The words for this desktop's services in the module summaries.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 class VellScanScreenPresenter {

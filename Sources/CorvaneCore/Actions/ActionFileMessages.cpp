@@ -2,17 +2,19 @@
 
 #include <cerrno>
 
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
+
 namespace corvane {
 
-std::string friendlyFileActionMessage(const FileActionFailure& failure, const std::filesystem::path& url) {
+std::string friendlyFileActionMessage(const FileActionFailure& failure, const std::filesystem::path& url,
+                                      HomeLayoutKind layout) {
     const std::string name = url.filename().string();
     switch (failure.code) {
     case ENOENT: return name + " is no longer present — it may have already been cleaned.";
     case EACCES:
     case EPERM:
     case EROFS:
-        return "macOS denied access to " + name +
-               ". Granting Corvane Full Disk Access in System Settings → Privacy & Security usually resolves this.";
+        return deniedItemMessage(layout, name);
     default: return failure.description;
     }
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
 namespace corvane {
 
 // Why a file operation failed: the errno value when the system gave one (0 when it is not
@@ -18,10 +20,11 @@ struct FileActionFailure {
 };
 
 // - no such file (ENOENT): "<name> is no longer present — it may have already been cleaned."
-// - no permission (EACCES, EPERM) or a read-only volume (EROFS): the sentence that points the
-//   user to Full Disk Access, naming only the item's last path component;
+// - no permission (EACCES, EPERM) or a read-only volume (EROFS): the layout's sentence on what
+//   to do (FolderAccessTexts), naming only the item's last path component;
 // - anything else: the failure's own description.
-std::string friendlyFileActionMessage(const FileActionFailure& failure, const std::filesystem::path& url);
+std::string friendlyFileActionMessage(const FileActionFailure& failure, const std::filesystem::path& url,
+                                      HomeLayoutKind layout = HomeLayout::processKind());
 
 // "Already cleaned — <name> is no longer present."
 std::string alreadyCleanedMessage(const std::filesystem::path& url);

@@ -44,6 +44,7 @@
 
 #include "CorvaneCore/Actions/ShredRecords.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanCancellationToken.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 
@@ -68,6 +69,16 @@ public:
         "stale physical copies of the original blocks. Forensic tools can potentially recover either. Shredding "
         "reduces risk; it is not a guarantee. For highly sensitive data, full-disk or per-file encryption is the "
         "only reliable protection.";
+    // The same caveat for this desktop's file systems, whose snapshots are Btrfs's or ZFS's.
+    static constexpr std::string_view desktopRecoverabilityCaveat =
+        "Overwriting a file's logical blocks cannot guarantee unrecoverability. On file systems with snapshots "
+        "(Btrfs, ZFS) or on backed-up volumes, a snapshot or backup copy may survive the shred. On SSDs, "
+        "wear-leveling flash translation layers may keep stale physical copies of the original blocks. Forensic tools "
+        "can potentially recover either. Shredding reduces risk; it is not a guarantee. For highly sensitive data, "
+        "full-disk or per-file encryption is the only reliable protection.";
+    static constexpr std::string_view recoverabilityCaveatFor(HomeLayoutKind layout) {
+        return layout == HomeLayoutKind::freedesktop ? desktopRecoverabilityCaveat : recoverabilityCaveat;
+    }
 
     // The current user's home folder and the temporary folder, in this order.
     static std::vector<std::filesystem::path> defaultAllowedRoots();

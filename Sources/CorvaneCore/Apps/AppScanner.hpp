@@ -178,7 +178,9 @@ public:
     static bool installerBatchReady(const ScanCandidate& candidate);
     std::vector<ScanCandidate> appUpdateCandidates(const std::vector<AppRecord>& records,
                                                    const ScanContext& context) const;
-    static std::string updateReason(AppUpdateSourceKind kind, std::string_view warningSuffix);
+    // The freedesktop layout sends operating-system updates to the system's own software updater.
+    static std::string updateReason(AppUpdateSourceKind kind, std::string_view warningSuffix,
+                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // ---- Orphaned leftovers
 

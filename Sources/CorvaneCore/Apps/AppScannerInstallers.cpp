@@ -210,7 +210,7 @@ AppScanResult AppScanner::installerCandidates(const ScanContext& context) const 
     return result;
 }
 
-std::string AppScanner::updateReason(AppUpdateSourceKind kind, std::string_view warningSuffix) {
+std::string AppScanner::updateReason(AppUpdateSourceKind kind, std::string_view warningSuffix, HomeLayoutKind layout) {
     std::string text;
     switch (kind) {
     case AppUpdateSourceKind::homebrewCask:
@@ -234,7 +234,9 @@ std::string AppScanner::updateReason(AppUpdateSourceKind kind, std::string_view 
                "unsigned downloads.";
         break;
     case AppUpdateSourceKind::systemSettings:
-        text = "macOS system updates must be installed through Software Update in System Settings.";
+        text = layout == HomeLayoutKind::freedesktop
+                   ? "System updates are installed with your system's software updater."
+                   : "macOS system updates must be installed through Software Update in System Settings.";
         break;
     case AppUpdateSourceKind::direct:
     case AppUpdateSourceKind::unknown:
@@ -246,7 +248,7 @@ std::string AppScanner::updateReason(AppUpdateSourceKind kind, std::string_view 
 }
 
 std::vector<ScanCandidate> AppScanner::appUpdateCandidates(const std::vector<AppRecord>& records,
-                                                           const ScanContext&) const {
+                                                           const ScanContext& context) const {
     const AppUpdateRiskAssessor assessor;
     std::vector<ScanCandidate> candidates;
     for (const auto& record : records) {
@@ -261,7 +263,8 @@ std::vector<ScanCandidate> AppScanner::appUpdateCandidates(const std::vector<App
         candidate.safety = SafetyClassification::reviewRecommended;
         candidate.behavior = RemovalBehavior::update;
         candidate.reason =
-            updateReason(assessment->sourceKind, assessment->warning ? " " + *assessment->warning : std::string());
+            updateReason(assessment->sourceKind, assessment->warning ? " " + *assessment->warning : std::string(),
+                         context.homeLayout.kind());
         candidate.metadata = assessment->metadata();
         candidate.metadata["bundleIdentifier"] = record.bundleIdentifier.value_or("unknown");
         candidate.metadata["installSource"] = record.installSource;

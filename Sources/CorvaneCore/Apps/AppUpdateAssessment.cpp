@@ -210,7 +210,8 @@ std::optional<AppUpdateAssessment> AppUpdateRiskAssessor::assessment(const AppRe
     return std::nullopt;
 }
 
-AppUpdateAssessment AppUpdateRiskAssessor::macOSSoftwareUpdateAssessment(const std::string& currentVersion) {
+AppUpdateAssessment AppUpdateRiskAssessor::macOSSoftwareUpdateAssessment(const std::string& currentVersion,
+                                                                         HomeLayoutKind layout) {
     AppUpdateAssessment result;
     result.sourceKind = AppUpdateSourceKind::systemSettings;
     result.currentVersion = currentVersion;
@@ -223,6 +224,11 @@ AppUpdateAssessment AppUpdateRiskAssessor::macOSSoftwareUpdateAssessment(const s
                             {"requiresExternalHandoff", "true"},
                             {"supportsIndividualUpdate", "false"},
                             {"supportsBulkUpdate", "false"}};
+    if (layout == HomeLayoutKind::freedesktop) {
+        result.latestVersion = "Use your system's software updater";
+        result.releaseNotesURL.reset();
+        result.extraMetadata.erase("handoffURL");
+    }
     return result;
 }
 

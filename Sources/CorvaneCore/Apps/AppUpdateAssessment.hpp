@@ -23,6 +23,7 @@
 
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane {
 
@@ -111,7 +112,10 @@ public:
     // a Sparkle feed or a vendor update address (whatever the install source).
     static bool canAssess(std::string_view installSource, const std::map<std::string, std::string>& metadata);
     // The fixed hand-off to the operating system's own updater.
-    static AppUpdateAssessment macOSSoftwareUpdateAssessment(const std::string& currentVersion);
+    // Under the freedesktop layout there is no settings pane to hand off to: the latest version
+    // names the system's software updater and no hand-off link is given.
+    static AppUpdateAssessment macOSSoftwareUpdateAssessment(const std::string& currentVersion,
+                                                             HomeLayoutKind layout = HomeLayoutKind::macOS);
     // The path component after the first "Caskroom" component, trimmed and lower-cased; none when
     // there is no such component or nothing follows it.
     static std::optional<std::string> homebrewCaskToken(std::string_view path);

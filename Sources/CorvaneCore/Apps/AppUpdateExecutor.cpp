@@ -199,6 +199,13 @@ void from_json(const Json& json, AppUpdateExecutionResult& result) {
     result = std::move(decoded);
 }
 
+SoftwareUpdateHandoffPlan SoftwareUpdateHandoffPlanner::plan(HomeLayoutKind layout) const {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return {"", {}, "System updates are installed with your system's software updater."};
+    }
+    return plan();
+}
+
 SoftwareUpdateHandoffPlan SoftwareUpdateHandoffPlanner::plan() const {
     const std::string link = "x-apple.systempreferences:com.apple.Software-Update-Settings.extension";
     return {link, {AppUpdateExecutor::linkOpenerPath, link},

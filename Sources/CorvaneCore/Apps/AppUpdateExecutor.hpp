@@ -81,6 +81,9 @@ void from_json(const Json& json, SoftwareUpdateHandoffPlan& plan);
 
 struct SoftwareUpdateHandoffPlanner {
     SoftwareUpdateHandoffPlan plan() const;
+    // The freedesktop layout has no settings pane to open: no link, no command, and the message
+    // names the system's software updater.
+    SoftwareUpdateHandoffPlan plan(HomeLayoutKind layout) const;
 };
 
 } // namespace corvane

@@ -18,6 +18,7 @@
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
 namespace corvane {
 namespace {
@@ -169,7 +170,7 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     const int imageCandidateCount = similarImageCandidateFileCount(files, options.maximumSimilarImageFileBytes);
 
     FileScanResult result;
-    result.issues = unreadableScopeIssues(scope, index);
+    result.issues = unreadableScopeIssues(scope, index, context.homeLayout.kind());
     for (auto& issue : coverageLimitIssues(fileCount, index.limitReached, static_cast<int>(duplicateFiles.size()),
                                            static_cast<int>(imageFiles.size()), imageCandidateCount, options)) {
         result.issues.push_back(std::move(issue));
@@ -408,7 +409,8 @@ ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int 
                       "review or Deep Scan with a narrower folder when you need to inspect every matching file.");
 }
 
-std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope, const Index& index) {
+std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope, const Index& index,
+                                                          HomeLayoutKind layout) {
     std::vector<bool> productive(scope.roots.size(), false);
     for (std::size_t i : index.rootOfFile) {
         if (i < productive.size()) productive[i] = true;
@@ -426,7 +428,7 @@ std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& s
         if (!metadata || !metadata->isDirectory) continue;
         if (FileSystemUtilities::canListFolder(root.url)) continue;
         issues.push_back(filesIssue("Files scan could not read " + root.url.string() + ".",
-                                    "Grant Full Disk Access or choose a folder you can read."));
+                                    std::string(unreadableFolderRecovery(layout))));
     }
     return issues;
 }

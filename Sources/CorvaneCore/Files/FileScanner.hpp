@@ -145,7 +145,8 @@ public:
     static ScanIssue candidateSurfaceLimitIssue(const std::string& title, int limit);
     struct Index;
     // A notice for each root that exists as a folder, produced no file and cannot be listed.
-    static std::vector<ScanIssue> unreadableScopeIssues(const FileScanScope& scope, const Index& index);
+    static std::vector<ScanIssue> unreadableScopeIssues(const FileScanScope& scope, const Index& index,
+                                                        HomeLayoutKind layout);
     static std::vector<ScanIssue> coverageLimitIssues(int indexedFileCount, bool indexingLimitReached,
                                                       int duplicateAnalysisFileCount, int similarImageAnalysisFileCount,
                                                       int similarImageCandidateFileCount, const FileScanOptions& options);

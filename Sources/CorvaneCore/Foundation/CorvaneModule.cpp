@@ -51,7 +51,7 @@ std::string_view title(CorvaneModule module, const CorvaneDistributionPolicy& po
 
 std::string_view shortSummary(CorvaneModule module) { return shortSummary(module, CorvaneDistributionPolicy::current()); }
 
-std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy) {
+std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
     switch (module) {
     case CorvaneModule::clean: return "Caches, logs, trash, mail, dev debris.";
     case CorvaneModule::guardModule:
@@ -60,7 +60,8 @@ std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPol
     case CorvaneModule::apps: return "Uninstall, leftovers, updates.";
     case CorvaneModule::files: return "Large files, duplicates, downloads.";
     case CorvaneModule::storageMap: return "Visual size map, drill-down.";
-    case CorvaneModule::cloud: return "iCloud, Drive, OneDrive, Dropbox.";
+    case CorvaneModule::cloud:
+        return layout == HomeLayoutKind::freedesktop ? "Drive, OneDrive, Dropbox, iCloud." : "iCloud, Drive, OneDrive, Dropbox.";
     case CorvaneModule::localAI: return "Models, AI CLIs, editor caches.";
     case CorvaneModule::siliconHealth: return "Swap writes, memory pressure.";
     case CorvaneModule::monitor: return "Live vitals and graphs.";

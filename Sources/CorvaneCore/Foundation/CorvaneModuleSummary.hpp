@@ -17,23 +17,31 @@
 #include <string_view>
 
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane {
 
 // Asks the running program's edition (CorvaneDistributionPolicy::current()) each time.
 std::string_view shortSummary(CorvaneModule module);
-std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy);
+// The freedesktop layout lists first the cloud clients this desktop has (no iCloud client exists
+// for it).
+std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy,
+                              HomeLayoutKind layout = HomeLayoutKind::macOS);
 
 std::string_view heroHeadline(CorvaneModule module);
-std::string_view heroHeadline(CorvaneModule module, const CorvaneDistributionPolicy& policy);
+// Under the freedesktop layout the texts that speak of the Mac's hardware or tools speak of this
+// computer's instead.
+std::string_view heroHeadline(CorvaneModule module, const CorvaneDistributionPolicy& policy,
+                              HomeLayoutKind layout = HomeLayoutKind::macOS);
 std::string_view surfaceSummary(CorvaneModule module);
-std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy);
+std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy,
+                                HomeLayoutKind layout = HomeLayoutKind::macOS);
 // The symbol of the module screen's empty state ("tray" for modules without one of their own).
 std::string_view emptyStateIcon(CorvaneModule module);
 // The empty state's detail: the active tool's scope text whenever a tool name is given, else the
 // "run this scan" text without a report, else the module's own "nothing found" text.
 std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::optional<std::string>& activeToolName);
 std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::optional<std::string>& activeToolName,
-                             const CorvaneDistributionPolicy& policy);
+                             const CorvaneDistributionPolicy& policy, HomeLayoutKind layout = HomeLayoutKind::macOS);
 
 } // namespace corvane

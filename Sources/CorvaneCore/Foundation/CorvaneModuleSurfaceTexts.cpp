@@ -6,7 +6,8 @@ namespace corvane {
 
 std::string_view heroHeadline(CorvaneModule module) { return heroHeadline(module, CorvaneDistributionPolicy::current()); }
 
-std::string_view heroHeadline(CorvaneModule module, const CorvaneDistributionPolicy& policy) {
+std::string_view heroHeadline(CorvaneModule module, const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     switch (module) {
     case CorvaneModule::clean: return "Safe cleanup across system junk and app clutter.";
     case CorvaneModule::guardModule:
@@ -18,7 +19,8 @@ std::string_view heroHeadline(CorvaneModule module, const CorvaneDistributionPol
     case CorvaneModule::storageMap: return "A visual storage map with review-first cleanup.";
     case CorvaneModule::cloud: return "Local cloud cache review without deleting cloud originals.";
     case CorvaneModule::localAI: return "Local model storage, AI coding caches, prompt history, and vector stores.";
-    case CorvaneModule::siliconHealth: return "Unified memory and SSD swap health for Apple Silicon.";
+    case CorvaneModule::siliconHealth:
+        return desktop ? "Memory pressure and SSD swap health." : "Unified memory and SSD swap health for Apple Silicon.";
     case CorvaneModule::monitor: return "Live memory, thermal, battery, disk, and network vitals.";
     case CorvaneModule::shredder: return "Permanent, confirmed deletion for sensitive files.";
     default: return title(module, policy);
@@ -29,7 +31,8 @@ std::string_view surfaceSummary(CorvaneModule module) {
     return surfaceSummary(module, CorvaneDistributionPolicy::current());
 }
 
-std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy) {
+std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     switch (module) {
     case CorvaneModule::clean:
         return "Removes system junk, app caches, logs, trash, mail attachments, Xcode debris, old iOS backups, language "
@@ -41,6 +44,10 @@ std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionP
                    : "Reviews privacy traces, suspicious extensions, recent-item history, and sensitive application "
                      "permissions entirely on device.";
     case CorvaneModule::tune:
+        if (desktop) {
+            return "Controls maintenance tasks, startup items, background services, hung app cleanup, DNS cache, and "
+                   "memory-pressure workflows.";
+        }
         return "Controls maintenance tasks, login items, background services, hung app cleanup, Time Machine "
                "snapshots, DNS cache, Spotlight, and memory-pressure workflows.";
     case CorvaneModule::apps:
@@ -50,6 +57,10 @@ std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionP
         return "Finds large and old files, exact duplicates, similar images, stale downloads, archive clutter, and "
                "review-first file removal candidates.";
     case CorvaneModule::storageMap:
+        if (desktop) {
+            return "Builds a visual size map with drill-down, synchronized list review, system-safe selection, Quick "
+                   "Look, reveal in Files, and final removal review.";
+        }
         return "Builds a visual size map with drill-down, synchronized list review, system-safe selection, Quick "
                "Look, Finder reveal, and final removal review.";
     case CorvaneModule::cloud:
@@ -59,6 +70,10 @@ std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionP
         return "Maps Hugging Face, Ollama, LM Studio, image-generation models, AI CLI caches, coding editor caches, "
                "agent histories, prompt histories, and local vector databases with review-first purge controls.";
     case CorvaneModule::siliconHealth:
+        if (desktop) {
+            return "Monitors memory pressure, swap usage, heavy memory processes, and SSD write-risk signals to reduce "
+                   "SSD wear.";
+        }
         return "Monitors unified memory pressure, swap usage, heavy memory processes, and SSD write-risk signals to "
                "reduce Apple Silicon wear.";
     case CorvaneModule::monitor:
@@ -93,7 +108,7 @@ std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::op
 }
 
 std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::optional<std::string>& activeToolName,
-                             const CorvaneDistributionPolicy& policy) {
+                             const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
     if (activeToolName) {
         return "The active " + *activeToolName +
                " scope has no matching items in the current report. Scan this module again or open another workflow.";
@@ -113,12 +128,20 @@ std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::op
     case CorvaneModule::storageMap:
         return "No storage map candidates were found. Check disk access and scan scope in Settings.";
     case CorvaneModule::cloud:
+        if (layout == HomeLayoutKind::freedesktop) {
+            return "No local cloud-provider candidates were found. Connect or enable Google Drive, OneDrive, Dropbox, "
+                   "or iCloud Drive roots.";
+        }
         return "No local cloud-provider candidates were found. Connect or enable iCloud Drive, Google Drive, OneDrive, "
                "or Dropbox roots.";
     case CorvaneModule::localAI:
         return "No Hugging Face, Ollama, LM Studio, or local vector database artifacts were found in the supported "
                "locations.";
     case CorvaneModule::siliconHealth:
+        if (layout == HomeLayoutKind::freedesktop) {
+            return "No active swap or large memory pressure sources were found. Keep monitoring during local AI and VM "
+                   "workloads.";
+        }
         return "No active swap or large unified-memory pressure sources were found. Keep monitoring during local AI "
                "and VM workloads.";
     default: return "No findings were produced for this module.";

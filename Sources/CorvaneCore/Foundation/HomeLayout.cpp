@@ -115,6 +115,17 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
     if (const auto it = environment.find("XDG_CURRENT_DESKTOP"); it != environment.end()) {
         layout.currentDesktops_ = splitAtColons(it->second);
     }
+    // The system configuration folders, most important first; relative entries are ignored, as
+    // the base-directory rules say, and none usable means the default.
+    if (const auto it = environment.find("XDG_CONFIG_DIRS"); it != environment.end()) {
+        std::vector<fs::path> dirs;
+        for (const auto& folder : splitAtColons(it->second)) {
+            if (folder.front() == '/' && std::find(dirs.begin(), dirs.end(), fs::path(folder)) == dirs.end()) {
+                dirs.emplace_back(folder);
+            }
+        }
+        if (!dirs.empty()) layout.configDirs_ = std::move(dirs);
+    }
     if (const auto it = environment.find("PATH"); it != environment.end()) {
         std::vector<fs::path> search;
         for (const auto& folder : splitAtColons(it->second)) {
@@ -140,7 +151,7 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
     Environment environment;
     for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CURRENT_DESKTOP", "PATH"}) {
+                             "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
@@ -201,7 +212,9 @@ std::vector<LaunchItemFolder> HomeLayout::launchItemFolders(const fs::path& home
     if (twins) {
         folders.push_back({configHome_ / "autostart", Format::desktopEntry, Scope::user});
         folders.push_back({configHome_ / "systemd/user", Format::systemdUnit, Scope::user});
-        folders.push_back({systemRoot / "etc/xdg/autostart", Format::desktopEntry, Scope::systemAgent});
+        for (const auto& dir : configDirs_) {
+            folders.push_back({systemRoot / dir.relative_path() / "autostart", Format::desktopEntry, Scope::systemAgent});
+        }
     }
     if (!includeSystemPaths) return folders;
     folders.push_back({systemRoot / "Library/LaunchAgents", Format::propertyList, Scope::systemAgent});

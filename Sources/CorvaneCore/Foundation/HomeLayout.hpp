@@ -102,8 +102,9 @@ public:
     // The folders of startup items, in the order to scan them. As named: ~/Library/LaunchAgents,
     // then (with system paths) <root>/Library/LaunchAgents and <root>/Library/LaunchDaemons.
     // Freedesktop adds the Linux twins after each group: the user's $XDG_CONFIG_HOME/autostart and
-    // $XDG_CONFIG_HOME/systemd/user, and <root>/etc/xdg/autostart whatever the system paths say
-    // (its entries start in the user's own session, which can switch them off, as login items do);
+    // $XDG_CONFIG_HOME/systemd/user, and <root><dir>/autostart for each absolute folder of
+    // $XDG_CONFIG_DIRS (default /etc/xdg, first folder first) whatever the system paths say (their
+    // entries start in the user's own session, which can switch them off, as login items do);
     // with system paths <root>/etc/systemd/user (agents), <root>/etc/systemd/system (daemons), then
     // the packages' <root>/usr/lib/systemd/user and <root>/usr/lib/systemd/system (the platform's).
     std::vector<LaunchItemFolder> launchItemFolders(const std::filesystem::path& home,
@@ -128,6 +129,7 @@ private:
     std::filesystem::path configHome_;                     // freedesktop only
     std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
     std::vector<std::string> currentDesktops_;
+    std::vector<std::filesystem::path> configDirs_{"/etc/xdg"}; // freedesktop: $XDG_CONFIG_DIRS
     std::vector<std::filesystem::path> programSearchPath_{"/usr/local/bin", "/usr/bin", "/bin"};
 };
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -23,22 +24,26 @@ std::string_view helperPathReason(const std::string& executorRefusal) {
 } // namespace
 
 PrivilegedHelperPolicy::PrivilegedHelperPolicy(std::filesystem::path homeDirectory, SafetyRuleEvaluator safetyEvaluator,
-                                               ToolExistenceCheck toolExists)
+                                               ToolExistenceCheck toolExists, HomeLayoutKind layout)
     : homeDirectory_(std::move(homeDirectory)), safetyEvaluator_(std::move(safetyEvaluator)),
-      toolExists_(std::move(toolExists)) {}
+      toolExists_(std::move(toolExists)), layout_(layout) {}
 
-bool PrivilegedHelperPolicy::isApprovedMaintenanceCommand(std::string_view command) {
+std::string PrivilegedHelperPolicy::unavailableTaskReasonFor(HomeLayoutKind layout) {
+    return "Maintenance task is unavailable on " + std::string(PlatformTerms(layout)[PlatformTerm::thisMac]) + ".";
+}
+
+bool PrivilegedHelperPolicy::isApprovedMaintenanceCommand(std::string_view command, HomeLayoutKind layout) {
     static constexpr std::array<std::string_view, 4> approved{"/usr/bin/dscacheutil", "/usr/sbin/periodic",
                                                               "/usr/bin/mdutil", "/usr/bin/tmutil"};
     for (const auto path : approved) {
         if (command == path) return true;
     }
-    return false;
+    return layout == HomeLayoutKind::freedesktop && command == "/usr/bin/resolvectl";
 }
 
 MaintenanceTaskPlan PrivilegedHelperPolicy::maintenancePlan(const PrivilegedHelperRequest& request) const {
     return MaintenanceExecutor::plan(*request.maintenanceTaskKey, request.maintenanceTargetBytes,
-                                     request.maintenanceVolumePath.value_or("/"), toolExists_);
+                                     request.maintenanceVolumePath.value_or("/"), toolExists_, layout_);
 }
 
 PrivilegedHelperDecision PrivilegedHelperPolicy::validate(const PrivilegedHelperRequest& request, Date now) const {
@@ -51,14 +56,17 @@ PrivilegedHelperDecision PrivilegedHelperPolicy::validate(const PrivilegedHelper
 PrivilegedHelperDecision PrivilegedHelperPolicy::validateMaintenance(const PrivilegedHelperRequest& request,
                                                                      Date now) const {
     if (!request.maintenanceTaskKey) return policyRefusal(missingTaskKeyReason);
-    return validateMaintenancePlan(maintenancePlan(request), request.confirmationToken, now);
+    return validateMaintenancePlan(maintenancePlan(request), request.confirmationToken, now, layout_);
 }
 
 PrivilegedHelperDecision PrivilegedHelperPolicy::validateMaintenancePlan(
-    const MaintenanceTaskPlan& plan, const std::optional<ActionConfirmationToken>& token, Date now) {
+    const MaintenanceTaskPlan& plan, const std::optional<ActionConfirmationToken>& token, Date now,
+    HomeLayoutKind layout) {
     // The plan's own unavailable reason is not passed on: the helper answers one sentence.
-    if (!plan.isAvailable) return policyRefusal(unavailableTaskReason);
-    if (plan.command && !isApprovedMaintenanceCommand(*plan.command)) return policyRefusal(commandNotApprovedReason);
+    if (!plan.isAvailable) return policyRefusal(unavailableTaskReasonFor(layout));
+    if (plan.command && !isApprovedMaintenanceCommand(*plan.command, layout)) {
+        return policyRefusal(commandNotApprovedReason);
+    }
     if (plan.requiresConfirmation && (!token || !token->validates(maintenancePlanIdentity(plan), now))) {
         return policyRefusal(maintenanceTokenReason);
     }

@@ -41,6 +41,8 @@ class PrivilegedHelperPolicy {
 public:
     static constexpr std::string_view missingTaskKeyReason = "Maintenance requests require a typed maintenance task key.";
     static constexpr std::string_view unavailableTaskReason = "Maintenance task is unavailable on this Mac.";
+    // The same refusal naming the machine by the layout's words (PlatformTerms).
+    static std::string unavailableTaskReasonFor(HomeLayoutKind layout);
     static constexpr std::string_view commandNotApprovedReason =
         "Maintenance task command is not on the approved helper allowlist.";
     static constexpr std::string_view maintenanceTokenReason =
@@ -69,12 +71,15 @@ public:
 
     // `homeDirectory`: the user on whose behalf the helper acts ("~" resolves there; it is a root
     // that is never accepted). `toolExists`: how task plans test for their tools (empty: the disk).
+    // `layout`: whose task table the plans are rebuilt from (the freedesktop one runs the Linux
+    // twins of the tools) and whose words the refusals use.
     PrivilegedHelperPolicy(std::filesystem::path homeDirectory, SafetyRuleEvaluator safetyEvaluator,
-                           ToolExistenceCheck toolExists);
+                           ToolExistenceCheck toolExists, HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     const std::filesystem::path& homeDirectory() const { return homeDirectory_; }
     const SafetyRuleEvaluator& safetyEvaluator() const { return safetyEvaluator_; }
     const ToolExistenceCheck& toolExists() const { return toolExists_; }
+    HomeLayoutKind layout() const { return layout_; }
 
     // Never throws and changes nothing.
     PrivilegedHelperDecision validate(const PrivilegedHelperRequest& request, Date now) const;
@@ -87,11 +92,12 @@ public:
     // available, command on the allow-list, task-bound token when confirmation is needed.
     static PrivilegedHelperDecision validateMaintenancePlan(const MaintenanceTaskPlan& plan,
                                                             const std::optional<ActionConfirmationToken>& token,
-                                                            Date now);
+                                                            Date now, HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // Whether a plan's command is, as a whole path, one of /usr/bin/dscacheutil,
-    // /usr/sbin/periodic, /usr/bin/mdutil, /usr/bin/tmutil.
-    static bool isApprovedMaintenanceCommand(std::string_view command);
+    // /usr/sbin/periodic, /usr/bin/mdutil, /usr/bin/tmutil; under the freedesktop layout also the
+    // one Linux twin its task table runs, /usr/bin/resolvectl.
+    static bool isApprovedMaintenanceCommand(std::string_view command, HomeLayoutKind layout = HomeLayoutKind::macOS);
 
 private:
     PrivilegedHelperDecision validateMaintenance(const PrivilegedHelperRequest& request, Date now) const;
@@ -100,6 +106,7 @@ private:
     std::filesystem::path homeDirectory_;
     SafetyRuleEvaluator safetyEvaluator_;
     ToolExistenceCheck toolExists_;
+    HomeLayoutKind layout_ = HomeLayoutKind::macOS;
 };
 
 } // namespace corvane

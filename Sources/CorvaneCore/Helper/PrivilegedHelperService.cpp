@@ -114,7 +114,8 @@ PrivilegedHelperResponse PrivilegedHelperService::executeMaintenance(const Privi
 
     if (!result.plan.isAvailable) {
         result.status = MaintenanceExecutionStatus::skipped;
-        result.message = result.plan.unavailableReason.value_or(std::string(unavailableTaskMessage));
+        result.message =
+            result.plan.unavailableReason.value_or(PrivilegedHelperPolicy::unavailableTaskReasonFor(policy_.layout()));
     } else if (result.plan.requiresConfirmation && (!token || !token->redeem(identity, now))) {
         // Redeemed here, right before the task runs: one confirmation, one run.
         result.status = MaintenanceExecutionStatus::skipped;

@@ -77,7 +77,10 @@ PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input)
         item.recovery = "Connect additional providers if you want Corvane to include them.";
     } else {
         item.status = PermissionReadinessStatus::needsAction;
-        item.message = "No local iCloud Drive, Google Drive, OneDrive, or Dropbox roots were detected.";
+        // No iCloud client exists for this desktop: its synced folder is named last.
+        item.message = input.layout == HomeLayoutKind::freedesktop
+                           ? "No local Google Drive, OneDrive, Dropbox, or iCloud Drive roots were detected."
+                           : "No local iCloud Drive, Google Drive, OneDrive, or Dropbox roots were detected.";
         item.recovery = "Connect a supported provider or enable its local sync client, then scan again.";
         item.repairAction = PermissionRepairAction::connectCloudProvider;
     }
@@ -104,9 +107,21 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
     std::vector<PermissionChecklistItem> items;
 
     if (!appStore) {
-        auto disk = readinessItem(PermissionRequirementID::fullDiskAccess, "Full Disk Access", Severity::required,
+        const bool desktop = input.layout == HomeLayoutKind::freedesktop;
+        // This desktop has no switch that grants reading everything: the same check is what it is
+        // here, whether the user's own configuration and data folders can be read.
+        auto disk = readinessItem(PermissionRequirementID::fullDiskAccess,
+                                  desktop ? "Folder access" : "Full Disk Access", Severity::required,
                                   {M::clean, M::guardModule, M::files, M::storageMap, M::cloud});
-        if (input.fullDiskAccessGranted) {
+        if (desktop && input.fullDiskAccessGranted) {
+            readinessMarkReady(disk, "Your configuration and data folders can be read.");
+        } else if (desktop) {
+            disk.status = Status::needsAction;
+            disk.message = "Your configuration and data folders (~/.config, ~/.local/share) cannot be read, so scans "
+                           "will be incomplete.";
+            disk.recovery = "You don't have permission to read these folders; make them readable for your user or "
+                            "choose folders you can read.";
+        } else if (input.fullDiskAccessGranted) {
             readinessMarkReady(disk, "Protected locations can be scanned.");
         } else {
             disk.status = Status::needsAction;

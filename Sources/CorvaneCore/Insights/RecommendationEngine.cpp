@@ -72,7 +72,8 @@ std::vector<CorvaneRecommendation> RecommendationEngine::permissionRecommendatio
     return cards;
 }
 
-std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(const ScanReport& report) {
+std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(const ScanReport& report,
+                                                                            HomeLayoutKind layout) {
     using M = CorvaneModule;
     using Impact = RecommendationImpact;
     using Effort = RecommendationEffort;
@@ -139,7 +140,8 @@ std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(con
     if (swapSignals > 0) {
         auto card = recommendationCard("reduce-swap-pressure", M::siliconHealth, "Reduce swap pressure",
                                        std::to_string(swapSignals) +
-                                           " unified-memory or SSD swap health signal(s) are available for review.",
+                                           (layout == HomeLayoutKind::freedesktop ? " memory" : " unified-memory") +
+                                           " or SSD swap health signal(s) are available for review.",
                                        "Review Silicon Health", Impact::medium, Effort::medium, "scan");
         card.metadata["candidateCount"] = std::to_string(swapSignals);
         cards.push_back(std::move(card));
@@ -176,7 +178,7 @@ std::vector<CorvaneRecommendation> RecommendationEngine::recommendations(
                            "actions.",
             "Scan", Impact::high, Effort::low, "onboarding"));
     } else {
-        auto scanCards = scanRecommendations(*report);
+        auto scanCards = scanRecommendations(*report, layout_);
         cards.insert(cards.end(), scanCards.begin(), scanCards.end());
     }
     if (health && health->score <= 79) {

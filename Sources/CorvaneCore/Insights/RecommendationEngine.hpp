@@ -37,7 +37,8 @@ public:
     // One card per checklist item that needs action or is unavailable, in checklist order.
     static std::vector<CorvaneRecommendation> permissionRecommendations(const PermissionReadinessReport& permissions);
     // The scan cards whose condition holds, in their fixed order.
-    static std::vector<CorvaneRecommendation> scanRecommendations(const ScanReport& report);
+    static std::vector<CorvaneRecommendation> scanRecommendations(const ScanReport& report,
+                                                                  HomeLayoutKind layout = HomeLayoutKind::macOS);
     // Keeps the first card of each id.
     static std::vector<CorvaneRecommendation> deduplicate(const std::vector<CorvaneRecommendation>& cards);
 

@@ -74,6 +74,22 @@ MaintenanceTaskPlan MaintenanceExecutor::plan(MaintenanceTaskKey key, std::optio
                              ? toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache of systemd-resolved.",
                                         kResolvectl, {"flush-caches"}, false, false, toolExists)
                              : plan(key, timeMachineTargetBytes, timeMachineVolumePath, toolExists, HomeLayoutKind::macOS);
+        // The Mac's texts name its own system and backup service; here they say what the task is.
+        switch (key) {
+        case MaintenanceTaskKey::periodicScripts:
+            linuxPlan.explanation = "Runs the daily, weekly, and monthly maintenance scripts of periodic where available.";
+            break;
+        case MaintenanceTaskKey::permissionRepairWorkflow:
+            linuxPlan.explanation = "File permissions here belong to the package manager and to each file's owner. "
+                                    "Corvane provides supported guidance instead of changing them.";
+            break;
+        case MaintenanceTaskKey::timeMachineSnapshotThinning:
+            linuxPlan.displayName = "Thin local backup snapshots";
+            linuxPlan.explanation = "Thins local backup snapshots with tmutil after you choose a target amount, where "
+                                    "tmutil exists.";
+            break;
+        default: break;
+        }
         // An absent tool is simply not there: say which one, never that rights are missing.
         if (linuxPlan.unavailableReason == kTmutilMissing) linuxPlan.unavailableReason.reset();
         if (!linuxPlan.isAvailable && !linuxPlan.unavailableReason && linuxPlan.command) {

@@ -57,7 +57,7 @@ void from_json(const Json& json, MaintenanceScheduleDecision& decision) {
 }
 
 MaintenanceTaskPlan MaintenanceScheduler::plan(MaintenanceTaskKey key) const {
-    return MaintenanceExecutor::plan(key, std::nullopt, "/", toolExists_);
+    return MaintenanceExecutor::plan(key, std::nullopt, "/", toolExists_, layout_);
 }
 
 bool MaintenanceScheduler::isLowRisk(const MaintenanceTaskPlan& plan) {
@@ -99,7 +99,9 @@ MaintenanceSchedule MaintenanceScheduler::nextSchedule(const MaintenanceSchedule
     return moved;
 }
 
-std::vector<MaintenanceTaskPlan> MaintenanceScheduler::plans() const { return MaintenanceExecutor::plans(toolExists_); }
+std::vector<MaintenanceTaskPlan> MaintenanceScheduler::plans() const {
+    return MaintenanceExecutor::plans(toolExists_, layout_);
+}
 
 std::vector<MaintenanceTaskPlan> MaintenanceScheduler::schedulablePlans() const {
     auto plans = this->plans();

@@ -81,8 +81,10 @@ public:
     static constexpr std::string_view notLowRiskMessage =
         "Only low-risk maintenance tasks without admin privileges or extra confirmation can be scheduled.";
 
-    // `toolExists` decides whether a task's tool is present (empty: the real file system).
-    explicit MaintenanceScheduler(ToolExistenceCheck toolExists = {}) : toolExists_(std::move(toolExists)) {}
+    // `toolExists` decides whether a task's tool is present (empty: the real file system);
+    // `layout` whose task table the plans come from (the freedesktop one runs the Linux twins).
+    explicit MaintenanceScheduler(ToolExistenceCheck toolExists = {}, HomeLayoutKind layout = HomeLayoutKind::macOS)
+        : toolExists_(std::move(toolExists)), layout_(layout) {}
 
     // The task's plan as every schedule sees it: no target bytes, the volume "/".
     MaintenanceTaskPlan plan(MaintenanceTaskKey key) const;
@@ -107,8 +109,11 @@ public:
     // can never be scheduled, judged with the same tool check.
     std::vector<MaintenanceTaskPlan> plans() const;
 
+    HomeLayoutKind layout() const { return layout_; }
+
 private:
     ToolExistenceCheck toolExists_;
+    HomeLayoutKind layout_ = HomeLayoutKind::macOS;
 };
 
 } // namespace corvane

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
+
 namespace corvane {
 
 namespace {
@@ -107,6 +109,11 @@ std::vector<MaintenanceSchedule> MaintenanceScheduleRunner::dueSchedules(std::op
 
 std::vector<MaintenanceTaskPlan> MaintenanceScheduleRunner::schedulablePlans() const {
     return configuration_.scheduler.schedulablePlans();
+}
+
+std::string MaintenanceScheduleRunner::lowBatteryMessageFor(HomeLayoutKind layout) {
+    return "Maintenance task skipped because " + std::string(PlatformTerms(layout)[PlatformTerm::thisMac]) +
+           " is on low battery and needs explicit confirmation.";
 }
 
 std::vector<MaintenanceTaskPlan> MaintenanceScheduleRunner::plans() const { return configuration_.scheduler.plans(); }
@@ -239,7 +246,7 @@ MaintenanceScheduleTickSummary MaintenanceScheduleRunner::tick(std::optional<Dat
         if (lowBattery) {
             // Nothing runs and the schedule stays due, so the task runs once power allows.
             auto record = scheduleRunnerRecord(plan.key, MaintenanceScheduleRunOutcome::skipped,
-                                               std::string(lowBatteryMessage), now);
+                                               lowBatteryMessageFor(configuration_.scheduler.layout()), now);
             writeRecord(record);
             summary.records.push_back(std::move(record));
             continue;

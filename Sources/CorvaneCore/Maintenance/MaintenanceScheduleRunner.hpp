@@ -56,6 +56,8 @@ class MaintenanceScheduleRunner : public std::enable_shared_from_this<Maintenanc
 public:
     static constexpr std::string_view lowBatteryMessage =
         "Maintenance task skipped because this Mac is on low battery and needs explicit confirmation.";
+    // The same naming the machine by the layout's words (PlatformTerms).
+    static std::string lowBatteryMessageFor(HomeLayoutKind layout);
     static constexpr int maximumCatchUpIntervals = 1'000;
 
     // The timer needs a shared owner: build through make().

@@ -22,7 +22,10 @@ std::optional<ScreenCleaningUnavailableReason> parseScreenCleaningUnavailableRea
     return kScreenCleaningUnavailableReasonNames.parse(rawValue);
 }
 
-std::string_view screenCleaningUnavailableTitle(ScreenCleaningUnavailableReason reason) {
+std::string_view screenCleaningUnavailableTitle(ScreenCleaningUnavailableReason reason, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop && reason == ScreenCleaningUnavailableReason::accessibilityPermissionDenied) {
+        return "Input lock not allowed";
+    }
     switch (reason) {
     case ScreenCleaningUnavailableReason::accessibilityPermissionDenied: return "Accessibility permission required";
     case ScreenCleaningUnavailableReason::eventTapUnavailable: return "Input lock unavailable";
@@ -30,7 +33,13 @@ std::string_view screenCleaningUnavailableTitle(ScreenCleaningUnavailableReason 
     return {};
 }
 
-std::string_view screenCleaningUnavailableMessage(ScreenCleaningUnavailableReason reason) {
+std::string_view screenCleaningUnavailableMessage(ScreenCleaningUnavailableReason reason, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return reason == ScreenCleaningUnavailableReason::accessibilityPermissionDenied
+                   ? "This desktop session does not let Corvane lock keyboard and pointer input."
+                   : "This desktop session refused to lock keyboard and pointer input: a Wayland session lets no "
+                     "program grab them, and another program may be holding them.";
+    }
     switch (reason) {
     case ScreenCleaningUnavailableReason::accessibilityPermissionDenied:
         return "Screen Cleaning Mode locks keyboard and pointer input through a user-session event tap, which macOS "
@@ -41,7 +50,10 @@ std::string_view screenCleaningUnavailableMessage(ScreenCleaningUnavailableReaso
     return {};
 }
 
-std::string_view screenCleaningUnavailableRecovery(ScreenCleaningUnavailableReason reason) {
+std::string_view screenCleaningUnavailableRecovery(ScreenCleaningUnavailableReason reason, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return "Close the program that holds the keyboard, or sign in to an X11 session, then try again.";
+    }
     switch (reason) {
     case ScreenCleaningUnavailableReason::accessibilityPermissionDenied:
         return "Open System Settings \u2192 Privacy & Security \u2192 Accessibility and enable Corvane.";
@@ -97,6 +109,15 @@ std::string ScreenCleaningState::description() const {
 const ScreenCleaningConfiguration& ScreenCleaningConfiguration::standard() {
     static const ScreenCleaningConfiguration configuration;
     return configuration;
+}
+
+const ScreenCleaningConfiguration& ScreenCleaningConfiguration::standard(HomeLayoutKind layout) {
+    static const ScreenCleaningConfiguration desktop = [] {
+        ScreenCleaningConfiguration configuration;
+        configuration.unlockHint = "Hold the Super key for one second to unlock at any time.";
+        return configuration;
+    }();
+    return layout == HomeLayoutKind::freedesktop ? desktop : standard();
 }
 
 bool ScreenCleaningConfiguration::isAvailable(const CorvaneDistributionPolicy&) { return true; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningInputEvent.hpp"
@@ -47,9 +48,14 @@ std::optional<ScreenCleaningUnavailableReason> parseScreenCleaningUnavailableRea
 CORVANE_JSON_ENUM(ScreenCleaningUnavailableReason, kScreenCleaningUnavailableReasonNames)
 
 // The card's texts for a lock that could not start.
-std::string_view screenCleaningUnavailableTitle(ScreenCleaningUnavailableReason reason);
-std::string_view screenCleaningUnavailableMessage(ScreenCleaningUnavailableReason reason);
-std::string_view screenCleaningUnavailableRecovery(ScreenCleaningUnavailableReason reason);
+std::string_view screenCleaningUnavailableTitle(ScreenCleaningUnavailableReason reason,
+                                                HomeLayoutKind layout = HomeLayoutKind::macOS);
+// Under the freedesktop layout the lock is a grab of the session's input, which no privacy pane
+// grants: the texts say what refuses it here (Wayland, or another program's grab).
+std::string_view screenCleaningUnavailableMessage(ScreenCleaningUnavailableReason reason,
+                                                  HomeLayoutKind layout = HomeLayoutKind::macOS);
+std::string_view screenCleaningUnavailableRecovery(ScreenCleaningUnavailableReason reason,
+                                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
 PermissionReadinessStatus screenCleaningUnavailableReadinessStatus(ScreenCleaningUnavailableReason reason);
 std::string_view screenCleaningUnavailableSettingsURL(ScreenCleaningUnavailableReason reason);
 
@@ -94,6 +100,8 @@ struct ScreenCleaningConfiguration {
 
     // The shared default, built once.
     static const ScreenCleaningConfiguration& standard();
+    // The default of the layout: the freedesktop one unlocks with the Super key (Qt's Meta).
+    static const ScreenCleaningConfiguration& standard(HomeLayoutKind layout);
     // Screen cleaning is offered in every edition.
     static bool isAvailable(const CorvaneDistributionPolicy& policy);
 

@@ -44,8 +44,9 @@ CorvaneTool makeTool(CorvaneToolID id, std::string displayName, M module, std::s
     };
 }
 
-std::vector<CorvaneTool> buildDefaultTools() {
+std::vector<CorvaneTool> buildDefaultTools(HomeLayoutKind layout) {
     using T = CorvaneToolID;
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     std::vector<CorvaneTool> tools;
     tools.push_back(makeTool(
         T::cliEditorCaches, "CLI & Editor Caches", M::localAI, {K::aiCache, K::aiPromptHistory}, {},
@@ -65,7 +66,8 @@ std::vector<CorvaneTool> buildDefaultTools() {
         {"rag", "embeddings", "vector database", "chroma", "lancedb", "qdrant", "prompt history"}));
     tools.push_back(makeTool(
         T::swapWriteMonitor, "Swap Write Monitor", M::siliconHealth, {K::ssdSwapWriteRisk, K::memoryPressure}, {},
-        "Review unified-memory swap pressure and heavy memory processes that can increase internal SSD writes.",
+        desktop ? "Review swap pressure and heavy memory processes that can increase SSD writes."
+                : "Review unified-memory swap pressure and heavy memory processes that can increase internal SSD writes.",
         {"apple silicon", "swap", "ssd writes", "unified memory", "memory pressure", "wear"}));
     tools.push_back(makeTool(
         T::appLeftovers, "App Leftovers", M::apps, {K::appLeftover}, {"APPS-LO-001", "APPS-LO-003", "APPS-LO-004"},
@@ -82,7 +84,8 @@ std::vector<CorvaneTool> buildDefaultTools() {
         {"camera", "microphone", "screen recording", "full disk access", "tcc", "privacy"}));
     tools.push_back(makeTool(
         T::backgroundItems, "Background Items", M::tune, {K::backgroundItem}, requirementRange("TUNE-BG-", 1, 5),
-        "Review LaunchAgents, LaunchDaemons, helper services, and other background items.",
+        desktop ? "Review autostart entries, systemd services, helper services, and other background items."
+                : "Review LaunchAgents, LaunchDaemons, helper services, and other background items.",
         {"launch agents", "launch daemons", "background services", "helpers"}));
     tools.push_back(makeTool(
         T::downloads, "Downloads", M::files, {K::download}, requirementRange("FILES-DL-", 1, 5),
@@ -98,7 +101,7 @@ std::vector<CorvaneTool> buildDefaultTools() {
     auto loginRequirements = requirementRange("TUNE-LI-", 1, 5);
     loginRequirements.push_back("CLEAN-SJ-004");
     tools.push_back(makeTool(
-        T::loginItems, "Login Items", M::tune, {K::loginItem, K::brokenLoginItem}, std::move(loginRequirements),
+        T::loginItems, desktop ? "Startup Items" : "Login Items", M::tune, {K::loginItem, K::brokenLoginItem}, std::move(loginRequirements),
         "Review apps and broken references that open automatically at login.",
         {"startup", "open at login", "launch on login", "broken login"}));
     tools.push_back(makeTool(
@@ -127,13 +130,17 @@ std::vector<CorvaneTool> buildDefaultTools() {
          K::brokenLoginItem, K::documentVersion, K::deletedUserRemnant, K::languageResource, K::universalBinary},
         requirementRange("CLEAN-SJ-", 1, 12), "Review safe system, app, developer, and cache clutter before cleanup.",
         {"caches", "logs", "xcode", "ios backups", "language files", "universal binaries"}));
-    tools.push_back(makeTool(
-        T::timeMachineSnapshot, "Time Machine Snapshot", M::tune, {K::timeMachineSnapshot, K::maintenanceTask},
-        {"TUNE-MT-006"}, "Review and thin local Time Machine snapshots with explicit target-space selection.",
-        {"time machine", "snapshots", "tmutil", "thin"}));
+    // No Time Machine exists here: its snapshot tool is not offered.
+    if (!desktop) {
+        tools.push_back(makeTool(
+            T::timeMachineSnapshot, "Time Machine Snapshot", M::tune, {K::timeMachineSnapshot, K::maintenanceTask},
+            {"TUNE-MT-006"}, "Review and thin local Time Machine snapshots with explicit target-space selection.",
+            {"time machine", "snapshots", "tmutil", "thin"}));
+    }
     tools.push_back(makeTool(
         T::trashBins, "Trash Bins", M::clean, {K::trash}, requirementRange("CLEAN-TRASH-", 1, 5),
-        "Review startup drive, external drive, and local mail trash before permanent deletion.",
+        desktop ? "Review home, external drive, and local mail trash before permanent deletion."
+                : "Review startup drive, external drive, and local mail trash before permanent deletion.",
         {"trash", "external drive trash", "mail trash", "empty trash"}));
     tools.push_back(makeTool(
         T::uninstaller, "Uninstaller", M::apps, {K::appBundle, K::appLeftover}, requirementRange("APPS-UN-", 1, 7),
@@ -274,14 +281,20 @@ ToolCatalog::ToolCatalog(std::vector<CorvaneTool> tools) : tools_(std::move(tool
                      [](const CorvaneTool& a, const CorvaneTool& b) { return a.displayName < b.displayName; });
 }
 
-const std::vector<CorvaneTool>& ToolCatalog::defaultTools() {
-    static const std::vector<CorvaneTool> tools = buildDefaultTools();
-    return tools;
+const std::vector<CorvaneTool>& ToolCatalog::defaultTools() { return defaultTools(HomeLayoutKind::macOS); }
+
+const std::vector<CorvaneTool>& ToolCatalog::defaultTools(HomeLayoutKind layout) {
+    static const std::vector<CorvaneTool> macTools = buildDefaultTools(HomeLayoutKind::macOS);
+    static const std::vector<CorvaneTool> desktopTools = buildDefaultTools(HomeLayoutKind::freedesktop);
+    return layout == HomeLayoutKind::freedesktop ? desktopTools : macTools;
 }
 
-const ToolCatalog& ToolCatalog::shared() {
-    static const ToolCatalog catalog(defaultTools());
-    return catalog;
+const ToolCatalog& ToolCatalog::shared() { return shared(HomeLayoutKind::macOS); }
+
+const ToolCatalog& ToolCatalog::shared(HomeLayoutKind layout) {
+    static const ToolCatalog macCatalog(defaultTools(HomeLayoutKind::macOS));
+    static const ToolCatalog desktopCatalog(defaultTools(HomeLayoutKind::freedesktop));
+    return layout == HomeLayoutKind::freedesktop ? desktopCatalog : macCatalog;
 }
 
 std::vector<CorvaneTool> ToolCatalog::search(std::string_view query) const {

@@ -138,10 +138,16 @@ public:
     // upper case before lower case), so every catalogue is in display-name order.
     explicit ToolCatalog(std::vector<CorvaneTool> tools);
 
-    // The built-in table, in its own (unsorted) order.
+    // The built-in table, in its own (unsorted) order, as named (the macOS layout).
     static const std::vector<CorvaneTool>& defaultTools();
+    // The table of the layout: the freedesktop one names this desktop's startup items, places and
+    // hardware, and leaves out the Time Machine snapshot tool (no Time Machine exists there).
+    static const std::vector<CorvaneTool>& defaultTools(HomeLayoutKind layout);
     // The process-wide catalogue built from defaultTools(), once, on first use.
     static const ToolCatalog& shared();
+    static const ToolCatalog& shared(HomeLayoutKind layout);
+    // The catalogue of the layout this process runs under.
+    static const ToolCatalog& ofProcess() { return shared(HomeLayout::processKind()); }
 
     const std::vector<CorvaneTool>& tools() const { return tools_; }
 

@@ -129,7 +129,8 @@ std::string MenuAlertPolicy::byteText(ByteText bytes, std::int64_t amount) {
     return bytes ? bytes(amount) : formatFileSize(amount);
 }
 
-std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::optional<ScanReport>& report, ByteText bytes) {
+std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::optional<ScanReport>& report, ByteText bytes,
+                                                                     HomeLayoutKind layout) {
     if (!report) return std::nullopt;
     const ScanCandidate* risk = nullptr;
     std::int64_t pressureCount = 0;
@@ -165,7 +166,8 @@ std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::
     } else if (swapUsed > 0) {
         detail = byteText(bytes, swapUsed) + " swap in use; " + count + " memory source(s) need review.";
     } else {
-        detail = count + " memory source(s) may increase unified-memory swap writes.";
+        detail = count + " memory source(s) may increase " +
+                 (layout == HomeLayoutKind::freedesktop ? "" : "unified-memory ") + "swap writes.";
     }
     return MenuAlertItem::make(MenuAlertKind::swapWritePressure, high ? "High swap write pressure" : "Swap pressure rising",
                                detail, MenuQuickAction::reviewSwap,
@@ -184,7 +186,8 @@ std::vector<MenuAlertItem> MenuAlertPolicy::deduplicate(std::vector<MenuAlertIte
 std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
                                                    const CorvaneSettings& settings,
                                                    const std::vector<HungAppRecord>& hungApps,
-                                                   const CorvaneDistributionPolicy& policy, ByteText bytes) {
+                                                   const CorvaneDistributionPolicy& policy, ByteText bytes,
+                                                   HomeLayoutKind layout) {
     std::vector<MenuAlertItem> alerts;
     if (!settings.menuMonitorEnabled) return alerts;
     const auto enabled = [&](MenuMonitorKind kind) { return settings.enabledMenuMonitors.count(kind) > 0; };
@@ -215,7 +218,7 @@ std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapsho
                                              std::nullopt, MenuAlertSeverity::warning));
     }
     if (enabled(MenuMonitorKind::swapHealth)) {
-        if (auto swap = swapWritePressureAlert(report, bytes)) alerts.push_back(std::move(*swap));
+        if (auto swap = swapWritePressureAlert(report, bytes, layout)) alerts.push_back(std::move(*swap));
     }
     const auto anyCandidate = [&](auto&& predicate) { return std::any_of(candidates.begin(), candidates.end(), predicate); };
     if (enabled(MenuMonitorKind::protection) && settings.menuAlertOnMalwareDetections &&

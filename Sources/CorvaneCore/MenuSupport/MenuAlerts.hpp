@@ -129,9 +129,12 @@ struct MenuAlertPolicy {
 
     static std::vector<MenuAlertItem> alerts(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
                                              const CorvaneSettings& settings, const std::vector<HungAppRecord>& hungApps,
-                                             const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+                                             const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr,
+                                             HomeLayoutKind layout = HomeLayoutKind::macOS);
+    // The freedesktop layout's memory is no Mac's unified memory.
     static std::optional<MenuAlertItem> swapWritePressureAlert(const std::optional<ScanReport>& report,
-                                                               ByteText bytes = nullptr);
+                                                               ByteText bytes = nullptr,
+                                                               HomeLayoutKind layout = HomeLayoutKind::macOS);
     static std::vector<MenuAlertItem> deduplicate(std::vector<MenuAlertItem> alerts);
 };
 

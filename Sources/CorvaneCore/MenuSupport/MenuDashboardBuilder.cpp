@@ -146,10 +146,12 @@ MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, c
                                                const std::vector<HungAppRecord>& hungApps,
                                                const std::vector<ActivityEvent>& recentActivity,
                                                const std::vector<NetworkThroughputRate>& networkRates,
-                                               const CorvaneDistributionPolicy& policy, ByteText bytes) {
+                                               const CorvaneDistributionPolicy& policy, ByteText bytes,
+                                               HomeLayoutKind layout) {
     const auto decision = resourceDecision ? *resourceDecision
                                            : MenuMonitorResourcePolicy::defaultPolicy().evaluate(settings, snapshot);
-    auto currentAlerts = alerts ? *alerts : MenuAlertPolicy::alerts(snapshot, report, settings, hungApps, policy, bytes);
+    auto currentAlerts = alerts ? *alerts : MenuAlertPolicy::alerts(snapshot, report, settings, hungApps, policy, bytes,
+                                                                                 layout);
 
     MenuDashboardModel model;
     if (report) model.healthScore = HealthScorer().score(*report).score;
@@ -163,7 +165,7 @@ MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, c
             }
         }
     }
-    model.quickActions = MenuQuickActionProvider::actions(report, hungApps, policy);
+    model.quickActions = MenuQuickActionProvider::actions(report, hungApps, policy, layout);
     const auto shown = std::min<std::size_t>(recentActivity.size(), 5);
     for (std::size_t index = 0; index < shown; ++index) model.recentActivityMessages.push_back(recentActivity[index].message);
     model.alerts = std::move(currentAlerts);

@@ -35,7 +35,8 @@ struct MenuDashboardBuilder {
                                     const std::vector<HungAppRecord>& hungApps,
                                     const std::vector<ActivityEvent>& recentActivity,
                                     const std::vector<NetworkThroughputRate>& networkRates,
-                                    const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+                                    const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr,
+                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // One monitor's card; only the storage monitor without a storage reading has none.
     //   storage          "<available> available" / "<total> total on <volume>"

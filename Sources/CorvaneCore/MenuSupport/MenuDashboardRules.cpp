@@ -74,7 +74,8 @@ std::string MenuDashboardRules::formatRate(double bytesPerSecond, MenuAlertPolic
 
 std::vector<MenuQuickActionItem> MenuQuickActionProvider::actions(const std::optional<ScanReport>& report,
                                                                   const std::vector<HungAppRecord>& hungApps,
-                                                                  const CorvaneDistributionPolicy& policy) {
+                                                                  const CorvaneDistributionPolicy& policy,
+                                                                  HomeLayoutKind layout) {
     static const std::vector<ScanCandidate> none;
     const auto& candidates = report ? report->candidates : none;
     const auto any = [&](auto&& predicate) { return std::any_of(candidates.begin(), candidates.end(), predicate); };
@@ -82,7 +83,8 @@ std::vector<MenuQuickActionItem> MenuQuickActionProvider::actions(const std::opt
         {MenuQuickAction::scan, "Scan", true, "Run VellScan."},
         {MenuQuickAction::reviewSwap, "Review Swap Pressure",
          any([](const ScanCandidate& c) { return c.kind == CandidateKind::ssdSwapWriteRisk || c.kind == CandidateKind::memoryPressure; }),
-         "Open Silicon Health to reduce unified-memory SSD swap writes."},
+         layout == HomeLayoutKind::freedesktop ? "Open Silicon Health to reduce SSD swap writes."
+                                               : "Open Silicon Health to reduce unified-memory SSD swap writes."},
     };
     if (policy.exposes(CorvaneModule::clean)) {
         items.push_back({MenuQuickAction::emptyTrash, "Empty Trash",

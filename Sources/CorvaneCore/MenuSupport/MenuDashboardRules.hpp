@@ -32,7 +32,8 @@ struct MenuDashboardRules {
 struct MenuQuickActionProvider {
     static std::vector<MenuQuickActionItem> actions(const std::optional<ScanReport>& report,
                                                     const std::vector<HungAppRecord>& hungApps,
-                                                    const CorvaneDistributionPolicy& policy);
+                                                    const CorvaneDistributionPolicy& policy,
+                                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
 };
 
 } // namespace corvane

@@ -221,8 +221,9 @@ SiliconHealthScanResult AppleSiliconHealthScanner::scan(const ScanContext& conte
     if (!readings.isAppleSilicon) {
         ScanIssue issue;
         issue.module = CorvaneModule::siliconHealth;
-        issue.message = limitedMacMessage;
-        issue.recovery = limitedMacRecovery;
+        const bool desktop = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
+        issue.message = desktop ? limitedComputerMessage : limitedMacMessage;
+        issue.recovery = desktop ? limitedComputerRecovery : limitedMacRecovery;
         result.issues.push_back(std::move(issue));
     }
 

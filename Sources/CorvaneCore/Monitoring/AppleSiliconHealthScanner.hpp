@@ -105,6 +105,10 @@ public:
     static constexpr const char* limitedMacRecovery =
         "Corvane still reports swap usage when available, but soldered unified-memory SSD protection is designed for "
         "Apple Silicon Macs.";
+    // The same notice on a computer that is no Mac (the freedesktop layout).
+    static constexpr const char* limitedComputerMessage = "Soldered-memory SSD checks do not apply to this computer.";
+    static constexpr const char* limitedComputerRecovery =
+        "Corvane still reports swap usage and swap writes when available.";
 
 private:
     std::shared_ptr<const SiliconHealthReading> readings_;

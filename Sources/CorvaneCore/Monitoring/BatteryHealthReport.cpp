@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 
@@ -117,21 +118,29 @@ std::string batteryTemperatureText(double celsius) {
 std::vector<std::string> BatteryHealthReport::recommendationsFor(BatteryCondition condition,
                                                               std::optional<std::int64_t> healthPercent,
                                                               std::optional<std::int64_t> cycleLifeUsedPercent,
-                                                              std::optional<double> temperatureCelsius) {
+                                                              std::optional<double> temperatureCelsius,
+                                                              HomeLayoutKind layout) {
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     std::vector<std::string> sentences;
     switch (condition) {
-    case BatteryCondition::normal: sentences.emplace_back("Apple reports the battery condition as Normal."); break;
+    case BatteryCondition::normal:
+        sentences.emplace_back(desktop ? "The battery reports its condition as Normal."
+                                       : "Apple reports the battery condition as Normal.");
+        break;
     case BatteryCondition::serviceRecommended:
         sentences.emplace_back(
-            "Apple's own battery condition is \"Service Recommended\". The battery still works, but its measured "
-            "capacity is well below design. Consider Apple Support or an authorized service provider when replacement "
-            "fits your budget.");
+            desktop ? "The battery's own condition is \"Service Recommended\". The battery still works, but its "
+                      "measured capacity is well below design. Consider the maker's support or an authorized service "
+                      "provider when replacement fits your budget."
+                    : "Apple's own battery condition is \"Service Recommended\". The battery still works, but its "
+                      "measured capacity is well below design. Consider Apple Support or an authorized service "
+                      "provider when replacement fits your budget.");
         break;
     case BatteryCondition::unknown:
         if (!healthPercent) {
-            sentences.emplace_back(
-                "This Mac's battery controller did not expose capacity keys, so Corvane reports only what was actually "
-                "read rather than estimating a health percentage.");
+            sentences.emplace_back(std::string(PlatformTerms(layout)[PlatformTerm::thisMacAtSentenceStart]) +
+                                   "'s battery controller did not expose capacity keys, so Corvane reports only what "
+                                   "was actually read rather than estimating a health percentage.");
         }
         break;
     }
@@ -147,7 +156,8 @@ std::vector<std::string> BatteryHealthReport::recommendationsFor(BatteryConditio
         }
     }
     if (cycleLifeUsedPercent && *cycleLifeUsedPercent >= 100) {
-        sentences.push_back("The cycle count is at or beyond Apple's rated " + std::to_string(designLifeCycles) +
+        sentences.push_back(std::string("The cycle count is at or beyond ") +
+                            (desktop ? "a typical " : "Apple's rated ") + std::to_string(designLifeCycles) +
                             "-cycle design life. Batteries keep working past this point; the capacity figure above is "
                             "the practical measure.");
     }
@@ -165,7 +175,7 @@ std::vector<std::string> BatteryHealthReport::recommendationsFor(BatteryConditio
     return sentences;
 }
 
-BatteryHealthReport BatteryHealthReport::evaluate(const Json& info) {
+BatteryHealthReport BatteryHealthReport::evaluate(const Json& info, HomeLayoutKind layout) {
     BatteryHealthReport report;
     if (!info.is_object()) return report;
     bool anyKnown = false;
@@ -200,13 +210,13 @@ BatteryHealthReport BatteryHealthReport::evaluate(const Json& info) {
     if (const auto raw = intValue(info, "Temperature")) report.temperatureCelsius = temperatureCelsiusFromRawValue(*raw);
     report.chargePercent = intValue(info, "CurrentCapacity");
     report.recommendations = recommendationsFor(report.condition, report.healthPercent, report.cycleLifeUsedPercent,
-                                             report.temperatureCelsius);
+                                             report.temperatureCelsius, layout);
     return report;
 }
 
-BatteryHealthReport BatteryHealthReport::collect(const BatteryInfoSource& source) {
+BatteryHealthReport BatteryHealthReport::collect(const BatteryInfoSource& source, HomeLayoutKind layout) {
     const auto info = source.batteryInfo();
-    return evaluate(info ? *info : Json::object());
+    return evaluate(info ? *info : Json::object(), layout);
 }
 
 void to_json(Json& json, const BatteryHealthReport& report) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
@@ -89,15 +90,17 @@ struct BatteryHealthReport {
     static const std::set<std::string, std::less<>>& knownKeys();
 
     // One batteryInfo() call; a missing object counts as empty.
-    static BatteryHealthReport collect(const BatteryInfoSource& source);
-    static BatteryHealthReport evaluate(const Json& info);
+    // The freedesktop layout's sentences name this computer and no Apple rating or service.
+    static BatteryHealthReport collect(const BatteryInfoSource& source, HomeLayoutKind layout = HomeLayoutKind::macOS);
+    static BatteryHealthReport evaluate(const Json& info, HomeLayoutKind layout = HomeLayoutKind::macOS);
     static BatteryChargeState deriveChargeState(std::optional<bool> externalConnected, std::optional<bool> isCharging,
                                                 std::optional<bool> fullyCharged);
     // Below 15000 tenths of a kelvin, from 15000 hundredths; outside −20...90 °C or ≤ 0: none.
     static std::optional<double> temperatureCelsiusFromRawValue(std::int64_t rawValue);
     static std::vector<std::string> recommendationsFor(BatteryCondition condition, std::optional<std::int64_t> healthPercent,
                                                     std::optional<std::int64_t> cycleLifeUsedPercent,
-                                                    std::optional<double> temperatureCelsius);
+                                                    std::optional<double> temperatureCelsius,
+                                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // Readers of one property: a number (a boolean counts as 0 or 1) or a boolean (a number
     // counts as true when not zero); any other type is none. Numbers beyond 64 bits saturate.

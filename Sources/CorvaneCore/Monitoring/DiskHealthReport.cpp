@@ -78,7 +78,12 @@ std::optional<SwapWriteRiskSignal> SwapWriteRiskSignal::fromSwapCandidate(const 
     return signal;
 }
 
-const std::string& DiskHealthReport::notReportableExplanation() {
+const std::string& DiskHealthReport::notReportableExplanation(HomeLayoutKind layout) {
+    static const std::string desktopText =
+        "This disk does not report S.M.A.R.T. status here: smartctl is not installed or could not read the drive. "
+        "Corvane will not guess a wear or lifetime percentage — the swap-write signal shown here is the honest "
+        "SSD-load measure available on this computer.";
+    if (layout == HomeLayoutKind::freedesktop) return desktopText;
     static const std::string text =
         "This disk does not expose S.M.A.R.T. status through macOS's public read-only interfaces. That is common and "
         "expected on Apple Silicon Macs, whose internal NVMe storage is managed directly by the system. Corvane will "
@@ -87,13 +92,13 @@ const std::string& DiskHealthReport::notReportableExplanation() {
     return text;
 }
 
-DiskSMARTHealth DiskHealthReport::evaluateSMARTStatus(const std::optional<std::string>& status) {
+DiskSMARTHealth DiskHealthReport::evaluateSMARTStatus(const std::optional<std::string>& status, HomeLayoutKind layout) {
     if (status) {
         const std::string lower = asciiLowercased(trimmedWhitespaceAndNewlines(*status));
         if (lower == "verified") return DiskSMARTHealth::verified();
         if (lower == "failing") return DiskSMARTHealth::failing();
     }
-    return DiskSMARTHealth::notReportable(notReportableExplanation());
+    return DiskSMARTHealth::notReportable(notReportableExplanation(layout));
 }
 
 std::optional<DiskCapacitySnapshot> DiskHealthReport::evaluateCapacity(std::int64_t totalBytes, std::int64_t availableBytes) {
@@ -198,11 +203,11 @@ std::optional<DiskCapacitySnapshot> DiskHealthCollector::volumeCapacity() const 
 
 DiskHealthReport DiskHealthCollector::collect(const std::optional<ScanCandidate>& swapCandidate, Date now) const {
     DiskHealthReport report;
-    report.smartHealth = DiskSMARTHealth::notReportable(DiskHealthReport::notReportableExplanation());
+    report.smartHealth = DiskSMARTHealth::notReportable(DiskHealthReport::notReportableExplanation(layout));
     report.smartSource = DiskSMARTSource::unavailable;
     try {
         if (const auto status = smartctlStatus()) {
-            report.smartHealth = DiskHealthReport::evaluateSMARTStatus(status);
+            report.smartHealth = DiskHealthReport::evaluateSMARTStatus(status, layout);
             report.smartSource = DiskSMARTSource::smartctl;
             report.rawSMARTStatus = status;
         } else if (runProcess) {
@@ -210,7 +215,7 @@ DiskHealthReport DiskHealthCollector::collect(const std::optional<ScanCandidate>
             if (output.terminationStatus == 0) {
                 const auto info = parseDiskutilInfo(output.standardOutput);
                 if (info && info->smartStatus) {
-                    report.smartHealth = DiskHealthReport::evaluateSMARTStatus(info->smartStatus);
+                    report.smartHealth = DiskHealthReport::evaluateSMARTStatus(info->smartStatus, layout);
                     report.smartSource = DiskSMARTSource::diskutil;
                     report.rawSMARTStatus = info->smartStatus;
                 }

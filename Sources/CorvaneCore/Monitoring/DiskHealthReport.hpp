@@ -92,10 +92,12 @@ struct DiskHealthReport {
 
     bool operator==(const DiskHealthReport&) const = default;
 
-    static const std::string& notReportableExplanation();
+    // Under the freedesktop layout it names where the status comes from here (smartctl).
+    static const std::string& notReportableExplanation(HomeLayoutKind layout = HomeLayoutKind::macOS);
     // "verified" → verified, "failing" → failing (trimmed, any case); anything else or nothing →
     // notReportable with the explanation.
-    static DiskSMARTHealth evaluateSMARTStatus(const std::optional<std::string>& status);
+    static DiskSMARTHealth evaluateSMARTStatus(const std::optional<std::string>& status,
+                                               HomeLayoutKind layout = HomeLayoutKind::macOS);
     // None for a total of 0 or less; available clamped into 0...total.
     static std::optional<DiskCapacitySnapshot> evaluateCapacity(std::int64_t totalBytes, std::int64_t availableBytes);
 };
@@ -119,6 +121,8 @@ struct DiskHealthCollector {
     // Where the disk behind the volume is looked up.
     std::filesystem::path procRoot = "/proc";
     std::filesystem::path sysRoot = "/sys";
+    // Whose words the not-reported explanation uses.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
     // Must be safe to call from any thread. By default the process runner with a 30 s time-out.
     RunProcess runProcess = defaultRunProcess();
 

@@ -66,7 +66,8 @@ HealthSummary HealthScorer::score(const ScanReport& report, Date generatedAt) co
     const auto signals = countOf(report, [](const auto& c) { return reportsSwapHealthSignal(c); });
     if (signals > 0) {
         deduct(std::min<long long>(3 * signals, 12),
-               std::to_string(signals) + " Apple Silicon memory or SSD swap health signal(s) need review.");
+               std::to_string(signals) + (layout_ == HomeLayoutKind::freedesktop ? " memory" : " Apple Silicon memory") +
+                   " or SSD swap health signal(s) need review.");
     }
 
     const auto highRisk = countOf(report, [](const auto& c) { return c.safety == SafetyClassification::highRisk; });

@@ -19,10 +19,15 @@ namespace corvane {
 class HealthScorer {
 public:
     HealthScorer() = default;
+    // Under the freedesktop layout the reasons speak of this computer's memory, not the Mac's chip.
+    explicit HealthScorer(HomeLayoutKind layout) : layout_(layout) {}
 
     // Dated now.
     HealthSummary score(const ScanReport& report) const;
     HealthSummary score(const ScanReport& report, Date generatedAt) const;
+
+private:
+    HomeLayoutKind layout_ = HomeLayoutKind::macOS;
 };
 
 } // namespace corvane

@@ -10,6 +10,7 @@
 
 #include "CorvaneCore/Files/FileReviewActions.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
@@ -22,7 +23,6 @@ namespace fsu = FileSystemUtilities;
 constexpr std::string_view kStorageFolderReason =
     "Storage Map preview node. Open the map, inspect children, and confirm a final selection before removal.";
 constexpr std::string_view kStorageFileReason = "Storage Map preview file. Reveal and confirm from the map before removal.";
-constexpr std::string_view kStorageRecovery = "Grant Full Disk Access or choose a folder you can read.";
 
 // An entry's path below its folder's ("/" gets no second slash).
 std::string storageChildPath(const std::string& folder, const std::string& name) {
@@ -292,7 +292,7 @@ StorageMapScanResult StorageMapScanner::scan(const ScanContext& context, const s
         ScanIssue issue;
         issue.module = CorvaneModule::storageMap;
         issue.message = "Storage Map could not read " + storageRootPath(start) + ".";
-        issue.recovery = std::string(kStorageRecovery);
+        issue.recovery = std::string(unreadableFolderRecovery(context.homeLayout.kind()));
         result.issues.push_back(std::move(issue));
         return result;
     }

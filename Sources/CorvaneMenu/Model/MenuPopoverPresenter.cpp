@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneMenu/Model/MenuMonitorMetrics.hpp"
 #include "CorvaneMenu/Model/MenuPopoverBlocks.hpp"
@@ -23,7 +24,9 @@ std::string presenterStatusLine(const MenuPopoverInput& input) {
 
 std::optional<MenuNote> presenterNote(const MenuPopoverInput& input) {
     if (input.isScanning) {
-        return MenuNote{"arrow.triangle.2.circlepath", "Scanning your Mac. Results appear here when it finishes.",
+        return MenuNote{"arrow.triangle.2.circlepath",
+                        "Scanning your " + std::string(PlatformTerms(input.layout)[PlatformTerm::mac]) +
+                            ". Results appear here when it finishes.",
                         kMenuBrand};
     }
     if (!input.hasRefreshed) return MenuNote{"hourglass", std::string(kPresenterReading), {ColorGroup::ink, "tertiary"}};
@@ -105,7 +108,9 @@ void presenterContent(const MenuPopoverInput& input, MenuPopoverPresentation& p)
     }
     if (p.monitorRows.empty()) {
         p.monitorsEmpty = MenuEmptyBlock{"dot.radiowaves.left.and.right", "No live metrics",
-                                         "Every monitor is disabled in Settings, or this Mac does not expose them."};
+                                         "Every monitor is disabled in Settings, or " +
+                                             std::string(PlatformTerms(input.layout)[PlatformTerm::thisMac]) +
+                                             " does not expose them."};
     }
 
     p.alertsLabel = MenuPopoverBlocks::sectionLabel("Alerts", static_cast<std::int64_t>(dashboard.alerts.size()));

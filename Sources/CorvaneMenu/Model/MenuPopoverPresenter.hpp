@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/MenuSupport/MenuDashboardModel.hpp"
 #include "CorvaneMenu/Model/MenuPopoverPresentation.hpp"
@@ -31,6 +32,8 @@ struct MenuPopoverInput {
     std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples;
     // The time zone the schedule's dates are shown in (empty: the process's).
     FormattingEnvironment formatting;
+    // Names the machine in the notes ("your Mac", "this Mac") by the layout's words (PlatformTerms).
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
 };
 
 namespace MenuPopoverPresenter {

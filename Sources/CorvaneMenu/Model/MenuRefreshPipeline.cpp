@@ -64,7 +64,8 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     }
 
     const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(environment_.readings.procRoot)).detect();
-    const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition);
+    const auto layout = HomeLayout::processKind();
+    const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
     if (environment_.notificationService) {
         try {
             (void)environment_.notificationService->deliver(alerts, settings, now());
@@ -83,7 +84,8 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     if (activity.size() > recentActivityCount) activity.resize(recentActivityCount);
 
     result.dashboard =
-        MenuDashboardBuilder::build(snapshot, lastReport, settings, decision, alerts, hungApps, activity, rates, edition);
+        MenuDashboardBuilder::build(snapshot, lastReport, settings, decision, alerts, hungApps, activity, rates, edition,
+                                    nullptr, layout);
     return result;
 }
 

@@ -9,7 +9,7 @@ MenuScheduleSummary MenuScheduleSummary::make(const std::vector<MaintenanceSched
                                               const CorvaneDistributionPolicy& policy) {
     MenuScheduleSummary summary;
     summary.nextRunAt = MaintenanceScheduler::nextRunAt(schedules, readingTime);
-    summary.dueCount = static_cast<std::int64_t>(MaintenanceScheduler().dueSchedules(schedules, readingTime).size());
+    summary.dueCount = static_cast<std::int64_t>(MaintenanceScheduler({}, HomeLayout::processKind()).dueSchedules(schedules, readingTime).size());
     summary.executesInApp = !policy.isAppStoreFreeEdition();
     return summary;
 }

@@ -63,6 +63,7 @@ QVariantList MenuPopoverModel::samples(const QString& kind) const {
 
 MenuPopoverInput MenuPopoverModel::popoverInput() const {
     MenuPopoverInput input;
+    input.layout = HomeLayout::processKind();
     input.dashboard = dashboard_;
     input.isScanning = isScanning_;
     input.hasRefreshed = hasRefreshed_;
@@ -180,7 +181,7 @@ void MenuPopoverModel::runVellScan() {
 }
 
 void MenuPopoverModel::finishScan(std::uint64_t run, ScanReport report) {
-    const HealthSummary health = HealthScorer().score(report, pipeline_->now());
+    const HealthSummary health = HealthScorer(HomeLayout::processKind()).score(report, pipeline_->now());
     try {
         activityStore_.recordScan(report, health, std::nullopt, std::nullopt, "completed");
     } catch (const std::exception&) {

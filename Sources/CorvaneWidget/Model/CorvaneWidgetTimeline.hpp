@@ -22,6 +22,10 @@ struct CorvaneStatusWidget {
     static constexpr std::string_view displayName = "Corvane Status";
     static constexpr std::string_view description =
         "Reclaimed space, Mac health, and the next scheduled run. Read-only \u2014 it never cleans anything itself.";
+    // The same for this desktop's menus (the autostart entry exists only there).
+    static constexpr std::string_view desktopDescription =
+        "Reclaimed space, computer health, and the next scheduled run. Read-only \u2014 it never cleans anything "
+        "itself.";
     static constexpr std::array<WidgetFamily, 2> supportedFamilies{WidgetFamily::small, WidgetFamily::medium};
 };
 

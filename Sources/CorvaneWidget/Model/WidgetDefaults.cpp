@@ -51,7 +51,8 @@ std::filesystem::path entryURL(const std::filesystem::path& home) {
 }
 
 void install(const std::filesystem::path& home, const std::filesystem::path& program) {
-    const auto text = MenuAutostartEntry::text(program, CorvaneStatusWidget::displayName, CorvaneStatusWidget::description);
+    const auto text = MenuAutostartEntry::text(program, CorvaneStatusWidget::displayName,
+                                               CorvaneStatusWidget::desktopDescription);
     if (!text) throw CorvaneError("The widget's path cannot be written into an autostart entry: " + program.string());
     StoreFile::writeAtomically(entryURL(home), *text);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneWidget/Model/WidgetBrandBolt.hpp"
 
 namespace corvane::widget {
@@ -50,8 +51,9 @@ std::optional<std::string> module(std::string_view id) {
 
 } // namespace CorvaneWidgetLinks
 
-WidgetPresenter::WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier)
-    : formatters_(localeIdentifier, FormattingEnvironment{localeIdentifier, std::move(timeZoneIdentifier)}) {}
+WidgetPresenter::WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier, HomeLayoutKind layout)
+    : formatters_(localeIdentifier, FormattingEnvironment{localeIdentifier, std::move(timeZoneIdentifier)}),
+      layout_(layout) {}
 
 ui::Size WidgetPresenter::familySize(WidgetFamily family) {
     return family == WidgetFamily::medium ? ui::Size{364, 170} : ui::Size{170, 170};
@@ -62,7 +64,8 @@ std::string WidgetPresenter::footerText(const WidgetSnapshot& snapshot) const {
     return memoryPressureLine(snapshot.memoryPressureLevel);
 }
 
-HealthRingPresentation WidgetPresenter::healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme) {
+HealthRingPresentation WidgetPresenter::healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme,
+                                                   HomeLayoutKind layout) {
     HealthRingPresentation ring;
     ring.score = score;
     ring.scoreText = std::to_string(score);
@@ -75,7 +78,7 @@ HealthRingPresentation WidgetPresenter::healthRing(std::int64_t score, double si
     ring.tone = WidgetTheme::healthTone(score, scheme);
     ring.track = WidgetTheme::track(scheme);
     ring.text = WidgetTheme::inkPrimary(scheme);
-    ring.accessibilityLabel = "Mac health";
+    ring.accessibilityLabel = std::string(PlatformTerms(layout)[PlatformTerm::macAtSentenceStart]) + " health";
     ring.accessibilityValue = ring.scoreText + " out of 100";
     return ring;
 }
@@ -131,7 +134,8 @@ WidgetPresentation WidgetPresenter::present(const CorvaneWidgetEntry& entry, Wid
     const WidgetSnapshot& snapshot = *entry.read.snapshot;
     const bool medium = family == WidgetFamily::medium;
     WidgetDataLayout data;
-    data.ring = medium ? healthRing(snapshot.healthScore, 74, 6, scheme) : healthRing(snapshot.healthScore, 56, 5, scheme);
+    data.ring = medium ? healthRing(snapshot.healthScore, 74, 6, scheme, layout_)
+                       : healthRing(snapshot.healthScore, 56, 5, scheme, layout_);
     data.reclaimedText = formatters_.fileSize(snapshot.reclaimedSpaceBytes);
     data.reclaimedFontSize = medium ? 19 : 17;
     data.reclaimedLabel = "reclaimed";

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneWidget/Model/CorvaneWidgetTimeline.hpp"
 #include "CorvaneWidget/Model/WidgetPresentation.hpp"
@@ -34,8 +35,9 @@ public:
     static constexpr std::size_t mediumRowLimit = 3;
 
     // `localeIdentifier` serves both the digits of sizes and the time of day; an empty zone is
-    // the process's own.
-    explicit WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier = {});
+    // the process's own. `layout` names the machine ("Mac health") by its words (PlatformTerms).
+    explicit WidgetPresenter(std::string localeIdentifier, std::string timeZoneIdentifier = {},
+                             HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     WidgetPresentation present(const CorvaneWidgetEntry& entry, WidgetFamily family, ColorScheme scheme) const;
 
@@ -44,12 +46,14 @@ public:
     StorageFreeBarPresentation storageFreeBar(std::optional<std::int64_t> freeBytes,
                                               std::optional<std::int64_t> totalBytes, double width,
                                               ColorScheme scheme) const;
-    static HealthRingPresentation healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme);
+    static HealthRingPresentation healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme,
+                                             HomeLayoutKind layout = HomeLayoutKind::macOS);
     static WidgetEmptyState emptyState(WidgetSnapshotReadState state);
     static ui::Size familySize(WidgetFamily family);
 
 private:
     LocaleFormatters formatters_;
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane::widget

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
 #include "CorvaneUI/Geometry/Metrics.hpp"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string locale = systemFormattingLocaleIdentifier();
-    WidgetModel model(WidgetModel::Options{CorvaneWidgetProvider(), WidgetPresenter(locale), family,
+    WidgetModel model(WidgetModel::Options{CorvaneWidgetProvider(), WidgetPresenter(locale, {}, HomeLayout::processKind()), family,
                                            ColorScheme::light, widgetPointFactor(), 250});
 
     QQmlApplicationEngine engine;

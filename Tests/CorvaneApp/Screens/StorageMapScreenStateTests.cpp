@@ -115,7 +115,7 @@ TEST_F(StorageMapScreenStateTest, EveryStateMatchesItsFixtureInBothAppearances) 
     captureBoth(stage, QStringLiteral("not-built"));
 
     StorageMapViewState unreadable;
-    unreadable.statusMessage = StorageMapViewRules::unreadableRootMessage("/home/ada/missing");
+    unreadable.statusMessage = StorageMapViewRules::unreadableRootMessage("/home/ada/missing", HomeLayoutKind::macOS);
     map->setState(unreadable);
     captureBoth(stage, QStringLiteral("unreadable"));
 

@@ -86,6 +86,28 @@ TEST(MenuPopoverPresenter, StatusLineAndNotePrecedence) {
     EXPECT_EQ(MenuPopoverPresenter::present(paused).note->text, "Resource mode reduced: ");
 }
 
+// The notes name the machine by the layout's words.
+TEST(MenuPopoverPresenter, NotesNameThisComputerInTheFreedesktopLayout) {
+    const auto textsIn = [](HomeLayoutKind layout) {
+        MenuPopoverInput scanning;
+        scanning.layout = layout;
+        scanning.isScanning = true;
+        MenuPopoverInput quiet;
+        quiet.layout = layout;
+        quiet.hasRefreshed = true;
+        quiet.dashboard = presenterDashboard();
+        quiet.dashboard->cards.clear();
+        const auto empty = MenuPopoverPresenter::present(quiet).monitorsEmpty;
+        return std::pair{MenuPopoverPresenter::present(scanning).note->text, empty ? empty->detail : std::string()};
+    };
+    EXPECT_EQ(textsIn(HomeLayoutKind::freedesktop),
+              std::pair(std::string("Scanning your computer. Results appear here when it finishes."),
+                        std::string("Every monitor is disabled in Settings, or this computer does not expose them.")));
+    EXPECT_EQ(textsIn(HomeLayoutKind::macOS),
+              std::pair(std::string("Scanning your Mac. Results appear here when it finishes."),
+                        std::string("Every monitor is disabled in Settings, or this Mac does not expose them.")));
+}
+
 TEST(MenuPopoverPresenter, HeaderScoreAndContent) {
     MenuPopoverInput input;
     input.hasRefreshed = true;

@@ -69,8 +69,9 @@ TEST(WidgetDefaultsTest, AutostartEntryNamesThisProgramUntilRemoved) {
     WidgetAutostart::install(home.path(), program);
     const auto text = widgetFileText(entry);
     EXPECT_NE(text.find("\nName=Corvane Status\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nComment=Reclaimed space, Mac health, and the next scheduled run. Read-only \u2014 it never "
-                        "cleans anything itself.\n"),
+    // The entry exists only on this desktop, so its comment names this computer, not a Mac.
+    EXPECT_NE(text.find("\nComment=Reclaimed space, computer health, and the next scheduled run. Read-only \u2014 it "
+                        "never cleans anything itself.\n"),
               std::string::npos)
         << text;
     const auto reading = MenuAutostartEntry::read(text);

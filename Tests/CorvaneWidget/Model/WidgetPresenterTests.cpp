@@ -176,6 +176,8 @@ TEST(WidgetPresenterTest, HealthRingArcAndText) {
     EXPECT_EQ(ring.frame, 61);
     EXPECT_DOUBLE_EQ(ring.fontSize, 17.92);
     EXPECT_EQ(ring.accessibilityLabel, "Mac health");
+    EXPECT_EQ(WidgetPresenter::healthRing(72, 56, 5, ColorScheme::dark, HomeLayoutKind::freedesktop).accessibilityLabel,
+              "Computer health");
     EXPECT_EQ(ring.track, WidgetTheme::track(ColorScheme::dark));
 }
 

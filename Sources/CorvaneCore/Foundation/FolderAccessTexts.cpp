@@ -1,0 +1,20 @@
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
+
+namespace corvane {
+
+std::string_view unreadableFolderRecovery(HomeLayoutKind layout) {
+    return layout == HomeLayoutKind::freedesktop
+               ? "You don't have permission to read this folder; choose a folder you can read."
+               : "Grant Full Disk Access or choose a folder you can read.";
+}
+
+std::string deniedItemMessage(HomeLayoutKind layout, const std::string& name) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return "The system denied access to " + name +
+               ". You don't have permission to change this item; only items you own can be cleaned.";
+    }
+    return "macOS denied access to " + name +
+           ". Granting Corvane Full Disk Access in System Settings \u2192 Privacy & Security usually resolves this.";
+}
+
+} // namespace corvane

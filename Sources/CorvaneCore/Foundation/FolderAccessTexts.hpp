@@ -1,0 +1,21 @@
+#pragma once
+
+// What to do about a folder or item the user cannot read or change. The Mac grants reading of
+// protected places through one privacy switch; this desktop has none, so there it is a matter of
+// the item's file permissions, and the sentence says so.
+
+#include <string>
+#include <string_view>
+
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
+namespace corvane {
+
+// "Grant Full Disk Access or choose a folder you can read." / "You don't have permission to read
+// this folder; choose a folder you can read."
+std::string_view unreadableFolderRecovery(HomeLayoutKind layout);
+
+// The sentence after a denied file action on the item `name`.
+std::string deniedItemMessage(HomeLayoutKind layout, const std::string& name);
+
+} // namespace corvane
