@@ -501,6 +501,10 @@ void CorvaneViewModel::finishScan(std::shared_ptr<ScanOutcome> outcome) {
     isScanning_ = false;
     activeScanToken_.reset();
     scanControlState_ = VellScanControlState(false, false, false, false);
+    // The last live progress goes to a worker like the last report: its findings were copied from
+    // a worker's, and freeing them here can wait on that worker's memory being let go of.
+    auto lastProgress = std::make_shared<std::optional<VellScanProgress>>(std::move(scanProgress_));
+    readinessWorkers_.start([lastProgress]() mutable { lastProgress.reset(); });
     scanProgress_ = std::move(outcome->finalProgress);
     scanStatusMessage_ = outcome->cancelled ? outcome->messages.cancelled : outcome->messages.completed;
     emit scanStateChanged();
@@ -652,13 +656,15 @@ void CorvaneViewModel::startReadinessRefresh(std::shared_ptr<ReadinessInputs> in
 }
 
 void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessInputs& inputs) {
-    systemSnapshot_ = std::move(result.systemSnapshot);
+    // The values replaced here are swapped into `result` and let go of on a worker (below): they
+    // were mostly made on workers, and freeing them here can wait on a worker freeing a report.
+    std::swap(systemSnapshot_, result.systemSnapshot);
     // A login item state the main thread read since the refresh was asked for is newer: it stays.
     if (inputs.menuLoginItemGeneration == menuLoginItemGeneration_) {
-        menuLoginItemState_ = std::move(result.menuLoginItemState);
+        std::swap(menuLoginItemState_, result.menuLoginItemState);
     }
-    permissionReport_ = std::move(result.permissionReport);
-    recommendations_ = std::move(result.recommendations);
+    std::swap(permissionReport_, result.permissionReport);
+    std::swap(recommendations_, result.recommendations);
     // The log read on the worker is adopted unless another list was published since the refresh
     // was asked for and that one is the later read; only when the two reads cannot be ordered is
     // the log read again here, so no event is lost from the list and a full log is rarely parsed
@@ -667,13 +673,15 @@ void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessI
                            ? LaterActivityRead::arrived
                            : laterActivityRead(activityEvents_, result.activityEvents);
     if (later == LaterActivityRead::arrived) {
-        activityEvents_ = std::move(result.activityEvents);
-        activitySummary_ = std::move(result.activitySummary);
+        std::swap(activityEvents_, result.activityEvents);
+        std::swap(activitySummary_, result.activitySummary);
         ++activityGeneration_;
         emit activityChanged();
     } else if (later == LaterActivityRead::open) {
         reloadActivity();
     }
+    auto replaced = std::make_shared<ReadinessResult>(std::move(result));
+    readinessWorkers_.start([replaced]() mutable { replaced.reset(); });
     emit readinessChanged();
 }
 
