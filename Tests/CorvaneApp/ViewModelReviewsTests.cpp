@@ -4,6 +4,7 @@
 // primary button reaches its operation, a stale id does nothing, and the compare alert's OK clears
 // only the message. The VellScan presentation follows the scan.
 
+#include <QtCore/QThreadPool>
 #include <QtTest/QSignalSpy>
 
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
@@ -120,6 +121,31 @@ TEST_F(ViewModelReviewsTest, CompareAlertDismissalClearsOnlyTheMessage) {
     reviews.dismissCompareMessage();
     EXPECT_TRUE(model->similarImageCompareMessage().empty());
     EXPECT_TRUE(reviews.compareMessage().isEmpty());
+}
+
+// The lists of the last report are let go of on a worker once a new report is published; one that
+// a caller still holds stays whole, and the publisher serves the new report's lists.
+TEST_F(ViewModelReviewsTest, ANewReportLetsGoOfTheLastReportsLists) {
+    auto model = makeModel();
+    auto& reviews = model->reviews();
+    scanner->set({cacheFinding("old-a.cache"), cacheFinding("old-b.cache")});
+    ASSERT_TRUE(scan(*model));
+    const std::weak_ptr<const ResultsIndex> oldReport = reviews.index(QStringLiteral("report"));
+    const std::weak_ptr<const ResultsIndex> oldModule = reviews.index(QStringLiteral("clean"));
+    const auto held = reviews.index(QStringLiteral("report"));
+    ASSERT_FALSE(oldModule.expired());
+
+    scanner->set({cacheFinding("new.cache")});
+    ASSERT_TRUE(scan(*model));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(oldModule.expired());
+    EXPECT_FALSE(oldReport.expired()); // still held below
+    ASSERT_EQ(held->size(), 2U);
+    EXPECT_EQ(held->at(held->safe.front()).displayName, "old-a.cache");
+    const auto current = reviews.index(QStringLiteral("report"));
+    ASSERT_EQ(current->size(), 1U);
+    EXPECT_EQ(current->at(0).displayName, "new.cache");
+    EXPECT_EQ(reviews.index(QStringLiteral("clean"))->size(), 1U);
 }
 
 } // namespace

@@ -59,21 +59,26 @@ const ResultsIndex& reviewBenchIndex() {
     return *index;
 }
 
+// The list is made before the timed loop, so no repetition times its making. The index copies it,
+// as the app's completion does with the report's findings.
 void ReviewScreensBench_Index(benchmark::State& state) {
+    const auto& candidates = reviewBenchCandidates();
     for (auto _ : state) {
-        auto index = ResultsIndex::build(reviewBenchCandidates());
+        auto index = ResultsIndex::build(candidates);
         benchmark::DoNotOptimize(index);
     }
 }
 BENCHMARK(ReviewScreensBench_Index)->Unit(benchmark::kMillisecond);
 
 void ReviewScreensBench_Grouper(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ScanResultGrouper().groups(reviewBenchCandidates()));
+    const auto& candidates = reviewBenchCandidates();
+    for (auto _ : state) benchmark::DoNotOptimize(ScanResultGrouper().groups(candidates));
 }
 BENCHMARK(ReviewScreensBench_Grouper)->Unit(benchmark::kMillisecond);
 
 void ReviewScreensBench_ExecutionPlan(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ActionExecutor::executionPlan(reviewBenchCandidates()));
+    const auto& candidates = reviewBenchCandidates();
+    for (auto _ : state) benchmark::DoNotOptimize(ActionExecutor::executionPlan(candidates));
 }
 BENCHMARK(ReviewScreensBench_ExecutionPlan)->Unit(benchmark::kMillisecond);
 

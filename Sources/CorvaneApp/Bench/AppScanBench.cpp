@@ -6,11 +6,15 @@
 // scanned home is left as it was.
 //
 //   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
-//                          [--synthetic-findings N] [--trace-slices MS]
+//                          [--synthetic-findings N] [--trace-slices MS] [--activity-events N]
+//                          [--scans N]
 //
 // --synthetic-findings N replaces the engine by one that reports N findings at once (the
 // publication of a very large report); --trace-slices names every slice above MS milliseconds of
-// processor time on standard error.
+// processor time on standard error; --activity-events N starts from an activity log of N events
+// (the log keeps at most 1,000), as a machine in use has, instead of an empty one; --scans N runs
+// N scans one after the other, so the later completions also let go of the report and the
+// review lists before them (the figures cover every scan; findings are the last one's).
 //
 // Prints one JSON object: seconds; the main thread's slices, each one delivery of an event (a queued
 // publication, a timer) from its start to its end: longestSliceMilliseconds, medianSliceMilliseconds,
@@ -36,6 +40,7 @@
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
@@ -130,6 +135,8 @@ int main(int argc, char** argv) {
     std::filesystem::path systemRoot = "/";
     VellScanDepth depth = VellScanDepth::deep;
     std::int64_t syntheticFindings = 0;
+    std::int64_t activityEvents = 0;
+    int scans = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -139,6 +146,10 @@ int main(int argc, char** argv) {
             systemRoot = value;
         } else if (option == "--synthetic-findings") {
             syntheticFindings = std::atoll(value.c_str());
+        } else if (option == "--scans" && std::atoi(value.c_str()) > 0) {
+            scans = std::atoi(value.c_str());
+        } else if (option == "--activity-events") {
+            activityEvents = std::atoll(value.c_str());
         } else if (option == "--trace-slices") {
             application.traceAboveNanoseconds = static_cast<long long>(std::atof(value.c_str()) * 1e6);
         } else if (option == "--depth" && parseVellScanDepth(value)) {
@@ -150,7 +161,7 @@ int main(int argc, char** argv) {
     }
     if (!home) {
         std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep] "
-                     "[--synthetic-findings N] [--trace-slices MS]\n");
+                     "[--synthetic-findings N] [--trace-slices MS] [--activity-events N] [--scans N]\n");
         return 2;
     }
 
@@ -158,6 +169,15 @@ int main(int argc, char** argv) {
     CorvaneSettings settings;
     settings.vellScanDepth = depth;
     SettingsStore(CorvanePaths(stores.path()).defaultSettingsURL()).save(settings);
+    if (activityEvents > 0) {
+        std::vector<ActionExecutionResult> results(static_cast<std::size_t>(activityEvents));
+        for (std::size_t n = 0; n < results.size(); ++n) {
+            results[n].displayName = "cache" + std::to_string(n) + ".bin";
+            results[n].status = ActionExecutionStatus::completed;
+            results[n].message = "Moved cache" + std::to_string(n) + ".bin to the Trash.";
+        }
+        ActivityStore(CorvanePaths(stores.path()).defaultActivityURL()).recordActions(results);
+    }
 
     ViewModelContext context;
     context.paths = CorvanePaths(stores.path());
@@ -216,8 +236,13 @@ int main(int argc, char** argv) {
 
     QElapsedTimer total;
     qint64 completionGapNanoseconds = 0;
+    int scansFinished = 0;
     QObject::connect(&model, &CorvaneViewModel::scanFinished, &application, [&] {
-        completionGapNanoseconds = sinceLastTick.nsecsElapsed();
+        completionGapNanoseconds = std::max(completionGapNanoseconds, sinceLastTick.nsecsElapsed());
+        if (++scansFinished < scans) {
+            QTimer::singleShot(0, &model, [&] { model.runVellScan(); });
+            return;
+        }
         tick();
         application.recording = false;
         QCoreApplication::quit();

@@ -49,6 +49,22 @@ HealthSummary cancelledScanHealth(int score, std::int64_t completed, std::int64_
 
 std::string viewModelRaw(const QString& text) { return text.toStdString(); }
 
+// Which of two reads of the newest-first activity log is the later one. Between two reads the log
+// only gains events at its head, so the later read holds the earlier one's newest event; neither
+// holding the other's (a log cleared in between, more new events than it keeps, an empty read)
+// leaves it open.
+enum class LaterActivityRead { published, arrived, open };
+
+LaterActivityRead laterActivityRead(const std::vector<ActivityEvent>& published, const std::vector<ActivityEvent>& arrived) {
+    if (published.empty() || arrived.empty()) return LaterActivityRead::open;
+    const auto holds = [](const std::vector<ActivityEvent>& events, const std::string& id) {
+        return std::any_of(events.begin(), events.end(), [&id](const ActivityEvent& event) { return event.id == id; });
+    };
+    if (holds(arrived, published.front().id)) return LaterActivityRead::arrived;
+    if (holds(published, arrived.front().id)) return LaterActivityRead::published;
+    return LaterActivityRead::open;
+}
+
 } // namespace
 
 // What one readiness refresh works from: copies of published values taken on the main thread (or,
@@ -485,6 +501,10 @@ void CorvaneViewModel::finishScan(std::shared_ptr<ScanOutcome> outcome) {
     isScanning_ = false;
     activeScanToken_.reset();
     scanControlState_ = VellScanControlState(false, false, false, false);
+    // The last live progress goes to a worker like the last report: its findings were copied from
+    // a worker's, and freeing them here can wait on that worker's memory being let go of.
+    auto lastProgress = std::make_shared<std::optional<VellScanProgress>>(std::move(scanProgress_));
+    readinessWorkers_.start([lastProgress]() mutable { lastProgress.reset(); });
     scanProgress_ = std::move(outcome->finalProgress);
     scanStatusMessage_ = outcome->cancelled ? outcome->messages.cancelled : outcome->messages.completed;
     emit scanStateChanged();
@@ -636,23 +656,32 @@ void CorvaneViewModel::startReadinessRefresh(std::shared_ptr<ReadinessInputs> in
 }
 
 void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessInputs& inputs) {
-    systemSnapshot_ = std::move(result.systemSnapshot);
+    // The values replaced here are swapped into `result` and let go of on a worker (below): they
+    // were mostly made on workers, and freeing them here can wait on a worker freeing a report.
+    std::swap(systemSnapshot_, result.systemSnapshot);
     // A login item state the main thread read since the refresh was asked for is newer: it stays.
     if (inputs.menuLoginItemGeneration == menuLoginItemGeneration_) {
-        menuLoginItemState_ = std::move(result.menuLoginItemState);
+        std::swap(menuLoginItemState_, result.menuLoginItemState);
     }
-    permissionReport_ = std::move(result.permissionReport);
-    recommendations_ = std::move(result.recommendations);
-    // The log read on the worker is adopted unless the main thread published a newer one since
-    // the refresh was asked for; then it is read again, so no event is lost from the list.
-    if (inputs.activityGeneration == activityGeneration_) {
-        activityEvents_ = std::move(result.activityEvents);
-        activitySummary_ = std::move(result.activitySummary);
+    std::swap(permissionReport_, result.permissionReport);
+    std::swap(recommendations_, result.recommendations);
+    // The log read on the worker is adopted unless another list was published since the refresh
+    // was asked for and that one is the later read; only when the two reads cannot be ordered is
+    // the log read again here, so no event is lost from the list and a full log is rarely parsed
+    // on the main thread.
+    const auto later = inputs.activityGeneration == activityGeneration_
+                           ? LaterActivityRead::arrived
+                           : laterActivityRead(activityEvents_, result.activityEvents);
+    if (later == LaterActivityRead::arrived) {
+        std::swap(activityEvents_, result.activityEvents);
+        std::swap(activitySummary_, result.activitySummary);
         ++activityGeneration_;
         emit activityChanged();
-    } else {
+    } else if (later == LaterActivityRead::open) {
         reloadActivity();
     }
+    auto replaced = std::make_shared<ReadinessResult>(std::move(result));
+    readinessWorkers_.start([replaced]() mutable { replaced.reset(); });
     emit readinessChanged();
 }
 

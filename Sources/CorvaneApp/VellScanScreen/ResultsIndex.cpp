@@ -1,5 +1,8 @@
 #include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
 
+#include <functional>
+#include <string_view>
+
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
@@ -17,6 +20,22 @@ bool resultsIndexConfirmationBehavior(RemovalBehavior behavior) {
     return resultsIndexSafeBehavior(behavior) || behavior == RemovalBehavior::removePermanently;
 }
 
+// The slot of the id with this hash: the one holding its position, else the free slot where it
+// would go. The table is never more than half full, so a free slot is always found.
+std::size_t resultsIndexSlot(const std::vector<ResultsIndex::PositionSlot>& slots, const std::vector<ScanCandidate>& list,
+                             std::string_view id, std::size_t hash) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const auto& held = slots[slot];
+        if (held.heldPosition == 0 || (held.hash == hash && list[held.heldPosition - 1].id == id)) return slot;
+    }
+}
+
+const std::string& resultsIndexPerceptualHashKey() {
+    static const std::string key = "perceptualHash";
+    return key;
+}
+
 const std::vector<std::size_t>& resultsIndexNoCluster() {
     static const std::vector<std::size_t> none;
     return none;
@@ -25,8 +44,10 @@ const std::vector<std::size_t>& resultsIndexNoCluster() {
 } // namespace
 
 std::size_t ResultsIndex::position(const std::string& id) const {
-    const auto found = positionsByID.find(id);
-    return found == positionsByID.end() ? size() : found->second;
+    if (positionSlots.empty()) return size();
+    const std::size_t hash = std::hash<std::string_view>()(id);
+    const std::size_t held = positionSlots[resultsIndexSlot(positionSlots, *candidates, id, hash)].heldPosition;
+    return held == 0 ? size() : held - 1;
 }
 
 std::vector<ScanCandidate> ResultsIndex::select(const std::vector<std::size_t>& positions) const {
@@ -40,9 +61,9 @@ const std::vector<std::size_t>& ResultsIndex::similarImageCluster(std::size_t po
     if (position >= size()) return resultsIndexNoCluster();
     const auto& candidate = at(position);
     if (candidate.kind != CandidateKind::similarImage) return resultsIndexNoCluster();
-    const auto hash = candidate.metadata.find("perceptualHash");
-    if (hash == candidate.metadata.end() || hash->second.empty()) return resultsIndexNoCluster();
-    const auto found = similarImageClusters.find(hash->second);
+    const auto* hash = metadataValue(candidate, resultsIndexPerceptualHashKey());
+    if (!hash || hash->empty()) return resultsIndexNoCluster();
+    const auto found = similarImageClusters.find(*hash);
     return found == similarImageClusters.end() ? resultsIndexNoCluster() : found->second;
 }
 
@@ -57,17 +78,23 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     const auto& list = *candidates;
     // A folder listed with its own children (a storage map) holds their bytes once.
     index->totalBytes = outermostItemBytes(list);
-    index->groups = ScanResultGrouper().groups(list);
     index->dispositions.reserve(list.size());
-    index->positionsByID.reserve(list.size());
+    std::size_t slotCount = 1;
+    while (slotCount < list.size() * 2) slotCount <<= 1;
+    index->positionSlots.assign(slotCount, {});
 
+    // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
+    // the clusters.
+    ScanResultCardCollector cards;
     std::vector<const ScanCandidate*> safeCandidates;
     std::vector<std::size_t> safePositions;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& candidate = list[i];
-        const auto disposition = vellScanSelectionDisposition(candidate);
+        const auto disposition = cards.add(candidate);
         index->dispositions.push_back(disposition);
-        index->positionsByID.emplace(candidate.id, i);
+        const std::size_t hash = std::hash<std::string_view>()(candidate.id);
+        auto& slot = index->positionSlots[resultsIndexSlot(index->positionSlots, list, candidate.id, hash)];
+        if (slot.heldPosition == 0) slot = {i + 1, hash};
         switch (disposition) {
         case VellScanSelectionDisposition::autoSelected:
             if (resultsIndexSafeBehavior(candidate.behavior)) {
@@ -89,12 +116,11 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         case VellScanSelectionDisposition::blocked: index->blocked.push_back(i); break;
         }
         if (candidate.kind == CandidateKind::similarImage) {
-            const auto hash = candidate.metadata.find("perceptualHash");
-            if (hash != candidate.metadata.end() && !hash->second.empty()) {
-                index->similarImageClusters[hash->second].push_back(i);
-            }
+            const auto* hash = metadataValue(candidate, resultsIndexPerceptualHashKey());
+            if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);
         }
     }
+    index->groups = cards.cards();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());
     for (const std::size_t position : order) index->safe.push_back(safePositions[position]);

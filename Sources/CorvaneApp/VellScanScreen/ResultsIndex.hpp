@@ -5,7 +5,8 @@
 // action panel (the safe set already in the action executor's order), their byte totals and the
 // similar-image clusters by perceptual hash. A redraw, a page turn or a press only reads it, so no
 // view groups, sorts or scans the whole list. Immutable once built; build it off the main thread
-// for long lists.
+// for long lists. Building walks the list once and allocates per card, per cluster and as its
+// lists grow, never per finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +46,15 @@ struct ResultsIndex {
 
     // Similar-image findings by their non-empty "perceptualHash", in list order.
     std::unordered_map<std::string, std::vector<std::size_t>> similarImageClusters;
-    // Candidate id -> position (the first, should ids repeat).
-    std::unordered_map<std::string, std::size_t> positionsByID;
+    // Candidate id -> position (the first, should ids repeat), as an open-addressed table: at
+    // least twice as many slots as candidates, a power of two, each id probed linearly from its
+    // hash. A slot holds the position + 1 (0 when free) and the id's hash, so a probe compares
+    // ids only when the hashes agree.
+    struct PositionSlot {
+        std::size_t heldPosition = 0;
+        std::size_t hash = 0;
+    };
+    std::vector<PositionSlot> positionSlots;
 
     std::size_t size() const { return candidates ? candidates->size() : 0; }
     const ScanCandidate& at(std::size_t position) const { return (*candidates)[position]; }

@@ -1,6 +1,9 @@
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 
+#include <QtCore/QThreadPool>
+
 #include <algorithm>
+#include <vector>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/SimilarImageCompareSheet/SimilarImageCompareController.hpp"
@@ -18,6 +21,25 @@ const QString reviewReportScope = QStringLiteral("report");
 std::shared_ptr<const ResultsIndex> reviewEmptyIndex() {
     static const auto empty = ResultsIndex::build(std::vector<ScanCandidate>{});
     return empty;
+}
+
+using RetiredReviewIndices = std::vector<std::shared_ptr<const ResultsIndex>>;
+
+// The indices of a list the screens no longer show, let go of on a worker: an index holds its own
+// copy of the findings, and freeing 100,000 of them takes longer than a frame.
+void releaseOffMainThread(RetiredReviewIndices retired) {
+    if (retired.empty()) return;
+    auto held = std::make_shared<RetiredReviewIndices>(std::move(retired));
+    QThreadPool::globalInstance()->start([held] { held->clear(); });
+}
+
+// Empties `indices` into `retired`.
+void retireModuleIndices(std::map<CorvaneModule, std::shared_ptr<const ResultsIndex>>& indices,
+                         RetiredReviewIndices& retired) {
+    for (auto& entry : indices) {
+        if (entry.second) retired.push_back(std::move(entry.second));
+    }
+    indices.clear();
 }
 
 } // namespace
@@ -119,12 +141,17 @@ void ReviewScreensPublisher::adoptReportIndex(std::shared_ptr<const ResultsIndex
 }
 
 void ReviewScreensPublisher::reportChanged() {
+    RetiredReviewIndices retired;
+    if (reportIndex_) retired.push_back(std::move(reportIndex_));
     reportIndex_ = std::move(adoptedReportIndex_);
     adoptedReportIndex_.reset();
     // An adopted index must be of this report; anything else is rebuilt on first use.
     const auto* report = viewModel_.report() ? &*viewModel_.report() : nullptr;
-    if (reportIndex_ && (!report || reportIndex_->size() != report->candidates.size())) reportIndex_.reset();
-    moduleIndices_.clear();
+    if (reportIndex_ && (!report || reportIndex_->size() != report->candidates.size())) {
+        retired.push_back(std::move(reportIndex_));
+    }
+    retireModuleIndices(moduleIndices_, retired);
+    releaseOffMainThread(std::move(retired));
     reportFacts_.reset();
     markVellScanStale();
     flagsMayHaveChanged();
@@ -164,7 +191,11 @@ void ReviewScreensPublisher::flagsMayHaveChanged() {
     if (vm.isScanning() && progress) lists += '#' + std::to_string(progress->completedModules);
     if (const auto& tool = vm.activeToolLaunch()) lists += '|' + std::string(toString(tool->tool.id));
     if (flags == flags_ && lists == lists_) return;
-    if (lists != lists_) moduleIndices_.clear();
+    if (lists != lists_) {
+        RetiredReviewIndices retired;
+        retireModuleIndices(moduleIndices_, retired);
+        releaseOffMainThread(std::move(retired));
+    }
     flags_ = std::move(flags);
     lists_ = std::move(lists);
     bumpRevision();

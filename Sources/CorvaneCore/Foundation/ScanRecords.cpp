@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/CandidateGroupKey.hpp"
 
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 
@@ -57,16 +58,26 @@ std::string ScanCandidate::stableKey() const {
 }
 
 std::optional<std::string> ScanCandidate::groupKey() const {
-    static constexpr std::pair<const char*, const char*> kGroupPrefixes[] = {
+    std::string key;
+    if (!appendCandidateGroupKey(key, *this)) return std::nullopt;
+    return key;
+}
+
+bool appendCandidateGroupKey(std::string& out, const ScanCandidate& candidate) {
+    // Keys as strings made once: a look-up with a literal would make one per call.
+    static const std::pair<std::string, std::string_view> kGroupPrefixes[] = {
         {"duplicateHash", "duplicate:"},
         {"perceptualHash", "similar-image:"},
         {"signatureID", "malware:"},
         {"taskKey", "maintenance:"},
     };
     for (const auto& [key, prefix] : kGroupPrefixes) {
-        if (const auto* value = metadataValue(*this, key)) return prefix + *value;
+        if (const auto* value = metadataValue(candidate, key)) {
+            out.append(prefix).append(*value);
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
 }
 
 ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSafety,

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/CandidateGroupKey.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -17,7 +17,8 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kGroupingMetadataKeys[] = {
+// Strings made once: a look-up with a literal would make one per call, per finding.
+const std::string kGroupingMetadataKeys[] = {
     "provider", "source", "leftoverRole", "cacheRole", "artifactCategory", "scanRootName", "cloudProvider",
 };
 
@@ -102,66 +103,68 @@ int dispositionRank(VellScanSelectionDisposition disposition) {
 std::string scanResultGroupingKey(const ScanCandidate& candidate) {
     std::string key;
     key.reserve(128);
+    appendScanResultGroupingKey(key, candidate, vellScanSelectionDisposition(candidate));
+    return key;
+}
+
+void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidate,
+                                 VellScanSelectionDisposition disposition) {
     key.append(toString(candidate.module)).append("|");
     key.append(toString(candidate.kind)).append("|");
     key.append(toString(candidate.safety)).append("|");
     key.append(toString(candidate.behavior)).append("|");
-    key.append(toString(vellScanSelectionDisposition(candidate)));
-    for (const char* metadataKey : kGroupingMetadataKeys) {
+    key.append(toString(disposition));
+    for (const auto& metadataKey : kGroupingMetadataKeys) {
         key.append("|");
         if (const auto* value = metadataValue(candidate, metadataKey)) key.append(*value);
     }
     key.append("|");
-    if (const auto groupKey = candidate.groupKey()) key.append(*groupKey);
-    return key;
+    appendCandidateGroupKey(key, candidate);
 }
 
-std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
-    struct Card {
-        const ScanCandidate* first = nullptr;
-        std::string key;
-        int count = 0;
-        std::int64_t totalBytes = 0;
-        const std::string* path = nullptr;
-    };
-    std::vector<Card> cards;
-    std::unordered_map<std::string, size_t> indexByKey;
-
-    for (const auto& candidate : candidates) {
-        std::string key = scanResultGroupingKey(candidate);
-        auto [it, inserted] = indexByKey.try_emplace(key, cards.size());
-        if (inserted) cards.push_back(Card{&candidate, std::move(key)});
-        Card& card = cards[it->second];
-        card.count += 1;
-        card.totalBytes = saturatingAdd(card.totalBytes, candidate.sizeBytes);
-        if (!card.path && candidate.path) card.path = &*candidate.path;
+VellScanSelectionDisposition ScanResultCardCollector::add(const ScanCandidate& candidate) {
+    const auto disposition = vellScanSelectionDisposition(candidate);
+    key_.clear();
+    appendScanResultGroupingKey(key_, candidate, disposition);
+    auto found = indexByKey_.find(std::string_view(key_));
+    if (found == indexByKey_.end()) {
+        found = indexByKey_.emplace(key_, cards_.size()).first;
+        cards_.push_back(Card{&candidate, disposition, key_});
     }
+    Card& card = cards_[found->second];
+    card.count += 1;
+    card.totalBytes = saturatingAdd(card.totalBytes, candidate.sizeBytes);
+    if (!card.path && candidate.path) card.path = &*candidate.path;
+    return disposition;
+}
 
+std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
     struct Sortable {
         ScanResultGroup group;
         int dispositionRank;
         std::string moduleTitle;
     };
     std::vector<Sortable> sortable;
-    sortable.reserve(cards.size());
-    for (auto& card : cards) {
+    sortable.reserve(cards_.size());
+    for (auto& card : cards_) {
         const ScanCandidate& first = *card.first;
-        const auto disposition = vellScanSelectionDisposition(first);
         ScanResultGroup group{
             std::move(card.key),
             first.module,
             first.kind,
             first.safety,
             first.behavior,
-            disposition,
+            card.disposition,
             cardTitle(first, card.count),
-            cardDetail(first, disposition),
+            cardDetail(first, card.disposition),
             card.count,
             card.totalBytes,
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
-        sortable.push_back(Sortable{std::move(group), dispositionRank(disposition), std::string(title(first.module))});
+        sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});
     }
+    cards_.clear();
+    indexByKey_.clear();
 
     const LocaleCollator collator(icu::Locale(systemFormattingLocaleIdentifier().c_str()),
                                   LocaleCollator::Sensitivity::ignoreCase);
@@ -176,6 +179,12 @@ std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCan
     result.reserve(sortable.size());
     for (auto& entry : sortable) result.push_back(std::move(entry.group));
     return result;
+}
+
+std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
+    ScanResultCardCollector collector;
+    for (const auto& candidate : candidates) collector.add(candidate);
+    return collector.cards();
 }
 
 void to_json(nlohmann::json& json, const ScanResultGroup& group) {

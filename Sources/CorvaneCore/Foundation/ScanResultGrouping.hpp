@@ -6,9 +6,13 @@
 // is handled, a count, a byte total and a path to show. Cards come ordered so that what can be
 // cleaned at once comes first and blocked findings last. Grouping is a pure function of its input.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -47,6 +51,37 @@ void from_json(const nlohmann::json& json, ScanResultGroup& group);
 // behaviour, disposition, metadata "provider", "source", "leftoverRole", "cacheRole",
 // "artifactCategory", "scanRootName", "cloudProvider" (empty when absent), then the group key.
 std::string scanResultGroupingKey(const ScanCandidate& candidate);
+// The same key appended to `key`, with the candidate's disposition already worked out.
+void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidate,
+                                 VellScanSelectionDisposition disposition);
+
+// The grouper's cards built one candidate at a time, for a caller that walks a long list for
+// other reasons too: add() each candidate in list order, then cards() gives what
+// ScanResultGrouper::groups() gives for that list. The candidates must stay in place until then.
+// A candidate joining a card allocates nothing; only a new card does.
+class ScanResultCardCollector {
+public:
+    // Also hands back the candidate's selection disposition, worked out once for both.
+    VellScanSelectionDisposition add(const ScanCandidate& candidate);
+    std::vector<ScanResultGroup> cards();
+
+private:
+    struct Card {
+        const ScanCandidate* first = nullptr;
+        VellScanSelectionDisposition disposition = VellScanSelectionDisposition::needsReview;
+        std::string key;
+        int count = 0;
+        std::int64_t totalBytes = 0;
+        const std::string* path = nullptr;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::vector<Card> cards_;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> indexByKey_;
+    std::string key_; // the key being looked up, reused from candidate to candidate
+};
 
 struct ScanResultGrouper {
     // Every candidate ends up in exactly one card; no candidates give no cards.

@@ -57,13 +57,21 @@ bool isReviewBatchCleanupEligible(const ScanCandidate& candidate) {
     const bool reviewable = candidate.safety == SafetyClassification::safeWithAppClosed ||
                             candidate.safety == SafetyClassification::reviewRecommended;
     if (!reviewable || !movesToTrashOrQuarantine(candidate.behavior)) return false;
-    return hasMetadataValue(candidate, "batchCleanupEligible", "true") ||
-           hasMetadataValue(candidate, "manualReviewRequired", "false") ||
-           hasMetadataValue(candidate, "requiresReview", "false") ||
-           hasMetadataValue(candidate, "lowRiskDefaultSuggestion", "true") ||
+    // Keys as strings made once: a look-up with a literal would make one per call, and the
+    // screens ask this of every finding of a long list.
+    static const std::string batchCleanupEligible = "batchCleanupEligible";
+    static const std::string manualReviewRequired = "manualReviewRequired";
+    static const std::string requiresReview = "requiresReview";
+    static const std::string lowRiskDefaultSuggestion = "lowRiskDefaultSuggestion";
+    static const std::string selectionPolicy = "selectionPolicy";
+    static const std::string requiresWipeConfirmation = "requiresWipeConfirmation";
+    return hasMetadataValue(candidate, batchCleanupEligible, "true") ||
+           hasMetadataValue(candidate, manualReviewRequired, "false") ||
+           hasMetadataValue(candidate, requiresReview, "false") ||
+           hasMetadataValue(candidate, lowRiskDefaultSuggestion, "true") ||
            (candidate.safety == SafetyClassification::safeWithAppClosed &&
-            hasMetadataValue(candidate, "selectionPolicy", "selectable-after-apps-close") &&
-            hasMetadataValue(candidate, "requiresWipeConfirmation", "true"));
+            hasMetadataValue(candidate, selectionPolicy, "selectable-after-apps-close") &&
+            hasMetadataValue(candidate, requiresWipeConfirmation, "true"));
 }
 
 VellScanSelectionDisposition vellScanSelectionDisposition(const ScanCandidate& candidate) {
