@@ -36,24 +36,27 @@ function(corvane_test_schedule name shards_out timeout_out cost_out)
   set(${cost_out} ${cost} PARENT_SCOPE)
 endfunction()
 
-# Measured per binary in one process under ASan on a shared 15-processor machine at a load of 20
-# to 30 (so each test had about half a processor): wall and processor seconds (user + system).
-# Sharded binaries: the figure is the whole binary's; each shard gets its share as its COST.
-corvane_test_schedule_entry(CorvaneAppScreenTests SHARDS 6 TIMEOUT 300 COST 220)          # 465 s wall, 220 s
-corvane_test_schedule_entry(CorvaneModuleRenderTests SHARDS 3 TIMEOUT 300 COST 100)       # 222 s wall, 100 s
-corvane_test_schedule_entry(CorvaneSettingsRenderTests SHARDS 3 TIMEOUT 300 COST 86)      # 223 s wall, 86 s
-corvane_test_schedule_entry(CorvaneVellScanRenderTests SHARDS 2 TIMEOUT 300 COST 52)      # 93 s wall, 52 s
-corvane_test_schedule_entry(CorvaneSheetsRenderTests TIMEOUT 300 COST 37)                 # 57 s wall, 37 s
-corvane_test_schedule_entry(CorvaneToolsRenderTests TIMEOUT 300 COST 32)                  # 63 s wall, 32 s
-corvane_test_schedule_entry(CorvaneActivityRenderTests TIMEOUT 300 COST 30)               # 69 s wall, 30 s
-corvane_test_schedule_entry(CorvaneDashboardRenderTests TIMEOUT 300 COST 26)              # 36 s wall, 26 s
-corvane_test_schedule_entry(CorvaneUIRenderTests TIMEOUT 300 COST 23)                     # 49 s wall, 23 s
-corvane_test_schedule_entry(CorvaneCloudReviewRenderTests TIMEOUT 300 COST 21)            # 36 s wall, 21 s
-corvane_test_schedule_entry(FoundationTests TIMEOUT 300 COST 17)                          # 40 s wall, 17 s
-corvane_test_schedule_entry(CorvaneSettingsWindowTests TIMEOUT 300 COST 14)               # 39 s wall, 14 s
-corvane_test_schedule_entry(CorvaneMonitorRenderTests TIMEOUT 300 COST 14)                # 36 s wall, 14 s
-corvane_test_schedule_entry(ImagingTests TIMEOUT 300 COST 14)                             # 21 s wall, 14 s
-corvane_test_schedule_entry(CorvaneMenuAgentTests TIMEOUT 300 COST 12)                    # 40 s wall, 12 s
-corvane_test_schedule_entry(CorvaneLocalAIRenderTests COST 10)                            # 20 s wall, 10 s
-corvane_test_schedule_entry(CorvaneCloudRenderTests COST 9)                               # 22 s wall, 9 s
-corvane_test_schedule_entry(SafetyTests COST 9)                                           # 14 s wall, 9 s
+# Measured under ASan on a shared 15-processor machine (load 15 to 30): "one process" is the
+# binary run whole, before it was sharded; "2 cpu" is its longest test (shard) in
+# `taskset -c 0,1 ctest -j2`, wall. Processor seconds are user + system. Each shard gets its share
+# of COST.
+#                                                                      one process    2 cpu
+corvane_test_schedule_entry(CorvaneAppScreenTests SHARDS 6 TIMEOUT 300 COST 190)     # 465 s, 220 s    57 s
+corvane_test_schedule_entry(CorvaneModuleRenderTests SHARDS 3 TIMEOUT 300 COST 80)   # 222 s, 100 s    47 s
+corvane_test_schedule_entry(CorvaneSettingsRenderTests SHARDS 3 TIMEOUT 300 COST 70) # 223 s, 86 s     28 s
+corvane_test_schedule_entry(CorvaneVellScanRenderTests SHARDS 2 TIMEOUT 300 COST 48) # 93 s, 52 s      26 s
+corvane_test_schedule_entry(CorvaneSheetsRenderTests TIMEOUT 300 COST 36)            # 57 s, 37 s      35 s
+corvane_test_schedule_entry(CorvaneToolsRenderTests TIMEOUT 300 COST 31)             # 63 s, 32 s      35 s
+corvane_test_schedule_entry(CorvaneActivityRenderTests TIMEOUT 300 COST 27)          # 69 s, 30 s      31 s
+corvane_test_schedule_entry(CorvaneDashboardRenderTests TIMEOUT 300 COST 25)         # 36 s, 26 s      24 s
+corvane_test_schedule_entry(CorvaneUIRenderTests TIMEOUT 300 COST 18)                # 49 s, 23 s      19 s
+corvane_test_schedule_entry(CorvaneCloudReviewRenderTests TIMEOUT 300 COST 20)       # 36 s, 21 s      21 s
+corvane_test_schedule_entry(FoundationTests TIMEOUT 300 COST 36)                     # 40 s, 17 s      46 s
+corvane_test_schedule_entry(ImagingTests TIMEOUT 300 COST 32)                        # 21 s, 14 s      35 s
+corvane_test_schedule_entry(SafetyTests TIMEOUT 300 COST 28)                         # 14 s, 9 s       40 s
+corvane_test_schedule_entry(CorvaneSettingsWindowTests TIMEOUT 300 COST 8)           # 39 s, 14 s       7 s
+corvane_test_schedule_entry(CorvaneMonitorRenderTests TIMEOUT 300 COST 13)           # 36 s, 14 s      12 s
+corvane_test_schedule_entry(CorvaneMenuAgentTests TIMEOUT 300 COST 10)               # 40 s, 12 s      24 s
+corvane_test_schedule_entry(ProtectionTests COST 12)                                 # 16 s, 12 s      21 s
+corvane_test_schedule_entry(CorvaneLocalAIRenderTests COST 9)                        # 20 s, 10 s      11 s
+corvane_test_schedule_entry(CorvaneCloudRenderTests COST 8)                          # 22 s, 9 s       10 s
