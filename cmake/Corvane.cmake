@@ -8,30 +8,42 @@ target_link_options(corvane_options INTERFACE -pthread)
 # A program records only the shared libraries it calls into: each one listed costs every start
 # its load, and most programs here use few of what the engine's folders list.
 target_link_options(corvane_options INTERFACE LINKER:--as-needed)
+# LLVM's linker links the sanitizer build's binaries, each tens of megabytes of debug lines, in a
+# fraction of the time and memory of the GNU linker (scripts/bootstrap installs it).
+find_program(CORVANE_LLD ld.lld)
+if(CORVANE_LLD)
+  target_link_options(corvane_options INTERFACE -fuse-ld=lld)
+endif()
 if(CORVANE_WERROR)
   target_compile_options(corvane_options INTERFACE -Werror)
 endif()
 if(CORVANE_SANITIZE)
   target_compile_options(corvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(corvane_options INTERFACE -fsanitize=address,undefined)
-  # The sanitizers find their faults at -O1 as well as at -O2, and the instrumented code compiles
-  # in far less time. Their reports need function names and line tables (inlined frames included),
-  # which -g1 gives at four fifths of the compile time of -g; a build for stepping through locals
-  # in a debugger is a Debug build. Applies to every target below.
-  add_compile_options(-O1 -g1)
+  # Unoptimized: the address and undefined-behaviour checks find their faults without the optimizer,
+  # and optimizing the instrumented code was half of the sanitizer build's compile time (engine
+  # sources 40 % less without it, test bodies of assertion macros 55 % less), while the tests spend
+  # their running time in Qt, Mesa and the system libraries, which are not rebuilt. Only
+  # -fsanitize=object-size needs the optimizer to know an object's size; AddressSanitizer's bounds
+  # checks cover those accesses. The reports need function names and line tables, which -g1 gives
+  # at four fifths of the compile time of -g; a build for stepping through locals in a debugger is
+  # a Debug build. Applies to every target below.
+  add_compile_options(-O0 -g1)
 endif()
 target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/EngineLayers.cmake)
 
-# Unity builds: each engine folder and each test folder compiles in batches of sources joined into
-# one translation unit. Most of a test file's compile time is code generation for the templates it
-# shares with its neighbours (GoogleTest, nlohmann/json, the records' containers); in one batch
-# they are generated once. A batch of 8 keeps an edit's rebuild small and leaves work for every core.
-# Names in a source's anonymous namespace must therefore be unique within its folder.
+# Unity builds: each engine folder, each test folder and the app's model library compile in batches
+# of sources joined into one translation unit. Most of a test file's compile time is code
+# generation for the templates it shares with its neighbours (GoogleTest, nlohmann/json, the
+# records' containers); in one batch they are generated once. A batch of 16 costs a quarter less
+# than two of 8 (CI builds on two processors, where fewer, larger batches lose no parallelism),
+# and an edit still rebuilds one batch. Names in a source's anonymous namespace must therefore be
+# unique within its folder (within the app's model library, across its folders).
 option(CORVANE_UNITY "Compile engine and test folders in batches (unity builds)" ON)
-set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 function(corvane_use_unity_build target)
   if(CORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
@@ -114,6 +126,31 @@ function(_corvane_links_to library out)
   endwhile()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestSchedule.cmake)
+
+# corvane_register_test(<name> COMMAND <command>... [ENVIRONMENT VAR=value...] [PROPERTIES <prop> <value>...])
+# Registers a GoogleTest binary with ctest under the time-out cmake/TestSchedule.cmake gives it. A
+# binary given shards there is registered as <name>.1 ... <name>.<n>, each running every n-th case
+# (GoogleTest's sharding), so ctest spreads one binary's cases over the processors; the cases of
+# such a binary must not depend on each other (each shard is a process of its own).
+function(corvane_register_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND;ENVIRONMENT;PROPERTIES" ${ARGN})
+  corvane_test_schedule(${name} shards timeout cost)
+  if(shards LESS 2)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT ${timeout} COST ${cost}
+      ${ARG_PROPERTIES})
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}.${number} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${name}.${number} PROPERTIES TIMEOUT ${timeout} COST ${cost} ${ARG_PROPERTIES}
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # corvane_test_suite(<Folder> [LIBS <target>...] [ENVIRONMENT VAR=value...])
 # Builds every .cpp below the calling test folder into <Folder>Tests and registers it with ctest.
 # Links CorvaneCore<Folder> when that library exists (and LIBS do not already), plus Tests/Support.
@@ -135,11 +172,11 @@ function(corvane_test_suite name)
   if(TARGET CorvaneCore${name} AND NOT reached)
     target_link_libraries(${target} PRIVATE CorvaneCore${name})
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}" TIMEOUT 600)
+  corvane_register_test(${target} COMMAND ${target} --gtest_brief=1
+    ENVIRONMENT ${CORVANE_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
 endfunction()
 
-# corvane_display_test(<target> SCREEN <WxH> [QUICK] [TIMEOUT <s>] [ENVIRONMENT VAR=value...])
+# corvane_display_test(<target> SCREEN <WxH> [QUICK] [ENVIRONMENT VAR=value...])
 # Registers a test binary that opens windows: under a virtual X display when xvfb-run is present
 # (so grabs work and shadows and blurs render), else on Qt's offscreen platform. Leak checks are
 # off for these tests only: the X client libraries and the software OpenGL driver keep one-time
@@ -147,17 +184,13 @@ endfunction()
 # tell apart by stack; address and undefined-behaviour checks stay on. QUICK adds what every Qt
 # Quick scene needs to render the same everywhere: reduced motion and software OpenGL.
 function(corvane_display_test target)
-  cmake_parse_arguments(ARG "QUICK" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 600)
-  endif()
+  cmake_parse_arguments(ARG "QUICK" "SCREEN" "ENVIRONMENT" ${ARGN})
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
-    add_test(NAME ${target}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_brief=1)
+    set(command ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> --gtest_brief=1)
     set(environment "QT_QPA_PLATFORM=xcb")
   else()
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set(command ${target} --gtest_brief=1)
     set(environment "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
@@ -165,7 +198,16 @@ function(corvane_display_test target)
     list(APPEND environment CORVANE_REDUCE_MOTION=1 LIBGL_ALWAYS_SOFTWARE=1 QSG_RHI_BACKEND=opengl QT_QUICK_BACKEND=)
   endif()
   list(APPEND environment ${ARG_ENVIRONMENT} ${CORVANE_TEST_ENVIRONMENT})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+  corvane_register_test(${target} COMMAND ${command} ENVIRONMENT ${environment})
+endfunction()
+
+# corvane_benchmark(<target>...)
+# A benchmark measures speed, which a sanitizer build does not show: there it is built only when
+# named (`--target <target>`), so scripts/test compiles nothing that no test runs.
+function(corvane_benchmark)
+  if(CORVANE_SANITIZE)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # Adds every sub-folder of the calling folder that holds a CMakeLists.txt.

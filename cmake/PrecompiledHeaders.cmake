@@ -53,3 +53,28 @@ endfunction()
 function(corvane_use_test_pch target)
   corvane_reuse_pch(${target} corvane_test_pch)
 endfunction()
+
+# The Qt side: Qt builds position-independent code, so its targets cannot take the shared headers
+# above; a target with many sources compiles one of its own instead (parsing Qt's and the standard
+# library's headers was two fifths of each source's compile time). Add only headers that change
+# with Qt or the toolchain, never the project's own: an edit to one would rebuild the whole target.
+set(CORVANE_QT_PCH_HEADERS ${CORVANE_ENGINE_PCH_HEADERS}
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QVariant>
+  <QtCore/QVariantList> <QtCore/QVariantMap>)
+set(CORVANE_QT_TEST_PCH_HEADERS ${CORVANE_QT_PCH_HEADERS} <fstream> <sstream> <thread>
+  <gtest/gtest.h> <gmock/gmock.h>)
+
+# corvane_use_qt_pch(<target> [TEST] [HEADERS <header>...])
+# A precompiled header of the target's own for a Qt target with many sources; TEST adds GoogleTest,
+# HEADERS adds more Qt headers (a screen test's Qt Quick).
+function(corvane_use_qt_pch target)
+  cmake_parse_arguments(ARG "TEST" "" "HEADERS" ${ARGN})
+  if(NOT CORVANE_PCH)
+    return()
+  endif()
+  if(ARG_TEST)
+    target_precompile_headers(${target} PRIVATE ${CORVANE_QT_TEST_PCH_HEADERS} ${ARG_HEADERS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${CORVANE_QT_PCH_HEADERS} ${ARG_HEADERS})
+  endif()
+endfunction()

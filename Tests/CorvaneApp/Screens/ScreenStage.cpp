@@ -7,6 +7,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QScreen>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuick/QQuickItem>
@@ -130,6 +132,10 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
     if (!window_) return;
     window_->resize(1440, 900);
+    // The virtual display starts with its pointer in the middle of the screen, over the window:
+    // whatever lies under it would show hovered, and take the hover from what the keyboard
+    // focuses, depending on the layout. The pointer waits in the screen's far corner instead.
+    if (QScreen* screen = window_->screen()) QCursor::setPos(screen, screen->geometry().bottomRight());
     if (!QTest::qWaitForWindowExposed(window_)) {
         window_ = nullptr;
         return;

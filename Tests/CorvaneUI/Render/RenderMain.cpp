@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "CorvaneUI/Qt/Fonts.hpp"
 #include "PrivateHome.hpp"
@@ -22,7 +24,11 @@ int corvaneRegisteredFontFiles = 0;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const corvane::testing::TempDir home;
-    corvane::ui::testing::usePrivateHome(home.path(), std::filesystem::read_symlink("/proc/self/exe").parent_path() / "render-test-cache");
+    // The shards of one binary run at the same time, each with a shader cache of its own: Qt writes
+    // a cached shader in place, and a shard reading another's half-written file warns.
+    auto shaderCache = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "render-test-cache";
+    if (const char* shard = std::getenv("GTEST_SHARD_INDEX"); shard && *shard) shaderCache /= std::string("shard-") + shard;
+    corvane::ui::testing::usePrivateHome(home.path(), shaderCache);
 
     corvane::ui::testing::captureQtWarnings();
     auto* warnings = new corvane::ui::testing::QtWarningsFailTests; // owned by the listener list
