@@ -22,11 +22,11 @@ bool resultsIndexConfirmationBehavior(RemovalBehavior behavior) {
 
 // The slot of the id with this hash: the one holding its position, else the free slot where it
 // would go. The table is never more than half full, so a free slot is always found.
-std::size_t resultsIndexSlot(const std::vector<ResultsIndex::PositionSlot>& slots, const std::vector<ScanCandidate>& list,
+std::size_t resultsIndexSlot(const std::vector<ResultsIndex::PositionSlot>& slotTable, const std::vector<ScanCandidate>& list,
                              std::string_view id, std::size_t hash) {
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = slotTable.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const auto& held = slots[slot];
+        const auto& held = slotTable[slot];
         if (held.heldPosition == 0 || (held.hash == hash && list[held.heldPosition - 1].id == id)) return slot;
     }
 }
