@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "ReviewFixtures.hpp"
 
@@ -85,7 +86,8 @@ TEST(ResultsIndex, OneWalkHoldsWhatEachPartGivesOnItsOwn) {
     // The fixture reaches every set, so the comparisons above say something.
     EXPECT_FALSE(safe.empty() || batch.empty() || row.empty() || workflow.empty() || blocked.empty());
     EXPECT_EQ(index->safeBytes, safeBytes);
-    EXPECT_EQ(index->totalBytes, std::numeric_limits<std::int64_t>::max());
+    // Findings at the same place count once, as the banner's figure does.
+    EXPECT_EQ(index->totalBytes, outermostItemBytes(list));
 }
 
 TEST(ResultsIndex, IdLookUpAndClustersOverTheWholeList) {
