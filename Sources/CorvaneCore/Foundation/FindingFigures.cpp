@@ -1,8 +1,7 @@
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 
-#include <algorithm>
+#include <functional>
 #include <string_view>
-#include <utility>
 
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -13,23 +12,6 @@ bool reportsSwapHealthSignal(const ScanCandidate& candidate) {
     if (candidate.kind != CandidateKind::ssdSwapWriteRisk) return false;
     return !(candidate.safety == SafetyClassification::safeDefault && candidate.sizeBytes <= 0);
 }
-
-namespace {
-
-// Path order in which "/" sorts before every other character, so each path is followed at once
-// by everything inside it ("/a", "/a/b", "/a b" rather than "/a", "/a b", "/a/b").
-bool findingPathBefore(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] == b[i]) continue;
-        if (a[i] == '/') return true;
-        if (b[i] == '/') return false;
-        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    }
-    return a.size() < b.size();
-}
-
-} // namespace
 
 bool findingPathContains(std::string_view outer, std::string_view inner) {
     if (outer.empty() || inner.size() <= outer.size() || !inner.starts_with(outer)) return false;
@@ -44,22 +26,59 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {
 }
 
 std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
-    std::int64_t total = 0;
-    std::vector<std::pair<std::string_view, std::int64_t>> located;
-    located.reserve(candidates.size());
-    for (const ScanCandidate* candidate : candidates) {
-        if (candidate->path) located.emplace_back(*candidate->path, candidate->sizeBytes);
-        else total = saturatingAdd(total, candidate->sizeBytes);
+    // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
+    // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is
+    // itself listed; a prefix is looked up only when some listed path has its length, so a list of
+    // files in unlisted folders costs one probe a finding. (Sorting 100,000 paths, or a node-based
+    // map of them, cost tens of milliseconds in cache misses.)
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t heldPosition = 0; // position + 1; 0 is empty
+    };
+    std::size_t slotCount = 16;
+    while (slotCount < candidates.size() * 2) slotCount <<= 1;
+    const std::size_t mask = slotCount - 1;
+    std::vector<Slot> slotTable(slotCount);
+    const auto probe = [&](std::string_view path, std::size_t hash) -> Slot& {
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            Slot& held = slotTable[slot];
+            if (held.heldPosition == 0 || (held.hash == hash && *candidates[held.heldPosition - 1]->path == path)) {
+                return held;
+            }
+        }
+    };
+    std::vector<bool> listedLength;
+    std::vector<bool> first(candidates.size(), false);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i]->path) continue;
+        const std::string_view path = *candidates[i]->path;
+        const std::size_t hash = std::hash<std::string_view>()(path);
+        Slot& slot = probe(path, hash);
+        if (slot.heldPosition != 0) continue;
+        slot = {hash, i + 1};
+        first[i] = true;
+        if (path.size() >= listedLength.size()) listedLength.resize(path.size() + 1, false);
+        listedLength[path.size()] = true;
     }
-    std::stable_sort(located.begin(), located.end(),
-                     [](const auto& a, const auto& b) { return findingPathBefore(a.first, b.first); });
-    std::string_view container;
-    bool haveContainer = false;
-    for (const auto& [path, size] : located) {
-        if (haveContainer && (path == container || findingPathContains(container, path))) continue;
-        container = path;
-        haveContainer = true;
-        total = saturatingAdd(total, size);
+    const auto listed = [&](std::string_view prefix) {
+        return listedLength[prefix.size()] && probe(prefix, std::hash<std::string_view>()(prefix)).heldPosition != 0;
+    };
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const ScanCandidate& candidate = *candidates[i];
+        if (!candidate.path) {
+            total = saturatingAdd(total, candidate.sizeBytes);
+            continue;
+        }
+        if (!first[i]) continue;
+        const std::string_view path = *candidate.path;
+        bool held = false;
+        for (std::size_t slash = path.find('/'); slash != std::string_view::npos && !held;
+             slash = path.find('/', slash + 1)) {
+            held = (slash > 0 && listed(path.substr(0, slash))) ||
+                   (slash + 1 < path.size() && listed(path.substr(0, slash + 1)));
+        }
+        if (!held) total = saturatingAdd(total, candidate.sizeBytes);
     }
     return total;
 }
