@@ -199,17 +199,32 @@ INSTANTIATE_TEST_SUITE_P(States, ShredderRender,
                                            ShredderState{"store-edition-light", "light", shredderStore}),
                          [](const auto& info) { return toolsTestName(info.param.name); });
 
-TEST(ShredderRenderControls, RowButtonsActOnTheirItem) {
-    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
-    std::vector<ShredQueue::QueueItem> items{renderItem("first", "a.txt", Row::queued, false, 1000),
-                                             renderItem("second", "b.txt", Row::refused, true, 1000)};
-    ShredderInput input;
-    input.items = &items;
-    input.formatters = &formatters;
+// A shredder page over a queue of its own, presented once, in one appearance.
+struct ShredderRenderStage {
+    std::vector<ShredQueue::QueueItem> items;
     ShredderStandIn standIn;
-    standIn.show(ShredderPresenter::present(input));
-    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("light"),
-                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    RenderedScene scene;
+
+    ShredderRenderStage(std::vector<ShredQueue::QueueItem> queued, const char* appearance)
+        : items(std::move(queued)), scene(present(items, standIn), QString::fromLatin1(appearance),
+                                          {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}}) {}
+
+    static QString present(const std::vector<ShredQueue::QueueItem>& items, ShredderStandIn& standIn) {
+        static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
+        ShredderInput input;
+        input.items = &items;
+        input.formatters = &formatters;
+        standIn.show(ShredderPresenter::present(input));
+        return QStringLiteral("shredder");
+    }
+};
+
+TEST(ShredderRenderControls, RowButtonsActOnTheirItem) {
+    ShredderRenderStage stage({renderItem("first", "a.txt", Row::queued, false, 1000),
+                               renderItem("second", "b.txt", Row::refused, true, 1000)},
+                              "light");
+    RenderedScene& scene = stage.scene;
+    ShredderStandIn& standIn = stage.standIn;
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     toolsParkPointer(scene);
     scene.grab(false);
@@ -223,15 +238,8 @@ TEST(ShredderRenderControls, RowButtonsActOnTheirItem) {
 // x as typed. The product font's contextual alternates turn an x between digits into a
 // multiplication sign, so with them the label would draw exactly what "0×55" draws.
 TEST(ShredderRenderText, ThePassPlanDrawsItsHexCodesAsTyped) {
-    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
-    std::vector<ShredQueue::QueueItem> items;
-    ShredderInput input;
-    input.items = &items;
-    input.formatters = &formatters;
-    ShredderStandIn standIn;
-    standIn.show(ShredderPresenter::present(input));
-    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("light"),
-                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    ShredderRenderStage stage({}, "light");
+    RenderedScene& scene = stage.scene;
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     scene.grab(false);
     QQuickItem* label = nullptr;
@@ -256,15 +264,8 @@ TEST(ShredderRenderText, ThePassPlanDrawsItsHexCodesAsTyped) {
 // The hero's tile is translucent: the two documents beside it must end at its edge, or the one
 // under it shows through. A document's drawing fills the middle two thirds of its symbol's frame.
 TEST(ShredderRenderLayout, TheHerosDocumentsStopAtTheTilesEdge) {
-    static const LocaleFormatters formatters("en_US", FormattingEnvironment{"en_US", "UTC"});
-    std::vector<ShredQueue::QueueItem> items;
-    ShredderInput input;
-    input.items = &items;
-    input.formatters = &formatters;
-    ShredderStandIn standIn;
-    standIn.show(ShredderPresenter::present(input));
-    RenderedScene scene(QStringLiteral("shredder"), QStringLiteral("dark"),
-                        {{QStringLiteral("shredder"), QVariant::fromValue<QObject*>(&standIn)}});
+    ShredderRenderStage stage({}, "dark");
+    RenderedScene& scene = stage.scene;
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     scene.grab(false);
     const auto tiles = toolsItemsNamed(scene.root(), QStringLiteral("forgeTile"));
