@@ -60,7 +60,9 @@ ColumnLayout {
         Item {
             id: pillHolder
             readonly property var pill: parent.pill
-            Layout.preferredWidth: titlePill.visible ? titlePill.implicitWidth : 0
+            // From the pill's text, not its visibility: that reads false while the cards are
+            // hidden, and the row would keep no room for the pill once they show.
+            Layout.preferredWidth: (pill.text ?? "").length > 0 ? titlePill.implicitWidth : 0
             Layout.preferredHeight: titlePill.implicitHeight
             Pill {
                 id: titlePill
