@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "AppIcon.hpp"
+#include "CorvaneApp/Composition/AppScreens.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
@@ -94,11 +95,13 @@ int main(int argc, char** argv) {
     AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
                                environmentValue(environment, "CORVANE_FORCE_APPEARANCE"));
     model.reportPreferenceWriteFailures(preferences);
+    AppScreens screens(model, preferences);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterSingletonInstance("Corvane.App", 1, 0, "ViewModel", &model);
     qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Preferences", &preferences);
+    qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Screens", &screens);
     ShellModel shell(model, environment);
     qmlRegisterSingletonInstance("Corvane.App", 1, 0, "Shell", &shell);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/App/Main.qml")));

@@ -70,6 +70,9 @@ void registerScreenSingletons() {
     qmlRegisterSingletonType<AppPreferences>("Corvane.App", 1, 0, "Preferences", [](QQmlEngine*, QJSEngine*) {
         return screenSingleton(&gScreenStage->preferences());
     });
+    qmlRegisterSingletonType<AppScreens>("Corvane.App", 1, 0, "Screens", [](QQmlEngine*, QJSEngine*) {
+        return screenSingleton(&gScreenStage->screens());
+    });
     qmlRegisterSingletonType<ShellModel>("Corvane.App", 1, 0, "Shell", [](QQmlEngine*, QJSEngine*) {
         return screenSingleton(&gScreenStage->shell());
     });
@@ -122,6 +125,7 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     preferences_ = std::make_unique<AppPreferences>(defaults, std::nullopt);
     model_->reportPreferenceWriteFailures(*preferences_); // as the program does
     shell_ = std::make_unique<ShellModel>(*model_, options.environment);
+    screens_ = std::make_unique<AppScreens>(*model_, *preferences_);
 
     gScreenStage = this;
     registerScreenSingletons();

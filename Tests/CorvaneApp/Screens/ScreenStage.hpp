@@ -1,7 +1,7 @@
 #pragma once
 
-// The app's window as the program builds it (Main.qml with the ViewModel, Preferences and Shell
-// singletons), over a view model on a temporary home whose engine runs scripted scanners. States
+// The app's window as the program builds it (Main.qml with the ViewModel, Preferences, Screens and
+// Shell singletons), over a view model on a temporary home whose engine runs scripted scanners. States
 // are set through the view model; `capture` writes <output>/<name>.png and .json and returns the
 // visible texts; `expectFixture` compares them with the committed fixture of that name.
 
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/Composition/AppScreens.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
@@ -44,6 +45,7 @@ public:
     CorvaneViewModel& model() { return *model_; }
     AppPreferences& preferences() { return *preferences_; }
     ShellModel& shell() { return *shell_; }
+    AppScreens& screens() { return *screens_; }
     QQuickWindow* window() const { return window_; }
     const std::filesystem::path& home() const { return home_.path(); }
     std::filesystem::path defaultsFile() const;
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<CorvaneViewModel> model_;
     std::unique_ptr<AppPreferences> preferences_;
     std::unique_ptr<ShellModel> shell_;
+    std::unique_ptr<AppScreens> screens_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 };
