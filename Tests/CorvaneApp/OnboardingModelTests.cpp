@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -66,6 +67,7 @@ TEST_F(OnboardingModelTest, EndingsApplyTheirEffectsInOrder) {
 
 TEST_F(OnboardingModelTest, TheTourEndsWhenItsFlagCannotBeWrittenAndTheSaveRowSaysWhy) {
     auto vm = makeModel();
+    const SettingsPublisher settingsScreen(*vm);
     AppPreferences preferences(defaults, std::nullopt);
     vm->reportPreferenceWriteFailures(preferences);
     StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
@@ -79,7 +81,7 @@ TEST_F(OnboardingModelTest, TheTourEndsWhenItsFlagCannotBeWrittenAndTheSaveRowSa
     EXPECT_TRUE(preferences.hasCompletedOnboarding());
     const std::string failure = "The welcome tour's state could not be saved: The disk is full.";
     EXPECT_EQ(vm->settingsSaveMessage(), failure);
-    const auto save = vm->settingsScreen().value("save").toMap();
+    const auto save = settingsScreen.value().value("save").toMap();
     EXPECT_EQ(save.value("message").toString().toStdString(), failure) << "on the save row";
     EXPECT_NE(save.value("messageColor").toMap().value("name").toString(), "secondary") << "in the failure tone";
     if (vm->isScanning()) {

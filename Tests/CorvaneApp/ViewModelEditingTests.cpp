@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -87,11 +88,12 @@ TEST_F(EditingRoadTest, SavingSaysSavedOnlyWhenTheStoreWrote) {
 
 TEST_F(EditingRoadTest, SettingsSavedClearsAtTheNextUnsavedEditAndAFailureStays) {
     auto model = makeModel();
+    const SettingsPublisher settingsScreen(*model);
     model->saveSettings();
     ASSERT_EQ(model->settingsSaveMessage(), "Settings saved.");
     model->editSetting(QStringLiteral("telemetryOptIn"), !model->settings().telemetryOptIn);
     EXPECT_EQ(model->settingsSaveMessage(), "") << "the edit is not saved";
-    EXPECT_EQ(model->settingsScreen().value("save").toMap().value("message").toString(), "");
+    EXPECT_EQ(settingsScreen.value().value("save").toMap().value("message").toString(), "");
 
     model->saveSettings();
     model->setNewExcludedPath("~/Later");

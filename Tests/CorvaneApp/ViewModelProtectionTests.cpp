@@ -208,6 +208,7 @@ TEST_F(ProtectionRoadTest, AFailedLoginItemUpdateIsShownAndOutlivesARefresh) {
 
 TEST_F(ProtectionRoadTest, TheRealtimeSwitchStartsOrStopsTheWatchAndSavesEveryPendingEdit) {
     auto model = makeModel();
+    const SettingsPublisher settingsScreen(*model);
     const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
     ASSERT_TRUE(model->editSetting("telemetryOptIn", true));
     EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "an edit stays in the copy";
@@ -218,7 +219,7 @@ TEST_F(ProtectionRoadTest, TheRealtimeSwitchStartsOrStopsTheWatchAndSavesEveryPe
     auto saved = makeModel()->settings();
     EXPECT_TRUE(saved.malwareRealtimeMonitorEnabled);
     EXPECT_TRUE(saved.telemetryOptIn) << "the unrelated pending edit is saved with it";
-    EXPECT_EQ(model->settingsPublisher().presentation().malware.realtimeStatus.dotColor.name, "brand");
+    EXPECT_EQ(settingsScreen.presentation().malware.realtimeStatus.dotColor.name, "brand");
 
     ASSERT_TRUE(model->editSetting("diagnosticsOptIn", true));
     model->setRealtimeMonitorEnabled(false);
@@ -226,7 +227,7 @@ TEST_F(ProtectionRoadTest, TheRealtimeSwitchStartsOrStopsTheWatchAndSavesEveryPe
     saved = makeModel()->settings();
     EXPECT_FALSE(saved.malwareRealtimeMonitorEnabled);
     EXPECT_TRUE(saved.diagnosticsOptIn);
-    EXPECT_EQ(model->settingsPublisher().presentation().malware.realtimeStatus.dotColor.name, "tertiary");
+    EXPECT_EQ(settingsScreen.presentation().malware.realtimeStatus.dotColor.name, "tertiary");
 }
 
 TEST_F(ProtectionRoadTest, TheUpdateInstallerExistsOnlyWithAValidTrustedKey) {

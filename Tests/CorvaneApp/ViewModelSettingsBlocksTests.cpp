@@ -1,9 +1,9 @@
-// The settings screen's chip, list, threshold and account controls through the view model: list
-// entries trimmed and added once, removed one at a time, in the copy only until a save; presets
-// and chips flipping one flag or member per click; thresholds stepped within their rows (the byte
-// ones in whole gibibytes) and raised to 1 GiB on save, so the agent runs what the row shows; the
-// stored sign-in record read once when the screen first shows; and the deletion request's
-// confirmation sending nothing when cancelled.
+// The settings screen's chip, list, threshold and account controls through the view model and the
+// screen's publisher beside it: list entries trimmed and added once, removed one at a time, in the
+// copy only until a save; presets and chips flipping one flag or member per click; thresholds
+// stepped within their rows (the byte ones in whole gibibytes) and raised to 1 GiB on save, so the
+// agent runs what the row shows; the stored sign-in record read once when the screen first shows;
+// and the deletion request's confirmation sending nothing when cancelled.
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,12 @@ namespace {
 
 using SettingsBlocksRoadTest = vmtest::OperationsFixture;
 
-const SettingsPresentation& blocksPresentation(const CorvaneViewModel& model) {
-    return model.settingsPublisher().presentation();
-}
 
 TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) {
     auto model = makeModel();
+    SettingsPublisher settingsScreen(*model);
     const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
-    const auto paths = [&] { return blocksPresentation(*model).exclusions.editors[0]; };
+    const auto paths = [&] { return settingsScreen.presentation().exclusions.editors[0]; };
 
     model->setNewExcludedPath("   ");
     EXPECT_FALSE(paths().addEnabled);
@@ -70,7 +68,7 @@ TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) 
         }
         EXPECT_EQ(list.values(model->settings()), (std::set<std::string>{"B", "b", "b/"})) << list.key;
     }
-    EXPECT_EQ(blocksPresentation(*model).exclusions.editors[1].entries, (std::vector<std::string>{"B", "b", "b/"}));
+    EXPECT_EQ(settingsScreen.presentation().exclusions.editors[1].entries, (std::vector<std::string>{"B", "b", "b/"}));
     model->addExclusionEntry("noSuchList");
     EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "adds edit the copy only";
 
@@ -87,9 +85,10 @@ TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) 
 // list whose own set changed may be built anew; every other editor keeps the entries it had.
 TEST_F(SettingsBlocksRoadTest, OnlyAChangedListIsRebuiltWhenTheScreenRepublishes) {
     auto model = makeModel();
+    SettingsPublisher settingsScreen(*model);
     EXPECT_TRUE(model->setSettingMember("excludedPaths", "~/a", true));
     EXPECT_TRUE(model->setSettingMember("ignoredGroupKeys", "duplicate:1", true));
-    const auto editors = [&] { return blocksPresentation(*model).exclusions.editors; };
+    const auto editors = [&] { return settingsScreen.presentation().exclusions.editors; };
     const auto shared = [](const std::vector<SettingsListEditor>& now, const std::vector<SettingsListEditor>& before) {
         std::vector<bool> kept;
         for (std::size_t k = 0; k < now.size(); ++k) kept.push_back(now[k].entries.sharesEntriesWith(before[k].entries));
@@ -98,7 +97,7 @@ TEST_F(SettingsBlocksRoadTest, OnlyAChangedListIsRebuiltWhenTheScreenRepublishes
     const auto start = editors();
     QCoreApplication::processEvents();
     QSignalSpy settingsEdits(model.get(), &CorvaneViewModel::settingsChanged);
-    QSignalSpy republished(model.get(), &CorvaneViewModel::settingsScreenChanged);
+    QSignalSpy republished(&settingsScreen, &SettingsPublisher::changed);
 
     model->setNewExcludedPath("~/Lib");
     auto now = editors();
@@ -126,12 +125,13 @@ TEST_F(SettingsBlocksRoadTest, OnlyAChangedListIsRebuiltWhenTheScreenRepublishes
 
 TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
     auto model = makeModel();
-    const auto exclusions = [&] { return blocksPresentation(*model).exclusions; };
-    model->setScanCategoryPreset("essentials");
+    SettingsPublisher settingsScreen(*model);
+    const auto exclusions = [&] { return settingsScreen.presentation().exclusions; };
+    settingsScreen.setScanCategoryPreset("essentials");
     EXPECT_EQ(exclusions().scopeCount, "23 of 36 enabled");
-    model->setScanCategoryPreset("all");
+    settingsScreen.setScanCategoryPreset("all");
     EXPECT_EQ(exclusions().scopeCount, "36 of 36 enabled");
-    model->setScanCategoryPreset("nonsense");
+    settingsScreen.setScanCategoryPreset("nonsense");
     EXPECT_EQ(model->settings().enabledScanCategories.size(), 36u);
 
     // A chip click hands its wanted value to the view model; two clicks restore every flag.
@@ -141,8 +141,8 @@ TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
     };
     const CorvaneSettings before = model->settings();
     const std::function<SettingsToggleChip()> chips[] = {
-        [&] { return blocksPresentation(*model).menuAlerts.monitors[1]; },
-        [&] { return blocksPresentation(*model).menuAlerts.alerts[2]; },
+        [&] { return settingsScreen.presentation().menuAlerts.monitors[1]; },
+        [&] { return settingsScreen.presentation().menuAlerts.alerts[2]; },
         [&] { return exclusions().categoryGroups[6].chips[0]; },
         [&] { return exclusions().cloudProviders[3]; },
     };
@@ -162,6 +162,7 @@ TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
 
 TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThresholdsToOneGibibyte) {
     auto model = makeModel();
+    SettingsPublisher settingsScreen(*model);
     const struct {
         const char* key;
         qint64 value;
@@ -172,7 +173,7 @@ TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThr
         {"menuLowBatteryPercentThreshold", 0, false}, {"menuLowBatteryPercentThreshold", 51, false},
         {"menuLowStorageBytesThreshold", 1001, false}, {"telemetryOptIn", 1, false},
     };
-    for (const auto& s : steps) EXPECT_EQ(model->setMenuThreshold(s.key, s.value), s.accepted) << s.key << " " << s.value;
+    for (const auto& s : steps) EXPECT_EQ(settingsScreen.setMenuThreshold(s.key, s.value), s.accepted) << s.key << " " << s.value;
     EXPECT_EQ(model->settings().menuHeavyRAMPercentThreshold, 99);
     EXPECT_EQ(model->settings().menuLowBatteryPercentThreshold, 20);
 
@@ -180,9 +181,9 @@ TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThr
     CorvaneSettings edited = model->settings();
     edited.menuLowStorageBytesThreshold = kGibibyte * 3 / 2;
     model->setSettings(edited);
-    const auto& row = blocksPresentation(*model).menuAlerts.thresholds[1];
+    const auto& row = settingsScreen.presentation().menuAlerts.thresholds[1];
     EXPECT_EQ(row.valueText, "1 GB");
-    EXPECT_TRUE(model->setMenuThreshold("menuLowStorageBytesThreshold", row.value + 1));
+    EXPECT_TRUE(settingsScreen.setMenuThreshold("menuLowStorageBytesThreshold", row.value + 1));
     EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, 2'147'483'648);
 
     edited = model->settings();
@@ -216,24 +217,26 @@ struct AccountBlockRoadTest : vmtest::OperationsFixture {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << json;
     }
-    static bool signOutEnabled(const CorvaneViewModel& model) { return blocksPresentation(model).account.signOutEnabled; }
+    static bool signOutEnabled(const SettingsPublisher& screen) { return screen.presentation().account.signOutEnabled; }
 };
 
 TEST_F(AccountBlockRoadTest, TheStoredRecordIsReadOnceWhenTheScreenFirstShows) {
     writeRecord(R"({"accountID":"ACC-9"})");
     auto model = makeAccountBlockModel();
-    EXPECT_FALSE(signOutEnabled(*model)) << "no snapshot before the screen shows";
+    const SettingsPublisher settingsScreen(*model);
+    EXPECT_FALSE(signOutEnabled(settingsScreen)) << "no snapshot before the screen shows";
     model->loadAccountSnapshotIfNeeded();
-    EXPECT_TRUE(signOutEnabled(*model)) << "an identifier without an e-mail is signed in";
+    EXPECT_TRUE(signOutEnabled(settingsScreen)) << "an identifier without an e-mail is signed in";
     writeRecord("{}");
     model->loadAccountSnapshotIfNeeded();
-    EXPECT_TRUE(signOutEnabled(*model)) << "read once";
+    EXPECT_TRUE(signOutEnabled(settingsScreen)) << "read once";
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(AccountBlockRoadTest, SignInAndOutRepublishTheRecordAndCancelledDeletionSendsNothing) {
     server.script("/v1/account/sign-in", {200, R"({"accountID":"ACC-1","accessToken":"secret-token"})"});
     auto model = makeAccountBlockModel();
+    const SettingsPublisher settingsScreen(*model);
     model->setAccountEmailInput("ada@example.com");
     model->setAccountAuthorizationCodeInput("  ");
     model->signInWithBackend();
@@ -244,9 +247,9 @@ TEST_F(AccountBlockRoadTest, SignInAndOutRepublishTheRecordAndCancelledDeletionS
     model->setAccountIDInput("ACC-1");
     model->signInWithBackend();
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_TRUE(signOutEnabled(*model));
+    EXPECT_TRUE(signOutEnabled(settingsScreen));
     EXPECT_EQ(model->accountAuthorizationCodeInputText(), "");
-    EXPECT_EQ(blocksPresentation(*model).account.message, "Backend sign-in completed.");
+    EXPECT_EQ(settingsScreen.presentation().account.message, "Backend sign-in completed.");
 
     // "Delete account data" asks the window first; its Cancel sends nothing and keeps the line.
     ShellModel shell(*model, environment);
@@ -259,11 +262,11 @@ TEST_F(AccountBlockRoadTest, SignInAndOutRepublishTheRecordAndCancelledDeletionS
 
     const QString backend = model->accountBackendURLInputText();
     model->signOutAccount();
-    EXPECT_FALSE(signOutEnabled(*model));
+    EXPECT_FALSE(signOutEnabled(settingsScreen));
     EXPECT_EQ(model->accountEmailInputText(), "");
     EXPECT_EQ(model->accountIDInputText(), "");
     EXPECT_EQ(model->accountBackendURLInputText(), backend);
-    EXPECT_EQ(blocksPresentation(*model).account.message, "Signed out locally.");
+    EXPECT_EQ(settingsScreen.presentation().account.message, "Signed out locally.");
 }
 
 } // namespace

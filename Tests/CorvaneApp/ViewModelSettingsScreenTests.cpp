@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/Cloud/CloudConnectionsModelFactory.hpp"
 #include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneCore/Cloud/CloudConnectionStore.hpp"
@@ -50,7 +51,8 @@ TEST_F(SettingsScreenRoadTest, EditsChangeTheCopyOnlyAndRefuseWhatDecodingRefuse
 
 TEST_F(SettingsScreenRoadTest, ModuleSwitchesMoveOneMemberAndTheStatisticsFollowAtOnce) {
     auto model = makeModel();
-    const auto modulesValue = [&] { return model->settingsPublisher().presentation().frame.stats[1].value; };
+    const SettingsPublisher settingsScreen(*model);
+    const auto modulesValue = [&] { return settingsScreen.presentation().frame.stats[1].value; };
     EXPECT_EQ(modulesValue(), "9/11");
 
     // localAI off while the seven older modules stay on: it stays off, also after a save and reload.
@@ -69,15 +71,16 @@ TEST_F(SettingsScreenRoadTest, ModuleSwitchesMoveOneMemberAndTheStatisticsFollow
 
 TEST_F(SettingsScreenRoadTest, TheSaveRowShowsAFailedSave) {
     auto model = makeModel();
-    EXPECT_EQ(model->settingsPublisher().presentation().save.message, "");
+    const SettingsPublisher settingsScreen(*model);
+    EXPECT_EQ(settingsScreen.presentation().save.message, "");
     StoreFile::testing::ScopedBeforeRenameHook refuse([](const std::filesystem::path&, const std::filesystem::path& target) {
         if (target.filename() == "settings.json") throw CorvaneError("The disk is full.");
     });
     model->saveSettings();
-    const auto& save = model->settingsPublisher().presentation().save;
+    const auto& save = settingsScreen.presentation().save;
     EXPECT_EQ(save.message, "Settings could not be saved: The disk is full.");
     EXPECT_EQ(save.messageColor.name, "energy");
-    EXPECT_EQ(model->settingsScreen().value("save").toMap().value("message").toString(),
+    EXPECT_EQ(settingsScreen.value().value("save").toMap().value("message").toString(),
               "Settings could not be saved: The disk is full.");
 }
 
@@ -96,9 +99,9 @@ TEST_F(SettingsScreenRoadTest, TheCloudBlockFollowsTheSettingsLocaleAsItChanges)
     context.tokenStore = tokens;
     auto model = makeModel(std::move(context));
     model->editSetting(QStringLiteral("preferredLocaleIdentifier"), QStringLiteral("en_US"));
-    auto* block = qobject_cast<CloudConnectionsViewModel*>(model->cloudConnectionsModel());
+    const std::unique_ptr<CloudConnectionsViewModel> block(makeCloudConnectionsModel(*model, nullptr));
     ASSERT_NE(block, nullptr);
-    const auto detail = [block] {
+    const auto detail = [&block] {
         return block->block().value("rows").toList().value(0).toMap().value("detail").toString().toStdString();
     };
     EXPECT_EQ(detail(), "a@x.test \u00b7 Synced " + LocaleFormatters("en_US").relativeDate(synced, now));

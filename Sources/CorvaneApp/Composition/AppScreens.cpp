@@ -1,13 +1,45 @@
 #include "CorvaneApp/Composition/AppScreens.hpp"
 
+#include "CorvaneApp/Cloud/CloudConnectionsModelFactory.hpp"
+#include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
+#include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
+#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 
 namespace corvane::app {
 
 AppScreens::AppScreens(CorvaneViewModel& model, AppPreferences& preferences, QObject* parent)
-    : QObject(parent), model_(model), preferences_(preferences) {}
+    : QObject(parent), model_(model), preferences_(preferences) {
+    // Settings
+    settingsScreen_ = new SettingsPublisher(model_, this);
+    connect(settingsScreen_, &SettingsPublisher::changed, this, &AppScreens::settingsScreenChanged);
+}
 
 AppScreens::~AppScreens() = default;
+
+// ---- Settings, its blocks and the first-run tour
+
+QVariantMap AppScreens::settingsScreen() const { return settingsScreen_->value(); }
+
+void AppScreens::setScanCategoryPreset(const QString& preset) { settingsScreen_->setScanCategoryPreset(preset); }
+
+bool AppScreens::setMenuThreshold(const QString& key, qint64 value) { return settingsScreen_->setMenuThreshold(key, value); }
+
+QObject* AppScreens::makeSchedulingSettingsModel() {
+    return new SchedulingSettingsModel(model_.maintenanceScheduleRunner());
+}
+
+QObject* AppScreens::cloudConnectionsModel() {
+    if (!cloudConnections_) cloudConnections_ = makeCloudConnectionsModel(model_, this);
+    return cloudConnections_;
+}
+
+QObject* AppScreens::makeOnboardingModel(QObject* preferences) {
+    // Without a parent, an object a QML call receives belongs to the JavaScript engine.
+    return new OnboardingModel(model_, qobject_cast<AppPreferences*>(preferences),
+                               OnboardingFlow::initialStep(model_.environment()));
+}
 
 } // namespace corvane::app

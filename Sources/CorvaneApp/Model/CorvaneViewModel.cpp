@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
-#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
@@ -207,8 +206,6 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     });
     dashboard_ = new DashboardPublisher(*this);
     connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
-    settingsScreen_ = new SettingsPublisher(*this);
-    connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
     reviews_ = new ReviewScreensPublisher(*this);
     activityScreen_ = new ActivityScreenPublisher(*this);
     moduleScreen_ = new ModuleScreenPublisher(*this);

@@ -80,13 +80,11 @@ namespace corvane::app {
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
 class DashboardPublisher;
-class SettingsPublisher;
 class ReviewScreensPublisher;
 class ActivityScreenPublisher;
 
 class ModuleScreenPublisher;
 class UninstallReviewPublisher;
-class CloudConnectionsViewModel;
 class AppPreferences;
 class AppUpdatePassThreads;
 
@@ -189,8 +187,6 @@ class CorvaneViewModel final : public QObject {
     // The update install sheet's object for the pending request (a new one per request), while a
     // request is pending and there is an installer; null otherwise.
     Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appsChanged)
-    // The settings screen, ready to show (SettingsScreen/SettingsPresentationVariant.hpp).
-    Q_PROPERTY(QVariantMap settingsScreen READ settingsScreen NOTIFY settingsScreenChanged)
 
 public:
     explicit CorvaneViewModel(ViewModelContext context, QObject* parent = nullptr);
@@ -208,6 +204,11 @@ public:
     Date scanClockTick() const { return scanClockTick_; }
     const std::string& scanStatusMessage() const { return scanStatusMessage_; }
     const CorvaneSettings& settings() const { return settings_; }
+    // What the view model was built over, for the objects built beside it.
+    const CorvanePaths& paths() const { return paths_; }
+    const std::map<std::string, std::string>& environment() const { return environment_; }
+    // The clock of published values; safe to call from any thread.
+    const std::function<Date()>& clock() const { return clock_; }
     const std::vector<ActivityEvent>& activityEvents() const { return activityEvents_; }
     const ActivitySummary& activitySummary() const { return activitySummary_; }
     const SystemSnapshot& systemSnapshot() const { return systemSnapshot_; }
@@ -311,6 +312,9 @@ public:
     }
     void setPendingAccountConfirmationAction(std::optional<AccountConfirmationAction> action);
     const std::string& accountMessage() const { return accountMessage_; }
+    // Where account and cloud tokens are kept: the context's store, else the keychain's, made on
+    // first use and then shared by every reader.
+    const std::shared_ptr<SecureTokenStoring>& secureTokenStore();
 
     void refreshActivitySummary();
     // ---- Activity history
@@ -410,8 +414,9 @@ public:
     Q_INVOKABLE void setRealtimeMonitorEnabled(bool on);
     // The header's refresh: readiness and recommendations, then the database cards; saves nothing.
     Q_INVOKABLE void refreshSettingsStatus();
-    QVariantMap settingsScreen() const;
-    const SettingsPublisher& settingsPublisher() const;
+    // Shows a failed write of the onboarding flag where a failed settings save shows (the save
+    // row's message), once per failed write.
+    void reportPreferenceWriteFailures(AppPreferences& preferences);
     // The view model's clock, for presentations that show the present moment.
     Date currentDate() const { return now(); }
 
@@ -493,7 +498,6 @@ signals:
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
     void dashboardChanged();
-    void settingsScreenChanged();
     // The four half-typed exclusion entries changed: they are not settings, so typing in them
     // leaves every reader of the settings alone.
     void exclusionFieldsChanged();
@@ -654,8 +658,6 @@ private:
     QThreadPool appEnrichmentWorkers_;
     // A child object: rebuilds the dashboard when the values it shows change.
     DashboardPublisher* dashboard_ = nullptr;
-    // A child object: rebuilds the settings screen when the values it shows change.
-    SettingsPublisher* settingsScreen_ = nullptr;
 
     // ---- The VellScan screen and the review views other screens share (VellScanScreen/)
 public:
@@ -669,15 +671,6 @@ public:
 private:
     // A child object, like the dashboard's publisher.
     ReviewScreensPublisher* reviews_ = nullptr;
-
-    // ---- The first-run tour (OnboardingScreen/, CorvaneViewModelOnboarding.cpp)
-public:
-    // A fresh tour at the step CORVANE_ONBOARDING_STEP names (else welcome); the flag is kept by
-    // `preferences` (the app's AppPreferences). QML owns it.
-    Q_INVOKABLE QObject* makeOnboardingModel(QObject* preferences);
-    // Shows a failed write of the onboarding flag where a failed settings save shows (the save
-    // row's message), once per failed write.
-    void reportPreferenceWriteFailures(AppPreferences& preferences);
 
     // ---- The activity screen (ActivityScreen/, CorvaneViewModelActivity.cpp)
 public:
@@ -720,7 +713,7 @@ signals:
 private:
     ModuleScreenPublisher* moduleScreen_ = nullptr;
 
-    // ---- Settings blocks: account, exclusions, menu alerts, scheduling (CorvaneViewModelSettingsBlocks.cpp)
+    // ---- Settings blocks: account, exclusions, scheduling (CorvaneViewModelSettingsBlocks.cpp)
 public:
     // The stored sign-in record as last read or written by an account operation; none until then.
     const std::optional<AccountRecord>& accountSnapshot() const { return accountSnapshot_; }
@@ -731,19 +724,14 @@ public:
     Q_INVOKABLE void requestAccountDataDeletionConfirmation();
     // The "Add" of the list editor of the set stored under `key` (excludedPaths, ...).
     Q_INVOKABLE void addExclusionEntry(const QString& key);
-    // "all" enables every scan category, "essentials" exactly the essential set.
-    Q_INVOKABLE void setScanCategoryPreset(const QString& preset);
-    // A threshold row's stepper: the value in the row's unit (whole gibibytes for the two byte
-    // thresholds, stored as N x 2^30); outside the row's range or an unknown key changes nothing.
-    Q_INVOKABLE bool setMenuThreshold(const QString& key, qint64 value);
-    // A new model of the scheduled maintenance block over the process's schedule runner; QML owns it.
-    Q_INVOKABLE QObject* makeSchedulingSettingsModel();
+    // The services' schedule runner, or, when they have none (stand-ins), one over this view
+    // model's files whose timer never starts; made once, so every scheduling block shares it.
+    const std::shared_ptr<MaintenanceScheduleRunner>& maintenanceScheduleRunner();
 
 private:
     void publishAccountSnapshot(std::optional<AccountRecord> record);
     std::optional<AccountRecord> accountSnapshot_;
     bool accountSnapshotLoaded_ = false;
-    // The services' runner, or one over this view model's files when they have none (stand-ins).
     std::shared_ptr<MaintenanceScheduleRunner> schedulingRunner_;
 
     // ---- Module panels: the swap-write monitor and the storage map's size preview
@@ -775,15 +763,6 @@ public:
 
 private:
     UninstallReviewPublisher* uninstallReview_ = nullptr;
-    // ---- The cloud connections block (Cloud/, CorvaneViewModelCloud.cpp)
-public:
-    // The block's model over this view model's support folder and token store (the keychain when
-    // the context gave none) and the process's cloud credentials; made on first use and kept, so a
-    // rebuilt block finds the same model and its running sign-ins. The view model owns it.
-    Q_INVOKABLE QObject* cloudConnectionsModel();
-
-private:
-    CloudConnectionsViewModel* cloudConnections_ = nullptr;
 };
 
 } // namespace corvane::app

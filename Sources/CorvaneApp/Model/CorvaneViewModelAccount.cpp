@@ -14,13 +14,16 @@
 
 namespace corvane::app {
 
-// The session service on the sign-in record, with a client built from the backend field when
-// asked; the token store is the keychain unless the context gave another.
-static AccountSessionService accountSession(const CorvanePaths& paths, std::shared_ptr<SecureTokenStoring>& tokenStore,
+const std::shared_ptr<SecureTokenStoring>& CorvaneViewModel::secureTokenStore() {
+    if (!tokenStore_) tokenStore_ = std::make_shared<KeychainTokenStore>();
+    return tokenStore_;
+}
+
+// The session service on the sign-in record, with a client built from the backend field when asked.
+static AccountSessionService accountSession(const CorvanePaths& paths, const std::shared_ptr<SecureTokenStoring>& tokenStore,
                                             const std::optional<std::string>& backendField,
                                             const std::map<std::string, std::string>& environment,
                                             const HttpsSessionConfiguration& httpsSession) {
-    if (!tokenStore) tokenStore = std::make_shared<KeychainTokenStore>();
     AccountSessionService service;
     service.recordURL = AccountSessionService::defaultRecordURL(paths);
     service.tokenStore = tokenStore;
@@ -37,7 +40,7 @@ void CorvaneViewModel::signInWithBackend() {
         return;
     }
     try {
-        const auto service = accountSession(paths_, tokenStore_, accountBackendURLInput_, environment_, httpsSession_);
+        const auto service = accountSession(paths_, secureTokenStore(), accountBackendURLInput_, environment_, httpsSession_);
         const auto record = service.signIn(email, code);
         publishAccountSnapshot(record);
         accountAuthorizationCodeInput_.clear();
@@ -50,7 +53,7 @@ void CorvaneViewModel::signInWithBackend() {
 
 void CorvaneViewModel::signOutAccount() {
     try {
-        const auto service = accountSession(paths_, tokenStore_, std::nullopt, environment_, httpsSession_);
+        const auto service = accountSession(paths_, secureTokenStore(), std::nullopt, environment_, httpsSession_);
         publishAccountSnapshot(service.signOut());
         accountEmailInput_.clear();
         accountIDInput_.clear();
@@ -63,7 +66,7 @@ void CorvaneViewModel::signOutAccount() {
 
 void CorvaneViewModel::requestBackendAccountDeletion() {
     try {
-        const auto service = accountSession(paths_, tokenStore_, accountBackendURLInput_, environment_, httpsSession_);
+        const auto service = accountSession(paths_, secureTokenStore(), accountBackendURLInput_, environment_, httpsSession_);
         service.requestAccountDataDeletion();
         accountMessage_ = "Account data deletion requested.";
     } catch (const std::exception& error) {

@@ -1,6 +1,6 @@
 // The settings screen's operations: edits of the settings copy by JSON key (checked as a decoding
 // checks them, so a bad value changes nothing), the real-time switch that also saves, the header's
-// status refresh, and the screen's presentation.
+// status refresh, and the save row's message for a failed write of the onboarding flag.
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
+#include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettingsField.hpp"
 
 namespace corvane::app {
@@ -93,7 +93,11 @@ void CorvaneViewModel::refreshSettingsStatus() {
     refreshDatabaseStatus();
 }
 
-QVariantMap CorvaneViewModel::settingsScreen() const { return settingsScreen_->value(); }
-const SettingsPublisher& CorvaneViewModel::settingsPublisher() const { return *settingsScreen_; }
+void CorvaneViewModel::reportPreferenceWriteFailures(AppPreferences& preferences) {
+    connect(&preferences, &AppPreferences::onboardingWriteFailed, this, [this](const QString& message) {
+        settingsSaveMessage_ = message.toStdString();
+        emit settingsChanged();
+    });
+}
 
 } // namespace corvane::app

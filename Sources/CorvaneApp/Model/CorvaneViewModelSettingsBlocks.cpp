@@ -1,11 +1,10 @@
-// The settings screen's account, exclusions, menu alerts and scheduling blocks: the operations
-// their controls call beyond the generic edits of the settings copy.
+// The settings screen's account, exclusions and scheduling blocks: what their controls call beyond
+// the generic edits of the settings copy, and the schedule runner the scheduling block works on.
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
-#include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
-#include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 #include "CorvaneCore/Backend/AccountSessionService.hpp"
+#include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 
 namespace corvane::app {
 
@@ -33,27 +32,7 @@ void CorvaneViewModel::addExclusionEntry(const QString& key) {
     else if (key == "ignoredGroupKeys") addIgnoredGroupKey();
 }
 
-void CorvaneViewModel::setScanCategoryPreset(const QString& preset) {
-    CorvaneSettings edited = settings_;
-    if (preset == "all") edited.enabledScanCategories = CorvaneSettings::allScanCategories();
-    else if (preset == "essentials") edited.enabledScanCategories = essentialScanCategories();
-    else return;
-    if (edited != settings_) setSettings(std::move(edited));
-}
-
-bool CorvaneViewModel::setMenuThreshold(const QString& key, qint64 value) {
-    for (const auto& spec : menuThresholdSpecs()) {
-        if (key != QLatin1String(spec.key)) continue;
-        if (value < spec.minimum || value > spec.maximum) return false;
-        CorvaneSettings edited = settings_;
-        edited.*spec.field = spec.gibibytes ? value * kGibibyte : value;
-        if (edited != settings_) setSettings(std::move(edited));
-        return true;
-    }
-    return false;
-}
-
-QObject* CorvaneViewModel::makeSchedulingSettingsModel() {
+const std::shared_ptr<MaintenanceScheduleRunner>& CorvaneViewModel::maintenanceScheduleRunner() {
     if (!schedulingRunner_) schedulingRunner_ = services_.schedules->runner();
     if (!schedulingRunner_) {
         // Stand-in services: a runner over this view model's own files whose timer never starts.
@@ -69,7 +48,7 @@ QObject* CorvaneViewModel::makeSchedulingSettingsModel() {
                                                              {},
                                                              MaintenancePowerPolicy{20}});
     }
-    return new SchedulingSettingsModel(schedulingRunner_);
+    return schedulingRunner_;
 }
 
 } // namespace corvane::app

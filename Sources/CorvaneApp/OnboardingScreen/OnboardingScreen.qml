@@ -12,8 +12,8 @@ import Corvane.App
 Item {
     id: screen
 
-    // The tour's model: ViewModel.makeOnboardingModel(Preferences) unless a test hands one in.
-    property var flow: ViewModel.makeOnboardingModel(Preferences)
+    // The tour's model: Screens.makeOnboardingModel(Preferences) unless a test hands one in.
+    property var flow: Screens.makeOnboardingModel(Preferences)
     readonly property var presentation: flow ? flow.presentation : ({})
     readonly property string step: presentation.step ?? "welcome"
     readonly property var footer: presentation.footer ?? ({})

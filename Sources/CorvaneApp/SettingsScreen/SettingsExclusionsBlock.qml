@@ -10,6 +10,8 @@ SettingsBlock {
 
     property var exclusions: ({})
     property var viewModel: null
+    // Where the presets go (the screens' settings object).
+    property var screens: null
     // View state only: never saved.
     property bool showAdvancedCategories: false
     readonly property var fieldProperties: ({
@@ -79,14 +81,14 @@ SettingsBlock {
                     text: block.exclusions.enableAll ? block.exclusions.enableAll.title : ""
                     Accessible.name: block.exclusions.enableAll ? block.exclusions.enableAll.accessibilityLabel : ""
                     Accessible.description: block.exclusions.enableAll ? block.exclusions.enableAll.accessibilityHint : ""
-                    onClicked: if (block.viewModel) block.viewModel.setScanCategoryPreset("all")
+                    onClicked: if (block.screens) block.screens.setScanCategoryPreset("all")
                 }
                 QuietButton {
                     objectName: "essentialCategories"
                     text: block.exclusions.essentials ? block.exclusions.essentials.title : ""
                     Accessible.name: block.exclusions.essentials ? block.exclusions.essentials.accessibilityLabel : ""
                     Accessible.description: block.exclusions.essentials ? block.exclusions.essentials.accessibilityHint : ""
-                    onClicked: if (block.viewModel) block.viewModel.setScanCategoryPreset("essentials")
+                    onClicked: if (block.screens) block.screens.setScanCategoryPreset("essentials")
                 }
             }
             DisclosureSection {

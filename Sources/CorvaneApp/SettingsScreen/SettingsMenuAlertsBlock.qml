@@ -9,6 +9,8 @@ SettingsBlock {
 
     property var alerts: ({})
     property var viewModel: null
+    // Where the threshold steppers go (the screens' settings object).
+    property var screens: null
 
     objectName: "settingsMenuAlerts"
     header: alerts.header ?? ({})
@@ -107,7 +109,7 @@ SettingsBlock {
                             valueText: ""
                             accessibleValue: row.modelData.valueText
                             accessibleName: row.modelData.title
-                            onStepped: (value) => { if (block.viewModel) block.viewModel.setMenuThreshold(row.modelData.key, value) }
+                            onStepped: (value) => { if (block.screens) block.screens.setMenuThreshold(row.modelData.key, value) }
                         }
                     }
                 }

@@ -5,7 +5,8 @@
 
 namespace corvane::app {
 
-SettingsPublisher::SettingsPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+SettingsPublisher::SettingsPublisher(CorvaneViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel) {
     connect(&viewModel, &CorvaneViewModel::settingsChanged, this, [this] { markStale(true); });
     for (const auto signal : {&CorvaneViewModel::exclusionFieldsChanged, &CorvaneViewModel::readinessChanged,
                               &CorvaneViewModel::accountChanged}) {
@@ -66,6 +67,26 @@ const SettingsPresentation& SettingsPublisher::presentation() const {
 const QVariantMap& SettingsPublisher::value() const {
     refresh();
     return value_;
+}
+
+void SettingsPublisher::setScanCategoryPreset(const QString& preset) {
+    CorvaneSettings edited = viewModel_.settings();
+    if (preset == "all") edited.enabledScanCategories = CorvaneSettings::allScanCategories();
+    else if (preset == "essentials") edited.enabledScanCategories = essentialScanCategories();
+    else return;
+    if (edited != viewModel_.settings()) viewModel_.setSettings(std::move(edited));
+}
+
+bool SettingsPublisher::setMenuThreshold(const QString& key, qint64 value) {
+    for (const auto& spec : menuThresholdSpecs()) {
+        if (key != QLatin1String(spec.key)) continue;
+        if (value < spec.minimum || value > spec.maximum) return false;
+        CorvaneSettings edited = viewModel_.settings();
+        edited.*spec.field = spec.gibibytes ? value * kGibibyte : value;
+        if (edited != viewModel_.settings()) viewModel_.setSettings(std::move(edited));
+        return true;
+    }
+    return false;
 }
 
 } // namespace corvane::app

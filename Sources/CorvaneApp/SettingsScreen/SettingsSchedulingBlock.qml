@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane.UI
 
-// The scheduled maintenance block over its own model (made once per block by the view model, or
+// The scheduled maintenance block over its own model (made once per block by the screens, or
 // given by a test): one row per schedulable task with its frequency, switch, next and last run and,
 // where the edition runs tasks, "Run now"; then the run message and the edition's note. The model
 // reloads each time the block comes on screen.
 SettingsBlock {
     id: block
 
-    property var viewModel: null
+    property var screens: null
     property var schedulingModel: null
     readonly property var scheduling: schedulingModel ? schedulingModel.presentation : ({})
     readonly property var rows: scheduling.rows ?? []
@@ -31,7 +31,7 @@ SettingsBlock {
     }
 
     Component.onCompleted: {
-        if (!schedulingModel && viewModel && viewModel.makeSchedulingSettingsModel) schedulingModel = viewModel.makeSchedulingSettingsModel()
+        if (!schedulingModel && screens && screens.makeSchedulingSettingsModel) schedulingModel = screens.makeSchedulingSettingsModel()
         else if (schedulingModel) schedulingModel.reload()
     }
     onVisibleChanged: if (visible && schedulingModel) schedulingModel.reload()

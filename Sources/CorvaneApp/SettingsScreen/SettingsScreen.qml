@@ -4,16 +4,19 @@ import Corvane.UI
 
 // The settings page in the page frame: the statistics row and then the blocks in their fixed
 // order, those of other editions left out. Every text, flag and tone comes from
-// `viewModel.settingsScreen` (built by the settings presenters); every control edits the view
+// `screens.settingsScreen` (built by the settings presenters); every control edits the view
 // model's settings copy, and only the two save buttons and the real-time switch write the file.
 ScreenFrame {
     id: screen
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
+    // The screens' objects beside it (Screens, or the same stand-in in tests): the presentation,
+    // the edits whose rules are the screen's own, the blocks' models.
+    property var screens: null
     // The app's user defaults (hasCompletedOnboarding), for the welcome tour.
     property var preferences: null
-    readonly property var settingsScreen: viewModel && viewModel.settingsScreen ? viewModel.settingsScreen : ({})
+    readonly property var settingsScreen: screens && screens.settingsScreen ? screens.settingsScreen : ({})
     readonly property var frameData: settingsScreen.frame ?? ({})
     // The whole page's height, for captures that show all of it.
     readonly property real pageHeight: flickable.contentHeight
@@ -74,17 +77,18 @@ ScreenFrame {
     SettingsExclusionsBlock {
         exclusions: screen.settingsScreen.exclusions ?? ({})
         viewModel: screen.viewModel
+        screens: screen.screens
     }
     SettingsPrivacyBlock {
         privacy: screen.settingsScreen.privacy ?? ({})
         viewModel: screen.viewModel
     }
-    // The cloud connections, in editions with `frameData.showsCloud`; the model is the view model's
+    // The cloud connections, in editions with `frameData.showsCloud`; the model is the screens'
     // one, made when the block first shows and kept across rebuilds.
     CloudConnectionSettingsBlock {
         visible: screen.frameData.showsCloud ?? false
-        model: visible && screen.viewModel && screen.viewModel.cloudConnectionsModel
-               ? screen.viewModel.cloudConnectionsModel() : null
+        model: visible && screen.screens && screen.screens.cloudConnectionsModel
+               ? screen.screens.cloudConnectionsModel() : null
     }
     SettingsMalwareBlock {
         visible: screen.frameData.showsProtection ?? false
@@ -101,7 +105,7 @@ ScreenFrame {
         viewModel: screen.viewModel
     }
     SettingsSchedulingBlock {
-        viewModel: screen.viewModel
+        screens: screen.screens
     }
     SettingsLanguageBlock {
         language: screen.settingsScreen.language ?? ({})
@@ -110,6 +114,7 @@ ScreenFrame {
     SettingsMenuAlertsBlock {
         alerts: screen.settingsScreen.menuAlerts ?? ({})
         viewModel: screen.viewModel
+        screens: screen.screens
     }
     SettingsSaveRow {
         save: screen.settingsScreen.save ?? ({})

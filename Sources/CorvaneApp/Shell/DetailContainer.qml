@@ -53,7 +53,7 @@ Item {
     }
     Component {
         id: settingsScreen
-        SettingsScreen { viewModel: ViewModel; preferences: Preferences }
+        SettingsScreen { viewModel: ViewModel; screens: Screens; preferences: Preferences }
     }
     Component {
         id: placeholder

@@ -1,7 +1,8 @@
 // The settings screen inside the app's window, over the real view model on a temporary home: a
 // switch edits the settings copy without writing the file, the save row writes it, and "Show
-// welcome tour" clears the stored onboarding flag so the window shows onboarding. Captured in both
-// appearances for review (its date sample shows the present moment, so no text fixture).
+// welcome tour" clears the stored onboarding flag so the window shows onboarding; the blocks' own
+// edits and models reach the screens' object. Captured in both appearances for review (its date
+// sample shows the present moment, so no text fixture).
 
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -64,6 +65,42 @@ TEST_F(SettingsScreenStateTest, SwitchesEditTheCopySavingWritesItAndTheTourRetur
     EXPECT_FALSE(stage.preferences().hasCompletedOnboarding());
     EXPECT_EQ(UserDefaultsStore(stage.defaultsFile()).boolean(UserDefaultsStore::hasCompletedOnboardingKey), false);
     EXPECT_EQ(stage.item(QStringLiteral("settingsScreen")), nullptr) << "the window shows onboarding instead";
+}
+
+// The presets, the threshold steppers, the scheduling block's model and the cloud block's model come
+// from the screens' object beside the view model, not from the view model: each control reaches it
+// in the program's own window (a control whose object is missing would do nothing, silently).
+TEST_F(SettingsScreenStateTest, TheBlocksOwnEditsAndModelsReachTheScreensObject) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    stage.model().setSelectedModule(CorvaneModule::settings);
+    stage.settle();
+
+    settingsStateClick(stage, QStringLiteral("essentialCategories"));
+    EXPECT_EQ(stage.model().settings().enabledScanCategories.size(), 23u);
+    settingsStateClick(stage, QStringLiteral("enableAllCategories"));
+    EXPECT_EQ(stage.model().settings().enabledScanCategories.size(), 36u);
+
+    const std::int64_t before = stage.model().settings().menuLowStorageBytesThreshold;
+    QQuickItem* stepper = stage.item(QStringLiteral("thresholdStepper_menuLowStorageBytesThreshold"));
+    ASSERT_NE(stepper, nullptr);
+    QQuickItem* plus = stepper->findChild<QQuickItem*>(QStringLiteral("stepUp"));
+    ASSERT_NE(plus, nullptr);
+    plus->setObjectName(QStringLiteral("storagePlus"));
+    settingsStateClick(stage, QStringLiteral("storagePlus"));
+    EXPECT_EQ(stage.model().settings().menuLowStorageBytesThreshold, before + 1'073'741'824);
+
+    QQuickItem* scheduling = stage.item(QStringLiteral("settingsScheduling"));
+    ASSERT_NE(scheduling, nullptr);
+    EXPECT_NE(scheduling->property("schedulingModel").value<QObject*>(), nullptr);
+    EXPECT_FALSE(scheduling->property("rows").toList().isEmpty());
+
+    QQuickItem* cloud = stage.item(QStringLiteral("cloudConnectionsBlock"));
+    ASSERT_NE(cloud, nullptr);
+    if (cloud->isVisible()) {
+        EXPECT_EQ(cloud->property("model").value<QObject*>(), stage.screens().cloudConnectionsModel())
+            << "the one model the screens keep";
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 import QtQuick
 import Corvane.App
 
-// The settings screen in a detail pane's size (a 1440 by 900 window less the sidebar) over a
-// stand-in view model that holds a fixed presentation and records the operations the screen calls,
-// and stand-in preferences for the welcome tour.
+// The settings screen in a detail pane's size (a 1440 by 900 window less the sidebar) over one
+// stand-in for the view model and the screens' objects that holds a fixed presentation and records
+// the operations the screen calls, and stand-in preferences for the welcome tour.
 Item {
     id: scene
 
@@ -87,6 +87,7 @@ Item {
         id: page
         anchors.fill: parent
         viewModel: model
+        screens: model
         preferences: defaults
     }
 }
