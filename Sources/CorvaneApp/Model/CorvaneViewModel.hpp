@@ -207,7 +207,7 @@ public:
     // What the view model was built over, for the objects built beside it.
     const CorvanePaths& paths() const { return paths_; }
     const std::map<std::string, std::string>& environment() const { return environment_; }
-    // The clock of published values; safe to call from any thread.
+    // The clock of published values; the view model's workers call it too.
     const std::function<Date()>& clock() const { return clock_; }
     const std::vector<ActivityEvent>& activityEvents() const { return activityEvents_; }
     const ActivitySummary& activitySummary() const { return activitySummary_; }
