@@ -10,7 +10,7 @@ SettingsBlock {
 
     property var exclusions: ({})
     property var viewModel: null
-    // Where the presets go (the screens' settings object).
+    // Screens (or the tests' stand-in), which takes the two presets.
     property var screens: null
     // View state only: never saved.
     property bool showAdvancedCategories: false

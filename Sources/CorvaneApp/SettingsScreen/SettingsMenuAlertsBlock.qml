@@ -9,7 +9,7 @@ SettingsBlock {
 
     property var alerts: ({})
     property var viewModel: null
-    // Where the threshold steppers go (the screens' settings object).
+    // Screens (or the tests' stand-in), which takes the threshold steps.
     property var screens: null
 
     objectName: "settingsMenuAlerts"
