@@ -1,7 +1,7 @@
-// The view model's `dashboard` value: built from what the view model publishes, rebuilt when a
+// The dashboard's value (`Screens.dashboard`) over the real view model: built from what the view model publishes, rebuilt when a
 // scan ends, announced once per burst of changes, and always current when read.
 
-#include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "Support/TempDir.hpp"
 #include "ViewModelOperationsFixture.hpp"
@@ -53,7 +52,7 @@ struct DashboardViewModelTest : ::testing::Test {
         auto model = std::make_unique<CorvaneViewModel>(std::move(context));
         // From the published start-up readiness on.
         EXPECT_TRUE(vmtest::OperationsFixture::waitForReadiness(*model));
-        QCoreApplication::processEvents(); // the dashboard's announcement of it
+        QCoreApplication::processEvents(); // what the start-up readiness queued
         return model;
     }
 
@@ -69,7 +68,9 @@ struct DashboardViewModelTest : ::testing::Test {
 
 TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
     auto model = makeModel();
-    QVariantMap dashboard = model->dashboard();
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
+    QVariantMap dashboard = screens.dashboard();
     EXPECT_EQ(dashboard.value("headline").toString(), "Ready for a first scan.");
     EXPECT_EQ(dashboard.value("heroEyebrow").toString(), "RIDEV EDOZ");
     const QVariantList buttons = dashboard.value("buttons").toList();
@@ -80,13 +81,13 @@ TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
     // While the scan runs, the value read is already the running one.
     model->runVellScan();
     ASSERT_TRUE(model->isScanning());
-    EXPECT_EQ(model->dashboard().value("heroEyebrow").toString(), "VELLSCAN IN PROGRESS");
+    EXPECT_EQ(screens.dashboard().value("heroEyebrow").toString(), "VELLSCAN IN PROGRESS");
     ASSERT_TRUE(waitForScanEnd(*model));
 
-    dashboard = model->dashboard();
+    dashboard = screens.dashboard();
     EXPECT_EQ(dashboard.value("heroEyebrow").toString(), "RIDEV EDOZ");
     EXPECT_EQ(dashboard.value("orb").toMap().value("caption").toString(), "health score");
-    const auto& presentation = model->dashboardPublisher().presentation();
+    const auto& presentation = screens.dashboardPublisher().presentation();
     ASSERT_EQ(presentation.buttons.size(), 2u);
     EXPECT_EQ(presentation.buttons[0].action, DashboardButtonAction::reviewResults);
     EXPECT_EQ(presentation.statusTiles[4].value, "2");
@@ -102,7 +103,8 @@ TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
 
 TEST_F(DashboardViewModelTest, AnnouncesABurstOfChangesOnce) {
     auto model = makeModel();
-    QSignalSpy spy(model.get(), &CorvaneViewModel::dashboardChanged);
+    const vmtest::ScreensBeside beside(*model, home.path());
+    QSignalSpy spy(&beside.screens, &AppScreens::dashboardChanged);
     emit model->reportChanged();
     emit model->healthChanged();
     emit model->settingsChanged();
@@ -117,10 +119,11 @@ TEST_F(DashboardViewModelTest, AnnouncesABurstOfChangesOnce) {
 
 TEST_F(DashboardViewModelTest, SettingsChangesReachTheStatusPanel) {
     auto model = makeModel();
+    const vmtest::ScreensBeside beside(*model, home.path());
     model->setVellScanDepth(VellScanDepth::deep);
-    EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Deep");
+    EXPECT_EQ(beside.screens.dashboardPublisher().presentation().statusTiles[1].value, "Deep");
     model->setVellScanDepth(VellScanDepth::balanced);
-    EXPECT_EQ(model->dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
+    EXPECT_EQ(beside.screens.dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
 }
 
 TEST_F(DashboardViewModelTest, TheProtectionTileReadsTheDatabaseCardsOfTheViewModel) {
@@ -137,8 +140,9 @@ TEST_F(DashboardViewModelTest, TheProtectionTileReadsTheDatabaseCardsOfTheViewMo
         SCOPED_TRACE(c.label);
         const Date day = issued + std::chrono::hours(24 * c.daysAfterIssue);
         auto model = makeModel([day] { return day; });
+        const vmtest::ScreensBeside beside(*model, home.path());
         ASSERT_EQ(model->databaseStatusCards().size(), 2u);
-        const auto& tile = model->dashboardPublisher().presentation().statusTiles[2];
+        const auto& tile = beside.screens.dashboardPublisher().presentation().statusTiles[2];
         EXPECT_EQ(tile.label, "Protection");
         EXPECT_EQ(tile.value, c.value);
     }

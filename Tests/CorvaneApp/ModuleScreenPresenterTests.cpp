@@ -11,6 +11,7 @@
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleToolSymbols.hpp"
+#include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
@@ -152,7 +153,7 @@ TEST(ModuleScreenToolScope, NarrowsSafeReviewBlockedButNotFindings) {
     EXPECT_EQ(p.hero.stats[0].detail, moduleSize(5'000'000));
     EXPECT_EQ(p.results.eyebrow, "Tool-scoped findings");
     EXPECT_EQ(p.results.title, "Scoped results");
-    EXPECT_EQ(ModuleScreenPresenter::toolScopeExitMessage(),
+    EXPECT_EQ(toolScopeExitMessage(),
               "Exited the guided tool scope \u2014 all findings for this surface are shown again.");
 }
 

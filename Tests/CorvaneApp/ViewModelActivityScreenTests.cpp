@@ -36,9 +36,9 @@ struct ActivityScreenRoadTest : vmtest::OperationsFixture {
         }
     }
 
-    static std::vector<std::string> cardIDs(const CorvaneViewModel& model) {
+    static std::vector<std::string> cardIDs(const AppScreens& screens) {
         std::vector<std::string> ids;
-        for (const auto& card : model.activityScreen().presentation().recommendations.cards) ids.push_back(card.id);
+        for (const auto& card : screens.activityScreen().presentation().recommendations.cards) ids.push_back(card.id);
         return ids;
     }
 };
@@ -46,16 +46,18 @@ struct ActivityScreenRoadTest : vmtest::OperationsFixture {
 TEST_F(ActivityScreenRoadTest, DismissMovesTheCardToTheDismissedListAndRecordsIt) {
     recordTenRecommendations();
     auto model = makeModel();
-    const auto before = model->activityScreen().presentation().recommendations;
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
+    const auto before = screens.activityScreen().presentation().recommendations;
     ASSERT_EQ(before.trailing, "10 active");
     ASSERT_EQ(before.cards.size(), 8u);
     const auto ninth = model->activitySummary().activeRecommendations[8].id;
     const auto dismissed = before.cards[2].id;
 
     model->dismissRecommendation(QString::fromStdString(dismissed));
-    const auto after = model->activityScreen().presentation().recommendations;
+    const auto after = screens.activityScreen().presentation().recommendations;
     EXPECT_EQ(after.trailing, "9 active");
-    const auto ids = cardIDs(*model);
+    const auto ids = cardIDs(screens);
     ASSERT_EQ(ids.size(), 8u);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), dismissed), 0);
     EXPECT_EQ(ids.back(), ninth);
@@ -79,25 +81,29 @@ TEST_F(ActivityScreenRoadTest, DismissMovesTheCardToTheDismissedListAndRecordsIt
 TEST_F(ActivityScreenRoadTest, ADismissalThatCannotBeWrittenLeavesTheCard) {
     recordTenRecommendations();
     auto model = makeModel();
-    const auto ids = cardIDs(*model);
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
+    const auto ids = cardIDs(screens);
     const auto events = model->activityEvents();
     // The log's lock sidecar cannot be opened, so no write can happen (this holds for root too).
     const std::filesystem::path lock = store().url().string() + ".lock";
     std::filesystem::remove(lock);
     std::filesystem::create_directories(lock);
     model->dismissRecommendation(QString::fromStdString(ids.front()));
-    EXPECT_EQ(cardIDs(*model), ids);
+    EXPECT_EQ(cardIDs(screens), ids);
     EXPECT_EQ(model->activityEvents(), events);
-    EXPECT_EQ(model->activityScreen().presentation().recommendations.trailing, "10 active");
+    EXPECT_EQ(screens.activityScreen().presentation().recommendations.trailing, "10 active");
 }
 
 TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
     auto model = makeModel();
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
     const auto file = CorvanePaths(home.path()).activityExportURL();
     EXPECT_EQ(file.filename(), "Corvane-activity-export.json");
     ASSERT_TRUE(model->exportActivityAndReveal());
     EXPECT_EQ(workspace->revealed, std::vector<std::filesystem::path>{file});
-    auto presentation = model->activityScreen().presentation();
+    auto presentation = screens.activityScreen().presentation();
     ASSERT_FALSE(presentation.events.empty());
     EXPECT_EQ(presentation.events.front().message, "Activity exported to " + file.string() + ".");
 
@@ -106,7 +112,7 @@ TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
     std::filesystem::create_directories(file / "occupied");
     EXPECT_FALSE(model->exportActivityAndReveal());
     EXPECT_EQ(workspace->revealed.size(), 1u);
-    presentation = model->activityScreen().presentation();
+    presentation = screens.activityScreen().presentation();
     EXPECT_TRUE(presentation.events.front().message.starts_with("Activity export failed: "))
         << presentation.events.front().message;
     EXPECT_TRUE(presentation.events.front().message.ends_with("."));
@@ -114,15 +120,17 @@ TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
 
 TEST_F(ActivityScreenRoadTest, ThePresentationFollowsTheLogAndAnnouncesOnce) {
     auto model = makeModel();
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
     int announcements = 0;
-    QObject::connect(&model->activityScreen(), &ActivityScreenPublisher::changed, [&] { ++announcements; });
-    const auto before = model->activityScreen().presentation().events.size();
+    QObject::connect(&screens.activityScreen(), &ActivityScreenPublisher::changed, [&] { ++announcements; });
+    const auto before = screens.activityScreen().presentation().events.size();
     ActivityEvent event;
     event.message = "Recorded elsewhere.";
     store().append(event);
     model->exportActivity(); // reloads the log: both events now show
     model->setPendingClearActivityConfirmation(true);
-    const auto& p = model->activityScreen().presentation();
+    const auto& p = screens.activityScreen().presentation();
     EXPECT_EQ(p.events.size(), before + 2);
     EXPECT_FALSE(p.emptyStateShown);
     QCoreApplication::processEvents();
@@ -130,8 +138,8 @@ TEST_F(ActivityScreenRoadTest, ThePresentationFollowsTheLogAndAnnouncesOnce) {
 
     // Clearing (after the root view's confirmation) empties the log: with no report, the empty state.
     model->confirmClearActivityHistory();
-    EXPECT_TRUE(model->activityScreen().presentation().emptyStateShown);
-    EXPECT_FALSE(model->activityScreen().presentation().eventsShown);
+    EXPECT_TRUE(screens.activityScreen().presentation().emptyStateShown);
+    EXPECT_FALSE(screens.activityScreen().presentation().eventsShown);
 }
 
 } // namespace

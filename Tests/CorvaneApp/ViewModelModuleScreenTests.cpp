@@ -22,16 +22,18 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
     trashItem.safety = SafetyClassification::reviewRecommended;
     scanner->set({cacheFinding("a", 1000), cacheFinding("b", 2000), trashItem});
     auto model = makeModel();
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
     ASSERT_TRUE(scan(*model));
     model->setSelectedModule(CorvaneModule::clean);
-    const auto& publisher = model->moduleScreenPublisher();
+    const auto& publisher = screens.moduleScreenPublisher();
 
     auto p = publisher.presentation();
     EXPECT_EQ(p.page, ModulePage::surface);
     EXPECT_EQ(p.hero.stats[0].count, 3);
     EXPECT_EQ(p.hero.stats[1].count, 2); // the two caches are safe
     EXPECT_EQ(p.results.body, ModuleResultsBody::list);
-    EXPECT_EQ(model->reviews().index(QStringLiteral("clean"))->size(), 3u);
+    EXPECT_EQ(screens.reviews().index(QStringLiteral("clean"))->size(), 3u);
 
     model->launchToolNamed(QStringLiteral("trash-bins"));
     ASSERT_TRUE(model->activeToolLaunch());
@@ -41,7 +43,7 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
     EXPECT_EQ(p.hero.stats[0].count, 3); // Findings is never narrowed
     EXPECT_EQ(p.hero.stats[1].count, 0);
     EXPECT_EQ(p.results.eyebrow, "Tool-scoped findings");
-    EXPECT_EQ(model->reviews().index(QStringLiteral("clean"))->size(), 1u);
+    EXPECT_EQ(screens.reviews().index(QStringLiteral("clean"))->size(), 1u);
 
     model->exitToolScope();
     QCoreApplication::processEvents();
@@ -51,7 +53,7 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
     p = publisher.presentation();
     EXPECT_TRUE(p.banner.toolID.empty());
     EXPECT_EQ(p.hero.stats[1].count, 2);
-    EXPECT_EQ(model->reviews().index(QStringLiteral("clean"))->size(), 3u);
+    EXPECT_EQ(screens.reviews().index(QStringLiteral("clean"))->size(), 3u);
 
     // An id the catalogue lacks launches nothing.
     model->launchToolNamed(QStringLiteral("no-such-tool"));
@@ -60,14 +62,16 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
 
 TEST_F(ModuleScreenModelTest, PublishedValueFollowsTheSelectedModule) {
     auto model = makeModel();
+    const vmtest::ScreensBeside beside(*model, home.path());
+    const auto& screens = beside.screens;
     model->setSelectedModule(CorvaneModule::tune);
-    EXPECT_EQ(model->moduleScreen().value(QStringLiteral("title")).toString(), "Tune");
-    EXPECT_EQ(model->moduleScreen().value(QStringLiteral("page")).toString(), "surface");
+    EXPECT_EQ(screens.moduleScreen().value(QStringLiteral("title")).toString(), "Tune");
+    EXPECT_EQ(screens.moduleScreen().value(QStringLiteral("page")).toString(), "surface");
     model->setSelectedModule(CorvaneModule::monitor);
-    EXPECT_EQ(model->moduleScreen().value(QStringLiteral("page")).toString(), "monitor");
+    EXPECT_EQ(screens.moduleScreen().value(QStringLiteral("page")).toString(), "monitor");
     // Without a scan the hero waits and the results offer the scan.
     model->setSelectedModule(CorvaneModule::files);
-    const auto results = model->moduleScreen().value(QStringLiteral("results")).toMap();
+    const auto results = screens.moduleScreen().value(QStringLiteral("results")).toMap();
     EXPECT_EQ(results.value(QStringLiteral("body")).toString(), "empty");
     EXPECT_EQ(results.value(QStringLiteral("empty")).toMap().value(QStringLiteral("actionTitle")).toString(), "Scan Files");
 }

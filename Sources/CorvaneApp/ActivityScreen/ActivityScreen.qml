@@ -5,7 +5,7 @@ import Corvane.UI
 // The activity module's page: the metric strip, the latest scan's module breakdown, the health
 // history, the recommendations, the announcements, the recent events (or the empty state) and the
 // latest results. Every text, count, colour token and visibility comes from
-// `viewModel.activityScreen.presentation` (built by the activity presenter); this file lays it out
+// `screens.activityScreen.presentation` (built by the activity presenter); this file lays it out
 // and calls the view model: Export writes the export file and reveals it, Clear only asks the root
 // view to confirm, Review selects a module and Dismiss records the dismissal. Messages, titles
 // and names are outside data, shown as plain text.
@@ -14,7 +14,9 @@ ScreenFrame {
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
-    readonly property var publisher: viewModel ? viewModel.activityScreen : null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var publisher: screens ? screens.activityScreen : null
     readonly property var activity: publisher && publisher.presentation ? publisher.presentation : ({})
     readonly property var health: activity.health ?? ({})
     readonly property var recommendations: activity.recommendations ?? ({})
@@ -537,14 +539,14 @@ ScreenFrame {
                 ResultsActionPanel {
                     objectName: "latestResultsPanel"
                     Layout.fillWidth: true
-                    viewModel: screen.viewModel
+                    screens: screen.screens
                     scope: "report"
                     scopeName: screen.activity.latestResultsScopeName ?? ""
                 }
                 ResultsList {
                     objectName: "latestResultsList"
                     Layout.fillWidth: true
-                    viewModel: screen.viewModel
+                    screens: screen.screens
                     scope: "report"
                     maxRows: screen.activity.latestResultsMaxRows ?? 30
                 }

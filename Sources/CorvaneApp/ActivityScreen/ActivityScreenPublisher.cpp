@@ -5,8 +5,8 @@
 
 namespace corvane::app {
 
-ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel)
-    : QObject(&viewModel), viewModel_(viewModel) {
+ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel) {
     for (const auto signal :
          {&CorvaneViewModel::reportChanged, &CorvaneViewModel::activityChanged, &CorvaneViewModel::settingsChanged}) {
         connect(&viewModel, signal, this, &ActivityScreenPublisher::markStale);

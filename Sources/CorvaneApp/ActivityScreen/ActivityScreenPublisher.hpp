@@ -3,7 +3,7 @@
 // Keeps the activity screen's presentation: rebuilt from the view model's report, activity log,
 // activity summary and settings when one of them changes, never on a redraw. A burst of changes
 // is announced once (a queued notification), while a reader in between always gets the current
-// presentation. QML reaches it as `ViewModel.activityScreen`.
+// presentation. QML reaches it as `Screens.activityScreen`.
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantMap>
@@ -21,7 +21,7 @@ class ActivityScreenPublisher final : public QObject {
 
 public:
     // Follows `viewModel`'s change signals; must not outlive it.
-    explicit ActivityScreenPublisher(CorvaneViewModel& viewModel);
+    explicit ActivityScreenPublisher(CorvaneViewModel& viewModel, QObject* parent = nullptr);
 
     // The input the view model's records give now (the report by reference: valid until it changes).
     ActivityInput input() const;

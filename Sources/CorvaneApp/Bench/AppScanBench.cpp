@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Composition/AppScreens.hpp"
+#include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
@@ -190,6 +192,9 @@ int main(int argc, char** argv) {
         context.engine = std::move(engine);
     }
     CorvaneViewModel model(std::move(context));
+    // The screens' objects as the program builds them: they follow the scan and derive from its report too.
+    AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(CorvanePaths(stores.path()))), std::nullopt);
+    AppScreens screens(model, preferences);
     ShellModel shell(model, {});
 
     // What the window's bindings read on every change.
@@ -205,8 +210,8 @@ int main(int argc, char** argv) {
         }
         textBytes += static_cast<std::size_t>(model.scanDisplayModuleTitles().size());
     });
-    QObject::connect(&model, &CorvaneViewModel::dashboardChanged, &model,
-                     [&] { textBytes += static_cast<std::size_t>(model.dashboard().size()); });
+    QObject::connect(&screens, &AppScreens::dashboardChanged, &model,
+                     [&] { textBytes += static_cast<std::size_t>(screens.dashboard().size()); });
     QObject::connect(&shell, &ShellModel::sidebarChanged, &model,
                      [&] { textBytes += static_cast<std::size_t>(shell.sidebarEntries().size()); });
 

@@ -1,20 +1,31 @@
 #include "CorvaneApp/Composition/AppScreens.hpp"
 
+#include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
 #include "CorvaneApp/Cloud/CloudConnectionsModelFactory.hpp"
 #include "CorvaneApp/Cloud/CloudConnectionsViewModel.hpp"
+#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
 #include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 
 namespace corvane::app {
 
 AppScreens::AppScreens(CorvaneViewModel& model, AppPreferences& preferences, QObject* parent)
     : QObject(parent), model_(model), preferences_(preferences) {
-    // Settings
+    // ---- The dashboard, the VellScan and review views, the module screen, the activity screen
+    dashboard_ = new DashboardPublisher(model, this);
+    connect(dashboard_, &DashboardPublisher::changed, this, &AppScreens::dashboardChanged);
+    // ---- Settings
     settingsScreen_ = new SettingsPublisher(model_, this);
     connect(settingsScreen_, &SettingsPublisher::changed, this, &AppScreens::settingsScreenChanged);
+    reviews_ = new ReviewScreensPublisher(model, this);
+    moduleScreen_ = new ModuleScreenPublisher(model, *reviews_, this);
+    connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &AppScreens::moduleScreenChanged);
+    activityScreen_ = new ActivityScreenPublisher(model, this);
 }
 
 AppScreens::~AppScreens() = default;
@@ -41,5 +52,12 @@ QObject* AppScreens::makeOnboardingModel(QObject* preferences) {
     return new OnboardingModel(model_, qobject_cast<AppPreferences*>(preferences),
                                OnboardingFlow::initialStep(model_.environment()));
 }
+
+// ---- The dashboard, the VellScan and review views, the module screen, the activity screen
+
+QVariantMap AppScreens::dashboard() const { return dashboard_->value(); }
+QObject* AppScreens::reviewsObject() const { return reviews_; }
+QVariantMap AppScreens::moduleScreen() const { return moduleScreen_->value(); }
+QObject* AppScreens::activityScreenObject() const { return activityScreen_; }
 
 } // namespace corvane::app

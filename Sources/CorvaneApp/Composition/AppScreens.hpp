@@ -10,13 +10,27 @@
 
 namespace corvane::app {
 
+class ActivityScreenPublisher;
 class AppPreferences;
 class CloudConnectionsViewModel;
 class CorvaneViewModel;
+class DashboardPublisher;
+class ModuleScreenPublisher;
+class ReviewScreensPublisher;
 class SettingsPublisher;
 
 class AppScreens final : public QObject {
     Q_OBJECT
+    // ---- The dashboard, the VellScan and review views, the module screen, the activity screen
+    // The Ridev Edoz dashboard, ready to show (DashboardScreen/DashboardPresentationVariant.hpp).
+    Q_PROPERTY(QVariantMap dashboard READ dashboard NOTIFY dashboardChanged)
+    // The VellScan presentation, the lists' pages and panels, their operations.
+    Q_PROPERTY(QObject* reviews READ reviewsObject CONSTANT)
+    // The selected module's screen, ready to show.
+    Q_PROPERTY(QVariantMap moduleScreen READ moduleScreen NOTIFY moduleScreenChanged)
+    // The activity screen's presentation.
+    Q_PROPERTY(QObject* activityScreen READ activityScreenObject CONSTANT)
+
 public:
     AppScreens(CorvaneViewModel& model, AppPreferences& preferences, QObject* parent = nullptr);
     ~AppScreens() override;
@@ -25,9 +39,34 @@ public:
 
     CorvaneViewModel& model() const { return model_; }
 
+    // ---- The dashboard, the VellScan and review views, the module screen, the activity screen
+    QVariantMap dashboard() const;
+    const DashboardPublisher& dashboardPublisher() const { return *dashboard_; }
+    ReviewScreensPublisher& reviews() const { return *reviews_; }
+    QObject* reviewsObject() const;
+    QVariantMap moduleScreen() const;
+    const ModuleScreenPublisher& moduleScreenPublisher() const { return *moduleScreen_; }
+    const ActivityScreenPublisher& activityScreen() const { return *activityScreen_; }
+    QObject* activityScreenObject() const;
+
+signals:
+    // ---- The dashboard, the module screen
+    void dashboardChanged();
+    void moduleScreenChanged();
+
 private:
     CorvaneViewModel& model_;
     AppPreferences& preferences_;
+
+    // ---- The dashboard, the VellScan and review views, the module screen, the activity screen (child objects)
+    // The dashboard (DashboardScreen/).
+    DashboardPublisher* dashboard_ = nullptr;
+    // The VellScan screen and the review views the module and activity screens share (VellScanScreen/).
+    ReviewScreensPublisher* reviews_ = nullptr;
+    // The module screen (ModuleScreen/): it reads the review views' indices, so it comes after them.
+    ModuleScreenPublisher* moduleScreen_ = nullptr;
+    // The activity screen (ActivityScreen/).
+    ActivityScreenPublisher* activityScreen_ = nullptr;
 
     // ---- Settings, its blocks (scheduling, cloud connections) and the first-run tour
 public:

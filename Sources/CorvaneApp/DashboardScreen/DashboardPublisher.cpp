@@ -1,11 +1,17 @@
 #include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
 
 #include "CorvaneApp/DashboardScreen/DashboardPresentationVariant.hpp"
+#include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
 namespace corvane::app {
 
-DashboardPublisher::DashboardPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+DashboardPublisher::DashboardPublisher(CorvaneViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel) {
+    viewModel.addReportDerivation(this, [this](const ScanReport& report, const VellScanSelectionPlan& plan) -> ReportAdoption {
+        auto figures = std::make_shared<const DashboardReportFigures>(DashboardReportFigures::build(report, plan));
+        return [this, figures = std::move(figures)]() mutable { adoptReportFigures(std::move(figures)); };
+    });
     connect(&viewModel, &CorvaneViewModel::reportChanged, this, [this] { markStale(true); });
     for (const auto signal : {&CorvaneViewModel::healthChanged, &CorvaneViewModel::settingsChanged,
                               &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::actionStateChanged,

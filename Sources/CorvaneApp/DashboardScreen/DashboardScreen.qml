@@ -5,14 +5,16 @@ import Corvane.UI
 
 // The Ridev Edoz dashboard in the page frame: the health hero beside the metric mosaic,
 // recommendations beside the status panel, and the care coverage grid. Every text, count, colour token and enabled state comes
-// from `viewModel.dashboard` (built by the dashboard presenter); this file lays it out and calls
+// from `screens.dashboard` (built by the dashboard presenter); this file lays it out and calls
 // the view model's operations. Outside data (recommendation titles) is shown as plain text.
 ScreenFrame {
     id: screen
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
-    readonly property var dashboard: viewModel && viewModel.dashboard ? viewModel.dashboard : ({})
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var dashboard: screens && screens.dashboard ? screens.dashboard : ({})
     readonly property var orb: dashboard.orb ?? ({})
     // The whole page's height, for captures that show all of it.
     readonly property real pageHeight: flickable.contentHeight

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvaneApp/DashboardScreen/DashboardPublisher.hpp"
-#include "CorvaneApp/DashboardScreen/DashboardReportFigures.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
-#include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
-#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
@@ -100,8 +95,10 @@ struct CorvaneViewModel::ScanOutcome {
     std::int64_t moduleCount = 0;
     ScanMessages messages;
     VellScanProgress finalProgress;
-    std::shared_ptr<const DashboardReportFigures> dashboardFigures;
-    std::shared_ptr<const ResultsIndex> resultsIndex;
+    // The screens' derivations of the report (registered when the scan started) and their
+    // adoptions, in the same order.
+    std::shared_ptr<const std::vector<RegisteredReportDerivation>> derivations;
+    std::vector<ReportAdoption> adoptions;
     // The readiness of the new report, with the activity log after the scan and its recommendations.
     std::shared_ptr<ReadinessInputs> readinessInputs;
     ReadinessResult readiness;
@@ -204,12 +201,6 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
         scanClockTick_ = now();
         emit scanStateChanged();
     });
-    dashboard_ = new DashboardPublisher(*this);
-    connect(dashboard_, &DashboardPublisher::changed, this, &CorvaneViewModel::dashboardChanged);
-    reviews_ = new ReviewScreensPublisher(*this);
-    activityScreen_ = new ActivityScreenPublisher(*this);
-    moduleScreen_ = new ModuleScreenPublisher(*this);
-    connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &CorvaneViewModel::moduleScreenChanged);
     uninstallReview_ = new UninstallReviewPublisher(*this);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
@@ -366,10 +357,11 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     readiness->notificationsAuthorized = notificationsAuthorized_;
     std::optional<CorvaneToolID> openTool;
     if (activeToolLaunch_) openTool = activeToolLaunch_->tool.id;
+    auto derivations = liveReportDerivations();
     QPointer<CorvaneViewModel> weakSelf(this);
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
-                    readiness, openTool, context, scanSettings, messages = std::move(messages), moduleCount,
+                    readiness, openTool, derivations, context, scanSettings, messages = std::move(messages), moduleCount,
                     startedAt]() {
         const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), context.homeDirectory);
         const std::string runningMessage = messages.running;
@@ -426,9 +418,8 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         final.startedAt = startedAt;
         final.updatedAt = report.completedAt;
 
-        outcome->dashboardFigures =
-            std::make_shared<const DashboardReportFigures>(DashboardReportFigures::build(report, outcome->plan));
-        outcome->resultsIndex = ResultsIndex::build(report.candidates);
+        outcome->derivations = derivations;
+        for (const auto& derivation : *derivations) outcome->adoptions.push_back(derivation.derive(report, outcome->plan));
         if (openTool) {
             outcome->relaunchedToolID = openTool;
             try {
@@ -460,11 +451,27 @@ void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     reportCandidateCounts_ = outcome->finalProgress.moduleCandidateCounts;
     selectionPlan_ = std::move(outcome->plan);
     health_ = std::move(outcome->health);
-    dashboard_->adoptReportFigures(std::move(outcome->dashboardFigures));
-    reviews_->adoptReportIndex(std::move(outcome->resultsIndex));
+    adoptReportDerivations(*outcome);
     emit reportChanged();
     emit healthChanged();
     QMetaObject::invokeMethod(this, [this, outcome] { publishScanReadiness(outcome); }, Qt::QueuedConnection);
+}
+
+void CorvaneViewModel::addReportDerivation(QObject* owner, ReportDerivation derive) {
+    reportDerivations_.push_back({owner, std::move(derive)});
+}
+
+std::shared_ptr<const std::vector<RegisteredReportDerivation>> CorvaneViewModel::liveReportDerivations() {
+    std::erase_if(reportDerivations_, [](const RegisteredReportDerivation& entry) { return entry.owner.isNull(); });
+    return std::make_shared<const std::vector<RegisteredReportDerivation>>(reportDerivations_);
+}
+
+void CorvaneViewModel::adoptReportDerivations(ScanOutcome& outcome) {
+    for (std::size_t position = 0; position < outcome.adoptions.size(); ++position) {
+        // Owners go on the main thread only, so this check and the adoption cannot race them.
+        if ((*outcome.derivations)[position].owner && outcome.adoptions[position]) outcome.adoptions[position]();
+    }
+    outcome.adoptions.clear();
 }
 
 void CorvaneViewModel::publishScanReadiness(std::shared_ptr<ScanOutcome> outcome) {
@@ -761,8 +768,6 @@ QStringList CorvaneViewModel::scanDisplayModuleTitles() const {
 QString CorvaneViewModel::protectionStatusMessage() const {
     return viewModelText(services_.realtimeProtection->statusMessage());
 }
-QVariantMap CorvaneViewModel::dashboard() const { return dashboard_->value(); }
-const DashboardPublisher& CorvaneViewModel::dashboardPublisher() const { return *dashboard_; }
 
 QString CorvaneViewModel::menuLoginItemMessage() const { return viewModelText(menuLoginItemMessage_); }
 

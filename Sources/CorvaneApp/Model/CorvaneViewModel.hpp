@@ -46,6 +46,7 @@
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
 #include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
+#include "CorvaneApp/Model/ReportDerivation.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
 #include "CorvaneApp/Model/ViewModelServices.hpp"
@@ -79,11 +80,6 @@ namespace corvane::app {
 
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
-class DashboardPublisher;
-class ReviewScreensPublisher;
-class ActivityScreenPublisher;
-
-class ModuleScreenPublisher;
 class UninstallReviewPublisher;
 class AppPreferences;
 class AppUpdatePassThreads;
@@ -174,8 +170,6 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString menuLoginItemMessage READ menuLoginItemMessage NOTIFY readinessChanged)
     Q_PROPERTY(QString permissionRepairMessage READ permissionRepairMessageText NOTIFY readinessChanged)
     Q_PROPERTY(bool realtimeProtectionWatching READ realtimeProtectionWatching NOTIFY readinessChanged)
-    // The Ridev Edoz dashboard, ready to show (DashboardScreen/DashboardPresentationVariant.hpp).
-    Q_PROPERTY(QVariantMap dashboard READ dashboard NOTIFY dashboardChanged)
     // The tools screen's search text (two-way); a module shortcut empties it.
     Q_PROPERTY(QString selectedToolQuery READ selectedToolQueryText WRITE setSelectedToolQuery NOTIFY workflowChanged)
     // The update install sheet shows while a request is pending; closing it clears the request.
@@ -273,6 +267,8 @@ public:
     void openSimilarImageCompare(const std::vector<ScanCandidate>& candidates);
     void confirmSimilarImageCompareRemoval(const SimilarImageRemovalPlan& plan, const SimilarImageReviewModel& model);
     Q_INVOKABLE void cancelSimilarImageCompare();
+    // The compare alert's OK: clears the message and nothing else.
+    void dismissSimilarImageCompareMessage();
     // "~" the home folder; "~/x" x under it; anything else unchanged.
     std::filesystem::path expandedURL(const std::string& path) const;
 
@@ -451,8 +447,6 @@ public:
     QString actionExecutionMessageText() const { return QString::fromStdString(actionExecutionMessage_); }
     QString protectionStatusMessage() const;
     QString menuLoginItemMessage() const;
-    QVariantMap dashboard() const;
-    const DashboardPublisher& dashboardPublisher() const;
     QString similarImageCompareMessageText() const { return QString::fromStdString(similarImageCompareMessage_); }
     bool isScanningAppInventory() const { return isScanningAppInventory_; }
     bool appEnrichmentInProgress() const { return appEnrichmentInProgress_; }
@@ -497,7 +491,6 @@ signals:
     void accountChanged();
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
-    void dashboardChanged();
     // The four half-typed exclusion entries changed: they are not settings, so typing in them
     // leaves every reader of the settings alone.
     void exclusionFieldsChanged();
@@ -656,28 +649,22 @@ private:
     QThreadPool actionWorkers_;
     // The details of the current inventory load, at most four at once.
     QThreadPool appEnrichmentWorkers_;
-    // A child object: rebuilds the dashboard when the values it shows change.
-    DashboardPublisher* dashboard_ = nullptr;
 
-    // ---- The VellScan screen and the review views other screens share (VellScanScreen/)
+    // ---- The report's derivations for the screens (ReportDerivation.hpp)
 public:
-    // QML's `ViewModel.reviews`: the VellScan presentation, the lists' pages and panels, their operations.
-    Q_PROPERTY(QObject* reviews READ reviewsObject CONSTANT)
-    QObject* reviewsObject() const;
-    ReviewScreensPublisher& reviews() const { return *reviews_; }
-    // The compare alert's OK: clears the message and nothing else.
-    void dismissSimilarImageCompareMessage();
+    // Runs `derive` with the report and plan of each scan started from now on while `owner` lives:
+    // on the scan's worker, its adoption on the main thread just before `reportChanged`. Adoptions
+    // run in the order the derivations were added.
+    void addReportDerivation(QObject* owner, ReportDerivation derive);
 
 private:
-    // A child object, like the dashboard's publisher.
-    ReviewScreensPublisher* reviews_ = nullptr;
+    std::shared_ptr<const std::vector<RegisteredReportDerivation>> liveReportDerivations();
+    void adoptReportDerivations(ScanOutcome& outcome);
 
-    // ---- The activity screen (ActivityScreen/, CorvaneViewModelActivity.cpp)
+    std::vector<RegisteredReportDerivation> reportDerivations_;
+
+    // ---- The activity log's operations (CorvaneViewModelActivity.cpp)
 public:
-    // QML's `ViewModel.activityScreen`: the activity screen's presentation.
-    Q_PROPERTY(QObject* activityScreen READ activityScreenObject CONSTANT)
-    QObject* activityScreenObject() const;
-    const ActivityScreenPublisher& activityScreen() const { return *activityScreen_; }
     // Records the dismissal in the activity log (a write that fails is dropped: the log is read
     // back unchanged), reloads the log and rebuilds the summary.
     void dismissRecommendation(const RecommendationActivityItem& item);
@@ -687,15 +674,8 @@ public:
     // manager. False when the export failed (the log says why).
     Q_INVOKABLE bool exportActivityAndReveal();
 
-private:
-    ActivityScreenPublisher* activityScreen_ = nullptr;
-
-    // ---- The module screen (ModuleScreen/, CorvaneViewModelModuleScreen.cpp)
+    // ---- What the module screen lists, and the tool scope (CorvaneViewModelModuleScreen.cpp)
 public:
-    // QML's `ViewModel.moduleScreen`: the selected module's screen, ready to show.
-    Q_PROPERTY(QVariantMap moduleScreen READ moduleScreen NOTIFY moduleScreenChanged)
-    QVariantMap moduleScreen() const;
-    const ModuleScreenPublisher& moduleScreenPublisher() const { return *moduleScreen_; }
     // Where the module stands in the running scan, and what its screen lists: in a scan the live
     // findings of the module once it has finished (none before), else candidates(module); the
     // live issues of the module in a scan, else the report's.
@@ -706,12 +686,6 @@ public:
     Q_INVOKABLE void launchToolNamed(const QString& toolRawID);
     // The tool banner's exit: ends the tool scope and says that every finding shows again.
     Q_INVOKABLE void exitToolScope();
-
-signals:
-    void moduleScreenChanged();
-
-private:
-    ModuleScreenPublisher* moduleScreen_ = nullptr;
 
     // ---- Settings blocks: account, exclusions, scheduling (CorvaneViewModelSettingsBlocks.cpp)
 public:

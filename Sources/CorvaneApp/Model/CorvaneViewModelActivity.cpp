@@ -3,7 +3,6 @@
 
 #include <exception>
 
-#include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
 namespace corvane::app {
@@ -27,8 +26,6 @@ void CorvaneViewModel::confirmClearActivityHistory() {
     }
     refreshActivitySummary(); // publishes the change
 }
-
-QObject* CorvaneViewModel::activityScreenObject() const { return activityScreen_; }
 
 void CorvaneViewModel::dismissRecommendation(const RecommendationActivityItem& item) {
     try {

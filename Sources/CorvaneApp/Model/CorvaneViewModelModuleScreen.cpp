@@ -1,10 +1,13 @@
+// The view model's side of the module screen: what it lists for a module (live findings in a
+// scan, else the report's), and the tool scope's launch and exit.
+
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
-#include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
+#include <algorithm>
+
+#include "CorvaneApp/Model/ScanTexts.hpp"
 
 namespace corvane::app {
-
-QVariantMap CorvaneViewModel::moduleScreen() const { return moduleScreen_->value(); }
 
 ModuleScanFacts CorvaneViewModel::moduleScanFacts(CorvaneModule module) const {
     const ScanConsoleState console = consoleState(); // the texts hold a reference to it
@@ -56,7 +59,7 @@ void CorvaneViewModel::launchToolNamed(const QString& toolRawID) {
 
 void CorvaneViewModel::exitToolScope() {
     activeToolLaunch_.reset();
-    actionExecutionMessage_ = ModuleScreenPresenter::toolScopeExitMessage();
+    actionExecutionMessage_ = toolScopeExitMessage();
     emit workflowChanged();
     emit actionStateChanged();
 }

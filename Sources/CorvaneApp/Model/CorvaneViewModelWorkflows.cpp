@@ -170,6 +170,12 @@ void CorvaneViewModel::cancelSimilarImageCompare() {
     emit workflowChanged();
 }
 
+void CorvaneViewModel::dismissSimilarImageCompareMessage() {
+    if (similarImageCompareMessage_.empty()) return;
+    similarImageCompareMessage_.clear();
+    emit workflowChanged();
+}
+
 // ---- The tools screen's search
 
 void CorvaneViewModel::setSelectedToolQuery(const QString& query) {

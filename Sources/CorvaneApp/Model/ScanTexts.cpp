@@ -58,6 +58,12 @@ std::string percentText(double fraction) {
     return std::to_string(static_cast<int>(percent)) + "%";
 }
 
+const std::string& toolScopeExitMessage() {
+    static const std::string message =
+        "Exited the guided tool scope \u2014 all findings for this surface are shown again.";
+    return message;
+}
+
 std::string actionExecutionSummary(const std::vector<ActionExecutionResult>& results) {
     std::size_t completed = 0, skipped = 0, failed = 0;
     for (const auto& result : results) {

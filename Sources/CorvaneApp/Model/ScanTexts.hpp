@@ -35,6 +35,9 @@ std::string scanStatusMessage(const VellScanProgress& progress, std::string_view
 // The whole part of fraction x 100 within 0...100, then "%": 0.9996 reads "99%", NaN "0%".
 std::string percentText(double fraction);
 
+// The action message after the tool banner's exit: every finding of the screen shows again.
+const std::string& toolScopeExitMessage();
+
 // "Actions complete: <c> completed, <s> skipped, <f> failed."
 std::string actionExecutionSummary(const std::vector<ActionExecutionResult>& results);
 

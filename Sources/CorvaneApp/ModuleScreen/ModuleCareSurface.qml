@@ -11,6 +11,8 @@ ScreenFrame {
     id: surface
 
     property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     property var screen: ({})
     readonly property string module: screen.module ?? "clean"
     readonly property var sections: screen.sections ?? []
@@ -262,13 +264,13 @@ ScreenFrame {
                 spacing: 12
                 ResultsActionPanel {
                     Layout.fillWidth: true
-                    viewModel: surface.viewModel
+                    screens: surface.screens
                     scope: surface.module
                     scopeName: surface.results.scopeName ?? ""
                 }
                 ResultsList {
                     Layout.fillWidth: true
-                    viewModel: surface.viewModel
+                    screens: surface.screens
                     scope: surface.module
                     maxRows: 30
                 }

@@ -5,14 +5,16 @@ import Corvane.App
 
 // The detail screen of every care module: the edition page for a module this edition does not
 // offer, the shredder's and the monitor's own pages, or the module's care surface with its two
-// sheets. Everything shown comes from `viewModel.moduleScreen` (built by the module screen's
+// sheets. Everything shown comes from `screens.moduleScreen` (built by the module screen's
 // presenter for the selected module); this file picks the page and passes presses on.
 Item {
     id: root
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
-    readonly property var screen: viewModel && viewModel.moduleScreen ? viewModel.moduleScreen : ({})
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var screen: screens && screens.moduleScreen ? screens.moduleScreen : ({})
     readonly property string page: screen.page ?? "surface"
     readonly property var updateSheetState: screen.updateSheet ?? ({})
     // The whole page's height, for captures that show all of it.
@@ -48,6 +50,7 @@ Item {
         id: surfacePage
         ModuleCareSurface {
             viewModel: root.viewModel
+            screens: root.screens
             screen: root.screen
         }
     }

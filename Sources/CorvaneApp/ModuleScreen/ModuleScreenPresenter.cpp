@@ -273,12 +273,6 @@ std::vector<CorvaneTool> ModuleScreenPresenter::moduleTools(CorvaneModule module
     return tools;
 }
 
-const std::string& ModuleScreenPresenter::toolScopeExitMessage() {
-    static const std::string message =
-        "Exited the guided tool scope \u2014 all findings for this surface are shown again.";
-    return message;
-}
-
 const std::string& ModuleScreenPresenter::missingUpdateInstallerText() {
     static const std::string text = "Update installer is not configured.";
     return text;

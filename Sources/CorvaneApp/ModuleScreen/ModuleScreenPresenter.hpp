@@ -95,8 +95,6 @@ public:
     // The launch when its tool's scope leads to this module; none otherwise.
     static const ToolLaunch* activeLaunch(CorvaneModule module, const std::optional<ToolLaunch>& launch);
 
-    // What the exit button of the tool banner reports.
-    static const std::string& toolScopeExitMessage();
     static const std::string& missingUpdateInstallerText();
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Keeps the view model's `moduleScreen` value: the selected module's screen, rebuilt when a value
+// Keeps the module screen's value (QML's `Screens.moduleScreen`): the selected module's screen, rebuilt when a value
 // it shows changes (announced once per burst of changes), never on a redraw. The findings come
 // from the module's results index (the one the results list and the action panel read): its
 // action sets are the selection plan's (safe in execution order, needs review, blocked), so the
@@ -18,6 +18,7 @@
 namespace corvane::app {
 
 class CorvaneViewModel;
+class ReviewScreensPublisher;
 
 // The count, size and plan figures of an index's list.
 ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index);
@@ -26,8 +27,9 @@ class ModuleScreenPublisher final : public QObject {
     Q_OBJECT
 
 public:
-    // Follows `viewModel`'s change signals; must not outlive it.
-    explicit ModuleScreenPublisher(CorvaneViewModel& viewModel);
+    // Follows `viewModel`'s change signals and the revisions of `reviews`, whose index of the
+    // module it reads; must outlive neither.
+    ModuleScreenPublisher(CorvaneViewModel& viewModel, ReviewScreensPublisher& reviews, QObject* parent = nullptr);
 
     ModuleScreenInput input() const;
     const ModuleScreenPresentation& presentation() const;
@@ -40,6 +42,7 @@ private:
     void markStale();
 
     CorvaneViewModel& viewModel_;
+    ReviewScreensPublisher& reviews_;
     // The plan's figures of the index they were made from.
     mutable std::shared_ptr<const ResultsIndex> figuresIndex_;
     mutable ModuleFindingFigures figures_;

@@ -30,15 +30,15 @@ Item {
 
     Component {
         id: dashboardScreen
-        DashboardScreen { viewModel: ViewModel }
+        DashboardScreen { viewModel: ViewModel; screens: Screens }
     }
     Component {
         id: vellScanScreen
-        VellScanScreen { viewModel: ViewModel }
+        VellScanScreen { viewModel: ViewModel; screens: Screens }
     }
     Component {
         id: moduleScreen
-        ModuleScreen { viewModel: ViewModel }
+        ModuleScreen { viewModel: ViewModel; screens: Screens }
     }
     Component {
         id: toolsScreen
@@ -49,7 +49,7 @@ Item {
     }
     Component {
         id: activityScreen
-        ActivityScreen { viewModel: ViewModel }
+        ActivityScreen { viewModel: ViewModel; screens: Screens }
     }
     Component {
         id: settingsScreen

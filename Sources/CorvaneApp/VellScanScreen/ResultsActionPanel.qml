@@ -5,14 +5,15 @@ import Corvane.UI
 // The card above a list of findings that turns them into clean-up actions: the next-action
 // sentence, "Clean safe items" (the safe set straight to the executor) and "Review & clean batch"
 // (the batch set to the root view's confirmation), and five statistics. Everything comes from
-// `viewModel.reviews.actionPanel(scope, scopeName)`; the buttons call the same object.
+// `screens.reviews.actionPanel(scope, scopeName)`; the buttons call the same object.
 Panel {
     id: panel
 
-    property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     property string scope: "report"
     property string scopeName
-    readonly property var reviews: viewModel ? viewModel.reviews : null
+    readonly property var reviews: screens ? screens.reviews : null
     readonly property var presentation: {
         if (!reviews) return ({})
         reviews.revision

@@ -5,19 +5,20 @@ import Corvane.UI
 // The review table of one list of findings (`scope`: "report" or a module's raw value): the grouped
 // overview with its pager, the column header, a page of rows with their actions, and the paging
 // footer. The two counters are this view's own state; every text, count and enabled state comes
-// from `viewModel.reviews.resultsPage(...)`, which reads the list's index, and every press goes to
-// the view model. Names, paths and reasons are outside data, shown as plain text. The list also
+// from `screens.reviews.resultsPage(...)`, which reads the list's index, and every press goes to
+// the same object. Names, paths and reasons are outside data, shown as plain text. The list also
 // hosts the similar-image compare sheet and the "Compare unavailable" alert.
 Panel {
     id: list
 
-    property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     property string scope: "report"
     property int maxRows: 30
     // How many cards and rows are shown; a press stores the presenter's next value.
     property int visibleGroupCount: 8
     property int visibleRowCount: 30
-    readonly property var reviews: viewModel ? viewModel.reviews : null
+    readonly property var reviews: screens ? screens.reviews : null
     readonly property var page: {
         if (!reviews) return ({})
         reviews.revision

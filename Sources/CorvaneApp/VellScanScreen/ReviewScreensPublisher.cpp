@@ -44,7 +44,12 @@ void retireModuleIndices(std::map<CorvaneModule, std::shared_ptr<const ResultsIn
 
 } // namespace
 
-ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel) {
+    viewModel.addReportDerivation(this, [this](const ScanReport& report, const VellScanSelectionPlan&) -> ReportAdoption {
+        auto index = ResultsIndex::build(report.candidates);
+        return [this, index = std::move(index)]() mutable { adoptReportIndex(std::move(index)); };
+    });
     connect(&viewModel, &CorvaneViewModel::reportChanged, this, &ReviewScreensPublisher::reportChanged);
     for (const auto signal : {&CorvaneViewModel::settingsChanged, &CorvaneViewModel::scanStateChanged,
                               &CorvaneViewModel::actionStateChanged, &CorvaneViewModel::workflowChanged}) {

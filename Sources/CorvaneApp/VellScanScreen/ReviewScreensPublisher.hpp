@@ -6,7 +6,7 @@
 // report's, adopted from the scan's worker, and each module's as the module screen lists it, made
 // on first use. A redraw or a page turn reads an index; it never groups or sorts a list.
 //
-// QML reaches it as `ViewModel.reviews`. A list is named by its scope: "report" or a module's raw
+// QML reaches it as `Screens.reviews`. A list is named by its scope: "report" or a module's raw
 // value. `revision` changes whenever what a list or panel shows may have changed (its list, the
 // scan and action flags, a compare in preparation, the locale), so bindings that pass it along are
 // re-evaluated then and only then. Operations look their candidate up by id in the same index, so
@@ -42,15 +42,12 @@ class ReviewScreensPublisher final : public QObject {
 
 public:
     // Follows `viewModel`'s change signals; must not outlive it.
-    explicit ReviewScreensPublisher(CorvaneViewModel& viewModel);
+    explicit ReviewScreensPublisher(CorvaneViewModel& viewModel, QObject* parent = nullptr);
 
     VellScanScreenInput vellScanInput() const;
     const VellScanScreenPresentation& vellScanPresentation() const;
     QVariantMap vellScan() const;
 
-    // The index of the report about to be published, built on the scan's worker: the next report
-    // change adopts it instead of building one on the main thread.
-    void adoptReportIndex(std::shared_ptr<const ResultsIndex> index);
     // The index of a scope; an empty index for an unknown scope.
     std::shared_ptr<const ResultsIndex> index(const QString& scope) const;
 
@@ -85,6 +82,9 @@ private:
         std::vector<ScanIssue> issues;
     };
 
+    // The index of the report about to be published, built on the scan's worker: the next report
+    // change adopts it instead of building one on the main thread.
+    void adoptReportIndex(std::shared_ptr<const ResultsIndex> index);
     void markVellScanStale();
     void reportChanged();
     void flagsMayHaveChanged();

@@ -7,14 +7,16 @@ import Corvane.UI
 // (status chip, status and supporting lines, run / pause / resume and stop, four metrics, the
 // progress block and the orb), then the module progress, and below it either the results (notices,
 // the results list, the action bar, the last action run) or the coverage grid. Every text, count,
-// colour token and enabled state comes from `viewModel.reviews.vellScan` (built by the VellScan
+// colour token and enabled state comes from `screens.reviews.vellScan` (built by the VellScan
 // presenter); this file lays it out and calls the view model's operations.
 ScreenFrame {
     id: screen
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
-    readonly property var reviews: viewModel ? viewModel.reviews : null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var reviews: screens ? screens.reviews : null
     readonly property var vell: reviews && reviews.vellScan ? reviews.vellScan : ({})
     readonly property var orb: vell.orb ?? ({})
     // The whole page's height, for captures that show all of it.
@@ -575,7 +577,7 @@ ScreenFrame {
             visible: active
             sourceComponent: ResultsList {
                 objectName: "resultsList"
-                viewModel: screen.viewModel
+                screens: screen.screens
                 scope: "report"
                 maxRows: 30
             }

@@ -37,10 +37,14 @@ Item {
     }
 
     QtObject {
-        id: model
-        objectName: "standIn"
+        id: screensStandIn
         property var activityScreen: publisherStandIn
         property var reviews: reviewsStandIn
+    }
+
+    QtObject {
+        id: model
+        objectName: "standIn"
         property string selectedModule: "activity"
         property bool pendingClearActivityConfirmation: false
         property var calls: []
@@ -55,5 +59,6 @@ Item {
         objectName: "activityScreen"
         anchors.fill: parent
         viewModel: model
+        screens: screensStandIn
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Corvane.App
 
-// The dashboard in a detail pane's width over a stand-in view model that holds a fixed
-// presentation and records the operations the screen calls. The scene is as tall as the page.
+// The dashboard in a detail pane's width over a stand-in of the screens' objects that holds a fixed
+// presentation and a stand-in view model that records the operations the screen calls. The scene is as tall as the page.
 Item {
     id: scene
 
@@ -13,9 +13,13 @@ Item {
     height: screen.pageHeight
 
     QtObject {
+        id: screensStandIn
+        property var dashboard: scene.dashboard
+    }
+
+    QtObject {
         id: model
         objectName: "standIn"
-        property var dashboard: scene.dashboard
         property string selectedModule: "dashboard"
         property var calls: []
         function record(name) { calls = calls.concat([name]) }
@@ -30,5 +34,6 @@ Item {
         objectName: "dashboardScreen"
         anchors.fill: parent
         viewModel: model
+        screens: screensStandIn
     }
 }

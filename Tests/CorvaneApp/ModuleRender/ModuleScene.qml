@@ -50,10 +50,14 @@ Item {
     }
 
     QtObject {
-        id: model
-        objectName: "standIn"
+        id: screensStandIn
         property var reviews: reviewsStandIn
         property var moduleScreen: scene.screen
+    }
+
+    QtObject {
+        id: model
+        objectName: "standIn"
         property var calls: []
         function record(name) { calls = calls.concat([name]) }
         function runModuleScan(module) { record("runModuleScan:" + module) }
@@ -76,5 +80,6 @@ Item {
         objectName: "moduleScreen"
         anchors.fill: parent
         viewModel: model
+        screens: screensStandIn
     }
 }

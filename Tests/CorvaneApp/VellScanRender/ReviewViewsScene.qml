@@ -36,9 +36,13 @@ Item {
     }
 
     QtObject {
+        id: screensStandIn
+        property var reviews: reviewsStandIn
+    }
+
+    QtObject {
         id: model
         objectName: "standIn"
-        property var reviews: reviewsStandIn
         property string selectedModule: "vellScan"
         property var calls: []
         function record(name) { calls = calls.concat([name]) }
@@ -62,7 +66,7 @@ Item {
         ResultsActionPanel {
             objectName: "actionPanel"
             Layout.fillWidth: true
-            viewModel: model
+            screens: screensStandIn
             scope: "clean"
             scopeName: "Clean"
         }
@@ -78,7 +82,7 @@ Item {
         ResultsList {
             objectName: "moduleResults"
             Layout.fillWidth: true
-            viewModel: model
+            screens: screensStandIn
             scope: "clean"
         }
     }

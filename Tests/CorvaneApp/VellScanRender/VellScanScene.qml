@@ -33,9 +33,13 @@ Item {
     }
 
     QtObject {
+        id: screensStandIn
+        property var reviews: reviewsStandIn
+    }
+
+    QtObject {
         id: model
         objectName: "standIn"
-        property var reviews: reviewsStandIn
         property string selectedModule: "vellScan"
         property var calls: []
         function record(name) { calls = calls.concat([name]) }
@@ -55,5 +59,6 @@ Item {
         objectName: "vellScanScreen"
         anchors.fill: parent
         viewModel: model
+        screens: screensStandIn
     }
 }
