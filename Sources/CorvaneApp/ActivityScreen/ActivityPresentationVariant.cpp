@@ -4,16 +4,14 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/ThemeColorTokenVariant.hpp"
+
 namespace corvane::app {
 
 namespace {
 
 QString activityText(const std::string& text) { return QString::fromStdString(text); }
 QString activityModuleText(CorvaneModule module) { return QString::fromLatin1(toString(module)); }
-
-QVariantMap activityColorVariant(const DashboardColorToken& token) {
-    return {{"group", activityText(token.group)}, {"name", activityText(token.name)}, {"opacity", token.opacity}};
-}
 
 template <typename Item, typename Convert>
 QVariantList activityList(const std::vector<Item>& items, Convert convert) {
@@ -37,7 +35,7 @@ QVariantMap activityHealthVariant(const ActivityHealthSection& h) {
             {"eyebrow", activityText(h.eyebrow)},
             {"title", activityText(h.title)},
             {"dateText", activityText(h.dateText)},
-            {"accent", activityColorVariant(h.accent)},
+            {"accent", themeColorVariant(h.accent)},
             {"scoreText", activityText(h.scoreText)},
             {"caption", activityText(h.caption)},
             {"reason", activityText(h.reason)},
@@ -45,7 +43,7 @@ QVariantMap activityHealthVariant(const ActivityHealthSection& h) {
             {"deltaNegative", h.deltaNegative},
             {"deltaSymbol", activityText(h.deltaSymbol)},
             {"deltaText", activityText(h.deltaText)},
-            {"deltaColor", activityColorVariant(h.deltaColor)},
+            {"deltaColor", themeColorVariant(h.deltaColor)},
             {"chartAccessibilityLabel", activityText(h.chartAccessibilityLabel)},
             {"chartAccessibilityValue", activityText(h.chartAccessibilityValue)},
             {"scores", scores}};
@@ -100,7 +98,7 @@ QVariantMap activityPresentationVariant(const ActivityPresentation& p) {
                                                         {"value", activityText(c.value)},
                                                         {"detail", activityText(c.detail)},
                                                         {"icon", activityText(c.symbol)},
-                                                        {"accent", activityColorVariant(c.accent)}};
+                                                        {"accent", themeColorVariant(c.accent)}};
                                  })},
         {"latestScanShown", p.latestScanShown},
         {"latestScanEyebrow", activityText(p.latestScanEyebrow)},
@@ -133,7 +131,7 @@ QVariantMap activityPresentationVariant(const ActivityPresentation& p) {
                                 [](const ActivityEventRow& e) {
                                     return QVariantMap{{"id", activityText(e.id)},
                                                        {"symbol", activityText(e.symbol)},
-                                                       {"symbolColor", activityColorVariant(e.symbolColor)},
+                                                       {"symbolColor", themeColorVariant(e.symbolColor)},
                                                        {"message", activityText(e.message)},
                                                        {"moduleTitle", activityText(e.moduleTitle)},
                                                        {"dateText", activityText(e.dateText)},

@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/ThemeColorTokenVariant.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -20,10 +22,6 @@ QString dashboardActionName(DashboardButtonAction action) {
     case DashboardButtonAction::runScan: return QStringLiteral("runScan");
     }
     return {};
-}
-
-QVariantMap dashboardColorVariant(const DashboardColorToken& token) {
-    return {{"group", dashboardText(token.group)}, {"name", dashboardText(token.name)}, {"opacity", token.opacity}};
 }
 
 template <typename Item, typename Convert>
@@ -109,8 +107,8 @@ QVariantMap dashboardPresentationVariant(const DashboardPresentation& p) {
                                         return QVariantMap{{"module", dashboardModuleText(t.module)},
                                                            {"title", dashboardText(t.title)},
                                                            {"countText", dashboardText(t.countText)},
-                                                           {"countColor", dashboardColorVariant(t.countColor)},
-                                                           {"dotColor", dashboardColorVariant(t.dotColor)},
+                                                           {"countColor", themeColorVariant(t.countColor)},
+                                                           {"dotColor", themeColorVariant(t.dotColor)},
                                                            {"detail", dashboardText(t.detail)},
                                                            {"accessibilityLabel", dashboardText(t.accessibilityLabel)},
                                                            {"accessibilityValue", dashboardText(t.accessibilityValue)},

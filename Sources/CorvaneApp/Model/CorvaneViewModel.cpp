@@ -211,7 +211,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     connect(settingsScreen_, &SettingsPublisher::changed, this, &CorvaneViewModel::settingsScreenChanged);
     reviews_ = new ReviewScreensPublisher(*this);
     activityScreen_ = new ActivityScreenPublisher(*this);
-    moduleScreen_ = new ModuleScreenPublisher(*this);
+    moduleScreen_ = new ModuleScreenPublisher(*this, *reviews_);
     connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &CorvaneViewModel::moduleScreenChanged);
     uninstallReview_ = new UninstallReviewPublisher(*this);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);

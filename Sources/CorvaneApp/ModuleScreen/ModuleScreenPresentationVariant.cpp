@@ -4,8 +4,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 
 namespace corvane::app {
 

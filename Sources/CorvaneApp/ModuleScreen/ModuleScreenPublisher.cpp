@@ -2,21 +2,22 @@
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndexSource.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
-ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel, const ResultsIndexSource& reviews)
+    : QObject(&viewModel), viewModel_(viewModel), reviews_(reviews) {
     for (const auto signal :
          {&CorvaneViewModel::selectedModuleChanged, &CorvaneViewModel::reportChanged,
           &CorvaneViewModel::settingsChanged, &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::actionStateChanged,
           &CorvaneViewModel::workflowChanged, &CorvaneViewModel::appsChanged, &CorvaneViewModel::readinessChanged}) {
         connect(&viewModel, signal, this, &ModuleScreenPublisher::markStale);
     }
-    connect(&viewModel.reviews(), &ReviewScreensPublisher::revisionChanged, this, &ModuleScreenPublisher::markStale);
+    connect(&reviews, &ResultsIndexSource::revisionChanged, this, &ModuleScreenPublisher::markStale);
 }
 
 ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
@@ -75,7 +76,7 @@ ModuleScreenInput ModuleScreenPublisher::input() const {
     if (vm.report()) in.reportCompletedAt = vm.report()->completedAt;
 
     // The list's figures, read once per index: the selection plan's sets are the index's action sets.
-    const auto index = vm.reviews().index(QString::fromStdString(std::string(toString(module))));
+    const auto index = reviews_.index(QString::fromStdString(std::string(toString(module))));
     if (index != figuresIndex_) {
         figures_ = moduleFindingFigures(*index);
         figuresIndex_ = index;

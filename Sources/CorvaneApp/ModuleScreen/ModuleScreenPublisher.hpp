@@ -13,11 +13,12 @@
 
 #include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
 namespace corvane::app {
 
 class CorvaneViewModel;
+class ResultsIndexSource;
 
 // The count, size and plan figures of an index's list.
 ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index);
@@ -26,8 +27,8 @@ class ModuleScreenPublisher final : public QObject {
     Q_OBJECT
 
 public:
-    // Follows `viewModel`'s change signals; must not outlive it.
-    explicit ModuleScreenPublisher(CorvaneViewModel& viewModel);
+    // Follows `viewModel`'s change signals and the module lists of `reviews`; must outlive neither.
+    ModuleScreenPublisher(CorvaneViewModel& viewModel, const ResultsIndexSource& reviews);
 
     ModuleScreenInput input() const;
     const ModuleScreenPresentation& presentation() const;
@@ -40,6 +41,7 @@ private:
     void markStale();
 
     CorvaneViewModel& viewModel_;
+    const ResultsIndexSource& reviews_;
     // The plan's figures of the index they were made from.
     mutable std::shared_ptr<const ResultsIndex> figuresIndex_;
     mutable ModuleFindingFigures figures_;

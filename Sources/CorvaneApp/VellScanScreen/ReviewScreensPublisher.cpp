@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/SimilarImageCompareSheet/SimilarImageCompareController.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/VellScanScreenPresentationVariant.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::app {
@@ -44,7 +45,8 @@ void retireModuleIndices(std::map<CorvaneModule, std::shared_ptr<const ResultsIn
 
 } // namespace
 
-ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel) : QObject(&viewModel), viewModel_(viewModel) {
+ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel)
+    : ResultsIndexSource(&viewModel), viewModel_(viewModel) {
     connect(&viewModel, &CorvaneViewModel::reportChanged, this, &ReviewScreensPublisher::reportChanged);
     for (const auto signal : {&CorvaneViewModel::settingsChanged, &CorvaneViewModel::scanStateChanged,
                               &CorvaneViewModel::actionStateChanged, &CorvaneViewModel::workflowChanged}) {
