@@ -33,7 +33,7 @@ endif()
 target_include_directories(corvane_options INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/EngineLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/FolderLayers.cmake)
 
 # Unity builds: each engine folder, each test folder and the app's model library compile in batches
 # of sources joined into one translation unit. Most of a test file's compile time is code
@@ -55,12 +55,10 @@ set_property(GLOBAL PROPERTY CORVANE_CORE_LAYERS "")
 
 # corvane_core_layer(<Folder> [DEPENDS <Folder>...])
 # Records which engine folders the sources of <Folder> (relative to Sources/CorvaneCore) may
-# include. The engine's folders are layers: the check in cmake/EngineLayers.cmake refuses a cycle
+# include. The engine's folders are layers: the check in cmake/FolderLayers.cmake refuses a cycle
 # among these lists and any include of a folder that is not listed.
 function(corvane_core_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY CORVANE_CORE_LAYERS ${name})
-  set_property(GLOBAL PROPERTY CORVANE_CORE_LAYER_DEPENDS_${name} "${ARG_DEPENDS}")
+  corvane_layer(CORE ${name} ${ARGN})
 endfunction()
 
 # corvane_core_module(<Folder> [DEPENDS <Folder>...] [LIBS <target>...])

@@ -80,7 +80,7 @@ TEST(ActivityPresenter, FirstLaunchShowsZeroMetricsAndTheEmptyStateOnly) {
         EXPECT_EQ(p.metrics[i].value, expected[i][1]);
         EXPECT_EQ(p.metrics[i].detail, expected[i][2]);
         EXPECT_EQ(p.metrics[i].symbol, expected[i][3]);
-        EXPECT_EQ(p.metrics[i].accent, (DashboardColorToken{"palette", accents[i], 1.0}));
+        EXPECT_EQ(p.metrics[i].accent, (ThemeColorToken{"palette", accents[i], 1.0}));
     }
     EXPECT_TRUE(p.emptyStateShown);
     EXPECT_EQ(p.emptyTitle, "No activity yet");
@@ -144,7 +144,7 @@ TEST(ActivityPresenter, EachEventTypeHasItsSymbolAndColourAndAModuleLine) {
     struct Case {
         ActivityEventType type;
         const char* symbol;
-        DashboardColorToken color;
+        ThemeColorToken color;
     };
     const Case cases[] = {
         {ActivityEventType::scanCompleted, "checkmark.circle", {"palette", "brand", 1.0}},

@@ -15,11 +15,11 @@ namespace corvane::app {
 namespace {
 
 const std::string coverageDash = "\u2013";
-const DashboardColorToken coverageQuaternary{"ink", "quaternary", 1.0};
-const DashboardColorToken coveragePrimary{"ink", "primary", 1.0};
-const DashboardColorToken coverageBrand{"palette", "brand", 1.0};
-const DashboardColorToken coverageQueued{"palette", "brand", 0.45};
-const DashboardColorToken coverageEnergy{"palette", "energy", 1.0};
+const ThemeColorToken coverageQuaternary{"ink", "quaternary", 1.0};
+const ThemeColorToken coveragePrimary{"ink", "primary", 1.0};
+const ThemeColorToken coverageBrand{"palette", "brand", 1.0};
+const ThemeColorToken coverageQueued{"palette", "brand", 0.45};
+const ThemeColorToken coverageEnergy{"palette", "energy", 1.0};
 
 ScanCandidate coverageCandidate(CorvaneModule module, std::string name, std::int64_t bytes) {
     ScanCandidate candidate;
@@ -228,7 +228,7 @@ TEST_F(DashboardCoverageFixture, TilesDuringAScan) {
     const struct {
         CorvaneModule module;
         const char* count;
-        DashboardColorToken dot;
+        ThemeColorToken dot;
         const char* detail;
         std::string spoken;
     } cases[] = {

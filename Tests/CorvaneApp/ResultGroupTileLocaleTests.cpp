@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
 
 namespace corvane::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "ReviewFixtures.hpp"
 

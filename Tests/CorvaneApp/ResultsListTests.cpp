@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
 #include "ReviewFixtures.hpp"
 
 namespace corvane::app::reviewtest {

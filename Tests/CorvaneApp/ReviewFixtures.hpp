@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
 namespace corvane::app::reviewtest {
 

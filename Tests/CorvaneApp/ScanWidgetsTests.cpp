@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 
 namespace corvane::app::reviewtest {
 namespace {

@@ -43,7 +43,7 @@ VellScanScreenInput vellScanning(bool paused, bool stopping) {
 TEST(VellScanScreenPresenter, ReadyHero) {
     const auto p = VellScanScreenPresenter::present(vellInput());
     EXPECT_EQ(p.statusText, "Ready");
-    EXPECT_EQ(p.statusColor, (DashboardColorToken{"", "white", 0.62}));
+    EXPECT_EQ(p.statusColor, (ThemeColorToken{"", "white", 0.62}));
     EXPECT_EQ(p.statusLine, "Quick Scan is ready.");
     EXPECT_EQ(p.supportingLine, "Fast first pass for common cleanup, protection, app, file, cloud, local AI, and "
                                 "silicon health locations.");
@@ -132,7 +132,7 @@ TEST(VellScanScreenPresenter, ScanningPausedAndStopping) {
 
     p = VellScanScreenPresenter::present(vellScanning(true, true));
     EXPECT_EQ(p.statusText, "Stopping");
-    EXPECT_EQ(p.statusColor, (DashboardColorToken{"palette", "amber", 1.0}));
+    EXPECT_EQ(p.statusColor, (ThemeColorToken{"palette", "amber", 1.0}));
     EXPECT_EQ(p.toggle.title, "Resume");
     EXPECT_EQ(p.stop.title, "Stopping");
     EXPECT_EQ(p.stop.accessibilityLabel, "Stopping VellScan");

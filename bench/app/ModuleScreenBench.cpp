@@ -10,7 +10,7 @@
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
 namespace {
 

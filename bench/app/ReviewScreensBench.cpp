@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 

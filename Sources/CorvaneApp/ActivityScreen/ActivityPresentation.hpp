@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/DashboardScreen/DashboardPresentation.hpp"
+#include "CorvaneApp/SharedPresentation/ThemeColorToken.hpp"
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 
 namespace corvane::app {
@@ -30,7 +30,7 @@ struct ActivityMetricCell {
     std::string value;
     std::string detail;
     std::string symbol;
-    DashboardColorToken accent;
+    ThemeColorToken accent;
 
     bool operator==(const ActivityMetricCell&) const = default;
 };
@@ -60,7 +60,7 @@ struct ActivityAnnouncementRow {
 struct ActivityEventRow {
     std::string id;
     std::string symbol;
-    DashboardColorToken symbolColor;
+    ThemeColorToken symbolColor;
     std::string message;
     std::string moduleTitle; // empty: the event names no module
     std::string dateText;
@@ -74,7 +74,7 @@ struct ActivityHealthSection {
     std::string eyebrow;
     std::string title;
     std::string dateText; // the latest reading's
-    DashboardColorToken accent;
+    ThemeColorToken accent;
     std::string scoreText;
     std::string caption;
     std::string reason;
@@ -82,7 +82,7 @@ struct ActivityHealthSection {
     bool deltaNegative = false;
     std::string deltaSymbol;
     std::string deltaText;
-    DashboardColorToken deltaColor;
+    ThemeColorToken deltaColor;
     std::string chartAccessibilityLabel;
     std::string chartAccessibilityValue;
     // The shown readings' scores, oldest first: what the chart draws.

@@ -4,24 +4,15 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/ThemeColorTokenVariant.hpp"
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
+
 namespace corvane::app {
 
 namespace {
 
 QString activityText(const std::string& text) { return QString::fromStdString(text); }
 QString activityModuleText(CorvaneModule module) { return QString::fromLatin1(toString(module)); }
-
-QVariantMap activityColorVariant(const DashboardColorToken& token) {
-    return {{"group", activityText(token.group)}, {"name", activityText(token.name)}, {"opacity", token.opacity}};
-}
-
-template <typename Item, typename Convert>
-QVariantList activityList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
-}
 
 QVariantMap activityButtonVariant(const ActivityHeaderButton& b) {
     return {{"symbol", activityText(b.symbol)},
@@ -37,7 +28,7 @@ QVariantMap activityHealthVariant(const ActivityHealthSection& h) {
             {"eyebrow", activityText(h.eyebrow)},
             {"title", activityText(h.title)},
             {"dateText", activityText(h.dateText)},
-            {"accent", activityColorVariant(h.accent)},
+            {"accent", themeColorVariant(h.accent)},
             {"scoreText", activityText(h.scoreText)},
             {"caption", activityText(h.caption)},
             {"reason", activityText(h.reason)},
@@ -45,7 +36,7 @@ QVariantMap activityHealthVariant(const ActivityHealthSection& h) {
             {"deltaNegative", h.deltaNegative},
             {"deltaSymbol", activityText(h.deltaSymbol)},
             {"deltaText", activityText(h.deltaText)},
-            {"deltaColor", activityColorVariant(h.deltaColor)},
+            {"deltaColor", themeColorVariant(h.deltaColor)},
             {"chartAccessibilityLabel", activityText(h.chartAccessibilityLabel)},
             {"chartAccessibilityValue", activityText(h.chartAccessibilityValue)},
             {"scores", scores}};
@@ -56,21 +47,21 @@ QVariantMap activityRecommendationsVariant(const ActivityRecommendationsSection&
             {"eyebrow", activityText(r.eyebrow)},
             {"title", activityText(r.title)},
             {"trailing", activityText(r.trailing)},
-            {"cards", activityList(r.cards,
-                                   [](const ActivityRecommendationCard& c) {
-                                       return QVariantMap{{"id", activityText(c.id)},
-                                                          {"title", activityText(c.title)},
-                                                          {"detail", activityText(c.detail)},
-                                                          {"module", activityModuleText(c.module)},
-                                                          {"moduleTitle", activityText(c.moduleTitle)},
-                                                          {"reviewTitle", activityText(c.reviewTitle)},
-                                                          {"reviewAccessibilityLabel", activityText(c.reviewAccessibilityLabel)},
-                                                          {"reviewAccessibilityHint", activityText(c.reviewAccessibilityHint)},
-                                                          {"dismissTitle", activityText(c.dismissTitle)},
-                                                          {"dismissAccessibilityLabel", activityText(c.dismissAccessibilityLabel)},
-                                                          {"dismissAccessibilityHint", activityText(c.dismissAccessibilityHint)}};
-                                   })},
-            {"dismissedRows", activityList(r.dismissedRows, [](const ActivityDismissedRow& d) {
+            {"cards", variantList(r.cards,
+                                  [](const ActivityRecommendationCard& c) {
+                                      return QVariantMap{{"id", activityText(c.id)},
+                                                         {"title", activityText(c.title)},
+                                                         {"detail", activityText(c.detail)},
+                                                         {"module", activityModuleText(c.module)},
+                                                         {"moduleTitle", activityText(c.moduleTitle)},
+                                                         {"reviewTitle", activityText(c.reviewTitle)},
+                                                         {"reviewAccessibilityLabel", activityText(c.reviewAccessibilityLabel)},
+                                                         {"reviewAccessibilityHint", activityText(c.reviewAccessibilityHint)},
+                                                         {"dismissTitle", activityText(c.dismissTitle)},
+                                                         {"dismissAccessibilityLabel", activityText(c.dismissAccessibilityLabel)},
+                                                         {"dismissAccessibilityHint", activityText(c.dismissAccessibilityHint)}};
+                                  })},
+            {"dismissedRows", variantList(r.dismissedRows, [](const ActivityDismissedRow& d) {
                  return QVariantMap{{"id", activityText(d.id)},
                                     {"title", activityText(d.title)},
                                     {"dateText", activityText(d.dateText)},
@@ -94,51 +85,51 @@ QVariantMap activityPresentationVariant(const ActivityPresentation& p) {
         {"summary", activityText(p.summary)},
         {"exportButton", activityButtonVariant(p.exportButton)},
         {"clearButton", activityButtonVariant(p.clearButton)},
-        {"metrics", activityList(p.metrics,
-                                 [](const ActivityMetricCell& c) {
-                                     return QVariantMap{{"label", activityText(c.label)},
-                                                        {"value", activityText(c.value)},
-                                                        {"detail", activityText(c.detail)},
-                                                        {"icon", activityText(c.symbol)},
-                                                        {"accent", activityColorVariant(c.accent)}};
-                                 })},
+        {"metrics", variantList(p.metrics,
+                                [](const ActivityMetricCell& c) {
+                                    return QVariantMap{{"label", activityText(c.label)},
+                                                       {"value", activityText(c.value)},
+                                                       {"detail", activityText(c.detail)},
+                                                       {"icon", activityText(c.symbol)},
+                                                       {"accent", themeColorVariant(c.accent)}};
+                                })},
         {"latestScanShown", p.latestScanShown},
         {"latestScanEyebrow", activityText(p.latestScanEyebrow)},
         {"latestScanTitle", activityText(p.latestScanTitle)},
         {"latestScanDateText", activityText(p.latestScanDateText)},
-        {"moduleTiles", activityList(p.moduleTiles,
-                                     [](const ActivityModuleTile& t) {
-                                         return QVariantMap{{"module", activityModuleText(t.module)},
-                                                            {"title", activityText(t.title)},
-                                                            {"bytesText", activityText(t.bytesText)},
-                                                            {"countText", activityText(t.countText)},
-                                                            {"unitText", activityText(t.unitText)}};
-                                     })},
+        {"moduleTiles", variantList(p.moduleTiles,
+                                    [](const ActivityModuleTile& t) {
+                                        return QVariantMap{{"module", activityModuleText(t.module)},
+                                                           {"title", activityText(t.title)},
+                                                           {"bytesText", activityText(t.bytesText)},
+                                                           {"countText", activityText(t.countText)},
+                                                           {"unitText", activityText(t.unitText)}};
+                                    })},
         {"health", activityHealthVariant(p.health)},
         {"recommendations", activityRecommendationsVariant(p.recommendations)},
         {"announcementsShown", p.announcementsShown},
         {"announcementsEyebrow", activityText(p.announcementsEyebrow)},
         {"announcementsTitle", activityText(p.announcementsTitle)},
-        {"announcements", activityList(p.announcements,
-                                       [](const ActivityAnnouncementRow& a) {
-                                           return QVariantMap{{"id", activityText(a.id)},
-                                                              {"title", activityText(a.title)},
-                                                              {"detail", activityText(a.detail)},
-                                                              {"dividerAfter", a.dividerAfter}};
-                                       })},
+        {"announcements", variantList(p.announcements,
+                                      [](const ActivityAnnouncementRow& a) {
+                                          return QVariantMap{{"id", activityText(a.id)},
+                                                             {"title", activityText(a.title)},
+                                                             {"detail", activityText(a.detail)},
+                                                             {"dividerAfter", a.dividerAfter}};
+                                      })},
         {"eventsShown", p.eventsShown},
         {"eventsEyebrow", activityText(p.eventsEyebrow)},
         {"eventsTitle", activityText(p.eventsTitle)},
-        {"events", activityList(p.events,
-                                [](const ActivityEventRow& e) {
-                                    return QVariantMap{{"id", activityText(e.id)},
-                                                       {"symbol", activityText(e.symbol)},
-                                                       {"symbolColor", activityColorVariant(e.symbolColor)},
-                                                       {"message", activityText(e.message)},
-                                                       {"moduleTitle", activityText(e.moduleTitle)},
-                                                       {"dateText", activityText(e.dateText)},
-                                                       {"dividerAfter", e.dividerAfter}};
-                                })},
+        {"events", variantList(p.events,
+                               [](const ActivityEventRow& e) {
+                                   return QVariantMap{{"id", activityText(e.id)},
+                                                      {"symbol", activityText(e.symbol)},
+                                                      {"symbolColor", themeColorVariant(e.symbolColor)},
+                                                      {"message", activityText(e.message)},
+                                                      {"moduleTitle", activityText(e.moduleTitle)},
+                                                      {"dateText", activityText(e.dateText)},
+                                                      {"dividerAfter", e.dividerAfter}};
+                               })},
         {"emptyStateShown", p.emptyStateShown},
         {"emptySymbol", activityText(p.emptySymbol)},
         {"emptyTitle", activityText(p.emptyTitle)},
@@ -163,9 +154,9 @@ QVariantMap healthTrendGeometryVariant(const HealthTrendGeometry& g) {
             {"guideEndX", g.guideEndX},
             {"line", activityPointsVariant(g.line)},
             {"area", activityPointsVariant(g.area)},
-            {"markers", activityList(g.markers, [](const HealthTrendMarker& m) {
-                 return QVariantMap{{"x", m.centre.x}, {"y", m.centre.y}, {"diameter", m.diameter}, {"latest", m.latest}};
-             })}};
+            {"markers", variantList(g.markers, [](const HealthTrendMarker& m) {
+                return QVariantMap{{"x", m.centre.x}, {"y", m.centre.y}, {"diameter", m.diameter}, {"latest", m.latest}};
+            })}};
 }
 
 } // namespace corvane::app

@@ -13,7 +13,7 @@ namespace corvane::app {
 
 namespace {
 
-DashboardColorToken activityPalette(const char* name) { return {"palette", name, 1.0}; }
+ThemeColorToken activityPalette(const char* name) { return {"palette", name, 1.0}; }
 
 std::string activityCount(std::int64_t value) { return std::to_string(value); }
 
@@ -69,7 +69,7 @@ std::vector<ActivityMetricCell> activityMetrics(const ActivityInput& in, const L
 
 struct ActivityEventLook {
     const char* symbol;
-    DashboardColorToken color;
+    ThemeColorToken color;
 };
 
 ActivityEventLook activityEventLook(ActivityEventType type) {
@@ -83,7 +83,7 @@ ActivityEventLook activityEventLook(ActivityEventType type) {
     return {"gearshape", {"ink", "secondary", 1.0}};
 }
 
-DashboardColorToken activityScoreAccent(int score) {
+ThemeColorToken activityScoreAccent(int score) {
     if (score < 60) return activityPalette("danger");
     if (score < 80) return activityPalette("amber");
     return activityPalette("brand");

@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/SharedPresentation/ThemeColorToken.hpp"
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 
 namespace corvane::app {
-
-// A theme colour by group and name ("palette" "brand", "ink" "quaternary") at an opacity.
-struct DashboardColorToken {
-    std::string group;
-    std::string name;
-    double opacity = 1.0;
-
-    bool operator==(const DashboardColorToken&) const = default;
-};
 
 // What a hero button does when pressed; the screen calls the matching view-model operation.
 enum class DashboardButtonAction { pause, resume, stop, reviewResults, scanAgain, runScan };
@@ -91,8 +83,8 @@ struct DashboardCareTile {
     CorvaneModule module = CorvaneModule::dashboard;
     std::string title;
     std::string countText; // a plain integer, or "–" before any scan
-    DashboardColorToken countColor;
-    DashboardColorToken dotColor;
+    ThemeColorToken countColor;
+    ThemeColorToken dotColor;
     std::string detail;
     std::string accessibilityLabel;
     std::string accessibilityValue;

@@ -3,6 +3,9 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/ThemeColorTokenVariant.hpp"
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -20,18 +23,6 @@ QString dashboardActionName(DashboardButtonAction action) {
     case DashboardButtonAction::runScan: return QStringLiteral("runScan");
     }
     return {};
-}
-
-QVariantMap dashboardColorVariant(const DashboardColorToken& token) {
-    return {{"group", dashboardText(token.group)}, {"name", dashboardText(token.name)}, {"opacity", token.opacity}};
-}
-
-template <typename Item, typename Convert>
-QVariantList dashboardList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
 }
 
 } // namespace
@@ -55,67 +46,67 @@ QVariantMap dashboardPresentationVariant(const DashboardPresentation& p) {
                             {"caption", dashboardText(orb.caption)},
                             {"statusWord", dashboardText(orb.statusWord)},
                             {"statusPaused", orb.statusPaused}}},
-        {"buttons", dashboardList(p.buttons,
-                                  [](const DashboardButton& b) {
-                                      return QVariantMap{{"action", dashboardActionName(b.action)},
-                                                         {"primary", b.primary},
-                                                         {"symbol", dashboardText(b.symbol)},
-                                                         {"title", dashboardText(b.title)},
-                                                         {"enabled", b.enabled},
-                                                         {"accessibilityLabel", dashboardText(b.accessibilityLabel)},
-                                                         {"accessibilityHint", dashboardText(b.accessibilityHint)}};
-                                  })},
+        {"buttons", variantList(p.buttons,
+                                [](const DashboardButton& b) {
+                                    return QVariantMap{{"action", dashboardActionName(b.action)},
+                                                       {"primary", b.primary},
+                                                       {"symbol", dashboardText(b.symbol)},
+                                                       {"title", dashboardText(b.title)},
+                                                       {"enabled", b.enabled},
+                                                       {"accessibilityLabel", dashboardText(b.accessibilityLabel)},
+                                                       {"accessibilityHint", dashboardText(b.accessibilityHint)}};
+                                })},
         {"storeMosaic", p.storeMosaic},
-        {"metricCards", dashboardList(p.metricCards,
-                                      [](const DashboardMetricCard& c) {
-                                          return QVariantMap{{"module", dashboardModuleText(c.module)},
-                                                             {"title", dashboardText(c.title)},
-                                                             {"icon", dashboardText(c.icon)},
-                                                             {"value", dashboardText(c.value)},
-                                                             {"detail", dashboardText(c.detail)},
-                                                             {"accessibilityValue", dashboardText(c.accessibilityValue)},
-                                                             {"accessibilityHint", dashboardText(c.accessibilityHint)}};
-                                      })},
+        {"metricCards", variantList(p.metricCards,
+                                    [](const DashboardMetricCard& c) {
+                                        return QVariantMap{{"module", dashboardModuleText(c.module)},
+                                                           {"title", dashboardText(c.title)},
+                                                           {"icon", dashboardText(c.icon)},
+                                                           {"value", dashboardText(c.value)},
+                                                           {"detail", dashboardText(c.detail)},
+                                                           {"accessibilityValue", dashboardText(c.accessibilityValue)},
+                                                           {"accessibilityHint", dashboardText(c.accessibilityHint)}};
+                                    })},
         {"recommendationsEyebrow", dashboardText(p.recommendationsEyebrow)},
         {"recommendationsTitle", dashboardText(p.recommendationsTitle)},
         {"recommendationsTrailing", dashboardText(p.recommendationsTrailing)},
         {"recommendationRows",
-         dashboardList(p.recommendationRows,
-                       [](const DashboardRecommendationRow& r) {
-                           return QVariantMap{{"module", dashboardModuleText(r.module)},
-                                              {"title", dashboardText(r.title)},
-                                              {"moduleTitle", dashboardText(r.moduleTitle)},
-                                              {"accessibilityValue", dashboardText(r.accessibilityValue)},
-                                              {"accessibilityHint", dashboardText(r.accessibilityHint)},
-                                              {"dividerAfter", r.dividerAfter}};
-                       })},
+         variantList(p.recommendationRows,
+                     [](const DashboardRecommendationRow& r) {
+                         return QVariantMap{{"module", dashboardModuleText(r.module)},
+                                            {"title", dashboardText(r.title)},
+                                            {"moduleTitle", dashboardText(r.moduleTitle)},
+                                            {"accessibilityValue", dashboardText(r.accessibilityValue)},
+                                            {"accessibilityHint", dashboardText(r.accessibilityHint)},
+                                            {"dividerAfter", r.dividerAfter}};
+                     })},
         {"allClearTitle", dashboardText(p.allClearTitle)},
         {"allClearDetail", dashboardText(p.allClearDetail)},
         {"statusEyebrow", dashboardText(p.statusEyebrow)},
         {"statusTitle", dashboardText(p.statusTitle)},
-        {"statusTiles", dashboardList(p.statusTiles,
-                                      [](const DashboardStatusTile& t) {
-                                          return QVariantMap{{"label", dashboardText(t.label)},
-                                                             {"value", dashboardText(t.value)},
-                                                             {"symbol", dashboardText(t.symbol)},
-                                                             {"accessibilityHint", dashboardText(t.accessibilityHint)},
-                                                             {"detail", dashboardText(t.detail)}};
-                                      })},
+        {"statusTiles", variantList(p.statusTiles,
+                                    [](const DashboardStatusTile& t) {
+                                        return QVariantMap{{"label", dashboardText(t.label)},
+                                                           {"value", dashboardText(t.value)},
+                                                           {"symbol", dashboardText(t.symbol)},
+                                                           {"accessibilityHint", dashboardText(t.accessibilityHint)},
+                                                           {"detail", dashboardText(t.detail)}};
+                                    })},
         {"careEyebrow", dashboardText(p.careEyebrow)},
         {"careTitle", dashboardText(p.careTitle)},
         {"careTrailing", dashboardText(p.careTrailing)},
-        {"careTiles", dashboardList(p.careTiles,
-                                    [](const DashboardCareTile& t) {
-                                        return QVariantMap{{"module", dashboardModuleText(t.module)},
-                                                           {"title", dashboardText(t.title)},
-                                                           {"countText", dashboardText(t.countText)},
-                                                           {"countColor", dashboardColorVariant(t.countColor)},
-                                                           {"dotColor", dashboardColorVariant(t.dotColor)},
-                                                           {"detail", dashboardText(t.detail)},
-                                                           {"accessibilityLabel", dashboardText(t.accessibilityLabel)},
-                                                           {"accessibilityValue", dashboardText(t.accessibilityValue)},
-                                                           {"accessibilityHint", dashboardText(t.accessibilityHint)}};
-                                    })},
+        {"careTiles", variantList(p.careTiles,
+                                  [](const DashboardCareTile& t) {
+                                      return QVariantMap{{"module", dashboardModuleText(t.module)},
+                                                         {"title", dashboardText(t.title)},
+                                                         {"countText", dashboardText(t.countText)},
+                                                         {"countColor", themeColorVariant(t.countColor)},
+                                                         {"dotColor", themeColorVariant(t.dotColor)},
+                                                         {"detail", dashboardText(t.detail)},
+                                                         {"accessibilityLabel", dashboardText(t.accessibilityLabel)},
+                                                         {"accessibilityValue", dashboardText(t.accessibilityValue)},
+                                                         {"accessibilityHint", dashboardText(t.accessibilityHint)}};
+                                  })},
     };
 }
 

@@ -348,11 +348,11 @@ std::vector<DashboardRecommendationRow> dashboardRecommendationRows(const Dashbo
 
 // ---- Care coverage
 
-DashboardColorToken dashboardToken(const char* group, const char* name, double opacity = 1.0) {
+ThemeColorToken dashboardToken(const char* group, const char* name, double opacity = 1.0) {
     return {group, name, opacity};
 }
 
-DashboardColorToken dashboardCareDot(const DashboardFacts& facts, CorvaneModule module) {
+ThemeColorToken dashboardCareDot(const DashboardFacts& facts, CorvaneModule module) {
     const auto& in = facts.in;
     const auto quaternary = dashboardToken("ink", "quaternary");
     const auto brand = dashboardToken("palette", "brand");

@@ -4,22 +4,15 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
 
 namespace corvane::app {
 
 namespace {
 
 QString moduleText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-template <typename Item, typename Convert>
-QVariantList moduleList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
-}
 
 QVariantMap moduleStatVariant(const ModuleHeroStat& stat) {
     return {{"title", moduleText(stat.title)},   {"valueText", moduleText(stat.valueText)},
@@ -35,11 +28,11 @@ QVariantMap moduleLiveVariant(const ModuleLiveStatus& live) {
             {"detail", moduleText(live.detail)},
             {"workText", moduleText(live.workText)},
             {"meter", scanProgressMeterVariant(ScanWidgetsPresenter::progressMeter(live.fraction, live.paused))},
-            {"metrics", moduleList(live.metrics,
-                                   [](const ModuleScanMetric& metric) {
-                                       return QVariant(QVariantMap{{"caption", moduleText(metric.caption)},
-                                                                   {"value", moduleText(metric.value)}});
-                                   })},
+            {"metrics", variantList(live.metrics,
+                                    [](const ModuleScanMetric& metric) {
+                                        return QVariant(QVariantMap{{"caption", moduleText(metric.caption)},
+                                                                    {"value", moduleText(metric.value)}});
+                                    })},
             {"cancelTitle", moduleText(live.cancelTitle)},
             {"cancelEnabled", live.cancelEnabled},
             {"cancelAccessibilityLabel", moduleText(live.cancelAccessibilityLabel)},
@@ -126,20 +119,20 @@ QVariantMap moduleScreenVariant(const ModuleScreenPresentation& p) {
                                {"exitAccessibilityLabel", moduleText(banner.exitAccessibilityLabel)}}},
         {"hero", QVariantMap{{"eyebrow", moduleText(hero.eyebrow)},
                              {"headline", moduleText(hero.headline)},
-                             {"stats", moduleList(hero.stats, [](const auto& s) { return QVariant(moduleStatVariant(s)); })},
+                             {"stats", variantList(hero.stats, [](const auto& s) { return QVariant(moduleStatVariant(s)); })},
                              {"accessibilityLabel", moduleText(hero.accessibilityLabel)},
                              {"accessibilityValue", moduleText(hero.accessibilityValue)}}},
         {"live", moduleLiveVariant(p.live)},
         {"workflowEyebrow", moduleText(p.workflowEyebrow)},
         {"workflowTitle", moduleText(p.workflowTitle)},
         {"workflowTrailing", moduleText(p.workflowTrailing)},
-        {"workflowTiles", moduleList(p.workflowTiles, [](const auto& t) { return QVariant(moduleTileVariant(t)); })},
+        {"workflowTiles", variantList(p.workflowTiles, [](const auto& t) { return QVariant(moduleTileVariant(t)); })},
         {"databaseEyebrow", moduleText(p.databaseEyebrow)},
         {"databaseTitle", moduleText(p.databaseTitle)},
         {"databaseRefreshTitle", moduleText(p.databaseRefreshTitle)},
         {"databaseRefreshAccessibilityLabel", moduleText(p.databaseRefreshAccessibilityLabel)},
         {"databaseRefreshAccessibilityHint", moduleText(p.databaseRefreshAccessibilityHint)},
-        {"databaseTiles", moduleList(p.databaseTiles, [](const auto& t) { return QVariant(moduleDatabaseVariant(t)); })},
+        {"databaseTiles", variantList(p.databaseTiles, [](const auto& t) { return QVariant(moduleDatabaseVariant(t)); })},
         {"results", moduleResultsVariant(p.results)},
         {"loadsAppInventoryOnAppear", p.loadsAppInventoryOnAppear},
         {"uninstallSheetPresented", p.uninstallSheetPresented},

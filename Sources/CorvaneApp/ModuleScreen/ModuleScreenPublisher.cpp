@@ -2,14 +2,14 @@
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndexSource.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
-ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel, ReviewScreensPublisher& reviews,
+ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel, const ResultsIndexSource& reviews,
                                              QObject* parent)
     : QObject(parent), viewModel_(viewModel), reviews_(reviews) {
     for (const auto signal :
@@ -18,7 +18,7 @@ ModuleScreenPublisher::ModuleScreenPublisher(CorvaneViewModel& viewModel, Review
           &CorvaneViewModel::workflowChanged, &CorvaneViewModel::appsChanged, &CorvaneViewModel::readinessChanged}) {
         connect(&viewModel, signal, this, &ModuleScreenPublisher::markStale);
     }
-    connect(&reviews, &ReviewScreensPublisher::revisionChanged, this, &ModuleScreenPublisher::markStale);
+    connect(&reviews, &ResultsIndexSource::revisionChanged, this, &ModuleScreenPublisher::markStale);
 }
 
 ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {

@@ -13,12 +13,12 @@
 
 #include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
 namespace corvane::app {
 
 class CorvaneViewModel;
-class ReviewScreensPublisher;
+class ResultsIndexSource;
 
 // The count, size and plan figures of an index's list.
 ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index);
@@ -29,7 +29,7 @@ class ModuleScreenPublisher final : public QObject {
 public:
     // Follows `viewModel`'s change signals and the revisions of `reviews`, whose index of the
     // module it reads; must outlive neither.
-    ModuleScreenPublisher(CorvaneViewModel& viewModel, ReviewScreensPublisher& reviews, QObject* parent = nullptr);
+    ModuleScreenPublisher(CorvaneViewModel& viewModel, const ResultsIndexSource& reviews, QObject* parent = nullptr);
 
     ModuleScreenInput input() const;
     const ModuleScreenPresentation& presentation() const;
@@ -42,7 +42,7 @@ private:
     void markStale();
 
     CorvaneViewModel& viewModel_;
-    ReviewScreensPublisher& reviews_;
+    const ResultsIndexSource& reviews_;
     // The plan's figures of the index they were made from.
     mutable std::shared_ptr<const ResultsIndex> figuresIndex_;
     mutable ModuleFindingFigures figures_;

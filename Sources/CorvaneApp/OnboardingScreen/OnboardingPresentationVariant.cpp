@@ -3,19 +3,13 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
+
 namespace corvane::app {
 
 namespace {
 
 QString onboardingText(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename Item, typename Convert>
-QVariantList onboardingList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
-}
 
 QVariantMap onboardingTint(const OnboardingTint& tint) {
     return {{"group", onboardingText(tint.group)}, {"name", onboardingText(tint.name)}};
@@ -35,7 +29,7 @@ QVariantMap onboardingItem(const OnboardingItem& item) {
             {"detail", onboardingText(item.detail)}};
 }
 
-QVariantList onboardingItems(const std::vector<OnboardingItem>& items) { return onboardingList(items, onboardingItem); }
+QVariantList onboardingItems(const std::vector<OnboardingItem>& items) { return variantList(items, onboardingItem); }
 
 QVariantMap onboardingHeaderVariant(const OnboardingHeader& h) {
     return {{"symbol", onboardingText(h.symbol)},     {"accent", onboardingTint(h.accent)},
@@ -68,7 +62,7 @@ QVariantMap onboardingPermissionsVariant(const OnboardingPermissions& p) {
     return {{"summary", onboardingText(p.summary)},
             {"progress", p.progress},
             {"refresh", onboardingButton(p.refresh)},
-            {"rows", onboardingList(p.rows, onboardingRow)},
+            {"rows", variantList(p.rows, onboardingRow)},
             {"emptyText", onboardingText(p.emptyText)},
             {"repairMessage", onboardingText(p.repairMessage)},
             {"blockingText", onboardingText(p.blockingText)},
@@ -86,17 +80,17 @@ QVariantMap onboardingMetric(const OnboardingMetric& m) {
 }
 
 QVariantMap onboardingReadyVariant(const OnboardingReady& r) {
-    return {{"metrics", onboardingList(r.metrics, onboardingMetric)},
+    return {{"metrics", variantList(r.metrics, onboardingMetric)},
             {"depthSymbol", onboardingText(r.depthSymbol)},
             {"depthTitle", onboardingText(r.depthTitle)},
             {"depthHint", onboardingText(r.depthHint)},
             {"editSettings", onboardingButton(r.editSettings)},
             {"modulesHeading", onboardingText(r.modulesHeading)},
-            {"modules", onboardingList(r.modules,
-                                       [](const OnboardingModuleTile& t) {
-                                           return QVariantMap{{"module", onboardingText(t.module)},
-                                                              {"title", onboardingText(t.title)}};
-                                       })},
+            {"modules", variantList(r.modules,
+                                    [](const OnboardingModuleTile& t) {
+                                        return QVariantMap{{"module", onboardingText(t.module)},
+                                                           {"title", onboardingText(t.title)}};
+                                    })},
             {"localNoteSymbol", onboardingText(r.localNoteSymbol)},
             {"localNote", onboardingText(r.localNote)},
             {"tipsHeading", onboardingText(r.tipsHeading)},
@@ -128,16 +122,16 @@ QVariantMap onboardingColumnVariant(const OnboardingColumn& c) {
 
 QVariantMap onboardingPresentationVariant(const OnboardingPresentation& p) {
     return {{"step", onboardingText(p.step)},
-            {"indicator", onboardingList(p.indicator,
-                                         [](const OnboardingIndicatorItem& i) {
-                                             return QVariantMap{{"step", onboardingText(i.step)},
-                                                                {"label", onboardingText(i.label)},
-                                                                {"isCurrent", i.isCurrent},
-                                                                {"accessibilityLabel", onboardingText(i.accessibilityLabel)},
-                                                                {"accessibilityValue", onboardingText(i.accessibilityValue)}};
-                                         })},
+            {"indicator", variantList(p.indicator,
+                                      [](const OnboardingIndicatorItem& i) {
+                                          return QVariantMap{{"step", onboardingText(i.step)},
+                                                             {"label", onboardingText(i.label)},
+                                                             {"isCurrent", i.isCurrent},
+                                                             {"accessibilityLabel", onboardingText(i.accessibilityLabel)},
+                                                             {"accessibilityValue", onboardingText(i.accessibilityValue)}};
+                                      })},
             {"skip", onboardingButton(p.skip)},
-            {"headers", onboardingList(p.headers, onboardingHeaderVariant)},
+            {"headers", variantList(p.headers, onboardingHeaderVariant)},
             {"welcome", onboardingWelcomeVariant(p.welcome)},
             {"permissions", onboardingPermissionsVariant(p.permissions)},
             {"ready", onboardingReadyVariant(p.ready)},

@@ -3,19 +3,13 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
+
 namespace corvane::app {
 
 namespace {
 
 QString settingsText(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename Item, typename Convert>
-QVariantList settingsList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
-}
 
 QVariantMap settingsTint(const SettingsTint& tint) {
     return {{"group", settingsText(tint.group)}, {"name", settingsText(tint.name)}};
@@ -33,11 +27,11 @@ QVariantMap settingsHeader(const SettingsBlockHeader& h) {
 }
 
 QVariantMap settingsPicker(const SettingsPicker& p) {
-    return {{"choices", settingsList(p.choices,
-                                     [](const SettingsChoice& c) {
-                                         return QVariantMap{{"value", settingsText(c.value)},
-                                                            {"title", settingsText(c.title)}};
-                                     })},
+    return {{"choices", variantList(p.choices,
+                                    [](const SettingsChoice& c) {
+                                        return QVariantMap{{"value", settingsText(c.value)},
+                                                           {"title", settingsText(c.title)}};
+                                    })},
             {"currentValue", settingsText(p.currentValue)},
             {"accessibilityLabel", settingsText(p.accessibilityLabel)},
             {"accessibilityValue", settingsText(p.accessibilityValue)},
@@ -55,7 +49,7 @@ QVariantMap settingsToggle(const SettingsToggleRow& r) {
             {"dividerAfter", r.dividerAfter}};
 }
 
-QVariantList settingsToggles(const std::vector<SettingsToggleRow>& rows) { return settingsList(rows, settingsToggle); }
+QVariantList settingsToggles(const std::vector<SettingsToggleRow>& rows) { return variantList(rows, settingsToggle); }
 
 QVariantMap settingsStatus(const SettingsStatusLine& s) {
     return {{"dotColor", settingsTint(s.dotColor)}, {"text", settingsText(s.text)}, {"textColor", settingsTint(s.textColor)}};
@@ -67,14 +61,14 @@ QVariantMap settingsFrameVariant(const SettingsFrame& f) {
             {"summary", settingsText(f.summary)},
             {"refresh", settingsButton(f.refresh)},
             {"save", settingsButton(f.save)},
-            {"stats", settingsList(f.stats,
-                                   [](const SettingsStatItem& s) {
-                                       return QVariantMap{{"label", settingsText(s.label)},
-                                                          {"value", settingsText(s.value)},
-                                                          {"detail", settingsText(s.detail)},
-                                                          {"icon", settingsText(s.icon)},
-                                                          {"accent", settingsTint(s.accent)}};
-                                   })},
+            {"stats", variantList(f.stats,
+                                  [](const SettingsStatItem& s) {
+                                      return QVariantMap{{"label", settingsText(s.label)},
+                                                         {"value", settingsText(s.value)},
+                                                         {"detail", settingsText(s.detail)},
+                                                         {"icon", settingsText(s.icon)},
+                                                         {"accent", settingsTint(s.accent)}};
+                                  })},
             {"showsAccount", f.showsAccount},
             {"showsCloud", f.showsCloud},
             {"showsProtection", f.showsProtection}};
@@ -85,19 +79,19 @@ QVariantMap settingsChecklistVariant(const SettingsChecklistBlock& b) {
             {"readyText", settingsText(b.readyText)},
             {"readyColor", settingsTint(b.readyColor)},
             {"progress", b.progress},
-            {"rows", settingsList(b.rows,
-                                  [](const SettingsPermissionRow& r) {
-                                      return QVariantMap{{"id", settingsText(r.id)},
-                                                         {"title", settingsText(r.title)},
-                                                         {"symbol", settingsText(r.symbol)},
-                                                         {"symbolColor", settingsTint(r.symbolColor)},
-                                                         {"pillText", settingsText(r.pillText)},
-                                                         {"pillTone", settingsText(r.pillTone)},
-                                                         {"pillHint", settingsText(r.pillHint)},
-                                                         {"hasRepair", r.hasRepair},
-                                                         {"repair", settingsButton(r.repair)},
-                                                         {"dividerAfter", r.dividerAfter}};
-                                  })},
+            {"rows", variantList(b.rows,
+                                 [](const SettingsPermissionRow& r) {
+                                     return QVariantMap{{"id", settingsText(r.id)},
+                                                        {"title", settingsText(r.title)},
+                                                        {"symbol", settingsText(r.symbol)},
+                                                        {"symbolColor", settingsTint(r.symbolColor)},
+                                                        {"pillText", settingsText(r.pillText)},
+                                                        {"pillTone", settingsText(r.pillTone)},
+                                                        {"pillHint", settingsText(r.pillHint)},
+                                                        {"hasRepair", r.hasRepair},
+                                                        {"repair", settingsButton(r.repair)},
+                                                        {"dividerAfter", r.dividerAfter}};
+                                 })},
             {"repairMessage", settingsText(b.repairMessage)}};
 }
 
@@ -105,13 +99,13 @@ QVariantMap settingsModulesVariant(const SettingsModulesBlock& b) {
     return {{"header", settingsHeader(b.header)},
             {"key", settingsText(b.key)},
             {"readOnlyNotice", settingsText(b.readOnlyNotice)},
-            {"tiles", settingsList(b.tiles, [](const SettingsModuleTile& t) {
+            {"tiles", variantList(b.tiles, [](const SettingsModuleTile& t) {
                  return QVariantMap{{"module", settingsText(t.module)},
-                                    {"title", settingsText(t.title)},
-                                    {"on", t.on},
-                                    {"accessibilityLabel", settingsText(t.accessibilityLabel)},
-                                    {"accessibilityValue", settingsText(t.accessibilityValue)},
-                                    {"accessibilityHint", settingsText(t.accessibilityHint)}};
+                                   {"title", settingsText(t.title)},
+                                   {"on", t.on},
+                                   {"accessibilityLabel", settingsText(t.accessibilityLabel)},
+                                   {"accessibilityValue", settingsText(t.accessibilityValue)},
+                                   {"accessibilityHint", settingsText(t.accessibilityHint)}};
              })}};
 }
 
@@ -137,18 +131,18 @@ QVariantMap settingsMalwareVariant(const SettingsMalwareBlock& b) {
 QVariantMap settingsDatabaseVariant(const SettingsDatabaseBlock& b) {
     return {{"header", settingsHeader(b.header)},
             {"refresh", settingsButton(b.refresh)},
-            {"rows", settingsList(b.rows, [](const SettingsDatabaseRow& r) {
+            {"rows", variantList(b.rows, [](const SettingsDatabaseRow& r) {
                  QStringList details;
                  for (const auto& d : r.details) details.append(settingsText(d));
                  return QVariantMap{{"id", settingsText(r.id)},
-                                    {"title", settingsText(r.title)},
-                                    {"symbol", settingsText(r.symbol)},
-                                    {"symbolColor", settingsTint(r.symbolColor)},
-                                    {"pillText", settingsText(r.pillText)},
-                                    {"pillTone", settingsText(r.pillTone)},
-                                    {"pillHint", settingsText(r.pillHint)},
-                                    {"details", details},
-                                    {"dividerAfter", r.dividerAfter}};
+                                   {"title", settingsText(r.title)},
+                                   {"symbol", settingsText(r.symbol)},
+                                   {"symbolColor", settingsTint(r.symbolColor)},
+                                   {"pillText", settingsText(r.pillText)},
+                                   {"pillTone", settingsText(r.pillTone)},
+                                   {"pillHint", settingsText(r.pillHint)},
+                                   {"details", details},
+                                   {"dividerAfter", r.dividerAfter}};
              })}};
 }
 
@@ -180,11 +174,11 @@ QVariantMap settingsPresentationVariant(const SettingsPresentation& p) {
                                  {"pickerTitle", settingsText(p.language.pickerTitle)},
                                  {"key", settingsText(p.language.key)},
                                  {"picker", settingsPicker(p.language.picker)},
-                                 {"samples", settingsList(p.language.samples,
-                                                          [](const SettingsSample& s) {
-                                                              return QVariantMap{{"label", settingsText(s.label)},
-                                                                                 {"value", settingsText(s.value)}};
-                                                          })}}},
+                                 {"samples", variantList(p.language.samples,
+                                                         [](const SettingsSample& s) {
+                                                             return QVariantMap{{"label", settingsText(s.label)},
+                                                                                {"value", settingsText(s.value)}};
+                                                         })}}},
         {"save", QVariantMap{{"button", settingsButton(p.save.button)},
                              {"caption", settingsText(p.save.caption)},
                              {"message", settingsText(p.save.message)},

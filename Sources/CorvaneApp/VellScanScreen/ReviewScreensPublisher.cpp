@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/SimilarImageCompareSheet/SimilarImageCompareController.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/VellScanScreen/VellScanScreenPresentationVariant.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::app {
@@ -45,7 +46,7 @@ void retireModuleIndices(std::map<CorvaneModule, std::shared_ptr<const ResultsIn
 } // namespace
 
 ReviewScreensPublisher::ReviewScreensPublisher(CorvaneViewModel& viewModel, QObject* parent)
-    : QObject(parent), viewModel_(viewModel) {
+    : ResultsIndexSource(parent), viewModel_(viewModel) {
     viewModel.addReportDerivation(this, [this](const ScanReport& report, const VellScanSelectionPlan&) -> ReportAdoption {
         auto index = ResultsIndex::build(report.candidates);
         return [this, index = std::move(index)]() mutable { adoptReportIndex(std::move(index)); };

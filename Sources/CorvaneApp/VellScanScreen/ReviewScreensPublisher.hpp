@@ -22,7 +22,8 @@
 #include <optional>
 
 #include "CorvaneApp/Model/CoalescedNotifier.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndexSource.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 
 namespace corvane::app {
@@ -30,7 +31,7 @@ namespace corvane::app {
 class CorvaneViewModel;
 class SimilarImageCompareController;
 
-class ReviewScreensPublisher final : public QObject {
+class ReviewScreensPublisher final : public ResultsIndexSource {
     Q_OBJECT
     Q_PROPERTY(QVariantMap vellScan READ vellScan NOTIFY vellScanChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -49,7 +50,7 @@ public:
     QVariantMap vellScan() const;
 
     // The index of a scope; an empty index for an unknown scope.
-    std::shared_ptr<const ResultsIndex> index(const QString& scope) const;
+    std::shared_ptr<const ResultsIndex> index(const QString& scope) const override;
 
     int revision() const { return revision_; }
     bool compareSheetPresented() const;
@@ -73,7 +74,7 @@ public:
 
 signals:
     void vellScanChanged();
-    void revisionChanged();
+    // revisionChanged (ResultsIndexSource): whatever a list or panel shows may have changed.
 
 private:
     struct ReportFacts {

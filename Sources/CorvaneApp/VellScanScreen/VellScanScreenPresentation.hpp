@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/DashboardScreen/DashboardPresentation.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentation.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentation.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/SharedPresentation/ThemeColorToken.hpp"
 
 namespace corvane::app {
 
@@ -67,7 +67,7 @@ struct VellScanActionRow {
     std::string name;
     std::string message;
     std::string symbol;
-    DashboardColorToken tone;
+    ThemeColorToken tone;
     std::string word;
     bool dividerAfter = false;
 
@@ -95,7 +95,7 @@ struct VellScanScreenPresentation {
     std::string heroEyebrow;
     std::string heroDepth;
     std::string statusText;
-    DashboardColorToken statusColor;
+    ThemeColorToken statusColor;
     std::string statusLine;
     std::string supportingLine;
     bool supportingElidesMiddle = false;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::size_t vellScanShownActionResults = 8;
 
-DashboardColorToken vellScanPalette(const char* name, double opacity = 1.0) { return {"palette", name, opacity}; }
-DashboardColorToken vellScanInk(const char* name) { return {"ink", name, 1.0}; }
+ThemeColorToken vellScanPalette(const char* name, double opacity = 1.0) { return {"palette", name, opacity}; }
+ThemeColorToken vellScanInk(const char* name) { return {"ink", name, 1.0}; }
 // A fixed colour: no theme group.
-DashboardColorToken vellScanWhite(double opacity) { return {"", "white", opacity}; }
+ThemeColorToken vellScanWhite(double opacity) { return {"", "white", opacity}; }
 
 class VellScanFacts {
 public:

@@ -18,9 +18,9 @@
 
 #include "CorvaneApp/ActivityScreen/ActivityPresentationVariant.hpp"
 #include "CorvaneApp/ActivityScreen/ActivityPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"

@@ -19,10 +19,11 @@
 
 #include <cstdlib>
 
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentationVariant.hpp"
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/VellScanScreen/VellScanScreenPresentationVariant.hpp"
 #include "CorvaneApp/VellScanScreen/VellScanScreenPresenter.hpp"
 #include "KeyboardDriving.hpp"
 #include "RenderSupport.hpp"

@@ -4,18 +4,12 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include "CorvaneApp/SharedPresentation/VariantList.hpp"
+
 namespace corvane::app {
 namespace {
 
 QString localAIText(const std::string& text) { return QString::fromStdString(text); }
-
-template <typename Item, typename Convert>
-QVariantList localAIList(const std::vector<Item>& items, Convert convert) {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) list.append(convert(item));
-    return list;
-}
 
 QVariantMap localAISegmentVariant(const LocalAIBarSegment& s) {
     return {{"label", localAIText(s.label)}, {"weight", s.weight}, {"color", localAIText(s.color)}};
@@ -26,7 +20,7 @@ QVariantMap localAIMapTileVariant(const LocalAIMapProviderTile& t) {
             {"countLine", localAIText(t.countLine)},
             {"purgePolicy", localAIText(t.purgePolicy)},
             {"purgeTone", localAIText(t.purgeTone)},
-            {"segments", localAIList(t.segments, localAISegmentVariant)},
+            {"segments", variantList(t.segments, localAISegmentVariant)},
             {"barAccessibilityLabel", localAIText(t.barAccessibilityLabel)},
             {"subtitle", localAIText(t.subtitle)},
             {"commandPill", localAIText(t.commandPill)},
@@ -95,7 +89,7 @@ QVariantMap localAIPanelVariant(const LocalAIPanelPresentation& p) {
     return {
         {"shown", p.shown},
         {"providerCountText", localAIText(p.providerCountText)},
-        {"stats", localAIList(p.stats,
+        {"stats", variantList(p.stats,
                               [](const LocalAIStatItem& s) {
                                   return QVariantMap{{"label", localAIText(s.label)},
                                                      {"value", localAIText(s.value)},
@@ -103,21 +97,21 @@ QVariantMap localAIPanelVariant(const LocalAIPanelPresentation& p) {
                                                      {"tone", localAIText(s.tone)}};
                               })},
         {"map", QVariantMap{{"trailing", localAIText(map.trailing)},
-                            {"segments", localAIList(map.segments, localAISegmentVariant)},
-                            {"legend", localAIList(map.legend,
+                            {"segments", variantList(map.segments, localAISegmentVariant)},
+                            {"legend", variantList(map.legend,
                                                    [](const LocalAIMapLegendRow& r) {
                                                        return QVariantMap{{"title", localAIText(r.title)},
                                                                           {"countLine", localAIText(r.countLine)},
                                                                           {"sizeText", localAIText(r.sizeText)},
                                                                           {"color", localAIText(r.color)}};
                                                    })},
-                            {"tiles", localAIList(map.tiles, localAIMapTileVariant)}}},
+                            {"tiles", variantList(map.tiles, localAIMapTileVariant)}}},
         {"queueTrailing", localAIText(p.queueTrailing)},
-        {"queue", localAIList(p.queue, localAIActionTileVariant)},
-        {"providerTiles", localAIList(p.providerTiles, localAIProviderTileVariant)},
+        {"queue", variantList(p.queue, localAIActionTileVariant)},
+        {"providerTiles", variantList(p.providerTiles, localAIProviderTileVariant)},
         {"showsCacheReview", p.showsCacheReview},
         {"cacheTrailing", localAIText(p.cacheTrailing)},
-        {"cacheTiles", localAIList(p.cacheTiles, localAICacheTileVariant)},
+        {"cacheTiles", variantList(p.cacheTiles, localAICacheTileVariant)},
     };
 }
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/VellScanScreen/ScanWidgetsPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 
 #include <algorithm>
 #include <cmath>

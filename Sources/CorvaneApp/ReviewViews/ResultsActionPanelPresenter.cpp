@@ -1,4 +1,4 @@
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 

@@ -5,9 +5,9 @@
 
 #include <QtCore/QVariantMap>
 
-#include "CorvaneApp/VellScanScreen/ResultsActionPanelPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
-#include "CorvaneApp/VellScanScreen/VellScanScreenPresentation.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
 
 namespace corvane::app {
 
@@ -16,6 +16,5 @@ QVariantMap scanIssuesPanelVariant(const ScanIssuesPanelPresentation& panel);
 QVariantMap scanProgressMeterVariant(const ScanProgressMeterPresentation& meter);
 QVariantMap resultsActionPanelVariant(const ResultsActionPanelPresentation& panel);
 QVariantMap resultsListVariant(const ResultsListPresentation& list);
-QVariantMap vellScanScreenVariant(const VellScanScreenPresentation& screen);
 
 } // namespace corvane::app

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
-#include "CorvaneApp/VellScanScreen/ReviewPresentation.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentation.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane::app {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/VellScanScreen/ResultsIndex.hpp"
+#include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
 #include <functional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "CorvaneApp/VellScanScreen/ResultsListPresenter.hpp"
+#include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
 
 #include <algorithm>
 #include <charconv>
