@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
-#include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
+#include "CorvaneApp/Model/ModuleScanState.hpp"
 #include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
