@@ -11,7 +11,6 @@
 #include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneApp/ActivityScreen/ActivityScreenPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
-#include "CorvaneApp/ModuleScreen/UninstallReviewPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -213,7 +212,6 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     activityScreen_ = new ActivityScreenPublisher(*this);
     moduleScreen_ = new ModuleScreenPublisher(*this);
     connect(moduleScreen_, &ModuleScreenPublisher::changed, this, &CorvaneViewModel::moduleScreenChanged);
-    uninstallReview_ = new UninstallReviewPublisher(*this);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 

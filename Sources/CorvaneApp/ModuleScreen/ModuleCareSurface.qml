@@ -11,6 +11,8 @@ ScreenFrame {
     id: surface
 
     property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     property var screen: ({})
     readonly property string module: screen.module ?? "clean"
     readonly property var sections: screen.sections ?? []
@@ -102,26 +104,26 @@ ScreenFrame {
     ModuleSlot {
         visible: filled && surface.shows("localAIBlock")
         name: "localAIBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
     ModuleSlot {
         visible: filled && surface.shows("siliconHealthBlock")
         name: "siliconHealthBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
     Loader {
         objectName: "siliconHealthExtras"
         Layout.fillWidth: true
-        active: surface.shows("siliconHealthExtras") && surface.viewModel !== null
+        active: surface.shows("siliconHealthExtras") && surface.screens !== null
         visible: active
         sourceComponent: SiliconHealthExtraCards {
-            model: surface.viewModel.makeSiliconHealthExtrasModel()
+            model: surface.screens.makeSiliconHealthExtrasModel()
         }
     }
     ModuleSlot {
         visible: filled && surface.shows("appInventory")
         name: "appInventory"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
 
     // ---- Workflow grid
@@ -227,7 +229,7 @@ ScreenFrame {
     ModuleSlot {
         visible: filled && surface.shows("storageMapBlock")
         name: "storageMapBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
 
     // ---- Results

@@ -12,6 +12,8 @@ Item {
 
     // The central view model (or a stand-in with the same members in tests).
     property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     readonly property var screen: viewModel && viewModel.moduleScreen ? viewModel.moduleScreen : ({})
     readonly property string page: screen.page ?? "surface"
     readonly property var updateSheetState: screen.updateSheet ?? ({})
@@ -48,6 +50,7 @@ Item {
         id: surfacePage
         ModuleCareSurface {
             viewModel: root.viewModel
+            screens: root.screens
             screen: root.screen
         }
     }
@@ -71,7 +74,7 @@ Item {
         ModuleSlot {
             id: uninstallSlot
             name: "uninstallSheet"
-            properties: ({ viewModel: root.viewModel })
+            properties: ({ viewModel: root.viewModel, screens: root.screens })
         }
         footer: GhostButton {
             visible: !uninstallSlot.filled

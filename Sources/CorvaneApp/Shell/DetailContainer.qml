@@ -38,7 +38,7 @@ Item {
     }
     Component {
         id: moduleScreen
-        ModuleScreen { viewModel: ViewModel }
+        ModuleScreen { viewModel: ViewModel; screens: Screens }
     }
     Component {
         id: toolsScreen

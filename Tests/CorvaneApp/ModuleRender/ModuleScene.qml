@@ -13,7 +13,7 @@ Item {
     property var panel: ({})
     // The applications section's presentation, served by the stand-in's section model.
     property var inventory: ({})
-    // The uninstall review sheet's presentation and file list (the view model's `uninstallReview`).
+    // The uninstall review sheet's presentation and file list (the screens' `uninstallReview`).
     property var review: ({})
     property var reviewRows: null
     property alias standIn: model
@@ -65,10 +65,14 @@ Item {
         function dismissAppUpdateInstall() { record("dismissAppUpdateInstall") }
         function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
-        function makeAppInventoryModel() { return inventoryStandIn }
-        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
         function cancelAppUninstallReview() { record("cancelAppUninstallReview") }
         function confirmAppUninstallReview(id) { record("confirmAppUninstallReview:" + id) }
+    }
+
+    QtObject {
+        id: screensStandIn
+        function makeAppInventoryModel() { return inventoryStandIn }
+        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
     }
 
     ModuleScreen {
@@ -76,5 +80,6 @@ Item {
         objectName: "moduleScreen"
         anchors.fill: parent
         viewModel: model
+        screens: screensStandIn
     }
 }
