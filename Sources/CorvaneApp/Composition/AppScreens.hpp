@@ -63,9 +63,12 @@ signals:
 
 private:
     // Children of this object.
+    // The uninstall review sheet (ModuleScreen/).
     UninstallReviewPublisher* uninstallReview_ = nullptr;
+    // The swap-write monitor and the storage map preview (ModuleScreen/Panels/).
     ModulePanelPublisher* siliconHealthPanel_ = nullptr;
     ModulePanelPublisher* storageMapPreview_ = nullptr;
+    // The update install sheet's sessions and the threads of their passes (AppUpdateInstallSheet/).
     AppUpdateInstallSessions* appUpdateInstallSessions_ = nullptr;
 };
 
