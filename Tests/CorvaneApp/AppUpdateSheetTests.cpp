@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallSession.hpp"
+#include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallSessions.hpp"
 #include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Safety/P256Keys.hpp"
 #include "Support/TempDir.hpp"
@@ -357,7 +358,7 @@ TEST(AppUpdateSheetSessionTest, AResultAfterTheSessionEndedChangesNothing) {
     auto installer = std::make_shared<ScriptedUpdateInstaller>();
     installer->held = true;
     installer->passes = {{{AppUpdateInstallProgress(P::downloading, 0.5, "")}, sheetResult(Outcome::dryRunComplete)}};
-    // The passes outlive the session, as the view model's do.
+    // The passes outlive the session, as the screens' objects' do.
     auto passes = std::make_shared<AppUpdatePassThreads>();
     {
         AppUpdateInstallSession session(installer, sheetRequest(), {}, {}, nullptr, passes);
@@ -382,7 +383,7 @@ TEST(AppUpdateSheetSessionTest, ClosingLeavesAPassRunningAndQuittingStopsItAndWa
     }
     QThread::msleep(50);
     EXPECT_FALSE(installer->stopped()) << "closing the sheet cancels nothing";
-    passes.reset(); // the view model going away, as the app quits
+    passes.reset(); // their owner going away, as the app quits
     EXPECT_TRUE(installer->stopped()) << "the pass was asked to stop and had ended before the owner went";
 
     // A session without shared passes stops its own when it goes.
@@ -425,18 +426,19 @@ using AppUpdateSheetViewModelTest = vmtest::OperationsFixture;
 TEST_F(AppUpdateSheetViewModelTest, OneSessionPerPresentedRequest) {
     environment["CORVANE_UPDATE_TRUSTED_PUBLIC_KEY"] = encodeBase64(P256PrivateKey::generate().publicKey().rawRepresentation());
     auto model = makeModel();
-    EXPECT_EQ(model->appUpdateInstallSession(), nullptr);
+    AppUpdateInstallSessions sessions(*model);
+    EXPECT_EQ(sessions.current(), nullptr);
     model->setPendingAppUpdateInstall(sheetRequest());
-    QObject* first = model->appUpdateInstallSession();
+    QObject* first = sessions.current();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(model->appUpdateInstallSession(), first);
+    EXPECT_EQ(sessions.current(), first);
     EXPECT_EQ(qobject_cast<AppUpdateInstallSession*>(first)->current().title, "Update Example");
 
     QMetaObject::invokeMethod(first, "dismiss");
     EXPECT_FALSE(model->hasPendingAppUpdateInstall());
-    EXPECT_EQ(model->appUpdateInstallSession(), nullptr);
+    EXPECT_EQ(sessions.current(), nullptr);
     model->setPendingAppUpdateInstall(sheetRequest());
-    QObject* second = model->appUpdateInstallSession();
+    QObject* second = sessions.current();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(qobject_cast<AppUpdateInstallSession*>(second)->state().phase, Phase::preparing);
 }

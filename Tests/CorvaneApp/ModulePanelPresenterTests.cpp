@@ -9,6 +9,8 @@
 
 #include <limits>
 
+#include "CorvaneApp/Composition/AppScreens.hpp"
+#include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanelPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/StorageMapPreviewPresenter.hpp"
@@ -351,11 +353,14 @@ struct ModulePanelsViewModelTest : vmtest::OperationsFixture {
 
 TEST_F(ModulePanelsViewModelTest, PanelsFollowTheScanAndQuitAsksForConfirmation) {
     auto model = makeModel();
-    auto* silicon = qobject_cast<ModulePanelPublisher*>(model->siliconHealthPanelObject());
-    auto* preview = qobject_cast<ModulePanelPublisher*>(model->storageMapPreviewObject());
+    // The screens' objects beside the view model, as the program builds them.
+    AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(CorvanePaths(home.path()))), std::nullopt);
+    AppScreens screens(*model, preferences);
+    auto* silicon = qobject_cast<ModulePanelPublisher*>(screens.siliconHealthPanelObject());
+    auto* preview = qobject_cast<ModulePanelPublisher*>(screens.storageMapPreviewObject());
     ASSERT_NE(silicon, nullptr);
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(silicon, model->siliconHealthPanelObject());
+    EXPECT_EQ(silicon, screens.siliconHealthPanelObject());
     EXPECT_TRUE(preview->presentation().value("isEmpty").toBool());
 
     siliconScanner->set({swapFinding({{"writeCycleSignal", "elevated"}}), processFinding("ollama", 9'000'000'000)});

@@ -5,6 +5,7 @@
 
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresenter.hpp"
+#include "CorvaneApp/ModuleScreen/UninstallReviewPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewRows.hpp"
 #include "UninstallReviewFixtures.hpp"
 #include "ViewModelOperationsFixture.hpp"
@@ -193,6 +194,8 @@ public:
 struct UninstallReviewSheetTest : vmtest::OperationsFixture {
     std::shared_ptr<ReviewScriptedApplications> applications = std::make_shared<ReviewScriptedApplications>();
     std::unique_ptr<CorvaneViewModel> model;
+    // The sheet's publisher beside the view model, as the screens' objects build it.
+    std::unique_ptr<UninstallReviewPublisher> review;
     AppRecord atlas;
 
     void SetUp() override {
@@ -200,6 +203,7 @@ struct UninstallReviewSheetTest : vmtest::OperationsFixture {
         applications->planned.candidates = {reviewBundle()};
         applications->planned.requiresQuit = true;
         model = makeModel();
+        review = std::make_unique<UninstallReviewPublisher>(*model);
         atlas.name = "Atlas";
         atlas.path = "/Applications/Atlas.app";
     }
@@ -208,7 +212,7 @@ struct UninstallReviewSheetTest : vmtest::OperationsFixture {
         ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::appsChanged, [&] { return model->pendingAppUninstall().has_value(); }));
     }
     QVariantMap published() const {
-        return model->uninstallReviewObject()->property("value").toMap();
+        return review->property("value").toMap();
     }
 };
 

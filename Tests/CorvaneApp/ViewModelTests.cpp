@@ -16,6 +16,7 @@
 
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
+#include "CorvaneApp/SiliconHealthExtras/SiliconHealthSwapRiskCandidate.hpp"
 #include "CorvaneCore/Protection/ArchiveMalwareScanner.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
@@ -302,7 +303,7 @@ TEST_F(ViewModelTest, TheSwapFindingOfTheCardsIsTheOneTheScreenLists) {
     QObject::connect(model.get(), &CorvaneViewModel::scanStateChanged, [&] {
         const auto& progress = model->scanProgress();
         if (model->isScanning() && progress && !progress->liveCandidates.empty()) {
-            seenWhileListedLive.push_back(model->siliconHealthSwapRiskCandidate());
+            seenWhileListedLive.push_back(siliconHealthSwapRiskCandidate(*model));
         }
     });
     model->runModuleScan(CorvaneModule::siliconHealth);
@@ -312,7 +313,7 @@ TEST_F(ViewModelTest, TheSwapFindingOfTheCardsIsTheOneTheScreenLists) {
         ASSERT_TRUE(seen);
         EXPECT_EQ(seen->displayName, "Swap write baseline");
     }
-    ASSERT_TRUE(model->siliconHealthSwapRiskCandidate());
+    ASSERT_TRUE(siliconHealthSwapRiskCandidate(*model));
 }
 
 TEST_F(ViewModelTest, DepthChoiceIsSavedOnlyWhenItChangesAndNamesTheNextRun) {

@@ -6,7 +6,7 @@
 // progress event is posted to the main thread in the installer's order, then the result. A pass
 // whose session is gone by then changes nothing, and closing the sheet cancels nothing: a dry run
 // left running after the sheet closed finishes in the background without changing anything. The
-// owner of `passes` (the view model) stops and joins them when the app quits.
+// owner of `passes` (AppUpdateInstallSessions) stops and joins them when the app quits.
 //
 // Relaunching calls `onRelaunch` with the installed bundle when one was given; otherwise the
 // bundle's CFBundleExecutable is started detached (no shell), or, without one, the desktop is
@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallPresenter.hpp"
-#include "CorvaneApp/Model/AppUpdatePassThreads.hpp"
+#include "CorvaneApp/AppUpdateInstallSheet/AppUpdatePassThreads.hpp"
 #include "CorvaneApp/Model/WorkerResultRelay.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 

@@ -4,16 +4,17 @@ import QtQuick.Templates as T
 import Corvane.UI
 import Corvane.App
 
-// The update install sheet, self-contained: it shows while `viewModel` holds a pending update and
-// an installer (its `appUpdateInstallSession`), starts the verification pass when it appears, and
-// binds everything it shows to the session's presentation. Cancel and Close (and Escape) dismiss
+// The update install sheet, self-contained: it shows while `screens` holds a session (its
+// `appUpdateInstallSession`, there while an update is pending and an installer exists), starts the
+// verification pass when it appears, and binds everything it shows to the session's presentation. Cancel and Close (and Escape) dismiss
 // it, except while the install runs; Return installs when that is enabled, or relaunches once
 // installed. Installer messages and paths are shown plainly and can be selected.
 SheetFrame {
     id: sheet
 
-    property var viewModel: null
-    property var session: viewModel ? viewModel.appUpdateInstallSession : null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    property var session: screens ? screens.appUpdateInstallSession : null
     readonly property var view: session ? session.presentation : ({})
     readonly property var banner: view.banner ?? ({})
     readonly property string bannerTone: banner.tone ?? "brand"

@@ -12,12 +12,15 @@ namespace corvane::app {
 
 class ActivityScreenPublisher;
 class AppPreferences;
+class AppUpdateInstallSessions;
 class CloudConnectionsViewModel;
 class CorvaneViewModel;
 class DashboardPublisher;
+class ModulePanelPublisher;
 class ModuleScreenPublisher;
 class ReviewScreensPublisher;
 class SettingsPublisher;
+class UninstallReviewPublisher;
 
 class AppScreens final : public QObject {
     Q_OBJECT
@@ -93,6 +96,48 @@ private:
     // Children of this object.
     SettingsPublisher* settingsScreen_ = nullptr;
     CloudConnectionsViewModel* cloudConnections_ = nullptr;
+
+    // ---- The module screen's sheets, panels and sections: the uninstall review, the swap-write
+    //      monitor, the storage map preview, the local AI panel, the applications section, the
+    //      battery and disk cards, and the update install sheet
+public:
+    // The uninstall review sheet's `value` (its presentation of the pending uninstall) and `rows`.
+    Q_PROPERTY(QObject* uninstallReview READ uninstallReviewObject CONSTANT)
+    // Publishers whose `presentation` the panels bind (ModuleScreen/Panels/ModulePanels.hpp).
+    Q_PROPERTY(QObject* siliconHealthPanel READ siliconHealthPanelObject CONSTANT)
+    Q_PROPERTY(QObject* storageMapPreview READ storageMapPreviewObject CONSTANT)
+    // The update install sheet's object for the pending request (a new one per request), while a
+    // request is pending and there is an installer; null otherwise.
+    Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appUpdateInstallSessionChanged)
+    UninstallReviewPublisher& uninstallReview() const { return *uninstallReview_; }
+    QObject* uninstallReviewObject() const;
+    // Made when first read.
+    QObject* siliconHealthPanelObject();
+    QObject* storageMapPreviewObject();
+    // A new publisher of the local AI management panel; QML owns it.
+    Q_INVOKABLE QObject* makeLocalAIPanelModel();
+    // A new model of the applications section's search, selection and presentation; QML owns it.
+    Q_INVOKABLE QObject* makeAppInventoryModel();
+    // A new loader for one battery and disk card block, given the swap-write finding the module
+    // screen lists (SiliconHealthExtras/SiliconHealthSwapRiskCandidate.hpp); QML owns it.
+    Q_INVOKABLE QObject* makeSiliconHealthExtrasModel();
+    // Made on first read for the pending request (AppUpdateInstallSessions); relaunching starts
+    // the installed bundle.
+    QObject* appUpdateInstallSession();
+
+signals:
+    // Follows the view model's applications (which hold the pending update request).
+    void appUpdateInstallSessionChanged();
+
+private:
+    // Children of this object.
+    // The uninstall review sheet (ModuleScreen/).
+    UninstallReviewPublisher* uninstallReview_ = nullptr;
+    // The swap-write monitor and the storage map preview (ModuleScreen/Panels/).
+    ModulePanelPublisher* siliconHealthPanel_ = nullptr;
+    ModulePanelPublisher* storageMapPreview_ = nullptr;
+    // The update install sheet's sessions and the threads of their passes (AppUpdateInstallSheet/).
+    AppUpdateInstallSessions* appUpdateInstallSessions_ = nullptr;
 };
 
 } // namespace corvane::app

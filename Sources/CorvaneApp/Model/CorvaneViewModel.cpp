@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "CorvaneApp/ModuleScreen/UninstallReviewPublisher.hpp"
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
 #include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionObservation.hpp"
@@ -201,7 +200,6 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
         scanClockTick_ = now();
         emit scanStateChanged();
     });
-    uninstallReview_ = new UninstallReviewPublisher(*this);
     refreshReadinessAndRecommendations(std::nullopt, std::nullopt);
 }
 

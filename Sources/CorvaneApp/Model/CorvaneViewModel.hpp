@@ -25,7 +25,6 @@
 // values are raw values such as "clean"); C++ callers and tests read the records directly.
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
@@ -44,7 +43,7 @@
 #include <vector>
 
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
-#include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
+#include "CorvaneApp/Model/ModuleScanState.hpp"
 #include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
 #include "CorvaneApp/Model/ReportDerivation.hpp"
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
@@ -80,9 +79,7 @@ namespace corvane::app {
 
 class RealtimeProtectionObservation;
 class ViewModelCompareScheduler;
-class UninstallReviewPublisher;
 class AppPreferences;
-class AppUpdatePassThreads;
 
 struct ViewModelContext {
     CorvanePaths paths{"/"};
@@ -178,9 +175,6 @@ class CorvaneViewModel final : public QObject {
     Q_PROPERTY(QString appUpdateInstallMessage READ appUpdateInstallMessageText WRITE setAppUpdateInstallMessage NOTIFY appsChanged)
     // Whether a trusted update key was configured, so the sheet has an installer to drive.
     Q_PROPERTY(bool hasAppUpdateInstaller READ hasAppUpdateInstaller CONSTANT)
-    // The update install sheet's object for the pending request (a new one per request), while a
-    // request is pending and there is an installer; null otherwise.
-    Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appsChanged)
 
 public:
     explicit CorvaneViewModel(ViewModelContext context, QObject* parent = nullptr);
@@ -298,6 +292,11 @@ public:
     void requestAppUninstall(const AppRecord& app);
     void confirmAppUninstall(const PendingAppUninstallAction& pending);
     Q_INVOKABLE void cancelAppUninstall();
+    // The review sheet's Cancel: drops the pending review and empties `appUninstallMessage`.
+    Q_INVOKABLE void cancelAppUninstallReview();
+    // The review sheet's Move to Trash: confirms the pending review while it is the one with this
+    // identifier, then closes the sheet, which leaves no review pending whatever the confirm did.
+    Q_INVOKABLE void confirmAppUninstallReview(const QString& reviewID);
 
     // ---- Account
     Q_INVOKABLE void signInWithBackend();
@@ -362,9 +361,6 @@ public:
     // refused and appUpdateInstallMessage says why. None clears it (the sheet closed).
     void setPendingAppUpdateInstall(std::optional<AppUpdateInstallRequest> request);
     Q_INVOKABLE void dismissAppUpdateInstall() { setPendingAppUpdateInstall(std::nullopt); }
-    // Made on first read for the pending request (CorvaneViewModelAppUpdateSheet.cpp); relaunching
-    // without a callback starts the installed bundle.
-    QObject* appUpdateInstallSession() const;
     QVariantMap pendingAppUpdateInstallValue() const;
     const std::string& appUpdateInstallMessage() const { return appUpdateInstallMessage_; }
     QString appUpdateInstallMessageText() const { return QString::fromStdString(appUpdateInstallMessage_); }
@@ -374,20 +370,6 @@ public:
     void setSelectedToolQuery(const QString& query);
     // A module shortcut of the tools screen: opens the module and empties the search.
     Q_INVOKABLE void openModuleShortcut(const QString& moduleRawValue);
-
-    // ---- Silicon health cards (CorvaneViewModelSiliconHealth.cpp)
-    // The first swap-write finding of the report's silicon-health findings, or none.
-    std::optional<ScanCandidate> siliconHealthSwapRiskCandidate() const;
-    // A new loader for one battery and disk card block, given that finding; QML owns it.
-    Q_INVOKABLE QObject* makeSiliconHealthExtrasModel();
-
-    // ---- Local AI panel (CorvaneViewModelLocalAI.cpp)
-    // A new publisher of the local AI management panel over this view model; QML owns it.
-    Q_INVOKABLE QObject* makeLocalAIPanelModel();
-
-    // ---- Applications section of the apps module (CorvaneViewModelAppInventory.cpp)
-    // A new model of the section's search, selection and presentation over this view model; QML owns it.
-    Q_INVOKABLE QObject* makeAppInventoryModel();
 
     // ---- Storage map view (CorvaneViewModelStorageMap.cpp)
     // What a size-tree build over `root` reads with: the root as home, this desktop's layout, 12
@@ -623,11 +605,6 @@ private:
     std::unique_ptr<RealtimeProtectionObservation> realtimeEventObservation_;
     std::shared_ptr<const AppUpdateInstaller> updateInstaller_;
     std::optional<AppUpdateInstallRequest> pendingAppUpdateInstall_;
-    mutable QPointer<QObject> appUpdateInstallSession_;
-    // The sessions' installer passes, made with the first session; stopped and joined once the
-    // view model and its sessions are gone.
-    mutable std::shared_ptr<AppUpdatePassThreads> appUpdatePasses_;
-    mutable std::string appUpdateInstallSessionID_;
     std::string appUpdateInstallMessage_;
     std::string selectedToolQuery_;
     // Readiness refreshes: the newest request's number, how many are still out, the last answer
@@ -708,35 +685,6 @@ private:
     bool accountSnapshotLoaded_ = false;
     std::shared_ptr<MaintenanceScheduleRunner> schedulingRunner_;
 
-    // ---- Module panels: the swap-write monitor and the storage map's size preview
-    //      (ModuleScreen/Panels/, CorvaneViewModelModulePanels.cpp)
-public:
-    // QML's `ViewModel.siliconHealthPanel` and `ViewModel.storageMapPreview`: publishers whose
-    // `presentation` the panels bind; the monitor's quit button calls `act(candidateID)`, which
-    // hands a shown memory finding that ends a process to requestManualTrash.
-    Q_PROPERTY(QObject* siliconHealthPanel READ siliconHealthPanelObject CONSTANT)
-    Q_PROPERTY(QObject* storageMapPreview READ storageMapPreviewObject CONSTANT)
-    QObject* siliconHealthPanelObject();
-    QObject* storageMapPreviewObject();
-
-private:
-    // Made when QML first reads them (ModulePanelPublisher).
-    QObject* siliconHealthPanel_ = nullptr;
-    QObject* storageMapPreview_ = nullptr;
-
-    // ---- The uninstall review sheet (ModuleScreen/UninstallReview*, CorvaneViewModelUninstallReview.cpp)
-public:
-    // QML's `ViewModel.uninstallReview.value`: the review sheet's presentation of `pendingAppUninstall`.
-    Q_PROPERTY(QObject* uninstallReview READ uninstallReviewObject CONSTANT)
-    QObject* uninstallReviewObject() const;
-    // The sheet's Cancel: drops the pending review and empties `appUninstallMessage`.
-    Q_INVOKABLE void cancelAppUninstallReview();
-    // The sheet's Move to Trash: confirms the pending review while it is the one with this
-    // identifier, then closes the sheet, which leaves no review pending whatever the confirm did.
-    Q_INVOKABLE void confirmAppUninstallReview(const QString& reviewID);
-
-private:
-    UninstallReviewPublisher* uninstallReview_ = nullptr;
 };
 
 } // namespace corvane::app

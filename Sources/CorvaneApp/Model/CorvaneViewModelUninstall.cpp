@@ -42,6 +42,20 @@ void CorvaneViewModel::cancelAppUninstall() {
     emit appsChanged();
 }
 
+void CorvaneViewModel::cancelAppUninstallReview() {
+    pendingAppUninstall_.reset();
+    appUninstallMessage_.clear();
+    emit appsChanged();
+}
+
+void CorvaneViewModel::confirmAppUninstallReview(const QString& reviewID) {
+    // A press that reaches us after the review changed (or went) confirms nothing.
+    if (!pendingAppUninstall_ || QString::fromStdString(pendingAppUninstall_->id) != reviewID) return;
+    const PendingAppUninstallAction review = *pendingAppUninstall_;
+    confirmAppUninstall(review);
+    if (pendingAppUninstall_ && pendingAppUninstall_->id == review.id) cancelAppUninstall();
+}
+
 void CorvaneViewModel::confirmAppUninstall(const PendingAppUninstallAction& review) {
     if (isExecutingActions_) return;
     const AppUninstallPlan plan = review.plan;

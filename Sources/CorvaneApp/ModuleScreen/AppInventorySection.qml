@@ -7,13 +7,13 @@ import Corvane.App
 // The apps module's applications section: the header with Refresh, then the loading panel, the
 // empty state, or the search row above the tile grid (or the no-match state) and the selected
 // application's panel. Everything shown is `inventory.presentation`; the search text and the
-// selection live in `inventory`, made for this section by the view model.
+// selection live in `inventory`, made for this section by the screens' objects.
 ColumnLayout {
     id: root
 
-    // The central view model (or a stand-in with the same members in tests).
-    property var viewModel: null
-    readonly property var inventory: viewModel ? viewModel.makeAppInventoryModel() : null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var inventory: screens ? screens.makeAppInventoryModel() : null
     readonly property var presentation: inventory ? inventory.presentation : ({})
     readonly property string sectionState: presentation.state ?? "empty"
     readonly property var tiles: presentation.tiles ?? []

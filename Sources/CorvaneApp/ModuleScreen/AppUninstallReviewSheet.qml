@@ -6,13 +6,15 @@ import Corvane.App
 
 // The body of the module screen's uninstall sheet: what the pending uninstall moves to the Trash,
 // how much, what stays, and the plan's warnings, with Cancel and Move to Trash. Everything shown is
-// the view model's `uninstallReview.value`; Cancel and Move each make one call on the view model,
+// the screens' `uninstallReview.value`; Cancel and Move each make one call on the view model,
 // whose cleared review then closes the sheet. The sheet frame routes Escape and Return here too.
 ColumnLayout {
     id: sheet
 
     property var viewModel: null
-    readonly property var review: viewModel && viewModel.uninstallReview ? (viewModel.uninstallReview.value ?? ({})) : ({})
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
+    readonly property var review: screens && screens.uninstallReview ? (screens.uninstallReview.value ?? ({})) : ({})
     readonly property bool moveEnabled: review.moveEnabled ?? false
     readonly property string accessibilityLabel: review.accessibilityLabel ?? ""
     // The list shows at most this much before it scrolls.
@@ -125,7 +127,7 @@ ColumnLayout {
                 anchors.fill: parent
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: sheet.viewModel && sheet.viewModel.uninstallReview ? sheet.viewModel.uninstallReview.rows : null
+                model: sheet.screens && sheet.screens.uninstallReview ? sheet.screens.uninstallReview.rows : null
                 delegate: UninstallCandidateRow {
                     width: ListView.view.width
                 }

@@ -104,26 +104,26 @@ ScreenFrame {
     ModuleSlot {
         visible: filled && surface.shows("localAIBlock")
         name: "localAIBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
     ModuleSlot {
         visible: filled && surface.shows("siliconHealthBlock")
         name: "siliconHealthBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
     Loader {
         objectName: "siliconHealthExtras"
         Layout.fillWidth: true
-        active: surface.shows("siliconHealthExtras") && surface.viewModel !== null
+        active: surface.shows("siliconHealthExtras") && surface.screens !== null
         visible: active
         sourceComponent: SiliconHealthExtraCards {
-            model: surface.viewModel.makeSiliconHealthExtrasModel()
+            model: surface.screens.makeSiliconHealthExtrasModel()
         }
     }
     ModuleSlot {
         visible: filled && surface.shows("appInventory")
         name: "appInventory"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
 
     // ---- Workflow grid
@@ -229,7 +229,7 @@ ScreenFrame {
     ModuleSlot {
         visible: filled && surface.shows("storageMapBlock")
         name: "storageMapBlock"
-        properties: ({ viewModel: surface.viewModel })
+        properties: ({ screens: surface.screens })
     }
 
     // ---- Results

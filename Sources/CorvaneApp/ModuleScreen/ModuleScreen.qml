@@ -74,7 +74,7 @@ Item {
         ModuleSlot {
             id: uninstallSlot
             name: "uninstallSheet"
-            properties: ({ viewModel: root.viewModel })
+            properties: ({ viewModel: root.viewModel, screens: root.screens })
         }
         footer: GhostButton {
             visible: !uninstallSlot.filled

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
+#include "CorvaneApp/Model/ModuleScanState.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresentation.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 // A place on the module screen for a block, page or sheet body that another part of the app
 // provides, loaded by name from the table below. A name without an entry loads nothing, prints
 // nothing and takes no space; giving it its file's address is the one change that fills it.
-// `properties` are handed to the loaded item when it is made (the view model, the module).
+// `properties` are handed to the loaded item when it is made (the view model, the screens' objects).
 Loader {
     id: slot
 

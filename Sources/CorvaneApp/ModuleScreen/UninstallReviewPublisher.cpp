@@ -7,8 +7,8 @@
 
 namespace corvane::app {
 
-UninstallReviewPublisher::UninstallReviewPublisher(CorvaneViewModel& viewModel)
-    : QObject(&viewModel), viewModel_(viewModel), rows_(new UninstallReviewRows(this)) {
+UninstallReviewPublisher::UninstallReviewPublisher(CorvaneViewModel& viewModel, QObject* parent)
+    : QObject(parent), viewModel_(viewModel), rows_(new UninstallReviewRows(this)) {
     for (const auto signal : {&CorvaneViewModel::appsChanged, &CorvaneViewModel::actionStateChanged,
                               &CorvaneViewModel::settingsChanged}) {
         connect(&viewModel, signal, this, &UninstallReviewPublisher::refresh);

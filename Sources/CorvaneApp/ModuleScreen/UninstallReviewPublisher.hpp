@@ -1,7 +1,7 @@
 #pragma once
 
-// Keeps the view model's `uninstallReview`: `value`, the review sheet's presentation of the pending
-// uninstall, and `rows`, its file list. Rebuilt only when the review, the executing flag or the
+// Keeps the review sheet's `uninstallReview` (QML's `Screens.uninstallReview`): `value`, the sheet's
+// presentation of the view model's pending uninstall, and `rows`, its file list. Rebuilt only when the review, the executing flag or the
 // locale changed, so the many inventory updates of a background measurement never redo them.
 
 #include <QtCore/QObject>
@@ -21,7 +21,7 @@ class UninstallReviewPublisher final : public QObject {
 
 public:
     // Follows `viewModel`'s change signals; must not outlive it.
-    explicit UninstallReviewPublisher(CorvaneViewModel& viewModel);
+    explicit UninstallReviewPublisher(CorvaneViewModel& viewModel, QObject* parent = nullptr);
 
     const QVariantMap& value() const { return value_; }
     QObject* rows() const;

@@ -101,9 +101,9 @@ Item {
     // pending update builds none of its effects.
     Loader {
         objectName: "appUpdateInstallHost"
-        active: ViewModel.appUpdateInstallSession !== null
+        active: Screens.appUpdateInstallSession !== null
         sourceComponent: AppUpdateInstallSheet {
-            viewModel: ViewModel
+            screens: Screens
         }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Corvane.App
 
-// The local AI panel in the module screen's slot, in a detail pane's width, over a stand-in view
-// model whose panel publisher serves `panel` (a presentation the presenter built on fixed findings)
+// The local AI panel in the module screen's slot, in a detail pane's width, over stand-in screens'
+// objects whose panel publisher serves `panel` (a presentation the presenter built on fixed findings)
 // and records what the tiles' buttons ask for. The scene is as tall as the panel.
 Item {
     id: scene
@@ -33,6 +33,6 @@ Item {
         id: slot
         width: parent.width
         name: "localAIBlock"
-        properties: ({ viewModel: model })
+        properties: ({ screens: model })
     }
 }

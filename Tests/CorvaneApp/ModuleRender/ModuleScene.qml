@@ -13,7 +13,7 @@ Item {
     property var panel: ({})
     // The applications section's presentation, served by the stand-in's section model.
     property var inventory: ({})
-    // The uninstall review sheet's presentation and file list (the view model's `uninstallReview`).
+    // The uninstall review sheet's presentation and file list (the screens' `uninstallReview`).
     property var review: ({})
     property var reviewRows: null
     property alias standIn: model
@@ -50,12 +50,6 @@ Item {
     }
 
     QtObject {
-        id: screensStandIn
-        property var reviews: reviewsStandIn
-        property var moduleScreen: scene.screen
-    }
-
-    QtObject {
         id: model
         objectName: "standIn"
         property var calls: []
@@ -69,10 +63,16 @@ Item {
         function dismissAppUpdateInstall() { record("dismissAppUpdateInstall") }
         function loadInstalledApps() { record("loadInstalledApps") }
         function executeAutoSelectedActions() { record("executeAutoSelectedActions") }
-        function makeAppInventoryModel() { return inventoryStandIn }
-        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
         function cancelAppUninstallReview() { record("cancelAppUninstallReview") }
         function confirmAppUninstallReview(id) { record("confirmAppUninstallReview:" + id) }
+    }
+
+    QtObject {
+        id: screensStandIn
+        property var reviews: reviewsStandIn
+        property var moduleScreen: scene.screen
+        function makeAppInventoryModel() { return inventoryStandIn }
+        property var uninstallReview: ({ value: scene.review, rows: scene.reviewRows })
     }
 
     ModuleScreen {

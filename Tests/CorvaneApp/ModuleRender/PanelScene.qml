@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane.App
 
 // One module panel in a detail pane's width, loaded through the module screen's slot of `slotName`
-// over a stand-in view model whose panel publishers hold presentations the presenters built on
+// over stand-in screens' objects whose panel publishers hold presentations the presenters built on
 // fixed findings; the stand-in records the rows a panel hands back.
 Item {
     id: scene
@@ -43,7 +43,7 @@ Item {
         ModuleSlot {
             objectName: "panelSlot"
             name: scene.slotName
-            properties: ({ viewModel: model })
+            properties: ({ screens: model })
         }
     }
 }

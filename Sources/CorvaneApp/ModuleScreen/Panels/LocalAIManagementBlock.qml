@@ -5,16 +5,16 @@ import Corvane.UI
 // The local AI module's management panel, below the module's header and scan controls: provider
 // count, four statistics, the storage map, the ask-before-wipe queue, the provider tiles and, when
 // there are any, the review of command-line and editor caches. Everything shown comes from the
-// panel's publisher, which the view model makes for this view; the panel changes nothing itself.
+// panel's publisher, which the screens' objects make for this view; the panel changes nothing itself.
 ColumnLayout {
     id: root
     objectName: "localAIBlock"
 
-    // The central view model (or a stand-in with the same members in tests).
-    property var viewModel: null
+    // The screens' objects (`Screens`, or a stand-in with the same members in tests).
+    property var screens: null
     // Made once for this view; QML owns it. A stand-in without a panel shows nothing.
-    readonly property var panelModel: viewModel && typeof viewModel.makeLocalAIPanelModel === "function"
-                                      ? viewModel.makeLocalAIPanelModel() : null
+    readonly property var panelModel: screens && typeof screens.makeLocalAIPanelModel === "function"
+                                      ? screens.makeLocalAIPanelModel() : null
     readonly property var panel: panelModel ? panelModel.presentation : ({})
 
     spacing: 12

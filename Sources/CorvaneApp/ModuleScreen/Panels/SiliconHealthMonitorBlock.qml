@@ -4,15 +4,15 @@ import Corvane.UI
 
 // The swap-write monitor of the silicon-health screen: the header, the four swap figures (only
 // with a swap finding), then the reduction plan and the memory contributors side by side. Every
-// text, tone and enabled state comes from the view model's `siliconHealthPanel`; a row's quit
+// text, tone and enabled state comes from the screens' `siliconHealthPanel`; a row's quit
 // button hands its finding back by id, and the shell's row alert confirms before anything ends.
 ColumnLayout {
     id: block
     objectName: "siliconHealthMonitorBlock"
 
-    // The central view model (or a stand-in with `siliconHealthPanel` in tests).
-    property var viewModel: null
-    readonly property var panel: viewModel ? viewModel.siliconHealthPanel : null
+    // The screens' objects (`Screens`, or a stand-in with `siliconHealthPanel` in tests).
+    property var screens: null
+    readonly property var panel: screens ? screens.siliconHealthPanel : null
     readonly property var presentation: panel ? panel.presentation : ({})
     readonly property var rows: presentation.rows ?? []
 

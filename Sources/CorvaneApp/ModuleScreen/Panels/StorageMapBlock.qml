@@ -4,15 +4,15 @@ import Corvane.UI
 
 // The storage map's size preview below the interactive map: the header, then either the empty
 // state naming the scan that fills it, or a panel with the eight largest findings as one colour
-// bar over a colour-keyed list of names and sizes. Everything shown comes from the view model's
+// bar over a colour-keyed list of names and sizes. Everything shown comes from the screens'
 // `storageMapPreview`; the block issues no operation.
 ColumnLayout {
     id: block
     objectName: "storageMapBlock"
 
-    // The central view model (or a stand-in with `storageMapPreview` in tests).
-    property var viewModel: null
-    readonly property var presentation: viewModel && viewModel.storageMapPreview ? viewModel.storageMapPreview.presentation : ({})
+    // The screens' objects (`Screens`, or a stand-in with `storageMapPreview` in tests).
+    property var screens: null
+    readonly property var presentation: screens && screens.storageMapPreview ? screens.storageMapPreview.presentation : ({})
     readonly property var rows: presentation.rows ?? []
 
     Layout.fillWidth: true

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Model/AppUpdatePassThreads.hpp"
+#include "CorvaneApp/AppUpdateInstallSheet/AppUpdatePassThreads.hpp"
 
 #include <utility>
 

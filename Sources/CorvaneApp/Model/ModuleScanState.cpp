@@ -1,4 +1,4 @@
-#include "CorvaneApp/ModuleScreen/ModuleScanState.hpp"
+#include "CorvaneApp/Model/ModuleScanState.hpp"
 
 namespace corvane::app {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The threads of the update sheet's installer passes, owned by the view model rather than by the
-// sheet: a sheet that closes leaves its pass running (its result then changes nothing), while the
-// view model going away (the app quitting) asks every pass still running to stop and waits for
-// it. A stopped pass ends at its next step, or within about a second of a download; once it has
+// The threads of the update sheet's installer passes, owned by the screens' objects rather than by
+// one sheet's session: a sheet that closes leaves its pass running (its result then changes
+// nothing), while the owner going away (the app quitting) asks every pass still running to stop
+// and waits for it. A stopped pass ends at its next step, or within about a second of a download; once it has
 // begun replacing the installed app it runs to its end (AppUpdateInstaller).
 
 #include <atomic>

@@ -2,8 +2,9 @@
 
 // Where a module stands in the running scan, worked out once from the scan's published facts: the
 // four flags the module screen's hero, live card and results read, and which findings the screen
-// lists. Plain values in, plain values out; the publisher and the presenter share it so the list
-// the screen shows and the texts about it never disagree.
+// lists. Plain values in, plain values out; the view model (which lists the findings) and the
+// module screen's presenter share it so the list the screen shows and the texts about it never
+// disagree.
 
 #include <cstddef>
 #include <cstdint>
