@@ -36,17 +36,23 @@ include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/FolderLayers.cmake)
 
 # Unity builds: each engine folder, each test folder and the app's model library compile in batches
-# of sources joined into one translation unit. Most of a test file's compile time is code
-# generation for the templates it shares with its neighbours (GoogleTest, nlohmann/json, the
-# records' containers); in one batch they are generated once. A batch of 16 costs a quarter less
-# than two of 8 (CI builds on two processors, where fewer, larger batches lose no parallelism),
-# and an edit still rebuilds one batch. Names in a source's anonymous namespace must therefore be
-# unique within its folder (within the app's model library, across its folders).
+# of sources joined into one translation unit. Most of a source's compile time is code generation
+# for the templates it shares with its neighbours (nlohmann/json, the standard containers,
+# GoogleTest, the records' types); in one batch they are generated once. Batches of 48 cost a
+# fifth less than three of 16 (CI builds on two processors, where fewer, larger batches lose no
+# parallelism; the largest takes 1.4 GB), and an edit still rebuilds one batch. Names in a
+# source's anonymous namespace must therefore be unique within its folder (within the app's model
+# library, across its folders). BATCH_SIZE keeps a target whose sources do not yet have unique
+# names on smaller batches.
 option(CORVANE_UNITY "Compile engine and test folders in batches (unity builds)" ON)
-set(CORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(CORVANE_UNITY_BATCH_SIZE 48 CACHE STRING "Sources per unity batch")
 function(corvane_use_unity_build target)
+  cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
+  if(NOT ARG_BATCH_SIZE)
+    set(ARG_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+  endif()
   if(CORVANE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
   endif()
 endfunction()
 

@@ -8,6 +8,11 @@
 # Headers are listed in angle brackets so the generated cmake_pch.hxx holds no absolute path: a
 # fresh clone in another folder then hashes to the same ccache entries.
 #
+# CorvaneCore/Foundation/JsonInstances.hpp, the one header of the project's own here, declares the JSON
+# document type's code compiled once in CorvaneCoreFoundation: through these headers every source
+# calls it instead of generating its own copy (a test folder's batch compiles a sixth faster).
+# A target that takes one of these headers and reads or writes JSON links CorvaneCoreFoundation.
+#
 # -DCORVANE_PCH=OFF builds without them (to check that every file includes what it uses).
 
 option(CORVANE_PCH "Precompiled headers for the engine libraries and the test binaries" ON)
@@ -16,7 +21,7 @@ set(CORVANE_ENGINE_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstring> <filesystem> <functional>
   <map> <memory> <mutex> <optional> <set> <string> <string_view> <system_error> <unordered_map>
   <utility> <vector>
-  <nlohmann/json.hpp>)
+  <nlohmann/json.hpp> <CorvaneCore/Foundation/JsonInstances.hpp>)
 
 set(CORVANE_TEST_PCH_HEADERS ${CORVANE_ENGINE_PCH_HEADERS}
   <fstream> <future> <sstream> <thread>

@@ -15,38 +15,38 @@
 namespace corvane {
 namespace {
 
-using K = CorvaneStringKey;
+using Key = CorvaneStringKey;
 
 TEST(CorvaneStrings, EnglishTableHoldsEveryKeyInDeclarationOrder) {
     const auto& keys = allCorvaneStringKeys();
     ASSERT_EQ(keys.size(), 43u);
-    EXPECT_EQ(keys.front(), K::appName);
-    EXPECT_EQ(keys[25], K::moduleProtection);
-    EXPECT_EQ(keys.back(), K::permanentDeleteExplanation);
+    EXPECT_EQ(keys.front(), Key::appName);
+    EXPECT_EQ(keys[25], Key::moduleProtection);
+    EXPECT_EQ(keys.back(), Key::permanentDeleteExplanation);
 
     const auto& english = CorvaneStringTable::english();
     EXPECT_EQ(english.localeIdentifier, "en");
     EXPECT_EQ(english.strings.size(), 43u);
 
-    struct Case { K key; const char* text; };
+    struct Case { Key key; const char* text; };
     const std::vector<Case> samples{
-        {K::appName, "Corvane"},
-        {K::dashboard, "Ridev Edoz"},
-        {K::exclusionsAndIgnoreLists, "Exclusions and Ignore Lists"},
-        {K::requiresConfirmation, "Requires Confirmation"},
-        {K::moduleCleanup, "Cleanup"},
-        {K::moduleLocalAI, "Local AI"},
-        {K::sectionWorkspace, "Workspace"},
-        {K::moveToTrash, "Move to Trash"},
-        {K::malwareQuarantineExplanation,
+        {Key::appName, "Corvane"},
+        {Key::dashboard, "Ridev Edoz"},
+        {Key::exclusionsAndIgnoreLists, "Exclusions and Ignore Lists"},
+        {Key::requiresConfirmation, "Requires Confirmation"},
+        {Key::moduleCleanup, "Cleanup"},
+        {Key::moduleLocalAI, "Local AI"},
+        {Key::sectionWorkspace, "Workspace"},
+        {Key::moveToTrash, "Move to Trash"},
+        {Key::malwareQuarantineExplanation,
          "Corvane moves this item into quarantine so you can review or restore it later. It is not deleted."},
-        {K::cleanupSafetyExplanation,
+        {Key::cleanupSafetyExplanation,
          "Corvane selects only items it is confident are safe to remove. Everything else is kept for your review, "
          "and removed files go to the Trash so you can recover them."},
-        {K::highRiskExplanation,
+        {Key::highRiskExplanation,
          "This item can contain personal data such as prompts, workspace state, or private context. Corvane never "
          "removes it automatically and asks you to review it first."},
-        {K::permanentDeleteExplanation,
+        {Key::permanentDeleteExplanation,
          "This permanently deletes the item instead of moving it to the Trash. This cannot be undone."},
     };
     for (const auto& c : samples) EXPECT_EQ(english.value(c.key), c.text) << toString(c.key);
@@ -54,20 +54,20 @@ TEST(CorvaneStrings, EnglishTableHoldsEveryKeyInDeclarationOrder) {
 
 TEST(CorvaneStrings, EveryLocaleIsAnsweredInEnglish) {
     for (const char* identifier : {"fr_FR", "ja_JP", "", "de-DE", "xx_YY"}) {
-        EXPECT_EQ(CorvaneStrings::value(K::settings, identifier), "Settings") << identifier;
-        EXPECT_EQ(CorvaneStrings::value(K::runVellScan, identifier), "Run VellScan") << identifier;
+        EXPECT_EQ(CorvaneStrings::value(Key::settings, identifier), "Settings") << identifier;
+        EXPECT_EQ(CorvaneStrings::value(Key::runVellScan, identifier), "Run VellScan") << identifier;
         EXPECT_EQ(&CorvaneStrings::table(identifier), &CorvaneStringTable::english()) << identifier;
     }
 }
 
 TEST(CorvaneStrings, LookupFallsBackToEnglishThenToTheRawValue) {
-    const LocalizedStringTable german{"de_DE", {{K::appName, "Corvane DE"}, {K::settings, "   "}}};
-    EXPECT_EQ(german.value(K::appName), "Corvane DE");
-    EXPECT_EQ(german.value(K::settings), "   ");   // blank text is the table's own and is returned
-    EXPECT_EQ(german.value(K::tools), "Tools");
-    EXPECT_EQ(german.value(K::cleanSelected), "Clean Selected");
+    const LocalizedStringTable german{"de_DE", {{Key::appName, "Corvane DE"}, {Key::settings, "   "}}};
+    EXPECT_EQ(german.value(Key::appName), "Corvane DE");
+    EXPECT_EQ(german.value(Key::settings), "   ");   // blank text is the table's own and is returned
+    EXPECT_EQ(german.value(Key::tools), "Tools");
+    EXPECT_EQ(german.value(Key::cleanSelected), "Clean Selected");
 
-    EXPECT_EQ(LocalizedStringTable{}.value(K::moveToTrash), "Move to Trash");
+    EXPECT_EQ(LocalizedStringTable{}.value(Key::moveToTrash), "Move to Trash");
 }
 
 TEST(LocalizationValidator, ListsMissingAndBlankKeysInDeclarationOrder) {
@@ -79,17 +79,17 @@ TEST(LocalizationValidator, ListsMissingAndBlankKeysInDeclarationOrder) {
 
     const auto emptyReport = validator.validate(LocalizedStringTable{"ja_JP", {}});
     EXPECT_EQ(emptyReport.localeIdentifier, "ja_JP");
-    EXPECT_EQ(emptyReport.missingKeys, std::vector<K>(allCorvaneStringKeys().begin(), allCorvaneStringKeys().end()));
+    EXPECT_EQ(emptyReport.missingKeys, std::vector<Key>(allCorvaneStringKeys().begin(), allCorvaneStringKeys().end()));
     EXPECT_FALSE(emptyReport.isComplete());
 
     LocalizedStringTable partial = CorvaneStringTable::english();
     partial.localeIdentifier = "fr_FR";
-    partial.strings[K::settings] = "   ";
-    partial.strings[K::review] = "\n\u00a0";
-    partial.strings.erase(K::highRiskExplanation);
-    partial.strings[K::appName] = "";
+    partial.strings[Key::settings] = "   ";
+    partial.strings[Key::review] = "\n\u00a0";
+    partial.strings.erase(Key::highRiskExplanation);
+    partial.strings[Key::appName] = "";
     EXPECT_EQ(validator.validate(partial),
-              (LocalizationCoverageReport{"fr_FR", {K::appName, K::review, K::settings, K::highRiskExplanation}}));
+              (LocalizationCoverageReport{"fr_FR", {Key::appName, Key::review, Key::settings, Key::highRiskExplanation}}));
 }
 
 TEST(CorvaneStrings, ProtectionModuleTitleFollowsTheEdition) {
@@ -104,8 +104,8 @@ TEST(CorvaneStrings, ProtectionModuleTitleFollowsTheEdition) {
     };
     for (const auto& c : cases) {
         const auto table = CorvaneStringTable::makeEnglish(CorvaneDistributionPolicy(c.channel));
-        EXPECT_EQ(table.value(K::moduleProtection), c.expected) << c.channel.value_or("<absent>");
-        EXPECT_EQ(table.value(K::privacy), "Privacy");
+        EXPECT_EQ(table.value(Key::moduleProtection), c.expected) << c.channel.value_or("<absent>");
+        EXPECT_EQ(table.value(Key::privacy), "Privacy");
     }
 }
 
@@ -129,22 +129,22 @@ TEST(CorvaneStrings, ProtectionModuleTitleReadFromAnInfoPlist) {
     for (const auto& c : cases) {
         const InfoPlistDistributionChannelSource source(plist("Info" + std::to_string(index++) + ".plist", c.body));
         const auto table = CorvaneStringTable::makeEnglish(CorvaneDistributionPolicy::fromSource(source));
-        EXPECT_EQ(table.value(K::moduleProtection), c.expected) << c.body;
+        EXPECT_EQ(table.value(Key::moduleProtection), c.expected) << c.body;
     }
 }
 
 TEST(CorvaneStringKey, RawValuesMatchExactly) {
-    EXPECT_EQ(parseCorvaneStringKey("moveToTrash"), K::moveToTrash);
-    EXPECT_EQ(toString(K::moduleLocalAI), "moduleLocalAI");
+    EXPECT_EQ(parseCorvaneStringKey("moveToTrash"), Key::moveToTrash);
+    EXPECT_EQ(toString(Key::moduleLocalAI), "moduleLocalAI");
     for (const char* text : {"MoveToTrash", "movetotrash", " moveToTrash", "", "unknownKey"}) {
         EXPECT_FALSE(parseCorvaneStringKey(text)) << text;
-        EXPECT_THROW(nlohmann::json(text).get<K>(), CorvaneError) << text;
+        EXPECT_THROW(nlohmann::json(text).get<Key>(), CorvaneError) << text;
     }
-    for (K key : allCorvaneStringKeys()) EXPECT_EQ(parseCorvaneStringKey(toString(key)), key);
+    for (Key key : allCorvaneStringKeys()) EXPECT_EQ(parseCorvaneStringKey(toString(key)), key);
 }
 
 TEST(LocalizedStringTable, JsonAlternatesKeysAndTexts) {
-    const LocalizedStringTable table{"de_DE", {{K::settings, "Einstellungen"}, {K::appName, "Corvane"}}};
+    const LocalizedStringTable table{"de_DE", {{Key::settings, "Einstellungen"}, {Key::appName, "Corvane"}}};
     const nlohmann::json json = table;
     EXPECT_EQ(json, nlohmann::json::parse(
                         R"({"localeIdentifier":"de_DE","strings":["appName","Corvane","settings","Einstellungen"]})"));
@@ -165,12 +165,12 @@ TEST(LocalizedStringTable, JsonAlternatesKeysAndTexts) {
     // A repeated key keeps its last text.
     EXPECT_EQ(nlohmann::json::parse(R"({"localeIdentifier":"de","strings":["scan","a","scan","b"]})")
                   .get<LocalizedStringTable>()
-                  .value(K::scan),
+                  .value(Key::scan),
               "b");
 }
 
 TEST(LocalizationCoverageReport, JsonRoundTrip) {
-    const LocalizationCoverageReport report{"fr_FR", {K::appName, K::highRiskExplanation}};
+    const LocalizationCoverageReport report{"fr_FR", {Key::appName, Key::highRiskExplanation}};
     const nlohmann::json json = report;
     EXPECT_EQ(json, nlohmann::json::parse(
                         R"({"localeIdentifier":"fr_FR","missingKeys":["appName","highRiskExplanation"]})"));

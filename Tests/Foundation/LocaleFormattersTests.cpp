@@ -17,10 +17,10 @@ namespace {
 
 using testing::ScopedEnvironment;
 
-struct SizeCase { int64_t bytes; const char* enUS; const char* deDE; };
+struct FileSizeCase { int64_t bytes; const char* enUS; const char* deDE; };
 
 TEST(FormatFileSize, FileStyleFixtureTable) {
-    const std::vector<SizeCase> cases{
+    const std::vector<FileSizeCase> cases{
         {0, "Zero KB", "Zero KB"},
         {1, "1 byte", "1 byte"},
         {2, "2 bytes", "2 bytes"},

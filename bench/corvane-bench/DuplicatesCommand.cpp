@@ -125,7 +125,7 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool registered = registerCommand("duplicates", "DIR... [--threads N]", runDuplicatesCommand);
+const bool duplicatesRegistered = registerCommand("duplicates", "DIR... [--threads N]", runDuplicatesCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -42,7 +42,7 @@ int runFilesCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool registered = registerCommand("files", "--home DIR --depth quick|balanced|deep", runFilesCommand);
+const bool filesRegistered = registerCommand("files", "--home DIR --depth quick|balanced|deep", runFilesCommand);
 
 } // namespace
 } // namespace corvane::bench

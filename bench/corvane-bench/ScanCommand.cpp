@@ -179,7 +179,7 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool registered = registerCommand("scan", usage, runScanCommand);
+const bool scanRegistered = registerCommand("scan", usage, runScanCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -82,7 +82,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool registered = registerCommand("similar", "DIR", runSimilarCommand);
+const bool similarRegistered = registerCommand("similar", "DIR", runSimilarCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -564,7 +564,7 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool registered = registerCommand("similar-set", "--out DIR [--bases N] [--seed S] [--threads T]", runSimilarSet);
+const bool similarSetRegistered = registerCommand("similar-set", "--out DIR [--bases N] [--seed S] [--threads T]", runSimilarSet);
 
 } // namespace
 } // namespace corvane::bench

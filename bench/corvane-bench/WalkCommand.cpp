@@ -26,7 +26,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // Processor time (user and system) of this process: on a busy machine it shows a walk's own cost,
 // which its wall time hides under everyone else's.
-double processorSeconds() {
+double walkProcessorSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
@@ -52,10 +52,10 @@ int runWalk(const std::vector<std::string>& arguments) {
         return 2;
     }
     auto start = Clock::now();
-    double processorStart = processorSeconds();
+    double processorStart = walkProcessorSeconds();
     const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
     const double listSeconds = secondsSince(start);
-    const double listProcessorSeconds = processorSeconds() - processorStart;
+    const double listProcessorSeconds = walkProcessorSeconds() - processorStart;
     std::int64_t allocated = 0;
     std::int64_t logical = 0;
     for (const auto& file : files) {
@@ -65,10 +65,10 @@ int runWalk(const std::vector<std::string>& arguments) {
 
     // The measuring walk counts files one level below where it meets them: one more level.
     start = Clock::now();
-    processorStart = processorSeconds();
+    processorStart = walkProcessorSeconds();
     const std::int64_t measured = fsu::directorySize(parsed.folder, parsed.depth + 1);
     const double measureSeconds = secondsSince(start);
-    const double measureProcessorSeconds = processorSeconds() - processorStart;
+    const double measureProcessorSeconds = walkProcessorSeconds() - processorStart;
 
     const auto count = static_cast<double>(files.size());
     nlohmann::json result = {
