@@ -186,7 +186,9 @@ endfunction()
 # off for these tests only: the X client libraries and the software OpenGL driver keep one-time
 # allocations (the driver's from JIT-compiled code without frame pointers) that no suppression can
 # tell apart by stack; address and undefined-behaviour checks stay on. QUICK adds what every Qt
-# Quick scene needs to render the same everywhere: reduced motion and software OpenGL.
+# Quick scene needs to render the same everywhere: reduced motion and software OpenGL, rasterized
+# on the rendering thread (LP_NUM_THREADS=0: the same pixels for about two thirds of the processor
+# time of the driver's one thread per processor, whose hand-offs cost more than the small frames).
 function(corvane_display_test target)
   cmake_parse_arguments(ARG "QUICK" "SCREEN" "ENVIRONMENT" ${ARGN})
   find_program(XVFB_RUN xvfb-run)
@@ -199,7 +201,8 @@ function(corvane_display_test target)
   endif()
   list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   if(ARG_QUICK)
-    list(APPEND environment CORVANE_REDUCE_MOTION=1 LIBGL_ALWAYS_SOFTWARE=1 QSG_RHI_BACKEND=opengl QT_QUICK_BACKEND=)
+    list(APPEND environment CORVANE_REDUCE_MOTION=1 LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 QSG_RHI_BACKEND=opengl
+      QT_QUICK_BACKEND=)
   endif()
   list(APPEND environment ${ARG_ENVIRONMENT} ${CORVANE_TEST_ENVIRONMENT})
   corvane_register_test(${target} COMMAND ${command} ENVIRONMENT ${environment})
