@@ -17,7 +17,7 @@
 namespace corvane::ui {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString themeText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::optional<bool> environmentSwitch(const char* name) {
     const QByteArray value = qgetenv(name);
@@ -82,7 +82,7 @@ Theme::Theme(QObject* parent)
     installMaskedTextAccessibility();
 }
 
-QString Theme::appearance() const { return qs(toString(appearance_)); }
+QString Theme::appearance() const { return themeText(toString(appearance_)); }
 
 void Theme::setAppearance(const QString& rawValue) {
     const auto parsed = parseCorvaneAppearance(rawValue.toStdString());
@@ -140,7 +140,7 @@ void Theme::setIncreasedContrast(bool on) {
 void Theme::fillColorMaps() {
     const auto fill = [this](TokenMap* map, ColorGroup group) {
         for (const auto& token : colorTokens(group)) {
-            map->insert(qs(token.name), toQColor(token.color.resolved(scheme_)));
+            map->insert(themeText(token.name), toQColor(token.color.resolved(scheme_)));
         }
     };
     fill(palette_, ColorGroup::palette);
@@ -152,12 +152,12 @@ void Theme::fillColorMaps() {
         return QVariantMap{
             {QStringLiteral("accent"), toQColor(style.accent.resolved(scheme_))},
             {QStringLiteral("accentSecondary"), toQColor(style.accentSecondary.resolved(scheme_))},
-            {QStringLiteral("surfaceIcon"), qs(style.surfaceIcon)},
-            {QStringLiteral("sidebarIcon"), qs(style.sidebarIcon)},
+            {QStringLiteral("surfaceIcon"), themeText(style.surfaceIcon)},
+            {QStringLiteral("sidebarIcon"), themeText(style.sidebarIcon)},
         };
     };
     for (std::string_view module : knownModuleRawValues()) {
-        modules_->insert(qs(module), styleMap(module));
+        modules_->insert(themeText(module), styleMap(module));
     }
     // What an area without a style of its own looks like.
     modules_->insert(QStringLiteral("fallback"), styleMap(""));
@@ -165,16 +165,16 @@ void Theme::fillColorMaps() {
 
 void Theme::fillConstantMaps() {
     for (const auto& token : spaceTokens()) {
-        space_->insert(qs(token.name), token.points);
+        space_->insert(themeText(token.name), token.points);
     }
     for (const auto& token : radiusTokens()) {
-        radius_->insert(qs(token.name), token.points);
+        radius_->insert(themeText(token.name), token.points);
     }
     for (const auto& style : textStyles()) {
-        typo_->insert(qs(style.name), makeFont(style));
+        typo_->insert(themeText(style.name), makeFont(style));
     }
     for (const auto& token : colorTokens(ColorGroup::palette)) {
-        hero_->insert(qs(token.name), toQColor(onHero(token.color)));
+        hero_->insert(themeText(token.name), toQColor(onHero(token.color)));
     }
 }
 
@@ -210,9 +210,9 @@ QVariantList Theme::appearances() const {
     QVariantList list;
     for (CorvaneAppearance appearance : allCorvaneAppearances()) {
         list.append(QVariantMap{
-            {QStringLiteral("rawValue"), qs(toString(appearance))},
-            {QStringLiteral("title"), qs(title(appearance))},
-            {QStringLiteral("symbol"), qs(symbol(appearance))},
+            {QStringLiteral("rawValue"), themeText(toString(appearance))},
+            {QStringLiteral("title"), themeText(title(appearance))},
+            {QStringLiteral("symbol"), themeText(symbol(appearance))},
         });
     }
     return list;
