@@ -9,7 +9,8 @@
 # fresh clone in another folder then hashes to the same ccache entries.
 #
 # CorvaneCore/Foundation/JsonInstances.hpp, the one header of the project's own here, declares the JSON
-# document type's code compiled once in CorvaneCoreFoundation: through these headers every source
+# document type's code compiled once in CorvaneCoreFoundation (it follows <nlohmann/json.hpp>, whose
+# definitions the declarations need): through these headers every source
 # calls it instead of generating its own copy (a test folder's batch compiles a sixth faster).
 # A target that takes one of these headers and reads or writes JSON links CorvaneCoreFoundation.
 #

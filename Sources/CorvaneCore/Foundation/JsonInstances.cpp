@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "CorvaneCore/Foundation/JsonInstances.hpp"
 
 template class nlohmann::basic_json<>;
