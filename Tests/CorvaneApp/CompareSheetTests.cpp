@@ -299,13 +299,13 @@ TEST_F(CompareSheetViewModelTest, MoveToTrashHandsAPlanToTheBatchConfirmationAnd
         files.push_back(file);
     }
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
+    const AppScreens screens(*model);
     model->openSimilarImageCompare(images);
     ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::workflowChanged,
                         [&] { return model->pendingSimilarImageCompare() != nullptr; }));
-    auto* session = qobject_cast<SimilarImageCompareController*>(beside.screens.reviews().compareSession());
+    auto* session = qobject_cast<SimilarImageCompareController*>(screens.reviews().compareSession());
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(beside.screens.reviews().compareSession(), session) << "one object per comparison";
+    EXPECT_EQ(screens.reviews().compareSession(), session) << "one object per comparison";
     const auto compare = model->pendingSimilarImageCompare();
     const auto plan = compare->confirmDeletion(FileRemovalAction::moveToTrash);
     ASSERT_TRUE(plan);
@@ -325,7 +325,7 @@ TEST_F(CompareSheetViewModelTest, MoveToTrashHandsAPlanToTheBatchConfirmationAnd
     for (const auto& candidate : model->pendingBatchActionRequest()->candidates) paths.push_back(candidate.path.value_or(""));
     EXPECT_EQ(paths.size(), 2u);
     for (const auto& file : files) EXPECT_TRUE(fs::exists(file)) << file;
-    EXPECT_EQ(beside.screens.reviews().compareSession(), nullptr) << "the sheet's object ends with the comparison";
+    EXPECT_EQ(screens.reviews().compareSession(), nullptr) << "the sheet's object ends with the comparison";
 }
 
 } // namespace

@@ -68,8 +68,7 @@ struct DashboardViewModelTest : ::testing::Test {
 
 TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     QVariantMap dashboard = screens.dashboard();
     EXPECT_EQ(dashboard.value("headline").toString(), "Ready for a first scan.");
     EXPECT_EQ(dashboard.value("heroEyebrow").toString(), "RIDEV EDOZ");
@@ -103,8 +102,8 @@ TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
 
 TEST_F(DashboardViewModelTest, AnnouncesABurstOfChangesOnce) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    QSignalSpy spy(&beside.screens, &AppScreens::dashboardChanged);
+    const AppScreens screens(*model);
+    QSignalSpy spy(&screens, &AppScreens::dashboardChanged);
     emit model->reportChanged();
     emit model->healthChanged();
     emit model->settingsChanged();
@@ -119,11 +118,11 @@ TEST_F(DashboardViewModelTest, AnnouncesABurstOfChangesOnce) {
 
 TEST_F(DashboardViewModelTest, SettingsChangesReachTheStatusPanel) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
+    const AppScreens screens(*model);
     model->setVellScanDepth(VellScanDepth::deep);
-    EXPECT_EQ(beside.screens.dashboardPublisher().presentation().statusTiles[1].value, "Deep");
+    EXPECT_EQ(screens.dashboardPublisher().presentation().statusTiles[1].value, "Deep");
     model->setVellScanDepth(VellScanDepth::balanced);
-    EXPECT_EQ(beside.screens.dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
+    EXPECT_EQ(screens.dashboardPublisher().presentation().statusTiles[1].value, "Balanced");
 }
 
 TEST_F(DashboardViewModelTest, TheProtectionTileReadsTheDatabaseCardsOfTheViewModel) {
@@ -140,9 +139,9 @@ TEST_F(DashboardViewModelTest, TheProtectionTileReadsTheDatabaseCardsOfTheViewMo
         SCOPED_TRACE(c.label);
         const Date day = issued + std::chrono::hours(24 * c.daysAfterIssue);
         auto model = makeModel([day] { return day; });
-        const vmtest::ScreensBeside beside(*model, home.path());
+        const AppScreens screens(*model);
         ASSERT_EQ(model->databaseStatusCards().size(), 2u);
-        const auto& tile = beside.screens.dashboardPublisher().presentation().statusTiles[2];
+        const auto& tile = screens.dashboardPublisher().presentation().statusTiles[2];
         EXPECT_EQ(tile.label, "Protection");
         EXPECT_EQ(tile.value, c.value);
     }

@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "CorvaneApp/Composition/AppScreens.hpp"
-#include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanelPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/StorageMapPreviewPresenter.hpp"
@@ -354,8 +353,7 @@ struct ModulePanelsViewModelTest : vmtest::OperationsFixture {
 TEST_F(ModulePanelsViewModelTest, PanelsFollowTheScanAndQuitAsksForConfirmation) {
     auto model = makeModel();
     // The screens' objects beside the view model, as the program builds them.
-    AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(CorvanePaths(home.path()))), std::nullopt);
-    AppScreens screens(*model, preferences);
+    AppScreens screens(*model);
     auto* silicon = qobject_cast<ModulePanelPublisher*>(screens.siliconHealthPanelObject());
     auto* preview = qobject_cast<ModulePanelPublisher*>(screens.storageMapPreviewObject());
     ASSERT_NE(silicon, nullptr);

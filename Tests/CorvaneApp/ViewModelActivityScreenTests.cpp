@@ -46,8 +46,7 @@ struct ActivityScreenRoadTest : vmtest::OperationsFixture {
 TEST_F(ActivityScreenRoadTest, DismissMovesTheCardToTheDismissedListAndRecordsIt) {
     recordTenRecommendations();
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     const auto before = screens.activityScreen().presentation().recommendations;
     ASSERT_EQ(before.trailing, "10 active");
     ASSERT_EQ(before.cards.size(), 8u);
@@ -81,8 +80,7 @@ TEST_F(ActivityScreenRoadTest, DismissMovesTheCardToTheDismissedListAndRecordsIt
 TEST_F(ActivityScreenRoadTest, ADismissalThatCannotBeWrittenLeavesTheCard) {
     recordTenRecommendations();
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     const auto ids = cardIDs(screens);
     const auto events = model->activityEvents();
     // The log's lock sidecar cannot be opened, so no write can happen (this holds for root too).
@@ -97,8 +95,7 @@ TEST_F(ActivityScreenRoadTest, ADismissalThatCannotBeWrittenLeavesTheCard) {
 
 TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     const auto file = CorvanePaths(home.path()).activityExportURL();
     EXPECT_EQ(file.filename(), "Corvane-activity-export.json");
     ASSERT_TRUE(model->exportActivityAndReveal());
@@ -120,8 +117,7 @@ TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
 
 TEST_F(ActivityScreenRoadTest, ThePresentationFollowsTheLogAndAnnouncesOnce) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     int announcements = 0;
     QObject::connect(&screens.activityScreen(), &ActivityScreenPublisher::changed, [&] { ++announcements; });
     const auto before = screens.activityScreen().presentation().events.size();

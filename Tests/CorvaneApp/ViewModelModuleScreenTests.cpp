@@ -22,8 +22,7 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
     trashItem.safety = SafetyClassification::reviewRecommended;
     scanner->set({cacheFinding("a", 1000), cacheFinding("b", 2000), trashItem});
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     ASSERT_TRUE(scan(*model));
     model->setSelectedModule(CorvaneModule::clean);
     const auto& publisher = screens.moduleScreenPublisher();
@@ -62,8 +61,7 @@ TEST_F(ModuleScreenModelTest, ToolScopeNarrowsTheScreenUntilItIsLeft) {
 
 TEST_F(ModuleScreenModelTest, PublishedValueFollowsTheSelectedModule) {
     auto model = makeModel();
-    const vmtest::ScreensBeside beside(*model, home.path());
-    const auto& screens = beside.screens;
+    const AppScreens screens(*model);
     model->setSelectedModule(CorvaneModule::tune);
     EXPECT_EQ(screens.moduleScreen().value(QStringLiteral("title")).toString(), "Tune");
     EXPECT_EQ(screens.moduleScreen().value(QStringLiteral("page")).toString(), "surface");

@@ -23,17 +23,6 @@
 
 namespace corvane::app::vmtest {
 
-// The screens' objects beside a view model, as the program builds them, over preferences kept in
-// `home`. Declare it after the view model: it must go first.
-struct ScreensBeside {
-    ScreensBeside(CorvaneViewModel& model, const std::filesystem::path& home)
-        : preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(CorvanePaths(home))), std::nullopt),
-          screens(model, preferences) {}
-
-    AppPreferences preferences;
-    AppScreens screens;
-};
-
 // Reports exactly the findings it is given, for the clean module.
 class OperationsScriptedScanner final : public VellScanModuleScanning {
 public:

@@ -17,8 +17,8 @@ struct ViewModelReviewsTest : OperationsFixture {};
 
 TEST_F(ViewModelReviewsTest, ReportIndexPagesAndPanelFollowTheScan) {
     auto model = makeModel();
-    const ScreensBeside beside(*model, home.path());
-    auto& reviews = beside.screens.reviews();
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
     EXPECT_EQ(reviews.index(QStringLiteral("report"))->size(), 0U);
     EXPECT_EQ(reviews.vellScanPresentation().statusText, "Ready");
     EXPECT_EQ(reviews.vellScanPresentation().below, "coverage");
@@ -81,8 +81,8 @@ TEST_F(ViewModelReviewsTest, RowOperationsActOnTheListedCandidate) {
     revealOnly.safety = SafetyClassification::reviewRecommended;
     scanner->set({manual, revealOnly});
     ASSERT_TRUE(scan(*model));
-    const ScreensBeside beside(*model, home.path());
-    auto& reviews = beside.screens.reviews();
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
     const auto index = reviews.index(QStringLiteral("report"));
 
     // A confirm row only holds its candidate for the root view's alert.
@@ -110,8 +110,8 @@ TEST_F(ViewModelReviewsTest, CompareAlertDismissalClearsOnlyTheMessage) {
     second.metadata["perceptualHash"] = "ff00";
     scanner->set({first, second});
     ASSERT_TRUE(scan(*model));
-    const ScreensBeside beside(*model, home.path());
-    auto& reviews = beside.screens.reviews();
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
     const auto page = reviews.resultsPage(QStringLiteral("report"), 30, 8, 30);
     EXPECT_TRUE(page.value(QStringLiteral("rows")).toList().front().toMap().value(QStringLiteral("compareShown")).toBool());
     // The images are gone from disk since the scan: the view model says so in the compare message.
@@ -130,8 +130,8 @@ TEST_F(ViewModelReviewsTest, CompareAlertDismissalClearsOnlyTheMessage) {
 // a caller still holds stays whole, and the publisher serves the new report's lists.
 TEST_F(ViewModelReviewsTest, ANewReportLetsGoOfTheLastReportsLists) {
     auto model = makeModel();
-    const ScreensBeside beside(*model, home.path());
-    auto& reviews = beside.screens.reviews();
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
     scanner->set({cacheFinding("old-a.cache"), cacheFinding("old-b.cache")});
     ASSERT_TRUE(scan(*model));
     const std::weak_ptr<const ResultsIndex> oldReport = reviews.index(QStringLiteral("report"));

@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "CorvaneApp/Composition/AppScreens.hpp"
-#include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
@@ -193,8 +192,7 @@ int main(int argc, char** argv) {
     }
     CorvaneViewModel model(std::move(context));
     // The screens' objects as the program builds them: they follow the scan and derive from its report too.
-    AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(CorvanePaths(stores.path()))), std::nullopt);
-    AppScreens screens(model, preferences);
+    AppScreens screens(model);
     ShellModel shell(model, {});
 
     // What the window's bindings read on every change.

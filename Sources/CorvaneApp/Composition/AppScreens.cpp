@@ -23,8 +23,7 @@
 
 namespace corvane::app {
 
-AppScreens::AppScreens(CorvaneViewModel& model, AppPreferences& preferences, QObject* parent)
-    : QObject(parent), model_(model), preferences_(preferences) {
+AppScreens::AppScreens(CorvaneViewModel& model, QObject* parent) : QObject(parent), model_(model) {
     // ---- The dashboard, the VellScan and review views, the module screen, the activity screen
     dashboard_ = new DashboardPublisher(model, this);
     connect(dashboard_, &DashboardPublisher::changed, this, &AppScreens::dashboardChanged);

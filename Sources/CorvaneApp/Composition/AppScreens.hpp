@@ -11,7 +11,6 @@
 namespace corvane::app {
 
 class ActivityScreenPublisher;
-class AppPreferences;
 class AppUpdateInstallSessions;
 class CloudConnectionsViewModel;
 class CorvaneViewModel;
@@ -35,7 +34,7 @@ class AppScreens final : public QObject {
     Q_PROPERTY(QObject* activityScreen READ activityScreenObject CONSTANT)
 
 public:
-    AppScreens(CorvaneViewModel& model, AppPreferences& preferences, QObject* parent = nullptr);
+    explicit AppScreens(CorvaneViewModel& model, QObject* parent = nullptr);
     ~AppScreens() override;
     AppScreens(const AppScreens&) = delete;
     AppScreens& operator=(const AppScreens&) = delete;
@@ -59,7 +58,6 @@ signals:
 
 private:
     CorvaneViewModel& model_;
-    AppPreferences& preferences_;
 
     // ---- The dashboard, the VellScan and review views, the module screen, the activity screen (child objects)
     // The dashboard (DashboardScreen/).

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     AppPreferences preferences(UserDefaultsStore(UserDefaultsStore::defaultURL(context.paths)),
                                environmentValue(environment, "CORVANE_FORCE_APPEARANCE"));
     model.reportPreferenceWriteFailures(preferences);
-    AppScreens screens(model, preferences);
+    AppScreens screens(model);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -125,7 +125,7 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     preferences_ = std::make_unique<AppPreferences>(defaults, std::nullopt);
     model_->reportPreferenceWriteFailures(*preferences_); // as the program does
     shell_ = std::make_unique<ShellModel>(*model_, options.environment);
-    screens_ = std::make_unique<AppScreens>(*model_, *preferences_);
+    screens_ = std::make_unique<AppScreens>(*model_);
 
     gScreenStage = this;
     registerScreenSingletons();
