@@ -40,10 +40,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/FolderLayers.cmake)
 # for the templates it shares with its neighbours (nlohmann/json, the standard containers,
 # GoogleTest, the records' types); in one batch they are generated once. Batches of 48 cost a
 # fifth less than three of 16 (CI builds on two processors, where fewer, larger batches lose no
-# parallelism; the largest takes 1.4 GB), and an edit still rebuilds one batch. Names in a
+# parallelism; the largest takes 2 GB), and an edit still rebuilds one batch. Names in a
 # source's anonymous namespace must therefore be unique within its folder (within the app's model
-# library, across its folders). BATCH_SIZE keeps a target whose sources do not yet have unique
-# names on smaller batches.
+# library, across its folders). BATCH_SIZE gives a target whose sources are heavy to compile smaller
+# batches, to bound the memory one compile takes.
 option(CORVANE_UNITY "Compile engine and test folders in batches (unity builds)" ON)
 set(CORVANE_UNITY_BATCH_SIZE 48 CACHE STRING "Sources per unity batch")
 function(corvane_use_unity_build target)

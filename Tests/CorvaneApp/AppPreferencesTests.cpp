@@ -12,7 +12,7 @@ namespace corvane::app {
 namespace {
 
 struct AppPreferencesTest : ::testing::Test {
-    testing::TempDir home;
+    corvane::testing::TempDir home;
     UserDefaultsStore store{UserDefaultsStore::defaultURL(CorvanePaths(home.path()))};
 };
 

@@ -17,9 +17,9 @@ namespace {
 #ifdef CORVANE_APP_EXECUTABLE
 
 struct AppProgramTest : ::testing::Test {
-    testing::TempDir home;
-    testing::TempDir runtime;
-    testing::TempDir snapshots;
+    corvane::testing::TempDir home;
+    corvane::testing::TempDir runtime;
+    corvane::testing::TempDir snapshots;
 
     QProcessEnvironment programEnvironment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

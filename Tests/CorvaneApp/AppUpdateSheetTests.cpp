@@ -27,12 +27,12 @@
 namespace corvane::app {
 namespace {
 
-using Phase = AppUpdateSheetPhase;
+using SheetPhase = AppUpdateSheetPhase;
 using Step = AppUpdateVerificationStep;
 using StepState = AppUpdateStepState;
 using P = AppUpdateInstallPhase;
-using Status = AppUpdateVerificationStatus;
-using Outcome = AppUpdateInstallOutcome;
+using VerificationStatus = AppUpdateVerificationStatus;
+using InstallOutcome = AppUpdateInstallOutcome;
 
 AppUpdateInstallRequest sheetRequest(const std::string& packageURL = "https://updates.example/Example-2.1.zip",
                                      const std::filesystem::path& destination = "/Applications/Example.app") {
@@ -45,7 +45,7 @@ AppUpdateInstallRequest sheetRequest(const std::string& packageURL = "https://up
     return request;
 }
 
-AppUpdateInstallResult sheetResult(Outcome outcome, std::string message = {},
+AppUpdateInstallResult sheetResult(InstallOutcome outcome, std::string message = {},
                                    std::vector<AppUpdateVerificationResult> verification = {}) {
     AppUpdateInstallResult result;
     result.outcome = outcome;
@@ -55,10 +55,10 @@ AppUpdateInstallResult sheetResult(Outcome outcome, std::string message = {},
 }
 
 std::vector<AppUpdateVerificationResult> allPassed() {
-    return {{Step::hash, Status::passed, "Checksum matches."},
-            {Step::manifestSignature, Status::passed, "Signature valid."},
-            {Step::codeSignature, Status::passed, "Signed."},
-            {Step::notarization, Status::passed, "Notarized."}};
+    return {{Step::hash, VerificationStatus::passed, "Checksum matches."},
+            {Step::manifestSignature, VerificationStatus::passed, "Signature valid."},
+            {Step::codeSignature, VerificationStatus::passed, "Signed."},
+            {Step::notarization, VerificationStatus::passed, "Notarized."}};
 }
 
 // Plays the events and result scripted for each call in turn, recording (dryRun, confirmed). A
@@ -82,10 +82,10 @@ public:
         while (!condition_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !held; })) {
             if (stopRequested && stopRequested()) {
                 stopped_ = true;
-                return sheetResult(Outcome::failed, AppUpdateInstaller::stoppedMessage);
+                return sheetResult(InstallOutcome::failed, AppUpdateInstaller::stoppedMessage);
             }
         }
-        const Pass pass = index < passes.size() ? passes[index] : Pass{{}, sheetResult(Outcome::failed, "No script.")};
+        const Pass pass = index < passes.size() ? passes[index] : Pass{{}, sheetResult(InstallOutcome::failed, "No script.")};
         lock.unlock();
         for (const auto& event : pass.events) progress(event);
         return pass.result;
@@ -149,13 +149,13 @@ TEST(AppUpdateSheetStateTest, ProgressEventsSetTheStatusLineAndOnlyDownloadsMove
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(toString(c.phase)));
         AppUpdateInstallSheetState state;
-        state.phase = Phase::verifying;
+        state.phase = SheetPhase::verifying;
         state.downloadFraction = 0.3;
         state.statusMessage = "before";
         state.handle(AppUpdateInstallProgress(c.phase, c.fraction, "Installer words."));
         EXPECT_EQ(state.statusMessage, c.status);
         EXPECT_DOUBLE_EQ(state.downloadFraction, c.bar);
-        EXPECT_EQ(state.phase, Phase::verifying) << "no event changes the phase";
+        EXPECT_EQ(state.phase, SheetPhase::verifying) << "no event changes the phase";
         for (const auto step : allAppUpdateVerificationSteps()) {
             EXPECT_EQ(state.stepState(step), c.running == step ? StepState::running : StepState::pending);
         }
@@ -180,12 +180,12 @@ TEST(AppUpdateSheetStateTest, ResultsSetRowsAndPhaseAndTheGuardsAllowEachPassOnc
     EXPECT_FALSE(state.beginVerificationPass());
     EXPECT_EQ(state.statusMessage, "Downloading and verifying\u2026");
     state.handle(AppUpdateInstallProgress(P::verifyingCodeSignature, 1, ""));
-    state.apply(sheetResult(Outcome::failed, "Manifest bad.",
-                            {{Step::hash, Status::skipped, "Not started."},
-                             {Step::manifestSignature, Status::failed, "Bad signature."},
-                             {Step::codeSignature, Status::pending, "Not reached."},
-                             {Step::notarization, Status::passed, "Fine."}}));
-    EXPECT_EQ(state.phase, Phase::failed);
+    state.apply(sheetResult(InstallOutcome::failed, "Manifest bad.",
+                            {{Step::hash, VerificationStatus::skipped, "Not started."},
+                             {Step::manifestSignature, VerificationStatus::failed, "Bad signature."},
+                             {Step::codeSignature, VerificationStatus::pending, "Not reached."},
+                             {Step::notarization, VerificationStatus::passed, "Fine."}}));
+    EXPECT_EQ(state.phase, SheetPhase::failed);
     EXPECT_EQ(state.phaseText, "Manifest bad.");
     EXPECT_EQ(state.stepState(Step::hash), StepState::pending);
     EXPECT_EQ(state.stepState(Step::manifestSignature), StepState::failed);
@@ -197,8 +197,8 @@ TEST(AppUpdateSheetStateTest, ResultsSetRowsAndPhaseAndTheGuardsAllowEachPassOnc
     AppUpdateInstallSheetState ready;
     ready.beginVerificationPass();
     ready.handle(AppUpdateInstallProgress(P::downloading, 0.6, ""));
-    ready.apply(sheetResult(Outcome::dryRunComplete, "ignored", allPassed()));
-    EXPECT_EQ(ready.phase, Phase::readyToInstall);
+    ready.apply(sheetResult(InstallOutcome::dryRunComplete, "ignored", allPassed()));
+    EXPECT_EQ(ready.phase, SheetPhase::readyToInstall);
     ASSERT_TRUE(ready.beginConfirmedInstall("2.1"));
     EXPECT_FALSE(ready.beginConfirmedInstall("2.1"));
     EXPECT_EQ(ready.downloadFraction, 0);
@@ -206,9 +206,9 @@ TEST(AppUpdateSheetStateTest, ResultsSetRowsAndPhaseAndTheGuardsAllowEachPassOnc
     EXPECT_TRUE(ready.stepMessages.empty());
     for (const auto step : allAppUpdateVerificationSteps()) EXPECT_EQ(ready.stepState(step), StepState::pending);
 
-    auto installed = sheetResult(Outcome::installed, "", allPassed());
+    auto installed = sheetResult(InstallOutcome::installed, "", allPassed());
     ready.apply(installed);
-    EXPECT_EQ(ready.phase, Phase::installed);
+    EXPECT_EQ(ready.phase, SheetPhase::installed);
     EXPECT_EQ(ready.downloadFraction, 1);
     EXPECT_EQ(ready.statusMessage, "Update installed.");
     EXPECT_FALSE(ready.backupPath);
@@ -227,7 +227,7 @@ TEST(AppUpdateSheetPresenterTest, PackageKindsAndPercents) {
     for (const auto& c : percents) EXPECT_EQ(AppUpdateInstallPresenter::percent(c.fraction), c.percent) << c.fraction;
 
     AppUpdateInstallSheetState state;
-    state.phase = Phase::verifying;
+    state.phase = SheetPhase::verifying;
     state.downloadFraction = 0.125;
     const auto shown = AppUpdateInstallPresenter::present(state, AppUpdateRequestFacts::of(sheetRequest()));
     EXPECT_EQ(shown.percentText, "13%");
@@ -240,7 +240,7 @@ TEST(AppUpdateSheetPresenterTest, EachPhaseShowsItsTextsBannerAndButtons) {
     const std::string ready = "Quit Example before installing. A backup of the current version is kept for rollback.";
     const std::string calm = "Nothing changes on your Mac until every check passes and you confirm.";
     const struct {
-        Phase phase;
+        SheetPhase phase;
         std::optional<std::string> backup;
         const char* subtitle;
         bool progress;
@@ -250,24 +250,24 @@ TEST(AppUpdateSheetPresenterTest, EachPhaseShowsItsTextsBannerAndButtons) {
         // Cancel, its enabled state, Install, its enabled state, Close, Relaunch
         bool cancel, cancelOn, install, installOn, close, relaunch;
     } cases[] = {
-        {Phase::preparing, {}, "Preparing a verified download\u2026", false, "", "", calm, true, true, true, false, false, false},
-        {Phase::verifying, {}, "Downloading and verifying the update. Nothing is installed yet.", true, "", "", calm,
+        {SheetPhase::preparing, {}, "Preparing a verified download\u2026", false, "", "", calm, true, true, true, false, false, false},
+        {SheetPhase::verifying, {}, "Downloading and verifying the update. Nothing is installed yet.", true, "", "", calm,
          true, true, true, false, false, false},
-        {Phase::readyToInstall, {}, "Every check passed. Review the details, then install.", false, "", "", ready, true,
+        {SheetPhase::readyToInstall, {}, "Every check passed. Review the details, then install.", false, "", "", ready, true,
          true, true, true, false, false},
-        {Phase::installing, {}, "Installing the verified update. A backup of the current version is kept.", true, "", "",
+        {SheetPhase::installing, {}, "Installing the verified update. A backup of the current version is kept.", true, "", "",
          "Do not close this window while the update is being applied.", true, false, true, false, false, false},
-        {Phase::installed, std::string("/data/Update Backups/x/Example.app"),
+        {SheetPhase::installed, std::string("/data/Update Backups/x/Example.app"),
          "Installed. Relaunch Example to start using the new version.", true, "Example 2.1 installed",
          "The previous version is backed up at /data/Update Backups/x/Example.app until you remove it.", calm, false,
          false, false, false, true, true},
-        {Phase::installed, {}, "Installed. Relaunch Example to start using the new version.", true, "Example 2.1 installed",
+        {SheetPhase::installed, {}, "Installed. Relaunch Example to start using the new version.", true, "Example 2.1 installed",
          "The previous version was backed up before the update was applied.", calm, false, false, false, false, true, true},
-        {Phase::failed, {}, "The update was not installed. Your existing app was left untouched.", false, "Update blocked",
+        {SheetPhase::failed, {}, "The update was not installed. Your existing app was left untouched.", false, "Update blocked",
          "Words.", calm, true, true, true, false, false, false},
-        {Phase::refused, {}, "This update cannot be installed right now.", false, "Install refused", "Words.", calm, true,
+        {SheetPhase::refused, {}, "This update cannot be installed right now.", false, "Install refused", "Words.", calm, true,
          true, true, false, false, false},
-        {Phase::requiresUserInstaller, {}, "This update needs Apple's Installer.", false, "Manual step required", "Words.",
+        {SheetPhase::requiresUserInstaller, {}, "This update needs Apple's Installer.", false, "Manual step required", "Words.",
          calm, false, false, false, false, true, false},
     };
     for (const auto& c : cases) {
@@ -291,8 +291,8 @@ TEST(AppUpdateSheetPresenterTest, EachPhaseShowsItsTextsBannerAndButtons) {
         EXPECT_EQ(shown.installEnabled, c.installOn);
         EXPECT_EQ(shown.showsClose, c.close);
         EXPECT_EQ(shown.showsRelaunch, c.relaunch);
-        EXPECT_EQ(shown.barComplete, c.phase == Phase::installed);
-        EXPECT_EQ(shown.installTitle, c.phase == Phase::installing ? "Installing\u2026" : "Install update");
+        EXPECT_EQ(shown.barComplete, c.phase == SheetPhase::installed);
+        EXPECT_EQ(shown.installTitle, c.phase == SheetPhase::installing ? "Installing\u2026" : "Install update");
     }
 }
 
@@ -302,10 +302,10 @@ TEST(AppUpdateSheetSessionTest, PassesRunOnceInOrderAndTheInstallCannotBeClosed)
         {{AppUpdateInstallProgress(P::preparing, 0, "Preparing update for Example."),
           AppUpdateInstallProgress(P::downloading, 0.25, ""), AppUpdateInstallProgress(P::downloading, 0.5, ""),
           AppUpdateInstallProgress(P::verifyingHash, 1, "")},
-         sheetResult(Outcome::dryRunComplete, "Dry run.", allPassed())},
+         sheetResult(InstallOutcome::dryRunComplete, "Dry run.", allPassed())},
         {{AppUpdateInstallProgress(P::downloading, 0.9, ""), AppUpdateInstallProgress(P::backingUp, 1, "")},
          [] {
-             auto result = sheetResult(Outcome::installed, "Installed.", allPassed());
+             auto result = sheetResult(InstallOutcome::installed, "Installed.", allPassed());
              result.backupPath = "/data/Update Backups/CorvaneAppUpdate-1/Example.app";
              return result;
          }()},
@@ -317,7 +317,7 @@ TEST(AppUpdateSheetSessionTest, PassesRunOnceInOrderAndTheInstallCannotBeClosed)
 
     session.startVerificationPass();
     session.startVerificationPass(); // a second appearance
-    ASSERT_TRUE(sheetWaitUntil([&] { return session.state().phase == Phase::readyToInstall; }));
+    ASSERT_TRUE(sheetWaitUntil([&] { return session.state().phase == SheetPhase::readyToInstall; }));
     EXPECT_EQ(installer->calls(), (std::vector<std::pair<bool, bool>>{{true, false}}));
     EXPECT_EQ(seen, (std::vector<std::string>{"Downloading and verifying\u2026", "Preparing update for Example.",
                                               "Downloading update package\u2026", "Downloading update package\u2026",
@@ -331,7 +331,7 @@ TEST(AppUpdateSheetSessionTest, PassesRunOnceInOrderAndTheInstallCannotBeClosed)
     session.dismiss();
     EXPECT_EQ(dismissed, 0) << "no way out while the install runs";
     installer->release();
-    ASSERT_TRUE(sheetWaitUntil([&] { return session.state().phase == Phase::installed; }));
+    ASSERT_TRUE(sheetWaitUntil([&] { return session.state().phase == SheetPhase::installed; }));
     EXPECT_EQ(installer->calls(), (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
     EXPECT_EQ(session.current().banner->detail,
               "The previous version is backed up at /data/Update Backups/CorvaneAppUpdate-1/Example.app until you remove it.");
@@ -340,10 +340,10 @@ TEST(AppUpdateSheetSessionTest, PassesRunOnceInOrderAndTheInstallCannotBeClosed)
 
     // A package for the system installer: refused before any event; the rows keep waiting.
     auto refusing = std::make_shared<ScriptedUpdateInstaller>();
-    refusing->passes = {{{}, sheetResult(Outcome::requiresUserInstaller, "Open the package yourself.")}};
+    refusing->passes = {{{}, sheetResult(InstallOutcome::requiresUserInstaller, "Open the package yourself.")}};
     AppUpdateInstallSession pkg(refusing, sheetRequest("https://updates.example/Example.pkg"), {}, {});
     pkg.startVerificationPass();
-    ASSERT_TRUE(sheetWaitUntil([&] { return pkg.state().phase == Phase::requiresUserInstaller; }));
+    ASSERT_TRUE(sheetWaitUntil([&] { return pkg.state().phase == SheetPhase::requiresUserInstaller; }));
     const auto shown = pkg.current();
     EXPECT_EQ(shown.banner->title, "Manual step required");
     EXPECT_EQ(shown.banner->detail, "Open the package yourself.");
@@ -357,7 +357,7 @@ TEST(AppUpdateSheetSessionTest, PassesRunOnceInOrderAndTheInstallCannotBeClosed)
 TEST(AppUpdateSheetSessionTest, AResultAfterTheSessionEndedChangesNothing) {
     auto installer = std::make_shared<ScriptedUpdateInstaller>();
     installer->held = true;
-    installer->passes = {{{AppUpdateInstallProgress(P::downloading, 0.5, "")}, sheetResult(Outcome::dryRunComplete)}};
+    installer->passes = {{{AppUpdateInstallProgress(P::downloading, 0.5, "")}, sheetResult(InstallOutcome::dryRunComplete)}};
     // The passes outlive the session, as the screens' objects' do.
     auto passes = std::make_shared<AppUpdatePassThreads>();
     {
@@ -374,7 +374,7 @@ TEST(AppUpdateSheetSessionTest, AResultAfterTheSessionEndedChangesNothing) {
 TEST(AppUpdateSheetSessionTest, ClosingLeavesAPassRunningAndQuittingStopsItAndWaitsForIt) {
     auto installer = std::make_shared<ScriptedUpdateInstaller>();
     installer->held = true; // a download that would go on for minutes
-    installer->passes = {{{}, sheetResult(Outcome::dryRunComplete)}};
+    installer->passes = {{{}, sheetResult(InstallOutcome::dryRunComplete)}};
     auto passes = std::make_shared<AppUpdatePassThreads>();
     {
         AppUpdateInstallSession session(installer, sheetRequest(), {}, {}, nullptr, passes);
@@ -440,7 +440,7 @@ TEST_F(AppUpdateSheetViewModelTest, OneSessionPerPresentedRequest) {
     model->setPendingAppUpdateInstall(sheetRequest());
     QObject* second = sessions.current();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(qobject_cast<AppUpdateInstallSession*>(second)->state().phase, Phase::preparing);
+    EXPECT_EQ(qobject_cast<AppUpdateInstallSession*>(second)->state().phase, SheetPhase::preparing);
 }
 
 } // namespace

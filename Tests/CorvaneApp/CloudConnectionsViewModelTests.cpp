@@ -92,7 +92,7 @@ private:
 
 class CloudConnectionsTest : public ::testing::Test {
 protected:
-    testing::TempDir home;
+    corvane::testing::TempDir home;
     std::shared_ptr<InMemoryTokenStore> tokens = std::make_shared<InMemoryTokenStore>();
     std::shared_ptr<ScriptedCloudClient::Script> script = std::make_shared<ScriptedCloudClient::Script>();
     std::atomic<long long> clockSeconds{1'800'000'000};

@@ -39,7 +39,7 @@ private:
 };
 
 struct DashboardViewModelTest : ::testing::Test {
-    testing::TempDir home;
+    corvane::testing::TempDir home;
 
     std::unique_ptr<CorvaneViewModel> makeModel(std::function<Date()> clock = {}) {
         auto engine = std::make_shared<VellScanEngine>();

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LinkChannelTest : ::testing::Test {
-    testing::TempDir runtime;
+    corvane::testing::TempDir runtime;
     std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
     fs::path socket = LinkChannel::socketPath(environment);
 
@@ -134,7 +134,7 @@ TEST_F(LinkChannelTest, RefusesAPrivateFolderOfAnotherUser) {
 TEST_F(LinkChannelTest, ALaterLaunchHandsItsLinkToTheRunningAppWhichSelectsTheModule) {
     LinkChannel channel;
     ASSERT_TRUE(channel.listen(socket)) << channel.lastError().value_or("");
-    testing::TempDir home;
+    corvane::testing::TempDir home;
     ViewModelContext context;
     context.paths = CorvanePaths(home.path());
     context.engine = std::make_shared<VellScanEngine>();

@@ -12,7 +12,7 @@ namespace corvane::app {
 namespace {
 
 struct ShellActivityClearTest : ::testing::Test {
-    testing::TempDir home;
+    corvane::testing::TempDir home;
 
     std::unique_ptr<CorvaneViewModel> makeModel() {
         ViewModelContext context;

@@ -83,7 +83,7 @@ private:
 };
 
 struct ViewModelTest : ::testing::Test {
-    testing::TempDir home;
+    corvane::testing::TempDir home;
     std::map<std::string, std::string> environment;
     std::vector<std::shared_ptr<ScriptedModuleScanner>> scanners;
     std::shared_ptr<ViewModelGate> gate = std::make_shared<ViewModelGate>();
