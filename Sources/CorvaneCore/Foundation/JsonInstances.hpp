@@ -6,9 +6,10 @@
 // the library's own class templates for its default document type are named here; member
 // templates (get<T>, value, the constructors from values) are still generated where they are used.
 //
-// Declaring an instantiation needs the library's definitions, which only a source that includes
-// <nlohmann/json.hpp> before this header has; elsewhere this header costs no more than the
-// library's forward declarations, and a source simply generates what it uses.
+// Declaring an instantiation needs the library's definitions, which only a source that includes the
+// library's full header before this one has (the precompiled headers, JsonInstances.cpp); elsewhere
+// this header costs no more than the library's forward declarations, and a source simply generates
+// what it uses.
 #include <nlohmann/json_fwd.hpp>
 
 #ifdef INCLUDE_NLOHMANN_JSON_HPP_
