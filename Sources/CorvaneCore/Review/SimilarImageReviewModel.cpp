@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -11,16 +12,19 @@
 #include "CorvaneCore/Imaging/ImageLibrary.hpp"
 #include "CorvaneCore/Imaging/ImageSimilarity.hpp"
 #include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/PictureFile.hpp"
 
 namespace corvane {
 
 namespace fs = std::filesystem;
 
-ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
+namespace {
+
+// The header's pixel size of an opened picture (opening is lazy: only the header is read).
+ImagePixelSize headerPixelSize(const PictureFile& picture) {
     const ImageLibrary* vips = imageLibrary();
     if (!vips) return {};
-    // Opening is lazy: only the header is read.
-    VipsImage* image = vips->imageNewFromFile(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    VipsImage* image = vips->imageNewFromFile(picture.libraryPath().c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (image == nullptr) {
         vips->errorClear();
         return {};
@@ -30,6 +34,44 @@ ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
     vips->objectUnref(image);
     if (width <= 0 || height <= 0) return {};
     return {width, height};
+}
+
+std::string leftOutSentence(const fs::path& file) {
+    return file.filename().string() +
+           " was left out of the comparison: it is not a regular file (a pipe, a device or a folder), so it was not "
+           "opened.";
+}
+
+// The files of the group that are regular files, with their header sizes, and a sentence for
+// each other one. A file that cannot be opened at all stays: its pane says it could not be read.
+struct ComparableFiles {
+    std::vector<FileMetadata> files;
+    std::vector<ImagePixelSize> sizes;
+    std::vector<SimilarImageLeftOutFile> leftOut;
+};
+
+ComparableFiles comparableFiles(const std::vector<FileMetadata>& files, bool readSizes) {
+    ComparableFiles comparable;
+    for (const auto& file : files) {
+        auto opened = openPictureFile(file.url);
+        const auto* refusal = std::get_if<PictureFileRefusal>(&opened);
+        if (refusal != nullptr && refusal->reason == PictureFileRefusal::Reason::notRegularFile) {
+            comparable.leftOut.push_back({FileSystemUtilities::standardizedPath(file.url).string(), leftOutSentence(file.url)});
+            continue;
+        }
+        const auto* picture = std::get_if<PictureFile>(&opened);
+        comparable.files.push_back(file);
+        comparable.sizes.push_back(readSizes && picture != nullptr ? headerPixelSize(*picture) : ImagePixelSize{});
+    }
+    return comparable;
+}
+
+} // namespace
+
+ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
+    auto opened = openPictureFile(file);
+    const auto* picture = std::get_if<PictureFile>(&opened);
+    return picture != nullptr ? headerPixelSize(*picture) : ImagePixelSize{};
 }
 
 SimilarImageCompareItem::SimilarImageCompareItem(FileMetadata file, std::optional<std::string> displayName,
@@ -77,10 +119,12 @@ SimilarImageReviewModel::SimilarImageReviewModel(SimilarImageGroup group,
         std::max(configuration_.thumbnailMaxPixelSize, SimilarImageThumbnailLoading::minimumPixelSize);
     configuration_.maximumComparisonPanes = std::max<std::int64_t>(configuration_.maximumComparisonPanes, 1);
     if (!configuration_.thumbnailLoader) configuration_.thumbnailLoader = std::make_shared<ImageIOThumbnailLoader>();
-    for (const auto& file : group_.files) {
-        const ImagePixelSize size = imageHeaderPixelSize(file.url);
-        items_.emplace_back(file, std::nullopt, size.width, size.height);
+    auto comparable = comparableFiles(group_.files, true);
+    for (std::size_t i = 0; i < comparable.files.size(); ++i) {
+        items_.emplace_back(comparable.files[i], std::nullopt, comparable.sizes[i].width, comparable.sizes[i].height);
     }
+    group_.files = std::move(comparable.files);
+    leftOut_ = std::move(comparable.leftOut);
     if (!recommendation) recommendation = SimilarImageKeepRecommender().recommendation(group_);
     if (recommendation) {
         recommendedKeepPath_ = recommendation->keepPath;
@@ -111,7 +155,10 @@ void SimilarImageReviewModel::make(SimilarImageGroup group, Configuration config
     std::weak_ptr<SimilarImageCompareScheduling> weakScheduler = scheduler;
     scheduler->runInBackground([shared, configuration = std::move(configuration), weakScheduler,
                                 completion = std::move(completion)]() mutable {
-        auto recommendation = SimilarImageKeepRecommender().recommendation(*shared);
+        // Recommended among the files that will be compared, so a pipe is never the keeper.
+        SimilarImageGroup compared = *shared;
+        compared.files = comparableFiles(shared->files, false).files;
+        auto recommendation = SimilarImageKeepRecommender().recommendation(compared);
         const auto scheduler = weakScheduler.lock();
         if (!scheduler) return;
         scheduler->post([shared, recommendation = std::move(recommendation), configuration = std::move(configuration),
