@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Actions/KeptCopyCheck.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Imaging/ImageLibrary.hpp"
@@ -318,6 +319,17 @@ void SimilarImageReviewModel::requestRemovalExecution(const SimilarImageRemovalP
 std::vector<ScanCandidate> SimilarImageReviewModel::removalCandidates(const SimilarImageRemovalPlan& plan) const {
     const bool permanently = plan.action == FileRemovalAction::removePermanently;
     const FileRemovalPolicy policy;
+    // The kept image as the compare saw it: the executor removes nothing once it is gone or changed.
+    Metadata keptIdentity;
+    if (const SimilarImageCompareItem* kept = item(plan.keptPath); kept != nullptr && kept->file.inode != 0) {
+        keptIdentity = {{std::string(KeptCopyCheck::compareKeptDeviceKey), std::to_string(kept->file.deviceID)},
+                        {std::string(KeptCopyCheck::compareKeptInodeKey), std::to_string(kept->file.inode)},
+                        {std::string(KeptCopyCheck::compareKeptSizeKey), std::to_string(kept->file.logicalSize)}};
+        if (kept->file.contentModificationDate) {
+            keptIdentity.emplace(std::string(KeptCopyCheck::compareKeptModificationKey),
+                                 std::to_string(kept->file.contentModificationDate.unixNanoseconds()));
+        }
+    }
     std::vector<ScanCandidate> candidates;
     for (const auto& path : plan.removalPaths) {
         const SimilarImageCompareItem* discarded = item(path);
@@ -334,7 +346,8 @@ std::vector<ScanCandidate> SimilarImageReviewModel::removalCandidates(const Simi
                            fs::path(plan.keptPath).filename().string() + ".";
         candidate.metadata = {{"perceptualHash", plan.perceptualHashHex},
                               {"photosLibrary", "false"},
-                              {"similarImageCompareKeptPath", plan.keptPath}};
+                              {std::string(KeptCopyCheck::compareKeptPathKey), plan.keptPath}};
+        candidate.metadata.insert(keptIdentity.begin(), keptIdentity.end());
         candidate.detectedAt = std::chrono::system_clock::now();
         candidates.push_back(policy.candidate(candidate, plan.action, permanently));
     }
