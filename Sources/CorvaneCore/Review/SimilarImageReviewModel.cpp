@@ -151,15 +151,19 @@ std::shared_ptr<SimilarImageReviewModel> SimilarImageReviewModel::create(
 
 void SimilarImageReviewModel::make(SimilarImageGroup group, Configuration configuration,
                                    std::shared_ptr<SimilarImageCompareScheduling> scheduler,
-                                   std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion) {
+                                   std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion,
+                                   std::optional<SimilarImageKeepRecommendation> given) {
     auto shared = std::make_shared<SimilarImageGroup>(std::move(group));
     std::weak_ptr<SimilarImageCompareScheduling> weakScheduler = scheduler;
     scheduler->runInBackground([shared, configuration = std::move(configuration), weakScheduler,
-                                completion = std::move(completion)]() mutable {
-        // Recommended among the files that will be compared, so a pipe is never the keeper.
-        SimilarImageGroup compared = *shared;
-        compared.files = comparableFiles(shared->files, false).files;
-        auto recommendation = SimilarImageKeepRecommender().recommendation(compared);
+                                completion = std::move(completion), given = std::move(given)]() mutable {
+        auto recommendation = std::move(given);
+        if (!recommendation) {
+            // Recommended among the files that will be compared, so a pipe is never the keeper.
+            SimilarImageGroup compared = *shared;
+            compared.files = comparableFiles(shared->files, false).files;
+            recommendation = SimilarImageKeepRecommender().recommendation(compared);
+        }
         const auto scheduler = weakScheduler.lock();
         if (!scheduler) return;
         scheduler->post([shared, recommendation = std::move(recommendation), configuration = std::move(configuration),

@@ -122,11 +122,12 @@ public:
                                                            std::optional<SimilarImageKeepRecommendation> recommendation,
                                                            Configuration configuration,
                                                            std::shared_ptr<SimilarImageCompareScheduling> scheduler);
-    // Computes the recommendation on a worker, then builds the model on the scheduler's thread
-    // and hands it to `completion` there.
+    // Computes the recommendation on a worker (unless one is given, such as the keeper the scan
+    // chose), then builds the model on the scheduler's thread and hands it to `completion` there.
     static void make(SimilarImageGroup group, Configuration configuration,
                      std::shared_ptr<SimilarImageCompareScheduling> scheduler,
-                     std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion);
+                     std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion,
+                     std::optional<SimilarImageKeepRecommendation> recommendation = std::nullopt);
 
     ~SimilarImageReviewModel();
 
