@@ -171,7 +171,8 @@ TEST(ShredRecordsTest, RawValuesAreTheCaseNames) {
     EXPECT_EQ(Json(ShredOutcomeStatus::dryRun), "dryRun");
     EXPECT_EQ(parseShredRefusalReason("outsideWritableSpace"), ShredRefusalReason::outsideWritableSpace);
     EXPECT_EQ(parseShredOutcomeStatus("Shredded"), std::nullopt);
-    EXPECT_EQ(kShredRefusalReasonNames.allCases().size(), 12u);
+    EXPECT_EQ(kShredRefusalReasonNames.allCases().size(), 13u);
+    EXPECT_EQ(Json(ShredRefusalReason::hardLinkRefused), "hardLinkRefused");
 }
 
 } // namespace

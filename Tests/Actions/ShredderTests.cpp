@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 using Reason = ShredRefusalReason;
 using Status = ShredOutcomeStatus;
 
+constexpr const char* kHardLinkSentence =
+    "Refused because this file has other names (hard links), and shredding it would erase their contents too. Delete "
+    "this name normally to keep the others.";
+
 constexpr const char* kShreddedThreePasses =
     "Shredded with 3 pass(es), truncated, and unlinked. The file bypassed the Trash and cannot be restored from "
     "Corvane.";
@@ -245,6 +249,13 @@ TEST_F(ShredderFixture, RefusalsNameTheirReasonAndTouchNothing) {
          Reason::outsideWritableSpace, outsideSentence},
         {"a relative path", [&](ShredFolders&) { return confirmed("notes.txt"); }, Reason::outsideWritableSpace,
          outsideSentence},
+        {"a file with another name outside the home (a hard link)",
+         [&](ShredFolders& f) {
+             f.file(f.outside / "precious.txt", 64);
+             fs::create_hard_link(f.outside / "precious.txt", f.home / "copy.txt");
+             return confirmed(f.home / "copy.txt");
+         },
+         Reason::hardLinkRefused, kHardLinkSentence},
         {"nothing there", [&](ShredFolders& f) { return confirmed(f.home / "gone.txt"); }, Reason::fileNotFound,
          "Refused because no file exists at this path."},
         {"no token",
@@ -300,6 +311,48 @@ TEST_F(ShredderFixture, RefusalsNameTheirReasonAndTouchNothing) {
         EXPECT_EQ(events[0].metadata.at("refusalReason"), toString(c.reason));
         EXPECT_EQ(events[0].metadata.at("bytes"), std::to_string(result.bytes));
     }
+}
+
+// The link count is read from the descriptor about to be written, so a name made after the
+// checks is caught too: while the run waits in a pause before any byte is written (refused), or
+// between passes (stopped, the file kept).
+TEST_F(ShredderFixture, ANameAddedDuringTheShredStopsIt) {
+    const fs::path target = file(home / "copy.txt", 5000);
+    const fs::path other = outside / "precious.txt";
+    {
+        ScanCancellationToken control;
+        control.pause();
+        std::optional<ShredBatchResult> batch;
+        std::thread worker([&] { batch = executor().shred({{target, token(target)}}, false, &control); });
+        fs::create_hard_link(target, other);
+        control.resume();
+        worker.join();
+        const auto& result = batch->results.at(0);
+        EXPECT_EQ(result.status, Status::refused);
+        EXPECT_EQ(result.refusalReason, Reason::hardLinkRefused);
+        EXPECT_EQ(result.message, kHardLinkSentence);
+        EXPECT_EQ(result.passesCompleted, 0);
+        EXPECT_EQ(contents(target), std::string(5000, 'x'));
+        EXPECT_EQ(contents(other), std::string(5000, 'x'));
+        fs::remove(other);
+    }
+    {
+        ShredderExecutor::Hooks hooks;
+        hooks.didSync = [&](const std::string&, int pass) {
+            if (pass == 1) fs::create_hard_link(target, other);
+        };
+        const auto result = executor(ShredPassPlan::threePassPattern(), hooks).shred(target, token(target), false);
+        EXPECT_EQ(result.status, Status::failed);
+        EXPECT_EQ(result.passesCompleted, 1);
+        EXPECT_EQ(result.message,
+                  "Overwrite stopped after 1 of 3 pass(es): the file was given another name (hard link) meanwhile, "
+                  "which shares its contents. The file was NOT removed.");
+        EXPECT_TRUE(fs::exists(target));
+        EXPECT_EQ(contents(other), std::string(5000, '\x55'));
+    }
+    const auto events = activity.load();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].sizeBytes + events[1].sizeBytes, 0);
 }
 
 TEST_F(ShredderFixture, SafetyRulesCanBlockAFile) {

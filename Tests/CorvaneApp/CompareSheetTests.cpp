@@ -328,5 +328,98 @@ TEST_F(CompareSheetViewModelTest, MoveToTrashHandsAPlanToTheBatchConfirmationAnd
     EXPECT_EQ(screens.reviews().compareSession(), nullptr) << "the sheet's object ends with the comparison";
 }
 
+// A scanned group of four: the scan keeps keep.png (never a finding) and lists the other three.
+// Every row can open the comparison, from its compare button and from "Guided review"; the sheet
+// shows all four with the scan's keeper recommended and kept; once the discarded copies are in
+// the Trash they leave the lists and the counts. A group of two (one finding) compares too.
+TEST_F(CompareSheetViewModelTest, AScannedGroupIsComparedWholeAndMovedImagesLeaveTheLists) {
+    const auto image = [&](const std::string& name, int width) {
+        const auto file = home.path() / "Pictures" / name;
+        fs::create_directories(file.parent_path());
+        QImage picture(width, 32, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+        return file;
+    };
+    const auto finding = [&](const std::string& name, const std::string& hash, const std::string& keeper) {
+        ScanCandidate candidate;
+        candidate.module = CorvaneModule::files;
+        candidate.kind = CandidateKind::similarImage;
+        candidate.displayName = name;
+        candidate.path = "~/Pictures/" + name;
+        candidate.sizeBytes = static_cast<std::int64_t>(fs::file_size(home.path() / "Pictures" / name));
+        candidate.safety = SafetyClassification::reviewRecommended;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        candidate.metadata = {{"perceptualHash", hash},
+                              {"recommendedKeepPath", "~/Pictures/" + keeper},
+                              {"recommendedKeepReasons", "highest resolution candidate,more complete file metadata"}};
+        return candidate;
+    };
+    const fs::path keeper = image("keep.png", 96);
+    for (const char* name : {"a.png", "b.png", "c.png"}) image(name, 32);
+    image("pair-keep.png", 64);
+    image("pair.png", 32);
+    const auto filesScanner = std::make_shared<vmtest::OperationsScriptedScanner>();
+    filesScanner->set({finding("a.png", "beef", "keep.png"), finding("b.png", "beef", "keep.png"),
+                       finding("c.png", "beef", "keep.png"), finding("pair.png", "cafe", "pair-keep.png")});
+    moreScanners = [&](VellScanEngine& engine) { engine.fileScanner = filesScanner; };
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
+    const QString scope = QStringLiteral("report");
+    const auto rows = [&] { return reviews.resultsPage(scope, 30, 8, 30).value(QStringLiteral("rows")).toList(); };
+    ASSERT_EQ(rows().size(), 4);
+    for (const auto& row : rows()) {
+        EXPECT_TRUE(row.toMap().value(QStringLiteral("compareShown")).toBool()) << row.toMap().value("name").toString().toStdString();
+        EXPECT_EQ(row.toMap().value(QStringLiteral("primaryOperation")).toString(), QStringLiteral("openSimilarImageCompare"));
+    }
+    const auto idOf = [&](const std::string& name) {
+        const auto index = reviews.index(scope);
+        for (std::size_t i = 0; i < index->size(); ++i) {
+            if (index->at(i).displayName == name) return QString::fromStdString(index->at(i).id);
+        }
+        return QString();
+    };
+    const auto opened = [&] {
+        return waitFor(*model, &CorvaneViewModel::workflowChanged, [&] { return model->pendingSimilarImageCompare() != nullptr; });
+    };
+
+    // The pair, from its row's "Guided review".
+    reviews.runPrimaryAction(scope, idOf("pair.png"));
+    ASSERT_TRUE(opened());
+    EXPECT_EQ(model->pendingSimilarImageCompare()->items().size(), 2u);
+    reviews.cancelCompare();
+
+    reviews.compareCandidate(scope, idOf("b.png"));
+    ASSERT_TRUE(opened());
+    const auto compare = model->pendingSimilarImageCompare();
+    std::vector<std::string> names;
+    for (const auto& item : compare->items()) names.push_back(item.displayName);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "keep.png"}));
+    EXPECT_EQ(compare->recommendedKeepPath(), std::optional<std::string>(keeper.string()));
+    EXPECT_EQ(compare->keepPath(), std::optional<std::string>(keeper.string()));
+    EXPECT_EQ(compare->keepRecommendationReasons(),
+              (std::vector<std::string>{"highest resolution candidate", "more complete file metadata"}));
+
+    auto* session = qobject_cast<SimilarImageCompareController*>(reviews.compareSession());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->confirm(false));
+    ASSERT_TRUE(model->pendingBatchActionRequest());
+    model->confirmBatchCleanup(*model->pendingBatchActionRequest());
+    ASSERT_TRUE(waitForActions(*model));
+    for (const auto& result : model->actionExecutionResults()) {
+        EXPECT_EQ(result.status, ActionExecutionStatus::completed) << result.message;
+    }
+    for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_FALSE(fs::exists(home.path() / "Pictures" / name)) << name;
+    EXPECT_TRUE(fs::exists(keeper));
+    // Gone from the report, the list and the module's count at once.
+    ASSERT_TRUE(model->report());
+    ASSERT_EQ(model->report()->candidates.size(), 1u);
+    EXPECT_EQ(model->report()->candidates[0].displayName, "pair.png");
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("pair.png"));
+}
+
 } // namespace
 } // namespace corvane::app

@@ -293,6 +293,39 @@ TEST(ActionConfirmationToken, CarriesTheConfirmedItemsIdentitySignedAndInJsonOnl
     EXPECT_FALSE(dropped.get<ActionConfirmationToken>().validates(candidate, kNow));
 }
 
+// The size and modification time the scan saw travel with the identity: read from the
+// metadata, signed in the token (an edited one never validates), and written to JSON only when
+// present.
+TEST(ActionConfirmationToken, CarriesTheScannedSizeAndModificationTimeSigned) {
+    auto candidate = cachesCandidate();
+    candidate.metadata = {{"deviceID", "2049"},
+                          {"inode", "77"},
+                          {"itemSizeBytes", "4096"},
+                          {"itemModificationTime", "-1500000000"}};
+    ItemIdentity expected{2049, 77};
+    expected.sizeBytes = 4096;
+    expected.modificationNanoseconds = -1'500'000'000;
+    EXPECT_EQ(recordedItemIdentity(candidate), expected);
+    const auto token = ActionConfirmationToken::issue(candidate, 300, kNow);
+    EXPECT_EQ(token.itemIdentity, expected);
+    const Json json = token;
+    EXPECT_EQ(json.at("itemSizeBytes"), 4096);
+    EXPECT_EQ(json.at("itemModificationTime"), -1'500'000'000);
+    EXPECT_TRUE(json.get<ActionConfirmationToken>().validates(candidate, kNow));
+    for (const char* key : {"itemSizeBytes", "itemModificationTime"}) {
+        Json edited = json;
+        edited[key] = 5;
+        EXPECT_FALSE(edited.get<ActionConfirmationToken>().validates(candidate, kNow)) << key;
+        Json dropped = json;
+        dropped.erase(key);
+        EXPECT_FALSE(dropped.get<ActionConfirmationToken>().validates(candidate, kNow)) << key;
+    }
+    // A size or time that is not a whole decimal number is not recorded; the identity still is.
+    candidate.metadata["itemSizeBytes"] = "4 KB";
+    candidate.metadata["itemModificationTime"] = "";
+    EXPECT_EQ(recordedItemIdentity(candidate), (ItemIdentity{2049, 77}));
+}
+
 TEST(ActionConfirmationToken, ReadsOnlyWholeDecimalIdentitiesFromMetadata) {
     const struct {
         const char* device;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 #include "CorvaneCore/Review/SimilarImageReviewModel.hpp"
+#include "ReviewTestImages.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -415,6 +421,55 @@ TEST(SimilarImageReviewModel, MakeRecommendsOnAWorkerAndDeliversOnTheModelThread
     EXPECT_TRUE(made->recommendedKeepPath());
     EXPECT_EQ(made->keepPath(), made->recommendedKeepPath());
     EXPECT_FALSE(made->keepRecommendationReasons().empty());
+}
+
+// A pipe named like a picture is never opened (opening one waits for a writer that never comes):
+// it is left out of the comparison with a sentence, is never the keeper and is never planned.
+TEST(SimilarImageReviewModel, APipeNamedLikeAPictureIsLeftOutWithASentence) {
+    testing::TempDir dir;
+    const fs::path pipe = dir / "a.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto white = [](int x, int) { return x < 8; };
+    const fs::path b = testing::writeImage(dir, "b.jpg", 32, 24, white);
+    const fs::path c = testing::writeImage(dir, "c.jpg", 16, 12, white);
+    SimilarImageGroup group;
+    group.perceptualHash = 0x2c;
+    for (const auto& path : {pipe, b, c}) group.files.push_back(compareFile(path.string()));
+
+    CompareFixture fixture;
+    auto configuration = fixture.configuration(false);
+    configuration.thumbnailLoader = std::make_shared<ImageIOThumbnailLoader>();
+    auto finished = std::async(std::launch::async, [&] {
+        std::shared_ptr<SimilarImageReviewModel> made;
+        SimilarImageReviewModel::make(group, configuration, fixture.scheduler,
+                                      [&](std::shared_ptr<SimilarImageReviewModel> model) { made = std::move(model); });
+        fixture.scheduler->runAll();
+        return std::make_pair(made, imageHeaderPixelSize(pipe));
+    });
+    if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A reader is waiting on the pipe: let it through so that the test can end and fail.
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the compare model waited on a pipe";
+    }
+    const auto [model, pipeSize] = finished.get();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(pipeSize.width, 0);
+    ASSERT_EQ(model->items().size(), 2u);
+    EXPECT_EQ(model->items()[0].path, b.string());
+    EXPECT_EQ(model->items()[0].pixelWidth, 32);
+    EXPECT_EQ(model->group().files.size(), 2u);
+    ASSERT_EQ(model->leftOut().size(), 1u);
+    EXPECT_EQ(model->leftOut()[0],
+              (SimilarImageLeftOutFile{pipe.string(), "a.jpg was left out of the comparison: it is not a regular file (a "
+                                                      "pipe, a device or a folder), so it was not opened."}));
+    ASSERT_TRUE(model->recommendedKeepPath());
+    EXPECT_NE(*model->recommendedKeepPath(), pipe.string());
+    EXPECT_EQ(model->keepPath(), model->recommendedKeepPath());
+    for (const auto& item : model->items()) EXPECT_EQ(model->paneState(item.path).phase, Phase::loaded) << item.path;
+    const auto plan = model->confirmDeletion(FileRemovalAction::moveToTrash);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->removalPaths.size(), 1u);
+    EXPECT_NE(plan->removalPaths[0], pipe.string());
 }
 
 TEST(SimilarImageReviewModel, LoadsOnWorkerThreadsReachTheLoop) {

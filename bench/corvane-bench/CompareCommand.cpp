@@ -2,8 +2,9 @@
 //
 // Opens the files as one similar-image group in the compare model (three panes, 512-pixel
 // thumbnails, the real loader and hasher, permanent deletion allowed), waits until the first
-// window has loaded, optionally discards one file, and prints the items, the keeper, the
-// similarity label, the removal plan and the candidates it gives as JSON. Changes nothing.
+// window has loaded, optionally discards one file, and prints the items, the files left out of
+// the comparison (with why), the keeper, the similarity label, the removal plan and the
+// candidates it gives as JSON. Changes nothing.
 
 #include <chrono>
 #include <filesystem>
@@ -84,7 +85,10 @@ int runCompareCommand(const std::vector<std::string>& arguments) {
         }
         items.push_back(std::move(row));
     }
+    nlohmann::json leftOut = nlohmann::json::array();
+    for (const auto& file : model->leftOut()) leftOut.push_back({{"path", file.path}, {"message", file.message}});
     nlohmann::json output{{"items", items},
+                          {"leftOut", leftOut},
                           {"keepPath", model->keepPath() ? nlohmann::json(*model->keepPath()) : nlohmann::json()},
                           {"recommendedKeepPath",
                            model->recommendedKeepPath() ? nlohmann::json(*model->recommendedKeepPath()) : nlohmann::json()},

@@ -16,6 +16,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Imaging/PerceptualHash.hpp"
 #include "CorvaneCore/Review/SimilarImageThumbnailLoading.hpp"
 
@@ -136,18 +137,36 @@ void CorvaneViewModel::openSimilarImageCompare(const std::vector<ScanCandidate>&
     configuration.allowsPermanentDelete =
         CorvaneDistributionPolicy::current().channel() == CorvaneDistributionPolicy::directChannel;
     QPointer<CorvaneViewModel> weakSelf(this);
-    SimilarImageReviewModel::make(std::move(*group), std::move(configuration), compareScheduler_,
-                                  [weakSelf](std::shared_ptr<SimilarImageReviewModel> model) {
-                                      if (!weakSelf) return;
-                                      weakSelf->isPreparingSimilarImageCompare_ = false;
-                                      weakSelf->pendingSimilarImageCompare_ = std::move(model);
-                                      emit weakSelf->workflowChanged();
-                                  });
+    // The sheet marks the copy the scan keeps, so it recommends what the list said.
+    SimilarImageReviewModel::make(
+        std::move(*group), std::move(configuration), compareScheduler_,
+        [weakSelf](std::shared_ptr<SimilarImageReviewModel> model) {
+            if (!weakSelf) return;
+            weakSelf->isPreparingSimilarImageCompare_ = false;
+            weakSelf->pendingSimilarImageCompare_ = std::move(model);
+            emit weakSelf->workflowChanged();
+        },
+        SimilarImageCompareBridge::scanRecommendation(candidates, paths_.homeDirectory()));
 }
 
 void CorvaneViewModel::confirmSimilarImageCompareRemoval(const SimilarImageRemovalPlan& plan,
                                                          const SimilarImageReviewModel& model) {
     auto removal = model.removalCandidates(plan);
+    // A removed image must leave the report's lists and counts with its batch: the report names
+    // it by its own path text ("~/..."), which the batch then carries, so their stable keys agree.
+    if (report_) {
+        for (auto& candidate : removal) {
+            if (!candidate.path) continue;
+            const auto url = FileSystemUtilities::standardizedPath(*candidate.path);
+            for (const auto& finding : report_->candidates) {
+                if (finding.kind == CandidateKind::similarImage && finding.path &&
+                    FileSystemUtilities::standardizedPath(expandedURL(*finding.path)) == url) {
+                    candidate.path = finding.path;
+                    break;
+                }
+            }
+        }
+    }
     const auto keepAlive = pendingSimilarImageCompare_;
     pendingSimilarImageCompare_.reset();
     if (removal.empty()) {

@@ -1,6 +1,8 @@
 #include "CorvaneApp/Model/SimilarImageCompareBridge.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <set>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
@@ -24,21 +26,36 @@ std::optional<std::uint64_t> SimilarImageCompareBridge::parsePerceptualHash(std:
     return value;
 }
 
+namespace {
+
+std::filesystem::path expandedImagePath(const std::string& path, const std::filesystem::path& homeDirectory) {
+    if (path == "~") return homeDirectory;
+    if (path.starts_with("~/")) return homeDirectory / path.substr(2);
+    return path;
+}
+
+} // namespace
+
 std::optional<SimilarImageGroup> SimilarImageCompareBridge::group(const std::vector<ScanCandidate>& candidates,
                                                                   const std::filesystem::path& homeDirectory) {
     std::vector<const ScanCandidate*> images;
     for (const auto& candidate : candidates) {
         if (candidate.kind == CandidateKind::similarImage) images.push_back(&candidate);
     }
-    if (images.size() < 2) return std::nullopt;
-    std::vector<FileMetadata> files;
+    // The rows' own files, then the copy the scan keeps in their place (never a row itself).
+    std::vector<std::string> paths;
     for (const auto* candidate : images) {
-        if (!candidate->path || candidate->path->empty()) continue;
-        const std::string& path = *candidate->path;
-        std::filesystem::path url;
-        if (path == "~") url = homeDirectory;
-        else if (path.starts_with("~/")) url = homeDirectory / path.substr(2);
-        else url = path;
+        if (candidate->path && !candidate->path->empty()) paths.push_back(*candidate->path);
+    }
+    for (const auto* candidate : images) {
+        const auto* kept = metadataValue(*candidate, "recommendedKeepPath");
+        if (kept && !kept->empty()) paths.push_back(*kept);
+    }
+    std::vector<FileMetadata> files;
+    std::set<std::filesystem::path> seen;
+    for (const auto& path : paths) {
+        const auto url = FileSystemUtilities::standardizedPath(expandedImagePath(path, homeDirectory));
+        if (!seen.insert(url).second) continue;
         if (auto metadata = FileSystemUtilities::metadata(url)) files.push_back(std::move(*metadata));
     }
     std::stable_sort(files.begin(), files.end(),
@@ -55,6 +72,30 @@ std::optional<SimilarImageGroup> SimilarImageCompareBridge::group(const std::vec
     }
     group.files = std::move(files);
     return group;
+}
+
+std::optional<SimilarImageKeepRecommendation> SimilarImageCompareBridge::scanRecommendation(
+    const std::vector<ScanCandidate>& candidates, const std::filesystem::path& homeDirectory) {
+    for (const auto& candidate : candidates) {
+        if (candidate.kind != CandidateKind::similarImage) continue;
+        const auto* kept = metadataValue(candidate, "recommendedKeepPath");
+        if (!kept || kept->empty()) continue;
+        SimilarImageKeepRecommendation recommendation;
+        recommendation.keepPath = FileSystemUtilities::standardizedPath(expandedImagePath(*kept, homeDirectory)).string();
+        if (const auto* reasons = metadataValue(candidate, "recommendedKeepReasons")) {
+            std::size_t start = 0;
+            while (start <= reasons->size()) {
+                const std::size_t end = std::min(reasons->find(',', start), reasons->size());
+                if (end > start) recommendation.reasons.push_back(reasons->substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        if (const auto* score = metadataValue(candidate, "recommendedKeepScore")) {
+            std::from_chars(score->data(), score->data() + score->size(), recommendation.score);
+        }
+        return recommendation;
+    }
+    return std::nullopt;
 }
 
 } // namespace corvane::app

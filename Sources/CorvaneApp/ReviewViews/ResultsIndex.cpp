@@ -67,6 +67,14 @@ const std::vector<std::size_t>& ResultsIndex::similarImageCluster(std::size_t po
     return found == similarImageClusters.end() ? resultsIndexNoCluster() : found->second;
 }
 
+bool ResultsIndex::similarImageComparable(std::size_t position) const {
+    const auto& cluster = similarImageCluster(position);
+    if (cluster.size() >= 2) return true;
+    if (cluster.empty()) return false;
+    const auto* kept = metadataValue(at(position), "recommendedKeepPath");
+    return kept != nullptr && !kept->empty();
+}
+
 std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::vector<ScanCandidate> candidates) {
     return build(std::make_shared<const std::vector<ScanCandidate>>(std::move(candidates)));
 }

@@ -65,6 +65,9 @@ struct ResultsIndex {
     // The compare cluster of the candidate at `position`: every listed similar image sharing its
     // non-empty hash, itself included, in list order; empty for any other candidate.
     const std::vector<std::size_t>& similarImageCluster(std::size_t position) const;
+    // Whether the candidate's group holds two images or more to compare: its cluster, and the copy
+    // the scan keeps in their place ("recommendedKeepPath", never listed itself).
+    bool similarImageComparable(std::size_t position) const;
 
     static std::shared_ptr<const ResultsIndex> build(std::shared_ptr<const std::vector<ScanCandidate>> candidates);
     static std::shared_ptr<const ResultsIndex> build(std::vector<ScanCandidate> candidates);

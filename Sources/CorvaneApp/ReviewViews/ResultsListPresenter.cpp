@@ -131,6 +131,7 @@ std::string_view toString(ResultRowOperation operation) {
     case ResultRowOperation::requestManualTrash: return "requestManualTrash";
     case ResultRowOperation::openCandidateWorkflow: return "openCandidateWorkflow";
     case ResultRowOperation::revealCandidateInFinder: return "revealCandidateInFinder";
+    case ResultRowOperation::openSimilarImageCompare: return "openSimilarImageCompare";
     }
     return "";
 }
@@ -168,6 +169,9 @@ ResultRowOperation ResultsListPresenter::primaryOperation(const ScanCandidate& c
         }
         return ResultRowOperation::revealCandidateInFinder;
     case ResultPrimaryAction::workflow:
+        // A similar image's guided review is the comparison of its group.
+        if (candidate.kind == CandidateKind::similarImage) return ResultRowOperation::openSimilarImageCompare;
+        return ResultRowOperation::openCandidateWorkflow;
     case ResultPrimaryAction::blocked: return ResultRowOperation::openCandidateWorkflow;
     }
     return ResultRowOperation::openCandidateWorkflow;
@@ -300,7 +304,7 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
         row.primary.accessibilityHint = spec.hint;
         row.revealShown = candidate.path.has_value() && row.primaryKind != ResultPrimaryAction::reveal;
         row.revealAccessibilityLabel = "Reveal " + candidate.displayName + " in " + finder;
-        row.compareShown = index.similarImageCluster(position).size() >= 2;
+        row.compareShown = index.similarImageComparable(position);
         row.compareEnabled = !input.isPreparingSimilarImageCompare;
         row.compareAccessibilityLabel = "Compare similar images for " + candidate.displayName;
         row.dividerAfter = i + 1 < visibleRows;

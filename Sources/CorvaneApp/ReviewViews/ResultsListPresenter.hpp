@@ -24,7 +24,9 @@ namespace corvane::app {
 // The kind of a row's primary button.
 enum class ResultPrimaryAction { confirm, workflow, reveal, blocked };
 // The view-model operation a row's primary button runs.
-enum class ResultRowOperation { requestManualTrash, openCandidateWorkflow, revealCandidateInFinder };
+// openSimilarImageCompare: the compare sheet of the row's group (the row's workflow when its group
+// has no second image).
+enum class ResultRowOperation { requestManualTrash, openCandidateWorkflow, revealCandidateInFinder, openSimilarImageCompare };
 
 // One card of the grouped overview.
 struct ResultGroupTilePresentation {

@@ -270,6 +270,13 @@ void ReviewScreensPublisher::runPrimaryAction(const QString& scope, const QStrin
     case ResultRowOperation::requestManualTrash: viewModel_.requestManualTrash(chosen); break;
     case ResultRowOperation::openCandidateWorkflow: viewModel_.openCandidateWorkflow(chosen); break;
     case ResultRowOperation::revealCandidateInFinder: viewModel_.revealCandidateInFinder(chosen); break;
+    case ResultRowOperation::openSimilarImageCompare:
+        if (holder->similarImageComparable(holder->position(chosen.id))) {
+            compareCandidate(scope, candidateID);
+        } else {
+            viewModel_.openCandidateWorkflow(chosen);
+        }
+        break;
     }
 }
 
@@ -285,9 +292,9 @@ void ReviewScreensPublisher::compareCandidate(const QString& scope, const QStrin
     std::shared_ptr<const ResultsIndex> holder;
     const auto* found = candidate(scope, candidateID, holder);
     if (!found) return;
-    const auto& cluster = holder->similarImageCluster(holder->position(found->id));
-    if (cluster.size() < 2) return;
-    viewModel_.openSimilarImageCompare(holder->select(cluster));
+    const std::size_t position = holder->position(found->id);
+    if (!holder->similarImageComparable(position)) return;
+    viewModel_.openSimilarImageCompare(holder->select(holder->similarImageCluster(position)));
 }
 
 void ReviewScreensPublisher::cancelCompare() { viewModel_.cancelSimilarImageCompare(); }

@@ -283,7 +283,7 @@ std::optional<ActionExecutionResult> ActionExecutor::clearDirectoryContents(cons
     if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) {
         if (failure->absence == ActionItemAbsence::missing) return std::nullopt;
         if (failure->absence == ActionItemAbsence::symbolicLink) return skip(std::string(ActionTargetPath::symbolicLinkRefusal));
-        if (failure->absence == ActionItemAbsence::changed) return skip(std::string(ActionTargetPath::changedItemRefusal));
+        if (failure->absence == ActionItemAbsence::changed) return skip(std::string(ActionTargetPath::changedRefusal(*failure)));
         return std::nullopt;
     }
     return clearContents(std::get<OpenedActionItem>(opened).folder.get(), *target, candidate, token, permanently);

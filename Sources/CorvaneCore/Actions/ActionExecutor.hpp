@@ -23,7 +23,9 @@
 // File operations then walk the written path from "/" without following any link (the home
 // folder, resolved once when the executor is made, is the start of the walk), refuse with the link
 // sentence when a folder on the way is a link, check that the entry is still the confirmed item
-// (the device and inode recorded in the candidate's metadata or in the token), and act on the
+// (the device and inode recorded in the candidate's metadata or in the token, and the size and
+// modification time where the scan recorded them), that the copy kept in its place is still
+// there with the same content (exact duplicates and similar images, KeptCopyCheck), and act on the
 // entry by name inside the folder they opened (renameat2/unlinkat). Nothing swapped in after the
 // confirmation or the guards can redirect them.
 //

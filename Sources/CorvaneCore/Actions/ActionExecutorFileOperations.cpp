@@ -1,6 +1,8 @@
 // The executor's operations that change files: Trash, permanent removal, clearing a folder's
 // contents, quarantine and moving into a folder. Each acts on the entry by name inside its
-// resolved folder, opened without following links (the guards have passed before).
+// resolved folder, opened without following links (the guards have passed before). Trash,
+// removal and quarantine first check that the copy kept in the item's place is still there
+// (KeptCopyCheck).
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Actions/KeptCopyCheck.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
@@ -82,7 +85,7 @@ ActionExecutionResult ActionExecutor::unreachable(const ActionItemFailure& failu
     case ActionItemAbsence::symbolicLink:
         return record(candidate, Status::skipped, std::string(ActionTargetPath::symbolicLinkRefusal), token);
     case ActionItemAbsence::changed:
-        return record(candidate, Status::skipped, std::string(ActionTargetPath::changedItemRefusal), token);
+        return record(candidate, Status::skipped, std::string(ActionTargetPath::changedRefusal(failure)), token);
     case ActionItemAbsence::error: break;
     }
     return record(candidate, Status::failed,
@@ -107,6 +110,9 @@ ActionExecutionResult ActionExecutor::moveToTrash(const ActionTarget& target, co
     const auto opened = ActionTargetPath::open(target, expectedIdentity(candidate, token));
     if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) return unreachable(*failure, target, candidate, token, true);
     const auto& item = std::get<OpenedActionItem>(opened);
+    if (auto refused = KeptCopyCheck::refusal(candidate, target, item, homeDirectory_, resolvedHome_)) {
+        return record(candidate, Status::skipped, std::move(*refused), token);
+    }
     const auto failure = trashEntry(item.folder.get(), target.walkPath, target.name());
     if (!failure) return record(candidate, Status::completed, "Moved to Trash.", token);
     if (failure->code == ENOENT) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
@@ -121,6 +127,9 @@ ActionExecutionResult ActionExecutor::removePermanently(const ActionTarget& targ
     const auto opened = ActionTargetPath::open(target, expectedIdentity(candidate, token));
     if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) return unreachable(*failure, target, candidate, token, true);
     const auto& item = std::get<OpenedActionItem>(opened);
+    if (auto refused = KeptCopyCheck::refusal(candidate, target, item, homeDirectory_, resolvedHome_)) {
+        return record(candidate, Status::skipped, std::move(*refused), token);
+    }
     const int error = nofollow::removeEntry(item.folder.get(), target.name());
     if (error == 0) return record(candidate, Status::completed, "Removed permanently.", token);
     if (error == ENOENT && !nofollow::entryExists(item.folder.get(), target.name())) {
@@ -186,7 +195,11 @@ ActionExecutionResult ActionExecutor::quarantine(const ActionTarget& target, con
 
     const auto reached = ActionTargetPath::open(target, expectedIdentity(candidate, token));
     if (const auto* failure = std::get_if<ActionItemFailure>(&reached)) return unreachable(*failure, target, candidate, token, false);
-    const auto& itemFolder = std::get<OpenedActionItem>(reached).folder;
+    const auto& item = std::get<OpenedActionItem>(reached);
+    if (auto refused = KeptCopyCheck::refusal(candidate, target, item, homeDirectory_, resolvedHome_)) {
+        return record(candidate, Status::skipped, std::move(*refused), token);
+    }
+    const auto& itemFolder = item.folder;
     const fs::path folderPath = FileSystemUtilities::standardizedPath(quarantineDirectory_);
     const auto opened = openDestinationFolder(folderPath, false);
     if (const auto* failure = std::get_if<FileActionFailure>(&opened)) return fail(*failure);

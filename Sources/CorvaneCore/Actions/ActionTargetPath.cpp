@@ -73,11 +73,29 @@ std::variant<OpenedActionItem, ActionItemFailure> open(const ActionTarget& targe
         return ActionItemFailure{code == ENOENT ? ActionItemAbsence::missing : ActionItemAbsence::error, code};
     }
     if (S_ISLNK(item.info.st_mode)) return ActionItemFailure{ActionItemAbsence::symbolicLink, ELOOP};
-    if (expected && (expected->device != static_cast<std::uint64_t>(item.info.st_dev) ||
-                     expected->inode != static_cast<std::uint64_t>(item.info.st_ino))) {
-        return ActionItemFailure{ActionItemAbsence::changed, 0};
+    if (expected) {
+        if (expected->device != static_cast<std::uint64_t>(item.info.st_dev) ||
+            expected->inode != static_cast<std::uint64_t>(item.info.st_ino)) {
+            return ActionItemFailure{ActionItemAbsence::changed, 0, ActionItemChange::identity};
+        }
+        if (expected->sizeBytes && *expected->sizeBytes != static_cast<std::int64_t>(item.info.st_size)) {
+            return ActionItemFailure{ActionItemAbsence::changed, 0, ActionItemChange::size};
+        }
+        const auto modified = static_cast<std::int64_t>(item.info.st_mtim.tv_sec) * 1'000'000'000 + item.info.st_mtim.tv_nsec;
+        if (expected->modificationNanoseconds && *expected->modificationNanoseconds != modified) {
+            return ActionItemFailure{ActionItemAbsence::changed, 0, ActionItemChange::modificationTime};
+        }
     }
     return item;
+}
+
+std::string_view changedRefusal(const ActionItemFailure& failure) {
+    switch (failure.change) {
+    case ActionItemChange::size: return changedSizeRefusal;
+    case ActionItemChange::modificationTime: return changedContentRefusal;
+    case ActionItemChange::identity: break;
+    }
+    return changedItemRefusal;
 }
 
 std::optional<ItemIdentity> currentIdentity(std::string_view candidatePath, const fs::path& homeDirectory,

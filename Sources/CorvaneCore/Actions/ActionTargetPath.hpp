@@ -15,7 +15,8 @@
 // as the start of the walk, so a home reached through a link such as /home -> /usr/home still
 // works) and refuses with the link sentence when any component is a link. It then works on the
 // entry by name inside the folder it opened, and checks, on that entry, that it is still the item
-// the user confirmed (device and inode). A folder swapped for a link after the confirmation, or
+// the user confirmed (device and inode, and the size and modification time where the scan
+// recorded them). A folder swapped for a link after the confirmation, or
 // between the guards and the action, therefore cannot redirect it.
 
 #include <filesystem>
@@ -56,9 +57,14 @@ struct OpenedActionItem {
 // more, or another system error (errno).
 enum class ActionItemAbsence { missing, symbolicLink, changed, error };
 
+// What differs on an item that `changed`: another file is there (device or inode), or the same
+// file's size or modification time is not what the scan recorded.
+enum class ActionItemChange { identity, size, modificationTime };
+
 struct ActionItemFailure {
     ActionItemAbsence absence = ActionItemAbsence::error;
     int code = 0;  // errno, for `error`
+    ActionItemChange change = ActionItemChange::identity;  // for `changed`
 };
 
 namespace ActionTargetPath {
@@ -69,6 +75,13 @@ inline constexpr std::string_view protectedRootRefusal =
 inline constexpr std::string_view systemCriticalRefusal = "Skipped because the path is system critical.";
 inline constexpr std::string_view symbolicLinkRefusal = "Skipped because file actions do not operate on symbolic links.";
 inline constexpr std::string_view changedItemRefusal = "Skipped because the item changed after it was confirmed.";
+inline constexpr std::string_view changedSizeRefusal =
+    "Skipped because the file's size changed after the scan, so it may no longer be a copy. Scan again to review it.";
+inline constexpr std::string_view changedContentRefusal =
+    "Skipped because the file was modified after the scan, so it may no longer be a copy. Scan again to review it.";
+
+// The refusal sentence of a `changed` item, naming what differs.
+std::string_view changedRefusal(const ActionItemFailure& failure);
 
 // The home folder with every link resolved, once (the standardized home when it does not exist).
 std::filesystem::path resolvedHome(const std::filesystem::path& homeDirectory);
@@ -85,7 +98,8 @@ std::optional<std::string> refusal(const ActionTarget& target, const std::filesy
                                    const std::filesystem::path& resolvedHome);
 
 // Walks to the item without following links and looks at its entry. With `expected`, an entry
-// whose device or inode differ is `changed`.
+// whose device or inode differ is `changed`, and so is one whose size or modification time
+// differ from those `expected` records.
 std::variant<OpenedActionItem, ActionItemFailure> open(const ActionTarget& target,
                                                        const std::optional<ItemIdentity>& expected = std::nullopt);
 

@@ -2,6 +2,7 @@
 // confirmation and is registered as in flight, overwrite it in place once per pass, synchronise
 // each pass, truncate, close and unlink it. Removal is attempted only after every pass, the
 // truncation, the last synchronisation and the close have succeeded: no partial file is unlinked.
+// A file that has more than one name when a pass is about to start is not written (any more).
 
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +117,21 @@ ShredFileResult ShredderExecutor::overwriteAndUnlink(const CheckedFile& file, co
             return failed(file.size, done,
                           "Cancelled mid-shred after " + std::to_string(done) + " of " + total +
                               " pass(es). The file was NOT removed and may be partially overwritten.");
+        }
+        // Every name of the file shares the inode written here: one made since the checks (or
+        // during a pause) would lose its contents too. Read from the descriptor that is written.
+        struct stat now {};
+        if (::fstat(handle.get(), &now) != 0) return overwriteFailure(done, errno);
+        if (now.st_nlink > 1) {
+            handle.reset();
+            if (done == 0) {
+                return result(path, file.size, 0, ShredOutcomeStatus::refused, ShredRefusalReason::hardLinkRefused,
+                              false, std::string(hardLinkRefusal));
+            }
+            return failed(file.size, done,
+                          "Overwrite stopped after " + std::to_string(done) + " of " + total +
+                              " pass(es): the file was given another name (hard link) meanwhile, which shares its "
+                              "contents. The file was NOT removed.");
         }
         const bool random = passPlan_.pattern == ShredPassPattern::random || pass == passes;
         if (!random) std::fill(buffer.begin(), buffer.end(), pass % 2 == 1 ? 0x55 : 0xAA);

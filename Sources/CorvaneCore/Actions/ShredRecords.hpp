@@ -147,9 +147,11 @@ enum class ShredRefusalReason {
     confirmationExpired,
     cancelled,
     alreadyInProgress,
+    // The file has other names (hard links): overwriting its one inode would erase them too.
+    hardLinkRefused,
 };
 
-inline constexpr EnumTable<ShredRefusalReason, 12> kShredRefusalReasonNames{{{
+inline constexpr EnumTable<ShredRefusalReason, 13> kShredRefusalReasonNames{{{
     {ShredRefusalReason::fileNotFound, "fileNotFound"},
     {ShredRefusalReason::directoryRefused, "directoryRefused"},
     {ShredRefusalReason::symbolicLinkRefused, "symbolicLinkRefused"},
@@ -162,6 +164,7 @@ inline constexpr EnumTable<ShredRefusalReason, 12> kShredRefusalReasonNames{{{
     {ShredRefusalReason::confirmationExpired, "confirmationExpired"},
     {ShredRefusalReason::cancelled, "cancelled"},
     {ShredRefusalReason::alreadyInProgress, "alreadyInProgress"},
+    {ShredRefusalReason::hardLinkRefused, "hardLinkRefused"},
 }}};
 
 std::string_view toString(ShredRefusalReason reason);

@@ -257,6 +257,9 @@ ShredderExecutor::checkFile(const fs::path& url, const std::string& canonical) c
     }
     if (!present) return Refusal{ShredRefusalReason::fileNotFound, std::string(kNotFoundRefusal)};
     if (S_ISDIR(info.st_mode)) return Refusal{ShredRefusalReason::directoryRefused, std::string(kDirectoryRefusal)};
+    if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+        return Refusal{ShredRefusalReason::hardLinkRefused, std::string(hardLinkRefusal)};
+    }
     if (::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
         return Refusal{ShredRefusalReason::notWritable, std::string(kNotWritableRefusal)};
     }

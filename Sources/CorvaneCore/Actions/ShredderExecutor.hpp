@@ -11,7 +11,8 @@
 //     written and the path with its folders resolved, so a folder link cannot carry a file past
 //     them. Allowed roots compare resolved paths only, and a root that is not the user's own
 //     private folder (such as the shared temporary folder, owned by the system and writable by
-//     everyone) admits only files this user owns;
+//     everyone) admits only files this user owns. A file with more than one name (hard links)
+//     is refused: all its names share the one inode an overwrite writes;
 //  2. a dry run stops here and reports what would happen;
 //  3. the confirmation token: present, bound to this canonical path, not expired;
 //  4. pause and cancel of the batch's control token;
@@ -20,9 +21,11 @@
 //
 // The overwrite opens the file once: its resolved folder is opened without following any link,
 // the file inside it with O_NOFOLLOW, and the opened file's device and inode must be the ones the
-// checks saw. Every pass covers the size fstat reports at that moment, written with pwrite in
-// chunks; random passes draw from getrandom. Before the final unlink the entry is checked to still
-// name the same file. Pause and cancel are honoured before each pass, never between chunks.
+// checks saw. Its link count is read again from that descriptor before every pass, so a name
+// added after the checks stops the shred: before pass 1 as a refusal with nothing written, later
+// as a failure that leaves the file in place. Every pass covers the size fstat reports at that
+// moment, written with pwrite in chunks; random passes draw from getrandom. Before the final
+// unlink the entry is checked to still name the same file. Pause and cancel are honoured before each pass, never between chunks.
 //
 // Honest limits (the caveat every batch result carries): overwriting reaches logical blocks only;
 // snapshots, copy-on-write file systems and flash wear-levelling may keep older copies.
@@ -109,6 +112,10 @@ public:
     bool isWithinAllowedRoots(const std::filesystem::path& url) const;
 
 private:
+    static constexpr std::string_view hardLinkRefusal =
+        "Refused because this file has other names (hard links), and shredding it would erase their contents too. "
+        "Delete this name normally to keep the others.";
+
     struct Refusal {
         ShredRefusalReason reason;
         std::string message;

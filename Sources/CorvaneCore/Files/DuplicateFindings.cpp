@@ -6,6 +6,7 @@
 
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
+#include "CorvaneCore/Foundation/ActionExecution.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -164,6 +165,17 @@ Metadata FileScanner::duplicateMetadata(const DuplicateSmartSelectionGroup& grou
         metadata["batchCleanupReason"] = "exact-duplicate-smart-selection";
     }
     metadata["manualReviewRequired"] = eligible ? "false" : "true";
+    // The file as the scan saw it: a copy edited, replaced or resized since then is no longer known
+    // to be a duplicate, and the executor refuses it.
+    if (decision.file.inode != 0) {
+        metadata[std::string(itemDeviceMetadataKey)] = std::to_string(decision.file.deviceID);
+        metadata[std::string(itemInodeMetadataKey)] = std::to_string(decision.file.inode);
+        metadata[std::string(itemSizeMetadataKey)] = std::to_string(decision.file.logicalSize);
+        if (decision.file.contentModificationDate) {
+            metadata[std::string(itemModificationMetadataKey)] =
+                std::to_string(decision.file.contentModificationDate.unixNanoseconds());
+        }
+    }
     return metadata;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -53,6 +54,11 @@ std::string tokenSignature(const ActionConfirmationToken& token) {
     if (token.itemIdentity) {
         appendField(message, std::to_string(token.itemIdentity->device));
         appendField(message, std::to_string(token.itemIdentity->inode));
+        // Tagged, so that a size and a time can never be read for each other.
+        if (token.itemIdentity->sizeBytes) appendField(message, "s" + std::to_string(*token.itemIdentity->sizeBytes));
+        if (token.itemIdentity->modificationNanoseconds) {
+            appendField(message, "m" + std::to_string(*token.itemIdentity->modificationNanoseconds));
+        }
     }
     const auto& key = processTokenKey();
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -188,6 +194,15 @@ std::optional<std::uint64_t> decimalNumber(const std::string* text) {
     return value;
 }
 
+std::optional<std::int64_t> signedDecimalNumber(const std::string* text) {
+    if (text == nullptr || text->empty()) return std::nullopt;
+    std::int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stopped, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stopped != end) return std::nullopt;
+    return value;
+}
+
 ActionConfirmationToken signedToken(std::string candidateID, std::string stableKey, RemovalBehavior behavior,
                                     double ttlSeconds, Date now, std::string summary,
                                     std::optional<ItemIdentity> itemIdentity = std::nullopt) {
@@ -205,11 +220,21 @@ ActionConfirmationToken signedToken(std::string candidateID, std::string stableK
 }
 } // namespace
 
-std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate) {
-    const auto device = decimalNumber(metadataValue(candidate, std::string(itemDeviceMetadataKey)));
-    const auto inode = decimalNumber(metadataValue(candidate, std::string(itemInodeMetadataKey)));
+std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate, std::string_view deviceKey,
+                                                 std::string_view inodeKey, std::string_view sizeKey,
+                                                 std::string_view modificationKey) {
+    const auto device = decimalNumber(metadataValue(candidate, std::string(deviceKey)));
+    const auto inode = decimalNumber(metadataValue(candidate, std::string(inodeKey)));
     if (!device || !inode) return std::nullopt;
-    return ItemIdentity{*device, *inode};
+    ItemIdentity identity{*device, *inode};
+    identity.sizeBytes = signedDecimalNumber(metadataValue(candidate, std::string(sizeKey)));
+    identity.modificationNanoseconds = signedDecimalNumber(metadataValue(candidate, std::string(modificationKey)));
+    return identity;
+}
+
+std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate) {
+    return recordedItemIdentity(candidate, itemDeviceMetadataKey, itemInodeMetadataKey, itemSizeMetadataKey,
+                                itemModificationMetadataKey);
 }
 
 ActionConfirmationToken ActionConfirmationToken::issue(const ScanCandidate& candidate, double ttlSeconds, Date now,
@@ -259,6 +284,10 @@ void to_json(Json& json, const ActionConfirmationToken& token) {
     if (token.itemIdentity) {
         json["itemDeviceID"] = token.itemIdentity->device;
         json["itemInode"] = token.itemIdentity->inode;
+        if (token.itemIdentity->sizeBytes) json["itemSizeBytes"] = *token.itemIdentity->sizeBytes;
+        if (token.itemIdentity->modificationNanoseconds) {
+            json["itemModificationTime"] = *token.itemIdentity->modificationNanoseconds;
+        }
     }
     if (!token.signature.empty()) json["signature"] = token.signature;
 }
@@ -277,7 +306,11 @@ void from_json(const Json& json, ActionConfirmationToken& token) {
     if (device.has_value() != inode.has_value()) {
         throw CorvaneError("A confirmation token's item identity needs both \"itemDeviceID\" and \"itemInode\".");
     }
-    if (device) decoded.itemIdentity = ItemIdentity{*device, *inode};
+    if (device) {
+        decoded.itemIdentity = ItemIdentity{*device, *inode};
+        decoded.itemIdentity->sizeBytes = optionalMember<std::int64_t>(json, "itemSizeBytes");
+        decoded.itemIdentity->modificationNanoseconds = optionalMember<std::int64_t>(json, "itemModificationTime");
+    }
     decoded.signature = optionalMember<std::string>(json, "signature").value_or(std::string());
     token = std::move(decoded);
 }

@@ -12,7 +12,8 @@
 // only. Executors call validates() for dry runs and redeem() immediately before they act.
 //
 // JSON: keys are the field names, all required when reading (a token's "signature", and its item
-// identity as "itemDeviceID" and "itemInode", are written when present and optional), other keys
+// identity as "itemDeviceID" and "itemInode" with "itemSizeBytes" and "itemModificationTime", are
+// written when present and optional), other keys
 // ignored. UUIDs are written upper-case and read in either
 // case. Token dates use the store form (whole seconds); the signature covers whole seconds, so a
 // token read back in the issuing process still validates, at worst expiring up to a second early.
@@ -93,20 +94,34 @@ inline constexpr std::string_view maintenanceTokenCandidateID = "00000000-0000-0
 // saw. Executors re-check it on the entry they are about to act on, so another file put under the
 // same name (or a folder swapped in above it) is never acted on in its place.
 struct ItemIdentity {
+    ItemIdentity() = default;
+    ItemIdentity(std::uint64_t device, std::uint64_t inode) : device(device), inode(inode) {}
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // What the scan saw of a file whose removal rests on its content (an exact duplicate): its
+    // length in bytes and its modification time in nanoseconds since 1970. Executors compare
+    // each one that is present; absent ones are not compared.
+    std::optional<std::int64_t> sizeBytes;
+    std::optional<std::int64_t> modificationNanoseconds;
 
     bool operator==(const ItemIdentity&) const = default;
 };
 
 // Candidate metadata keys under which a scanner records the identity of the item it found, as
-// decimal numbers.
+// decimal numbers; the size and modification time are optional beside the device and inode.
 inline constexpr std::string_view itemDeviceMetadataKey = "deviceID";
 inline constexpr std::string_view itemInodeMetadataKey = "inode";
+inline constexpr std::string_view itemSizeMetadataKey = "itemSizeBytes";
+inline constexpr std::string_view itemModificationMetadataKey = "itemModificationTime";
 
-// The identity recorded in the candidate's metadata; nothing when either key is missing or not a
-// decimal number.
+// The identity recorded in the candidate's metadata; nothing when the device or inode key is
+// missing or not a decimal number (a size or time that is not a decimal number is left out).
 std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate);
+// The same under other keys (another file a candidate names, such as the copy kept in its place).
+std::optional<ItemIdentity> recordedItemIdentity(const ScanCandidate& candidate, std::string_view deviceKey,
+                                                 std::string_view inodeKey, std::string_view sizeKey,
+                                                 std::string_view modificationKey);
 
 struct ActionConfirmationToken {
     std::string id;

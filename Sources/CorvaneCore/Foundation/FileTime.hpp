@@ -5,6 +5,7 @@
 // but holds twelve 4-byte-aligned bytes instead of the 32 of an optional Date: the listing walk
 // carries three per file, and a smaller record is a faster walk.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +30,10 @@ public:
     Date operator*() const {
         const auto seconds = static_cast<std::int64_t>((static_cast<std::uint64_t>(secondsHigh_) << 32) | secondsLow_);
         return Date(Date::duration(static_cast<DateTicks>(seconds) * 1'000'000'000 + nanoseconds_));
+    }
+    // Nanoseconds since 1970 (negative before it); only when present.
+    std::int64_t unixNanoseconds() const {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>((**this).time_since_epoch()).count();
     }
     void reset() { *this = FileTime(); }
     operator std::optional<Date>() const { return has_value() ? std::optional<Date>(**this) : std::nullopt; }

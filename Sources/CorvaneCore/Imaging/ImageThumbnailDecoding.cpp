@@ -6,12 +6,10 @@
 #include <optional>
 #include <span>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Imaging/ImageLibrary.hpp"
+#include "CorvaneCore/Imaging/PictureFile.hpp"
 #include "CorvaneCore/Imaging/PictureThumbnailReading.hpp"
 
 namespace corvane {
@@ -165,21 +163,13 @@ DecodedThumbnail decodedFrom(PixelImage thumbnail, const PictureThumbnailRead& r
 // content, whatever their name): the first always, the others when the same decode gave them.
 // Nothing when they leave the file to libvips.
 using OwnDecodeResults = std::vector<std::optional<ThumbnailDecodeResult>>;
-std::optional<OwnDecodeResults> decodeWithOwnReaders(const std::string& path, std::span<const ThumbnailRequest> requests) {
+std::optional<OwnDecodeResults> decodeWithOwnReaders(const PictureFile& file, std::span<const ThumbnailRequest> requests) {
     OwnDecodeResults results(requests.size());
-    // Opened without blocking and only when a plain file: a pipe or device named like a picture
-    // must not stall the scan (libvips would wait on it).
-    UniqueFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat status {};
-    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        results.front() = failed(ThumbnailDecodeFailure::unreadableFile);
-        return results;
-    }
     std::uint8_t magic[8];
-    const ssize_t length = ::pread(file.get(), magic, sizeof magic, 0);
+    const ssize_t length = ::pread(file.descriptor(), magic, sizeof magic, 0);
     PictureThumbnailRead read;
-    if (startsLikeJpeg(magic, length)) read = readJpegThumbnails(file.get(), requests);
-    else if (startsLikePng(magic, length)) read = readPngThumbnails(file.get(), requests);
+    if (startsLikeJpeg(magic, length)) read = readJpegThumbnails(file.descriptor(), requests);
+    else if (startsLikePng(magic, length)) read = readPngThumbnails(file.descriptor(), requests);
     if (read.outcome == PictureReadOutcome::notTaken) return std::nullopt;
     std::size_t next = 0;
     for (std::size_t index = 0; index < requests.size(); ++index) {
@@ -193,18 +183,26 @@ std::optional<OwnDecodeResults> decodeWithOwnReaders(const std::string& path, st
     return results;
 }
 
-// Through libvips; nothing when libvips is missing.
-ThumbnailDecodeResult decodeThroughLibrary(const std::string& path, const ThumbnailRequest& request) {
+// Through libvips, reading the opened file; nothing when libvips is missing.
+ThumbnailDecodeResult decodeThroughLibrary(const PictureFile& file, const ThumbnailRequest& request) {
     const ImageLibrary* vips = imageLibrary();
     if (!vips) return {};
-    return LibraryDecoder(*vips).thumbnail(path, request);
+    return LibraryDecoder(*vips).thumbnail(file.libraryPath(), request);
+}
+
+// A pipe or device named like a picture is no picture to read.
+std::optional<PictureFile> openedPicture(const std::filesystem::path& file) {
+    auto opened = openPictureFile(file);
+    if (auto* picture = std::get_if<PictureFile>(&opened)) return std::move(*picture);
+    return std::nullopt;
 }
 
 ThumbnailDecodeResult decode(const std::filesystem::path& file, int maximumPixelSize, ThumbnailFit fit) {
-    const std::string path = file.string();
+    const auto picture = openedPicture(file);
+    if (!picture) return failed(ThumbnailDecodeFailure::unreadableFile);
     const ThumbnailRequest request{clampedBound(maximumPixelSize), fit};
-    if (auto own = decodeWithOwnReaders(path, {&request, 1})) return std::move(*own->front());
-    return decodeThroughLibrary(path, request);
+    if (auto own = decodeWithOwnReaders(*picture, {&request, 1})) return std::move(*own->front());
+    return decodeThroughLibrary(*picture, request);
 }
 
 } // namespace
@@ -221,12 +219,16 @@ ThumbnailDecodeResult decodeSquareThumbnail(const std::filesystem::path& file, i
 
 SquareAndBoundedThumbnails decodeSquareAndBoundedThumbnails(const std::filesystem::path& file, int side, int bound) {
     SquareAndBoundedThumbnails thumbnails;
-    const std::string path = file.string();
+    const auto picture = openedPicture(file);
+    if (!picture) {
+        thumbnails.square = failed(ThumbnailDecodeFailure::unreadableFile);
+        return thumbnails;
+    }
     const std::array<ThumbnailRequest, 2> requests{{{clampedBound(side), ThumbnailFit::exactSquare},
                                                     {clampedBound(bound), ThumbnailFit::withinBox}}};
-    auto own = decodeWithOwnReaders(path, requests);
+    auto own = decodeWithOwnReaders(*picture, requests);
     if (!own) {
-        thumbnails.square = decodeThroughLibrary(path, requests[0]);
+        thumbnails.square = decodeThroughLibrary(*picture, requests[0]);
         return thumbnails;
     }
     thumbnails.square = std::move(*(*own)[0]);

@@ -3,24 +3,29 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Actions/KeptCopyCheck.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Imaging/ImageLibrary.hpp"
 #include "CorvaneCore/Imaging/ImageSimilarity.hpp"
 #include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
+#include "CorvaneCore/Imaging/PictureFile.hpp"
 
 namespace corvane {
 
 namespace fs = std::filesystem;
 
-ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
+namespace {
+
+// The header's pixel size of an opened picture (opening is lazy: only the header is read).
+ImagePixelSize headerPixelSize(const PictureFile& picture) {
     const ImageLibrary* vips = imageLibrary();
     if (!vips) return {};
-    // Opening is lazy: only the header is read.
-    VipsImage* image = vips->imageNewFromFile(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    VipsImage* image = vips->imageNewFromFile(picture.libraryPath().c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (image == nullptr) {
         vips->errorClear();
         return {};
@@ -30,6 +35,44 @@ ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
     vips->objectUnref(image);
     if (width <= 0 || height <= 0) return {};
     return {width, height};
+}
+
+std::string leftOutSentence(const fs::path& file) {
+    return file.filename().string() +
+           " was left out of the comparison: it is not a regular file (a pipe, a device or a folder), so it was not "
+           "opened.";
+}
+
+// The files of the group that are regular files, with their header sizes, and a sentence for
+// each other one. A file that cannot be opened at all stays: its pane says it could not be read.
+struct ComparableFiles {
+    std::vector<FileMetadata> files;
+    std::vector<ImagePixelSize> sizes;
+    std::vector<SimilarImageLeftOutFile> leftOut;
+};
+
+ComparableFiles comparableFiles(const std::vector<FileMetadata>& files, bool readSizes) {
+    ComparableFiles comparable;
+    for (const auto& file : files) {
+        auto opened = openPictureFile(file.url);
+        const auto* refusal = std::get_if<PictureFileRefusal>(&opened);
+        if (refusal != nullptr && refusal->reason == PictureFileRefusal::Reason::notRegularFile) {
+            comparable.leftOut.push_back({FileSystemUtilities::standardizedPath(file.url).string(), leftOutSentence(file.url)});
+            continue;
+        }
+        const auto* picture = std::get_if<PictureFile>(&opened);
+        comparable.files.push_back(file);
+        comparable.sizes.push_back(readSizes && picture != nullptr ? headerPixelSize(*picture) : ImagePixelSize{});
+    }
+    return comparable;
+}
+
+} // namespace
+
+ImagePixelSize imageHeaderPixelSize(const fs::path& file) {
+    auto opened = openPictureFile(file);
+    const auto* picture = std::get_if<PictureFile>(&opened);
+    return picture != nullptr ? headerPixelSize(*picture) : ImagePixelSize{};
 }
 
 SimilarImageCompareItem::SimilarImageCompareItem(FileMetadata file, std::optional<std::string> displayName,
@@ -77,10 +120,12 @@ SimilarImageReviewModel::SimilarImageReviewModel(SimilarImageGroup group,
         std::max(configuration_.thumbnailMaxPixelSize, SimilarImageThumbnailLoading::minimumPixelSize);
     configuration_.maximumComparisonPanes = std::max<std::int64_t>(configuration_.maximumComparisonPanes, 1);
     if (!configuration_.thumbnailLoader) configuration_.thumbnailLoader = std::make_shared<ImageIOThumbnailLoader>();
-    for (const auto& file : group_.files) {
-        const ImagePixelSize size = imageHeaderPixelSize(file.url);
-        items_.emplace_back(file, std::nullopt, size.width, size.height);
+    auto comparable = comparableFiles(group_.files, true);
+    for (std::size_t i = 0; i < comparable.files.size(); ++i) {
+        items_.emplace_back(comparable.files[i], std::nullopt, comparable.sizes[i].width, comparable.sizes[i].height);
     }
+    group_.files = std::move(comparable.files);
+    leftOut_ = std::move(comparable.leftOut);
     if (!recommendation) recommendation = SimilarImageKeepRecommender().recommendation(group_);
     if (recommendation) {
         recommendedKeepPath_ = recommendation->keepPath;
@@ -106,12 +151,19 @@ std::shared_ptr<SimilarImageReviewModel> SimilarImageReviewModel::create(
 
 void SimilarImageReviewModel::make(SimilarImageGroup group, Configuration configuration,
                                    std::shared_ptr<SimilarImageCompareScheduling> scheduler,
-                                   std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion) {
+                                   std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion,
+                                   std::optional<SimilarImageKeepRecommendation> given) {
     auto shared = std::make_shared<SimilarImageGroup>(std::move(group));
     std::weak_ptr<SimilarImageCompareScheduling> weakScheduler = scheduler;
     scheduler->runInBackground([shared, configuration = std::move(configuration), weakScheduler,
-                                completion = std::move(completion)]() mutable {
-        auto recommendation = SimilarImageKeepRecommender().recommendation(*shared);
+                                completion = std::move(completion), given = std::move(given)]() mutable {
+        auto recommendation = std::move(given);
+        if (!recommendation) {
+            // Recommended among the files that will be compared, so a pipe is never the keeper.
+            SimilarImageGroup compared = *shared;
+            compared.files = comparableFiles(shared->files, false).files;
+            recommendation = SimilarImageKeepRecommender().recommendation(compared);
+        }
         const auto scheduler = weakScheduler.lock();
         if (!scheduler) return;
         scheduler->post([shared, recommendation = std::move(recommendation), configuration = std::move(configuration),
@@ -271,6 +323,17 @@ void SimilarImageReviewModel::requestRemovalExecution(const SimilarImageRemovalP
 std::vector<ScanCandidate> SimilarImageReviewModel::removalCandidates(const SimilarImageRemovalPlan& plan) const {
     const bool permanently = plan.action == FileRemovalAction::removePermanently;
     const FileRemovalPolicy policy;
+    // The kept image as the compare saw it: the executor removes nothing once it is gone or changed.
+    Metadata keptIdentity;
+    if (const SimilarImageCompareItem* kept = item(plan.keptPath); kept != nullptr && kept->file.inode != 0) {
+        keptIdentity = {{std::string(KeptCopyCheck::compareKeptDeviceKey), std::to_string(kept->file.deviceID)},
+                        {std::string(KeptCopyCheck::compareKeptInodeKey), std::to_string(kept->file.inode)},
+                        {std::string(KeptCopyCheck::compareKeptSizeKey), std::to_string(kept->file.logicalSize)}};
+        if (kept->file.contentModificationDate) {
+            keptIdentity.emplace(std::string(KeptCopyCheck::compareKeptModificationKey),
+                                 std::to_string(kept->file.contentModificationDate.unixNanoseconds()));
+        }
+    }
     std::vector<ScanCandidate> candidates;
     for (const auto& path : plan.removalPaths) {
         const SimilarImageCompareItem* discarded = item(path);
@@ -287,7 +350,8 @@ std::vector<ScanCandidate> SimilarImageReviewModel::removalCandidates(const Simi
                            fs::path(plan.keptPath).filename().string() + ".";
         candidate.metadata = {{"perceptualHash", plan.perceptualHashHex},
                               {"photosLibrary", "false"},
-                              {"similarImageCompareKeptPath", plan.keptPath}};
+                              {std::string(KeptCopyCheck::compareKeptPathKey), plan.keptPath}};
+        candidate.metadata.insert(keptIdentity.begin(), keptIdentity.end());
         candidate.detectedAt = std::chrono::system_clock::now();
         candidates.push_back(policy.candidate(candidate, plan.action, permanently));
     }

@@ -19,6 +19,8 @@
 //    announced to the one observer before it is stored.
 //  * Images inside a Photos library are never planned for file removal: they are listed apart,
 //    for the Photos workflow.
+//  * Only regular files are read, each opened without blocking: a pipe, device or folder named
+//    like a picture is left out (never an item, never the keeper) with a sentence in leftOut().
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +43,8 @@
 
 namespace corvane {
 
-// The pixel size in an image file's header (nothing is decoded); 0 by 0 when it cannot be read.
+// The pixel size in an image file's header (nothing is decoded); 0 by 0 when it cannot be read
+// or is not a regular file (a pipe is never opened).
 struct ImagePixelSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -66,6 +69,14 @@ struct SimilarImageCompareItem {
 
     const std::string& id() const { return path; }
     bool hasPixelDimensions() const { return pixelWidth > 0 && pixelHeight > 0; }
+};
+
+// A file of the group that is not compared, and the sentence that says why.
+struct SimilarImageLeftOutFile {
+    std::string path;  // standardized absolute path
+    std::string message;
+
+    bool operator==(const SimilarImageLeftOutFile&) const = default;
 };
 
 struct SimilarImageRemovalPlan {
@@ -111,15 +122,18 @@ public:
                                                            std::optional<SimilarImageKeepRecommendation> recommendation,
                                                            Configuration configuration,
                                                            std::shared_ptr<SimilarImageCompareScheduling> scheduler);
-    // Computes the recommendation on a worker, then builds the model on the scheduler's thread
-    // and hands it to `completion` there.
+    // Computes the recommendation on a worker (unless one is given, such as the keeper the scan
+    // chose), then builds the model on the scheduler's thread and hands it to `completion` there.
     static void make(SimilarImageGroup group, Configuration configuration,
                      std::shared_ptr<SimilarImageCompareScheduling> scheduler,
-                     std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion);
+                     std::function<void(std::shared_ptr<SimilarImageReviewModel>)> completion,
+                     std::optional<SimilarImageKeepRecommendation> recommendation = std::nullopt);
 
     ~SimilarImageReviewModel();
 
+    // The compared files only; those left out are in leftOut().
     const SimilarImageGroup& group() const { return group_; }
+    const std::vector<SimilarImageLeftOutFile>& leftOut() const { return leftOut_; }
     const std::vector<SimilarImageCompareItem>& items() const { return items_; }
     const std::optional<std::string>& recommendedKeepPath() const { return recommendedKeepPath_; }
     const std::vector<std::string>& keepRecommendationReasons() const { return keepRecommendationReasons_; }
@@ -184,6 +198,7 @@ private:
 
     SimilarImageGroup group_;
     std::vector<SimilarImageCompareItem> items_;
+    std::vector<SimilarImageLeftOutFile> leftOut_;
     std::optional<std::string> recommendedKeepPath_;
     std::vector<std::string> keepRecommendationReasons_;
     Configuration configuration_;
