@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
 #include "Support/TempDir.hpp"
@@ -62,6 +63,26 @@ TEST_F(AppProgramTest, ALaterLaunchWithALinkMakesTheRunningAppSelectItsModule) {
     if (lines.count() == 0) lines.wait(10'000);
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(model.selectedModule(), CorvaneModule::clean);
+}
+
+TEST_F(AppProgramTest, ALaterLaunchWithALinkTheRunningAppCannotTakeEndsWithoutStartingASecondApp) {
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    LinkChannel channel;  // this process plays the running app
+    ASSERT_TRUE(channel.listen(LinkChannel::socketPath(environment)));
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+
+    QProcess later;
+    later.setProcessEnvironment(programEnvironment());
+    later.start(CORVANE_APP_EXECUTABLE, {"corvane://module/settings/" + QString(5'000, QLatin1Char('a'))});
+    EXPECT_EQ(runToEnd(later), 2);
+    const QString errors = QString::fromUtf8(later.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith("Corvane is already running and cannot take this link: it is 5026 bytes long"))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Links from later launches are not received")) << errors.toStdString();
+    // No start-up of its own: nothing written into the home.
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+    lines.wait(200);
+    EXPECT_EQ(lines.count(), 0);
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {
