@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
+#include "Support/SignalReadiness.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::app {
@@ -83,6 +87,42 @@ TEST_F(AppProgramTest, ALaterLaunchWithALinkTheRunningAppCannotTakeEndsWithoutSt
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
     lines.wait(200);
     EXPECT_EQ(lines.count(), 0);
+}
+
+// Logout (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the app as closing its
+// window does: a normal exit, with its link socket and its temporary folder gone.
+TEST_F(AppProgramTest, TerminationSignalsQuitTheAppWithItsCleanUp) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        corvane::testing::TempDir temporary;
+        QProcessEnvironment environment = programEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(temporary.path().string()));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(CORVANE_APP_EXECUTABLE, {});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto socket = LinkChannel::socketPath({{"XDG_RUNTIME_DIR", runtime.path().string()}});
+        // Up and listening (a generous guard, no timing).
+        for (int tries = 0; tries < 6'000 && !std::filesystem::exists(socket); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(std::filesystem::exists(socket));
+        ASSERT_TRUE(corvane::testing::waitUntilCatchesSignal(static_cast<pid_t>(program.processId()), signal));
+        const auto leftovers = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+                names.push_back(entry.path().filename().string());
+            }
+            return names;
+        };
+        ASSERT_EQ(leftovers().size(), 1u) << "the archive scan folder while the app runs";
+        EXPECT_TRUE(leftovers().front().starts_with("CorvaneArchiveScans-"));
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        EXPECT_EQ(runToEnd(program), 0) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {

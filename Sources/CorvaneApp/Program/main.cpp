@@ -29,6 +29,7 @@
 #include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
+#include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    desktop::quitOnTerminationSignals();
     // A screen-cleaning lock still held when the app quits is released first.
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [] { AppTerminationObserver::shared()->applicationWillTerminate(); });
