@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
@@ -123,6 +124,29 @@ TEST_F(AppProgramTest, TerminationSignalsQuitTheAppWithItsCleanUp) {
         EXPECT_FALSE(std::filesystem::exists(socket));
         EXPECT_TRUE(leftovers().empty());
     }
+}
+
+// A settings file cut mid-write survives a run of the app that shows the settings page (whose save
+// row reports it: the settings window's screen test).
+TEST_F(AppProgramTest, ACorruptSettingsFileIsKeptAndTheSaveRowReportsIt) {
+    const auto settingsFile = home.path() / ".local/share/Corvane/settings.json";
+    std::filesystem::create_directories(settingsFile.parent_path());
+    const std::string cut = R"({"excludedPaths": ["~/Movies"], "vellScanDe)";
+    std::ofstream(settingsFile) << cut;
+
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(snapshots.path().string()));
+    environment.insert("CORVANE_SNAPSHOT_MODULES", "settings");
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / ".local/share").string()));
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light");
+    program.setProcessEnvironment(environment);
+    program.start(CORVANE_APP_EXECUTABLE, {});
+    ASSERT_EQ(runToEnd(program), 0) << program.readAllStandardError().toStdString();
+
+    std::ifstream in(settingsFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(std::filesystem::exists(snapshots.path() / "settings-light.png"));
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {

@@ -67,6 +67,34 @@ TEST_F(SettingsScreenStateTest, SwitchesEditTheCopySavingWritesItAndTheTourRetur
     EXPECT_EQ(stage.item(QStringLiteral("settingsScreen")), nullptr) << "the window shows onboarding instead";
 }
 
+// A settings file cut mid-write: the save row says the settings could not be read, that the
+// defaults apply and where the file is kept, in both appearances.
+TEST_F(SettingsScreenStateTest, TheSaveRowSaysWhenTheSettingsFileCouldNotBeRead) {
+    ScreenStageOptions options;
+    options.settingsFile = R"({"excludedPaths": ["~/Movies"], "largeFileThr)";
+    ScreenStage stage(options);
+    ASSERT_TRUE(stage.loaded());
+    stage.model().setSelectedModule(CorvaneModule::settings);
+    stage.settle();
+    QQuickItem* message = stage.item(QStringLiteral("settingsSaveMessage"));
+    ASSERT_NE(message, nullptr);
+    const QString file = QString::fromStdString(CorvanePaths(stage.home()).defaultSettingsURL().string());
+    EXPECT_EQ(message->property("text").toString(),
+              "Settings could not be read, so the defaults apply. The unreadable file is kept at " + file +
+                  "; saving settings moves it aside.");
+    EXPECT_TRUE(message->isVisible());
+    QQuickItem* scroller = stage.item(QStringLiteral("screenScroller"));
+    ASSERT_NE(scroller, nullptr);
+    const auto* content = scroller->property("contentItem").value<QQuickItem*>();
+    const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+    scroller->setProperty("contentY", std::clamp(message->mapToItem(content, QPointF(0, 0)).y() - 300, 0.0, bottom));
+    stage.settle();
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        ui::Theme::instance()->setAppearance(appearance);
+        stage.capture(QStringLiteral("settings-unreadable-file-") + appearance);
+    }
+}
+
 // The presets, the threshold steppers, the scheduling block's model and the cloud block's model come
 // from the screens' object beside the view model, not from the view model: each control reaches it
 // in the program's own window (a control whose object is missing would do nothing, silently).
