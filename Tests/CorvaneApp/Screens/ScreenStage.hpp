@@ -30,10 +30,10 @@ struct ScreenStageOptions {
     std::map<std::string, std::string> environment;
     bool hasCompletedOnboarding = true;
     std::optional<std::string> storedAppearance;
-    // Bytes of a settings file already on disk when the view model first reads it.
-    std::optional<std::string> settingsFile;
     // The checklist's evaluator; none: the neutral one (no items).
     std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
+    // Bytes of a settings file already on disk when the view model first reads it.
+    std::optional<std::string> settingsFile = std::nullopt;
 };
 
 class ScreenStage {
