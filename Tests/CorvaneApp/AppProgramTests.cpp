@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
+#include "Support/SignalReadiness.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::app {
@@ -62,6 +68,85 @@ TEST_F(AppProgramTest, ALaterLaunchWithALinkMakesTheRunningAppSelectItsModule) {
     if (lines.count() == 0) lines.wait(10'000);
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(model.selectedModule(), CorvaneModule::clean);
+}
+
+TEST_F(AppProgramTest, ALaterLaunchWithALinkTheRunningAppCannotTakeEndsWithoutStartingASecondApp) {
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    LinkChannel channel;  // this process plays the running app
+    ASSERT_TRUE(channel.listen(LinkChannel::socketPath(environment)));
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+
+    QProcess later;
+    later.setProcessEnvironment(programEnvironment());
+    later.start(CORVANE_APP_EXECUTABLE, {"corvane://module/settings/" + QString(5'000, QLatin1Char('a'))});
+    EXPECT_EQ(runToEnd(later), 2);
+    const QString errors = QString::fromUtf8(later.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith("Corvane is already running and cannot take this link: it is 5026 bytes long"))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Links from later launches are not received")) << errors.toStdString();
+    // No start-up of its own: nothing written into the home.
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+    lines.wait(200);
+    EXPECT_EQ(lines.count(), 0);
+}
+
+// Logout (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the app as closing its
+// window does: a normal exit, with its link socket and its temporary folder gone.
+TEST_F(AppProgramTest, TerminationSignalsQuitTheAppWithItsCleanUp) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        corvane::testing::TempDir temporary;
+        QProcessEnvironment environment = programEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(temporary.path().string()));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(CORVANE_APP_EXECUTABLE, {});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto socket = LinkChannel::socketPath({{"XDG_RUNTIME_DIR", runtime.path().string()}});
+        // Up and listening (a generous guard, no timing).
+        for (int tries = 0; tries < 6'000 && !std::filesystem::exists(socket); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(std::filesystem::exists(socket));
+        ASSERT_TRUE(corvane::testing::waitUntilCatchesSignal(static_cast<pid_t>(program.processId()), signal));
+        const auto leftovers = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+                names.push_back(entry.path().filename().string());
+            }
+            return names;
+        };
+        ASSERT_EQ(leftovers().size(), 1u) << "the archive scan folder while the app runs";
+        EXPECT_TRUE(leftovers().front().starts_with("CorvaneArchiveScans-"));
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        EXPECT_EQ(runToEnd(program), 0) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// A settings file cut mid-write survives a run of the app that shows the settings page (whose save
+// row reports it: the settings window's screen test).
+TEST_F(AppProgramTest, ACorruptSettingsFileIsKeptAndTheSaveRowReportsIt) {
+    const auto settingsFile = home.path() / ".local/share/Corvane/settings.json";
+    std::filesystem::create_directories(settingsFile.parent_path());
+    const std::string cut = R"({"excludedPaths": ["~/Movies"], "vellScanDe)";
+    std::ofstream(settingsFile) << cut;
+
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(snapshots.path().string()));
+    environment.insert("CORVANE_SNAPSHOT_MODULES", "settings");
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / ".local/share").string()));
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light");
+    program.setProcessEnvironment(environment);
+    program.start(CORVANE_APP_EXECUTABLE, {});
+    ASSERT_EQ(runToEnd(program), 0) << program.readAllStandardError().toStdString();
+
+    std::ifstream in(settingsFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_TRUE(std::filesystem::exists(snapshots.path() / "settings-light.png"));
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {

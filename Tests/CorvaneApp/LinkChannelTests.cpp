@@ -188,6 +188,52 @@ TEST_F(LinkChannelTest, ALineLongerThanTheLimitIsDroppedUnread) {
     EXPECT_EQ(lines.at(0).at(0).toString(), "corvane://module/tools");
 }
 
+// A running instance that cannot take a line refuses it with a sentence (the launch then ends);
+// only when nobody answers may the launch start an app of its own.
+TEST_F(LinkChannelTest, ALinkTheRunningAppCannotTakeIsRefusedAndOnlyNoInstanceMeansStartOne) {
+    const QString overLimit = "corvane://module/settings/" + QString(5'000, QLatin1Char('a'));
+    const QString atLimit = "corvane://module/clean?" + QString(LinkChannel::maximumLineBytes - 24, QLatin1Char('x'));
+    ASSERT_EQ(atLimit.toUtf8().size() + 1, LinkChannel::maximumLineBytes);
+    struct Case {
+        const char* name;
+        QString line;
+        LinkChannel::Delivery delivery;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"over the limit", overLimit, LinkChannel::Delivery::refused, "5026 bytes long, and at most 4095 are accepted."},
+        {"one byte over", atLimit + "x", LinkChannel::Delivery::refused, "4096 bytes long"},
+        {"two lines", "corvane://module/clean\ncorvane://module/tools", LinkChannel::Delivery::refused, "line break"},
+        {"at the limit", atLimit, LinkChannel::Delivery::delivered, ""},
+    };
+
+    LinkChannel channel;
+    ASSERT_TRUE(channel.listen(socket));
+    QSignalSpy lines(&channel, &LinkChannel::lineReceived);
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto sent = LinkChannel::sendToRunningInstance(socket, item.line);
+        EXPECT_EQ(sent.delivery, item.delivery);
+        if (item.delivery == LinkChannel::Delivery::refused) {
+            EXPECT_TRUE(sent.message.starts_with("Corvane is already running and cannot take this link: ")) << sent.message;
+            EXPECT_NE(sent.message.find(item.sentence), std::string::npos) << sent.message;
+        } else {
+            EXPECT_TRUE(sent.message.empty());
+        }
+    }
+    waitForLine(lines);
+    lines.wait(200);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), atLimit);
+
+    // Nobody answers: the same over-long link lets this launch start the app.
+    corvane::testing::TempDir elsewhere;
+    const auto idle = LinkChannel::socketPath({{"XDG_RUNTIME_DIR", elsewhere.path().string()}});
+    const auto alone = LinkChannel::sendToRunningInstance(idle, overLimit);
+    EXPECT_EQ(alone.delivery, LinkChannel::Delivery::noRunningInstance);
+    EXPECT_TRUE(alone.message.empty());
+}
+
 TEST_F(LinkChannelTest, ASilentSenderIsCutOffAndOnlyAFewConnectionsAreHeldAtOnce) {
     LinkChannel channel;
     ASSERT_TRUE(channel.listen(socket));

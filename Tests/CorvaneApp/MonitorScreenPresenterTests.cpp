@@ -38,7 +38,7 @@ TEST_F(MonitorPresenterTest, BeforeTheFirstReading) {
     EXPECT_EQ(p.pauseText, "Pause");
     EXPECT_EQ(p.pauseSymbol, "pause.fill");
     EXPECT_EQ(p.livePillText, "Live");
-    EXPECT_EQ(p.windowLabel, "Every 2 s · last 8 min");
+    EXPECT_EQ(p.windowLabel, "Every 2 s");  // no time covered yet
     EXPECT_EQ(p.updatedText, "");
     ASSERT_EQ(p.tiles.size(), 4u);
     const std::vector<std::pair<std::string, std::string>> tiles{
@@ -128,7 +128,7 @@ TEST_F(MonitorPresenterTest, SwapNotReportedAfterTwoPasses) {
     // Cards without a sentence never become unavailable.
     EXPECT_EQ(p.cards[1].state, MonitorGraphCardState::firstSample);
     EXPECT_EQ(p.cards[0].state, MonitorGraphCardState::graph);
-    EXPECT_EQ(p.cards[0].footerLeading, "–8 min");
+    EXPECT_EQ(p.cards[0].footerLeading, "–2 s");
 }
 
 TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
@@ -137,11 +137,13 @@ TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
     EXPECT_EQ(one.state, MonitorGraphCardState::firstSample);
     EXPECT_EQ(one.values.front().text, "42%");
     EXPECT_EQ(one.trendText, "");
-    EXPECT_EQ(one.accessibilitySummary, "Currently 42 percent, steady over the last 8 minutes");
+    EXPECT_EQ(one.accessibilitySummary, "Currently 42 percent, steady");  // one reading covers no time
 
     struct Trend { std::vector<double> values; const char* text; const char* tone; };
-    for (const auto& t : {Trend{{1, 1, 1, 2, 2, 2}, "Rising", "energy"}, Trend{{9, 1, 9}, "Steady", "soft"},
-                          Trend{{0, 0, 0, 0}, "Steady", "soft"}, Trend{{5, 5, 5, 1, 1, 1}, "Falling", "soft"}}) {
+    for (const auto& t : {Trend{{10, 10, 10, 20, 20, 20}, "Rising", "energy"}, Trend{{9, 1, 9}, "Steady", "soft"},
+                          Trend{{0, 0, 0, 0}, "Steady", "soft"}, Trend{{50, 50, 50, 10, 10, 10}, "Falling", "soft"},
+                          // Easing from 5 % to 1 % on the 0–100 % scale is a flat line as drawn.
+                          Trend{{5, 5, 5, 1, 1, 1}, "Steady", "soft"}}) {
         const auto card = MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, t.values, 100.0));
         EXPECT_EQ(card.state, MonitorGraphCardState::graph);
         EXPECT_EQ(card.trendText, t.text);
@@ -150,13 +152,13 @@ TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
 
     std::vector<double> steady(10, 42.4);
     EXPECT_EQ(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, steady, 100.0)).accessibilitySummary,
-              "Currently 42 percent, steady over the last 8 minutes");
+              "Currently 42 percent, steady over the last 18 seconds");
     EXPECT_EQ(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {}, 100.0)).accessibilitySummary,
               "Collecting first samples");
     // Still collecting: a card with a sentence waits instead of saying it.
     const auto waiting = MonitorGraphCardPresenter::present(monitorCard(K::swapUsedBytes, {}, std::nullopt, "None.", true));
     EXPECT_EQ(waiting.state, MonitorGraphCardState::firstSample);
-    EXPECT_EQ(waiting.footerLeading, "–8 min");
+    EXPECT_EQ(waiting.footerLeading, "");
 
     MonitorGraphCardInput network{"Network throughput",
                                   {{K::networkReceiveBytesPerSecond, monitorSamples({1024, 2048}), "sky"},
@@ -169,10 +171,10 @@ TEST_F(MonitorPresenterTest, GraphCardStatesAndTexts) {
     EXPECT_TRUE(card.values[0].showsDot);
     EXPECT_EQ(card.values[0].text, "2 KiB/s");
     EXPECT_EQ(card.accessibilitySummary,
-              "Currently network down 2 KiB per second, steady; network up 1 KiB per second, steady over the last 8 minutes");
+              "Currently network down 2 KiB per second, steady; network up 1 KiB per second, steady over the last 2 seconds");
     EXPECT_FALSE(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0)).values[0].showsDot);
     // The two lines are named: each colour beside the title of its metric, in series order.
-    EXPECT_EQ(card.legend, (std::vector<MonitorGraphLegendEntry>{{"Network down", "sky"}, {"Network up", "mint"}}));
+    EXPECT_EQ(card.legend, (std::vector<MonitorGraphLegendEntry>{{"Network down", "sky", false}, {"Network up", "mint", true}}));
     EXPECT_TRUE(MonitorGraphCardPresenter::present(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0)).legend.empty());
 }
 
@@ -190,11 +192,56 @@ TEST_F(MonitorPresenterTest, ScaleAxisAndPoints) {
     const auto bytes = monitorCard(K::swapUsedBytes, {200, 1000});
     EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(bytes), 1150);
     EXPECT_EQ(MonitorGraphCardPresenter::present(bytes).axisLabel, "1 KiB");
-    EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {})), 0.0001);
+    EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {})), 1024);
+    EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::cpuLoadPercent, {})), 0.0001);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {nan, 100})), 115);
+    EXPECT_DOUBLE_EQ(MonitorGraphCardPresenter::scaleMax(monitorCard(K::swapUsedBytes, {nan, 10'000})), 11'500);
     EXPECT_TRUE(MonitorGraphCardPresenter::plot(monitorCard(K::swapUsedBytes, {1}), {300, 128}).series.empty());
     EXPECT_TRUE(MonitorGraphCardPresenter::plot(bytes, {0, 128}).gridLines.empty());
+}
+
+// The axis spans the time the readings cover, growing to the window; the trend follows the line as
+// drawn; an idle network graph is a flat line under a readable top; the two network series differ
+// by a dash as well as by colour.
+TEST_F(MonitorPresenterTest, TheAxisSpansTheReadingsAndTheNetworkLinesDifferByPattern) {
+    using K = MonitorMetricKind;
+    struct Span { std::size_t readings; const char* footer; const char* spoken; const char* window; };
+    for (const auto& span : {Span{2, "–2 s", "2 seconds", "Every 2 s · last 2 s"}, Span{4, "–6 s", "6 seconds", "Every 2 s · last 6 s"},
+                             Span{31, "–1 min", "1 minute", "Every 2 s · last 1 min"},
+                             Span{240, "–8 min", "8 minutes", "Every 2 s · last 8 min"}}) {
+        SCOPED_TRACE(span.readings);
+        MonitorScreenInput input;
+        input.series[K::cpuLoadPercent] = monitorSamples(std::vector<double>(span.readings, 42));
+        const auto p = MonitorScreenPresenter::present(input);
+        EXPECT_EQ(p.windowLabel, span.window);
+        EXPECT_EQ(p.cards[1].footerLeading, span.footer);
+        EXPECT_EQ(p.cards[1].accessibilitySummary, std::string("Currently 42 percent, steady over the last ") + span.spoken);
+        EXPECT_EQ(p.cards[1].trendText, span.readings >= 2 ? "Steady" : "");
+    }
+
+    // Idle: every reading 0 or a few bytes. The top reads 1 KiB/s, the line lies flat on the floor
+    // and is steady.
+    MonitorGraphCardInput idle{"Network throughput",
+                               {{K::networkReceiveBytesPerSecond, monitorSamples({0, 3, 1, 0, 0, 0}), "sky"},
+                                {K::networkSendBytesPerSecond, monitorSamples({0, 0, 0, 0, 0, 0}), "mint"}},
+                               std::nullopt,
+                               "No network.",
+                               false};
+    const auto card = MonitorGraphCardPresenter::present(idle);
+    EXPECT_EQ(card.axisLabel, "1 KiB/s");
+    EXPECT_EQ(card.trendText, "Steady");
+    EXPECT_EQ(card.footerLeading, "–10 s");
+    const auto plot = MonitorGraphCardPresenter::plot(idle, {300, 128});
+    ASSERT_EQ(plot.series.size(), 2u);
+    for (const auto& point : plot.series[0].line.points) EXPECT_GE(point.y, 127.0) << "flat on the floor";
+    // Down is drawn solid, up dashed, and the header and the legend say which is which.
+    EXPECT_FALSE(plot.series[0].dashed);
+    EXPECT_TRUE(plot.series[1].dashed);
+    ASSERT_EQ(card.values.size(), 2u);
+    EXPECT_FALSE(card.values[0].dashed);
+    EXPECT_TRUE(card.values[1].dashed);
+    EXPECT_TRUE(card.legend[1].dashed);
+    EXPECT_FALSE(MonitorGraphCardPresenter::plot(monitorCard(K::cpuLoadPercent, {1, 2}, 100.0), {300, 128}).series[0].dashed);
 }
 
 } // namespace

@@ -83,6 +83,48 @@ TEST_F(SettingsBlocksRoadTest, ListEditorsTrimAddOnceAndReachTheFileOnlyOnSave) 
 
 // The screen republishes on every keystroke in a list's field and on every settings edit: only a
 // list whose own set changed may be built anew; every other editor keeps the entries it had.
+// A settings file cut mid-write is read as the defaults: the save row says so (where the file is
+// kept), the app's run leaves it as it was, and the save that replaces it says where it went.
+TEST_F(SettingsBlocksRoadTest, AnUnreadableSettingsFileIsReportedOnceInTheSaveRowAndKept) {
+    const auto settingsFile = CorvanePaths(home.path()).defaultSettingsURL();
+    std::filesystem::create_directories(settingsFile.parent_path());
+    const std::string cut = R"({"excludedPaths": ["~/Movies"], "largeFileThresh)";
+    std::ofstream(settingsFile) << cut;
+    const auto contents = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    auto model = makeModel();
+    SettingsPublisher settingsScreen(*model);
+    EXPECT_EQ(model->settings(), CorvaneSettings{});
+    const auto row = [&] { return settingsScreen.presentation().save; };
+    EXPECT_EQ(row().message, "Settings could not be read, so the defaults apply. The unreadable file is kept at " +
+                                 settingsFile.string() + "; saving settings moves it aside.");
+    EXPECT_EQ(row().messageColor.name, "energy");
+    model->runStartupTask();
+    EXPECT_EQ(contents(settingsFile), cut) << "a run without a save keeps the file as it was";
+
+    // An edit does not hide it; the save moves the file aside, keeps its bytes and says where.
+    model->setNewExcludedPath("~/Music");
+    model->addExclusionEntry("excludedPaths");
+    EXPECT_NE(row().message.find("could not be read"), std::string::npos);
+    model->saveSettings();
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(settingsFile.parent_path())) {
+        if (entry.path().filename().string().starts_with("settings.json.unreadable-")) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contents(aside.front()), cut);
+    EXPECT_EQ(row().message, "Settings saved. The settings that could not be read are kept in " + aside.front().string() + ".");
+    EXPECT_EQ(SettingsStore(settingsFile).load().excludedPaths, std::set<std::string>{"~/Music"});
+
+    // Said once: the next save, and the next start, are ordinary.
+    model->saveSettings();
+    EXPECT_EQ(row().message, "Settings saved.");
+    EXPECT_EQ(makeModel()->settingsSaveMessage(), "");
+}
+
 TEST_F(SettingsBlocksRoadTest, OnlyAChangedListIsRebuiltWhenTheScreenRepublishes) {
     auto model = makeModel();
     SettingsPublisher settingsScreen(*model);

@@ -121,23 +121,33 @@ TEST_F(SettingsStoreTest, UnusableFilesGiveDefaultsAndStayUntilTheNextSave) {
         SCOPED_TRACE(document);
         const auto file = home.write("Library/Application Support/Corvane/settings.json", document);
         EXPECT_EQ(store.load(), CorvaneSettings{});
+        const auto reading = store.read();
+        EXPECT_EQ(reading.settings, CorvaneSettings{});
+        EXPECT_TRUE(reading.fileUnreadable);
         EXPECT_EQ(fileContents(file), document);  // loading never repairs or removes
     }
+    // Neither a missing file nor a good one is unreadable.
+    fs::remove(store.url());
+    EXPECT_FALSE(store.read().fileUnreadable);
+    store.save(customized());
+    EXPECT_FALSE(store.read().fileUnreadable);
+    EXPECT_EQ(store.read().settings, customized());
 }
 
 TEST_F(SettingsStoreTest, SaveMovesAnUndecodableFileAsideInsteadOfDestroyingIt) {
     const std::string damaged = R"({"telemetryOptIn": true, "vellScanDepth": "extreme"})";
     home.write("Library/Application Support/Corvane/settings.json", damaged);
-    store.save(customized());
+    const auto movedTo = store.save(customized());
 
     const auto folder = paths.applicationSupportDirectory();
     const auto aside = movedAsideFiles(store.url());
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(movedTo, aside.front()) << "the save says where the file went";
     EXPECT_EQ(fileContents(aside.front()), damaged);
     EXPECT_EQ(store.load(), customized());
 
     // A good file is simply replaced: nothing more is set aside.
-    store.save(CorvaneSettings{});
+    EXPECT_EQ(store.save(CorvaneSettings{}), std::nullopt);
     EXPECT_EQ(folderEntries(folder).size(), 2u);
 }
 

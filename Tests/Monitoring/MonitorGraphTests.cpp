@@ -74,6 +74,22 @@ TEST(MonitorGraphTrends, EarlyAndLateThirds) {
     for (const auto& c : cases) EXPECT_EQ(MonitorGraphTrends::evaluate(graphSeries(c.values)), c.trend) << c.values.size();
 }
 
+// Against the top of the drawn scale: the change must show on the graph to count.
+TEST(MonitorGraphTrends, AgainstTheScaleTheLineIsDrawnOn) {
+    struct Case { std::vector<double> values; double top; MonitorGraphTrend trend; };
+    const std::vector<Case> cases{
+        {{4, 4, 3, 2, 1, 1}, 100, MonitorGraphTrend::steady},         // d = -0.03 of the 0-100 % graph
+        {{4, 4, 3, 2, 1, 1}, kNaN, MonitorGraphTrend::falling},       // no scale: of the largest value
+        {{40, 40, 30, 20, 10, 10}, 100, MonitorGraphTrend::falling},  // d = -0.3
+        {{0, 3, 1, 0, 0, 0}, 1024, MonitorGraphTrend::steady},        // an idle network under 1 KiB/s
+        {{10, 10, 10, 20, 20, 20}, 0, MonitorGraphTrend::rising},     // no usable top: as without
+        {{0, 0, 0, 0}, 100, MonitorGraphTrend::steady},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MonitorGraphTrends::evaluate(graphSeries(c.values), c.top), c.trend) << c.values.size() << " " << c.top;
+    }
+}
+
 TEST(MonitorGraphFormat, SpokenValues) {
     testing::ScopedEnvironment environment;
     environment.set("LC_ALL", "en_US.UTF-8");

@@ -175,7 +175,11 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     }
     realtimeProtectionSnapshot_ = services_.realtimeProtection->snapshot();
 
-    settings_ = settingsStore_.load();
+    // Choices that could not be read are said once, where a failed save is reported: the user
+    // would otherwise work on with the defaults believing their own settings held.
+    auto reading = settingsStore_.read();
+    settings_ = std::move(reading.settings);
+    if (reading.fileUnreadable) settingsSaveMessage_ = unreadableSettingsMessage(settingsStore_.url());
     activityEvents_ = activityStore_.load();
     refreshActivitySummary();
     refreshMenuLoginItemState();
@@ -548,7 +552,7 @@ void CorvaneViewModel::setVellScanDepth(VellScanDepth depth) {
     if (depth == settings_.vellScanDepth) return;
     settings_.vellScanDepth = depth;
     try {
-        settingsStore_.save(settings_);
+        if (const auto aside = settingsStore_.save(settings_)) settingsSaveMessage_ = settingsMovedAsideMessage(*aside);
     } catch (const std::exception&) {
         // The choice holds for this run; the next save writes it.
     }

@@ -89,8 +89,9 @@ void CorvaneViewModel::saveSettings() {
     }
     // The log and the status line say "saved" only when the store wrote the file.
     try {
-        settingsStore_.save(settings_);
-        settingsSaveMessage_ = kSettingsSavedMessage;
+        const auto aside = settingsStore_.save(settings_);
+        settingsSaveMessage_ = aside ? std::string(kSettingsSavedMessage) + " " + settingsMovedAsideMessage(*aside)
+                                     : std::string(kSettingsSavedMessage);
     } catch (const std::exception& error) {
         settingsSaveMessage_ = "Settings could not be saved: " + errorSentenceBody(error) + ".";
     }

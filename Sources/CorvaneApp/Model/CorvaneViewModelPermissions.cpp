@@ -113,7 +113,10 @@ void CorvaneViewModel::repairPermission(const PermissionChecklistItem& item) {
         settings_.menuLaunchAtLoginEnabled = true;
         emit settingsChanged();
         try {
-            settingsStore_.save(settings_);
+            if (const auto aside = settingsStore_.save(settings_)) {
+                settingsSaveMessage_ = settingsMovedAsideMessage(*aside);
+                emit settingsChanged();
+            }
         } catch (const std::exception& error) {
             // The launch agent is left as it was.
             permissionRepairMessage_ = "Menu login item repair failed: " + errorSentenceBody(error) + ".";

@@ -61,21 +61,34 @@ std::optional<std::string> LinkChannel::prepareFolder(const std::filesystem::pat
     return preparePrivateRuntimeFolder(folder, "link folder");
 }
 
-bool LinkChannel::sendToRunningInstance(const std::filesystem::path& socket, const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    if (bytes.size() > maximumLineBytes || line.contains(QLatin1Char('\n'))) return false;
-    if (prepareFolder(socket.parent_path())) return false;
+LinkChannel::SendResult LinkChannel::sendToRunningInstance(const std::filesystem::path& socket, const QString& line) {
+    if (prepareFolder(socket.parent_path())) return {};
     const UniqueFileDescriptor descriptor = linkConnect(socket);
-    if (!descriptor.valid()) return false;
+    if (!descriptor.valid()) return {};
+    // Someone answers: from here on the launch either hands its line over or ends.
+    const auto refused = [](const std::string& why) {
+        return SendResult{Delivery::refused, "Corvane is already running and cannot take this link: " + why};
+    };
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (line.contains(QLatin1Char('\n'))) {
+        return refused("it holds a line break.");
+    }
+    if (bytes.size() > maximumLineBytes) {
+        return refused("it is " + std::to_string(bytes.size() - 1) + " bytes long, and at most " +
+                       std::to_string(maximumLineBytes - 1) + " are accepted.");
+    }
     qsizetype written = 0;
     while (written < bytes.size()) {
         const auto result = ::send(descriptor.get(), bytes.constData() + written,
                                    static_cast<std::size_t>(bytes.size() - written), MSG_NOSIGNAL);
         if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return false;
+        if (result <= 0) {
+            return refused(std::string("the connection ended (") + (result < 0 ? std::strerror(errno) : "closed") +
+                           ").");
+        }
         written += result;
     }
-    return true;
+    return {Delivery::delivered, {}};
 }
 
 bool LinkChannel::listen(const std::filesystem::path& socket) {

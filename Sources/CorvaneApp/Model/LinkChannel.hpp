@@ -3,7 +3,9 @@
 // How a later launch of the app reaches the running one: the first instance listens on a local
 // socket of its own ("app.sock" in "$XDG_RUNTIME_DIR/corvane", or, without that variable, in a
 // folder "corvane-<uid>" of the temporary folder); a later launch hands it the link it was opened
-// with (an empty line: just show the window) and exits.
+// with (an empty line: just show the window) and exits. A link the running instance cannot take
+// (too long, several lines, or a connection it closed) ends that launch with a sentence: a second
+// full app beside the running one would be worse than a refused link.
 //
 // The socket is outside input and is treated so: the folder must be a real folder (not a link),
 // owned by us and open to no one else (nothing wider than 0700), else nothing listens or sends;
@@ -46,9 +48,19 @@ public:
     // or open to group or others; nothing when it is fit for use.
     static std::optional<std::string> prepareFolder(const std::filesystem::path& folder);
 
-    // Sends one line to the instance listening at the path. False when nobody listens there, the
-    // folder is not fit, or the line is longer than allowed. Needs no event loop.
-    static bool sendToRunningInstance(const std::filesystem::path& socket, const QString& line);
+    enum class Delivery {
+        delivered,          // the running instance has the line
+        noRunningInstance,  // nobody answers at the path (or its folder is not fit): start the app
+        refused,            // an instance answers but cannot take this line: say why and stop
+    };
+    struct SendResult {
+        Delivery delivery = Delivery::noRunningInstance;
+        std::string message;  // the sentence of a refusal, else empty
+        explicit operator bool() const { return delivery == Delivery::delivered; }
+    };
+
+    // Sends one line to the instance listening at the path. Needs no event loop.
+    static SendResult sendToRunningInstance(const std::filesystem::path& socket, const QString& line);
 
     // Listens at the path, replacing a stale socket nobody answers on. False when the folder is
     // not fit or another instance answers there.

@@ -2,6 +2,7 @@
 
 #include "CorvaneCore/Backend/BackendBuiltInAddresses.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane::app {
 
@@ -28,6 +29,15 @@ std::string errorSentenceBody(const std::exception& error) {
     std::string text = error.what();
     while (!text.empty() && (text.back() == '.' || isAsciiWhitespace(text.back()))) text.pop_back();
     return text;
+}
+
+std::string unreadableSettingsMessage(const std::filesystem::path& file) {
+    return "Settings could not be read, so the defaults apply. The unreadable file is kept at " + displayPath(file) +
+           "; saving settings moves it aside.";
+}
+
+std::string settingsMovedAsideMessage(const std::filesystem::path& aside) {
+    return "The settings that could not be read are kept in " + displayPath(aside) + ".";
 }
 
 std::string executingSelectedMessage(std::size_t count) {

@@ -3,6 +3,7 @@
 // Small pure helpers shared by the view model's operation sources.
 
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ std::vector<ToolUsageRecord> loadFrequentTools(const ToolUsageStore& store);
 // An error's text as the body of a sentence the caller ends with its own full stop (trailing
 // stops and blanks dropped).
 std::string errorSentenceBody(const std::exception& error);
+
+// The save row's word on a settings file that could not be read (the defaults hold and the file
+// stays where it is), and on where a save moved such a file aside.
+std::string unreadableSettingsMessage(const std::filesystem::path& file);
+std::string settingsMovedAsideMessage(const std::filesystem::path& aside);
 
 // How many findings each module holds; modules without any have no entry.
 std::map<CorvaneModule, std::int64_t> candidateCountsByModule(const std::vector<ScanCandidate>& candidates);

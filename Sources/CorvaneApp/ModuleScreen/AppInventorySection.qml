@@ -96,6 +96,7 @@ ColumnLayout {
         spacing: 12
         TextInputField {
             objectName: "appInventorySearch"
+            readonly property bool findTarget: true
             Layout.fillWidth: true
             Layout.maximumWidth: 320
             Layout.preferredHeight: 30

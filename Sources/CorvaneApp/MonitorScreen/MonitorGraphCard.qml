@@ -6,9 +6,28 @@ import Corvane.UI
 // One live graph: the title with each series' latest value and the trend pill, the graph area (the
 // drawing, the first-sample state or the unavailable state) and the window footer. Texts come from
 // the card's presentation; the drawing for the canvas's width comes from the engine's plot. The
-// card speaks as one element: its label and summary.
+// card speaks as one element: its label and summary. In a card of two series the second line is
+// dashed, and the header's and the legend's keys are short lines drawn the same way, so the two can
+// be told apart without their colours.
 Panel {
     id: root
+
+    // A series' key: a short line in its colour, solid or dashed like its line in the graph.
+    component SeriesKey: Row {
+        property color accent
+        property bool dashed: false
+        objectName: dashed ? "seriesKeyDashed" : "seriesKeySolid"
+        spacing: 2
+        Repeater {
+            model: parent.dashed ? 3 : 1
+            delegate: Rectangle {
+                width: parent.dashed ? 4 : 16
+                height: 2
+                radius: 1
+                color: parent.accent
+            }
+        }
+    }
 
     // The card's presentation (index, title, state, values, trendText, ...).
     property var card: ({})
@@ -47,13 +66,11 @@ Panel {
                 delegate: Row {
                     required property var modelData
                     spacing: 6
-                    Rectangle {
+                    SeriesKey {
                         visible: modelData.showsDot
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 6
-                        height: 6
-                        radius: 3
-                        color: Theme.palette[modelData.accent]
+                        accent: Theme.palette[modelData.accent]
+                        dashed: modelData.dashed ?? false
                     }
                     Text {
                         text: modelData.text
@@ -126,6 +143,8 @@ Panel {
                                 fillColor: "transparent"
                                 joinStyle: ShapePath.RoundJoin
                                 capStyle: ShapePath.FlatCap
+                                strokeStyle: modelData.dashed ? ShapePath.DashLine : ShapePath.SolidLine
+                                dashPattern: [3, 2]
                                 PathPolyline { path: modelData.line }
                             }
                         }
@@ -235,12 +254,10 @@ Panel {
                     objectName: "graphLegendEntry"
                     Layout.leftMargin: index > 0 ? 8 : 0
                     spacing: 6
-                    Rectangle {
+                    SeriesKey {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 6
-                        height: 6
-                        radius: 3
-                        color: Theme.palette[modelData.accent]
+                        accent: Theme.palette[modelData.accent]
+                        dashed: modelData.dashed ?? false
                     }
                     Text {
                         text: modelData.label

@@ -1,6 +1,7 @@
 #include "CorvaneApp/MonitorScreen/MonitorGraphCardPresenter.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double kGraphCardHeadroom = 1.15;
 constexpr double kGraphCardMinimumScale = 0.0001;
+constexpr double kGraphCardMinimumByteScale = 1024;
 
 bool graphCardHasAnySample(const MonitorGraphCardInput& card) {
     return std::any_of(card.series.begin(), card.series.end(), [](const auto& s) { return !s.samples.empty(); });
@@ -24,6 +26,32 @@ std::string graphCardCapitalised(std::string_view word) {
 } // namespace
 
 namespace MonitorGraphCardPresenter {
+
+double coveredSeconds(const std::vector<const std::vector<MonitorSample>*>& series) {
+    std::optional<Date> oldest;
+    std::optional<Date> newest;
+    for (const auto* samples : series) {
+        for (const auto& sample : *samples) {
+            if (!oldest || sample.timestamp < *oldest) oldest = sample.timestamp;
+            if (!newest || sample.timestamp > *newest) newest = sample.timestamp;
+        }
+    }
+    if (!oldest) return 0;
+    return std::chrono::duration<double>(*newest - *oldest).count();
+}
+
+std::string spanText(double seconds) {
+    const auto whole = static_cast<long long>(std::llround(std::max(0.0, seconds)));
+    if (whole < 60) return std::to_string(whole) + " s";
+    return std::to_string(std::llround(static_cast<double>(whole) / 60)) + " min";
+}
+
+std::string spokenSpan(double seconds) {
+    const auto whole = static_cast<long long>(std::llround(std::max(0.0, seconds)));
+    const bool minutes = whole >= 60;
+    const long long count = minutes ? std::llround(static_cast<double>(whole) / 60) : whole;
+    return std::to_string(count) + (minutes ? " minute" : " second") + (count == 1 ? "" : "s");
+}
 
 bool isUnavailable(const MonitorGraphCardInput& card) {
     return card.unavailableMessage && !card.unavailableMessage->empty() && !graphCardHasAnySample(card) &&
@@ -41,8 +69,10 @@ double scaleMax(const MonitorGraphCardInput& card) {
             any = true;
         }
     }
-    if (!any) return kGraphCardMinimumScale;
-    return std::max(kGraphCardMinimumScale, kGraphCardHeadroom * largest);
+    const bool bytes = !card.series.empty() && graphScale(card.series.front().metric) != MonitorGraphScale::percent;
+    const double floor = bytes ? kGraphCardMinimumByteScale : kGraphCardMinimumScale;
+    if (!any) return floor;
+    return std::max(floor, kGraphCardHeadroom * largest);
 }
 
 MonitorGraphCardPresentation present(const MonitorGraphCardInput& card) {
@@ -55,21 +85,27 @@ MonitorGraphCardPresentation present(const MonitorGraphCardInput& card) {
                             : MonitorGraphCardState::firstSample;
 
     const bool several = card.series.size() >= 2;
-    for (const auto& series : card.series) {
+    const double top = scaleMax(card);
+    for (std::size_t index = 0; index < card.series.size(); ++index) {
+        const auto& series = card.series[index];
+        const bool dashed = several && index > 0;
         p.values.push_back({series.samples.empty() ? "—" : MonitorGraphFormat::value(series.samples.back().value, series.metric),
-                            series.accent, several});
-        if (several) p.legend.push_back({std::string(title(series.metric)), series.accent});
+                            series.accent, several, dashed});
+        if (several) p.legend.push_back({std::string(title(series.metric)), series.accent, dashed});
     }
     if (firstHasTwo) {
-        const MonitorGraphTrend trend = MonitorGraphTrends::evaluate(card.series.front().samples);
+        const MonitorGraphTrend trend = MonitorGraphTrends::evaluate(card.series.front().samples, top);
         p.trendText = graphCardCapitalised(toString(trend));
         p.trendTone = trend == MonitorGraphTrend::rising ? "energy" : "soft";
     }
-    if (!card.series.empty()) p.axisLabel = MonitorGraphFormat::value(scaleMax(card), card.series.front().metric);
+    if (!card.series.empty()) p.axisLabel = MonitorGraphFormat::value(top, card.series.front().metric);
+    std::vector<const std::vector<MonitorSample>*> all;
+    for (const auto& series : card.series) all.push_back(&series.samples);
+    const double covered = coveredSeconds(all);
     p.unavailableMessage = card.unavailableMessage.value_or("");
     p.collectingTitle = "Collecting first samples…";
     p.collectingDetail = "The graph draws as soon as two readings arrive.";
-    p.footerLeading = unavailable ? "Unavailable" : "–" + std::to_string(kMonitorWindowMinutes) + " min";
+    p.footerLeading = unavailable ? "Unavailable" : covered > 0 ? "–" + spanText(covered) : "";
     p.footerTrailing = "now";
     p.accessibilityLabel = card.title + " graph";
 
@@ -82,10 +118,9 @@ MonitorGraphCardPresentation present(const MonitorGraphCardInput& card) {
             if (!parts.empty()) parts += "; ";
             if (several) parts += asciiLowercased(title(series.metric)) + " ";
             parts += MonitorGraphFormat::spokenValue(series.samples.back().value, series.metric) + ", " +
-                     std::string(toString(MonitorGraphTrends::evaluate(series.samples)));
+                     std::string(toString(MonitorGraphTrends::evaluate(series.samples, top)));
         }
-        p.accessibilitySummary =
-            "Currently " + parts + " over the last " + std::to_string(kMonitorWindowMinutes) + " minutes";
+        p.accessibilitySummary = "Currently " + parts + (covered > 0 ? " over the last " + spokenSpan(covered) : "");
     } else {
         p.accessibilitySummary = "Collecting first samples";
     }
@@ -98,10 +133,11 @@ MonitorGraphPlot plot(const MonitorGraphCardInput& card, MonitorGraphSize size) 
     if (!(size.width > 0) || !(size.height > 0)) return result;
     for (int line = 0; line < 4; ++line) result.gridLines.push_back(line * size.height / 3 + 0.5);
     const double top = scaleMax(card);
-    for (const auto& series : card.series) {
+    for (std::size_t index = 0; index < card.series.size(); ++index) {
+        const auto& series = card.series[index];
         const auto points = MonitorGraphPoints::points(series.samples, size, top);
         if (points.size() < 2) continue;
-        result.series.push_back({series.accent, MonitorGraphPoints::linePath(points),
+        result.series.push_back({series.accent, card.series.size() >= 2 && index > 0, MonitorGraphPoints::linePath(points),
                                  MonitorGraphPoints::areaPath(points, size.height), points.back()});
     }
     return result;

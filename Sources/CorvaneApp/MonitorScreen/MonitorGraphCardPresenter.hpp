@@ -7,8 +7,15 @@
 // The card is unavailable when it has a sentence for that, no series holds a sample and the
 // screen is no longer collecting; it shows its first-sample state while its first series holds
 // fewer than two samples; otherwise it draws. The scale top is the fixed one, else 1.15 × the
-// largest finite sample of all series (at least 0.0001). Values, trends and points are the shared
-// graph routines of MonitorGraph.
+// largest finite sample of all series, at least 1 KiB for byte metrics (an idle network graph is a
+// flat line under "1 KB/s", not a line of noise under "Zero KB/s") and 0.0001 otherwise. Values,
+// trends and points are the shared graph routines of MonitorGraph; the trend is measured against
+// the scale top, so the word matches the line as drawn.
+//
+// The footer and the summary name the time the samples cover (newest minus oldest reading), which
+// grows to the sampler's window as readings arrive: four readings 2 s apart read "–6 s", not
+// "–8 min". In a card of two series the second is drawn dashed, in the header, the legend and the
+// graph, so the two can be told apart whatever their colours.
 
 #include <optional>
 #include <string>
@@ -42,6 +49,7 @@ struct MonitorGraphHeaderValue {
     std::string text;    // the latest value, or "—"
     std::string accent;
     bool showsDot = false;  // cards of two or more series mark each value with its colour
+    bool dashed = false;    // and the second and later series with a dash
     bool operator==(const MonitorGraphHeaderValue&) const = default;
 };
 
@@ -50,6 +58,7 @@ struct MonitorGraphHeaderValue {
 struct MonitorGraphLegendEntry {
     std::string label;
     std::string accent;
+    bool dashed = false;
     bool operator==(const MonitorGraphLegendEntry&) const = default;
 };
 
@@ -64,7 +73,7 @@ struct MonitorGraphCardPresentation {
     std::string collectingTitle;
     std::string collectingDetail;
     std::vector<MonitorGraphLegendEntry> legend;  // empty for a card of one series
-    std::string footerLeading;  // "–8 min" or "Unavailable"
+    std::string footerLeading;  // the time covered ("–6 s", "–8 min"), "Unavailable", or empty before two readings
     std::string footerTrailing;
     std::string accessibilityLabel;
     std::string accessibilitySummary;
@@ -75,6 +84,7 @@ struct MonitorGraphCardPresentation {
 // with at least two points its filled area, its line and the dot on its newest point.
 struct MonitorGraphSeriesPlot {
     std::string accent;
+    bool dashed = false;
     MonitorGraphPath line;
     MonitorGraphPath area;
     MonitorGraphPoint endDot;
@@ -89,6 +99,12 @@ struct MonitorGraphPlot {
 };
 
 namespace MonitorGraphCardPresenter {
+
+// The seconds between the oldest and the newest reading of the series (0 for fewer than two).
+double coveredSeconds(const std::vector<const std::vector<MonitorSample>*>& series);
+// "6 s" below a minute, else whole minutes ("3 min"); and spoken ("6 seconds", "1 minute").
+std::string spanText(double seconds);
+std::string spokenSpan(double seconds);
 
 bool isUnavailable(const MonitorGraphCardInput& card);
 double scaleMax(const MonitorGraphCardInput& card);

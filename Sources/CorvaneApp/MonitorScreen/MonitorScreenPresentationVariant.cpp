@@ -31,11 +31,13 @@ QVariantMap monitorCardVariant(const MonitorGraphCardPresentation& card, int ind
     for (const auto& value : card.values) {
         values.append(QVariantMap{{"text", monitorText(value.text)},
                                   {"accent", monitorText(value.accent)},
-                                  {"showsDot", value.showsDot}});
+                                  {"showsDot", value.showsDot},
+                                  {"dashed", value.dashed}});
     }
     QVariantList legend;
     for (const auto& entry : card.legend) {
-        legend.append(QVariantMap{{"label", monitorText(entry.label)}, {"accent", monitorText(entry.accent)}});
+        legend.append(QVariantMap{
+            {"label", monitorText(entry.label)}, {"accent", monitorText(entry.accent)}, {"dashed", entry.dashed}});
     }
     return {{"index", index},
             {"title", monitorText(card.title)},
@@ -96,6 +98,7 @@ QVariantMap monitorGraphPlotVariant(const MonitorGraphPlot& plot) {
     QVariantList series;
     for (const auto& s : plot.series) {
         series.append(QVariantMap{{"accent", monitorText(s.accent)},
+                                  {"dashed", s.dashed},
                                   {"line", monitorPathPoints(s.line)},
                                   {"area", monitorPathPoints(s.area)},
                                   {"endX", s.endDot.x},

@@ -20,9 +20,12 @@ std::vector<MonitorSample> monitorSeries(const MonitorScreenInput& input, Monito
 
 namespace MonitorScreenPresenter {
 
-std::string timeWindowLabel() {
-    return "Every " + std::to_string(kMonitorIntervalSeconds) + " s · last " + std::to_string(kMonitorWindowMinutes) +
-           " min";
+std::string timeWindowLabel(const MonitorScreenInput& input) {
+    std::vector<const std::vector<MonitorSample>*> all;
+    for (const auto& [kind, samples] : input.series) all.push_back(&samples);
+    const double covered = MonitorGraphCardPresenter::coveredSeconds(all);
+    const std::string every = "Every " + std::to_string(kMonitorIntervalSeconds) + " s";
+    return covered > 0 ? every + " · last " + MonitorGraphCardPresenter::spanText(covered) : every;
 }
 
 std::string capitalisedWords(std::string_view text) {
@@ -97,7 +100,7 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
     p.readOnlyAccessibilityValue = "Nothing on " + machine + " is changed";
     p.livePillText = input.isPaused ? "Paused" : "Live";
     p.livePillTone = input.isPaused ? "energy" : "brand";
-    p.windowLabel = timeWindowLabel();
+    p.windowLabel = timeWindowLabel(input);
     if (input.lastUpdated) {
         p.updatedText = "Updated " + LocaleFormatters(input.localeIdentifier, input.formatting).timeOnly(*input.lastUpdated);
     }

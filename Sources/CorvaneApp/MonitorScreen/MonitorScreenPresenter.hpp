@@ -79,8 +79,9 @@ struct MonitorScreenPresentation {
 
 namespace MonitorScreenPresenter {
 
-// "Every 2 s · last 8 min"
-std::string timeWindowLabel();
+// "Every 2 s · last 8 min": the time the samples cover, up to the window ("Every 2 s" before two
+// readings).
+std::string timeWindowLabel(const MonitorScreenInput& input);
 // Each space-separated word with its first letter in upper case ("nominal" → "Nominal").
 std::string capitalisedWords(std::string_view text);
 // The palette accent of a thermal state.

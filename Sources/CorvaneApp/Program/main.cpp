@@ -1,6 +1,7 @@
-// The app's entry: hands a link to a running instance when there is one; otherwise creates the
-// application, the view model over the real user's home (the only place that reads it), the
-// window, and listens for later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness
+// The app's entry: hands a link to a running instance when there is one (a link it cannot take
+// ends the launch with a sentence and status 2); otherwise creates the application, the view
+// model over the real user's home (the only place that reads it), the window, and listens for
+// later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness
 // renders the window's screens into that folder after the start-up task and then quits.
 
 #include <QtCore/QTimer>
@@ -28,6 +29,7 @@
 #include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
+#include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
@@ -64,12 +66,21 @@ int main(int argc, char** argv) {
     const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const auto socket = LinkChannel::socketPath(environment);
 
-    // A later launch: the running instance takes the link (none: it shows its window).
-    if (!snapshotFolder && LinkChannel::sendToRunningInstance(socket, link)) return 0;
+    // A later launch: the running instance takes the link (none: it shows its window). One it
+    // cannot take ends this launch; only a launch that finds no running instance starts the app.
+    if (!snapshotFolder) {
+        const auto sent = LinkChannel::sendToRunningInstance(socket, link);
+        if (sent.delivery == LinkChannel::Delivery::delivered) return 0;
+        if (sent.delivery == LinkChannel::Delivery::refused) {
+            std::fprintf(stderr, "%s\n", sent.message.c_str());
+            return 2;
+        }
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    desktop::quitOnTerminationSignals();
     // A screen-cleaning lock still held when the app quits is released first.
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [] { AppTerminationObserver::shared()->applicationWillTerminate(); });

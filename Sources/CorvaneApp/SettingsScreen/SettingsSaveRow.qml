@@ -29,8 +29,8 @@ RowLayout {
         textFormat: Text.PlainText
         font: Theme.typo.label
         color: row.save.messageColor && row.save.messageColor.group ? Theme[row.save.messageColor.group][row.save.messageColor.name] : Theme.ink.secondary
-        elide: Text.ElideRight
-        maximumLineCount: 1
+        // Wraps: a settings file that could not be read is named with its whole path.
+        wrapMode: Text.Wrap
     }
     Item {
         visible: (row.save.message ?? "") === ""

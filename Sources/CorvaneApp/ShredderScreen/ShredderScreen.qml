@@ -463,6 +463,7 @@ Item {
 
     FileDialog {
         id: picker
+        objectName: "shredFilePicker"
         title: screen.t.pickerMessage ?? ""
         acceptLabel: screen.t.pickerPrompt ?? ""
         fileMode: FileDialog.OpenFiles

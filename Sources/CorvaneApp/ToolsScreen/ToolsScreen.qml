@@ -76,6 +76,7 @@ ScreenFrame {
             TextInput {
                 id: search
                 objectName: "toolSearch"
+                readonly property bool findTarget: true
                 Layout.fillWidth: true
                 text: screen.p.query ?? ""
                 font: Theme.typo.body

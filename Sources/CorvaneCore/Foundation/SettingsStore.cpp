@@ -10,21 +10,24 @@ namespace corvane {
 
 SettingsStore::SettingsStore(std::filesystem::path url) : url_(std::move(url)) {}
 
-CorvaneSettings SettingsStore::load() const {
+CorvaneSettings SettingsStore::load() const { return read().settings; }
+
+SettingsStore::Reading SettingsStore::read() const {
     auto document = StoreFile::load<CorvaneSettings>(url_, maximumBytes, decodeCorvaneSettings);
-    if (document.value) return std::move(*document.value);
-    return CorvaneSettings{};
+    if (document.value) return {std::move(*document.value), false};
+    return {CorvaneSettings{}, document.state == StoreFile::State::unusable};
 }
 
-void SettingsStore::save(const CorvaneSettings& settings) const {
+std::optional<std::filesystem::path> SettingsStore::save(const CorvaneSettings& settings) const {
     CorvaneSettings copy = settings;
     copy.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(copy.preferredLocaleIdentifier);
     const std::string bytes = StoreFile::encodeDocument(Json(copy));
-    StoreFile::moveAsideIfUnusable(url_, maximumBytes, [](const Json& json) {
+    auto movedAside = StoreFile::moveAsideIfUnusable(url_, maximumBytes, [](const Json& json) {
         (void)decodeCorvaneSettings(json);
         return true;
     });
     StoreFile::writeAtomically(url_, bytes);
+    return movedAside;
 }
 
 } // namespace corvane

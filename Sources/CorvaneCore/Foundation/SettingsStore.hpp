@@ -3,15 +3,19 @@
 // Reads and writes the settings record as one JSON file (CorvanePaths::defaultSettingsURL()).
 //
 // load() never fails: a missing, oversized (over 512 KiB), unreadable or undecodable file gives
-// the default settings and is left on disk as it is. save() resolves the locale of a copy,
-// writes pretty-printed JSON with sorted keys atomically (creating the folder), and, when the file
-// it replaces is present but undecodable, first moves it aside as
-// "settings.json.unreadable-<UTC stamp>" so the user's old configuration is never lost silently.
-// save() throws FileOperationError (folder, move-aside or write) or CorvaneError (encoding); a
-// failed save leaves the previous file intact. No lock: the last writer wins.
+// the default settings and is left on disk as it is. read() does the same and also says whether a
+// file was there that could not be used, so the app can tell the user that their choices were not
+// read (the agent and the bench only load). save() resolves the locale of a copy, writes
+// pretty-printed JSON with sorted keys atomically (creating the folder), and, when the file it
+// replaces is present but undecodable, first moves it aside as
+// "settings.json.unreadable-<UTC stamp>" so the user's old configuration is never lost silently;
+// it returns where that file went. save() throws FileOperationError (folder, move-aside or write)
+// or CorvaneError (encoding); a failed save leaves the previous file intact. No lock: the last
+// writer wins.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 
@@ -25,9 +29,16 @@ public:
 
     const std::filesystem::path& url() const { return url_; }
 
-    // Never throws for anything about the file.
+    struct Reading {
+        CorvaneSettings settings;
+        bool fileUnreadable = false;  // a file is there, but it gave the defaults
+    };
+
+    // Never throw for anything about the file, and never write.
     CorvaneSettings load() const;
-    void save(const CorvaneSettings& settings) const;
+    Reading read() const;
+    // The new place of an unreadable file it moved aside, else nothing.
+    std::optional<std::filesystem::path> save(const CorvaneSettings& settings) const;
 
 private:
     std::filesystem::path url_;

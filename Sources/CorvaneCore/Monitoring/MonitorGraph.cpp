@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
@@ -96,6 +97,10 @@ std::string_view toString(MonitorGraphTrend trend) {
 namespace MonitorGraphTrends {
 
 MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples) {
+    return evaluate(samples, std::numeric_limits<double>::quiet_NaN());
+}
+
+MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples, double scaleTop) {
     const std::vector<double> values = graphFiniteValues(samples);
     if (values.size() < 4) return MonitorGraphTrend::steady;
     const auto third = static_cast<std::ptrdiff_t>(values.size() / 3);
@@ -104,6 +109,7 @@ MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples) {
     double scale = 0;
     for (double value : values) scale = std::max(scale, std::abs(value));
     if (!(scale > 0)) return MonitorGraphTrend::steady;
+    if (std::isfinite(scaleTop) && scaleTop > 0) scale = scaleTop;
     const double change = (late - early) / scale;
     if (change > kGraphTrendThreshold) return MonitorGraphTrend::rising;
     if (change < -kGraphTrendThreshold) return MonitorGraphTrend::falling;

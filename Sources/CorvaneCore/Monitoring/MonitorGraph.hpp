@@ -68,6 +68,10 @@ namespace MonitorGraphTrends {
 // whole-number division), relative to the largest absolute value: a change above 8 % of it is
 // rising or falling. Fewer than four (finite) samples, or all zero, are steady.
 MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples);
+// The same comparison relative to the top of the scale the series is drawn on (when finite and
+// above 0; else as above), so the word matches the line as drawn: a CPU load that eases from 4 %
+// to 1 % on a 0–100 % graph is a flat line, and steady.
+MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples, double scaleTop);
 
 } // namespace MonitorGraphTrends
 

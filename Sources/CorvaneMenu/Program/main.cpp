@@ -23,6 +23,7 @@
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneDesktop/MainAppLocator.hpp"
 #include "CorvaneDesktop/UserNotificationMenuDeliverer.hpp"
+#include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("CorvaneMenu"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    desktop::quitOnTerminationSignals();
     ui::registerInterfaceFonts();
 
     const auto paths = CorvanePaths::currentUser();

@@ -26,6 +26,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
+#include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("CorvaneWidget"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    desktop::quitOnTerminationSignals();
     ui::registerInterfaceFonts();
 
     const auto paths = CorvanePaths::currentUser();

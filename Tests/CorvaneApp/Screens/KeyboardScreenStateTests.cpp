@@ -1,9 +1,12 @@
 // The app's window driven with keys alone: Tab from the sidebar reaches a tile below the fold of
 // the dashboard and of the tools page, the page scrolls it into view with its focus ring, and Space
-// on the dashboard's last care tile opens that module through the real view model.
+// on the dashboard's last care tile opens that module through the real view model; and the
+// desktop's standard keys: Ctrl+Q quits, Close closes the window, Find focuses a page's search.
 
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,41 @@ TEST(KeyboardScreenState, TabReachesTilesBelowTheFoldAndSpaceOpensTheModule) {
     EXPECT_TRUE(keyboardInView(last)) << library.last().toStdString();
     EXPECT_TRUE(ui::testing::showsFocusRing(last));
     stage.capture(QStringLiteral("tools-library-focused-light"));
+}
+
+TEST(KeyboardScreenState, CtrlQQuitsCloseClosesTheWindowAndFindFocusesThePagesSearch) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    QQmlEngine* engine = qmlEngine(stage.window());
+    ASSERT_NE(engine, nullptr);
+    QSignalSpy quit(engine, &QQmlEngine::quit);  // the program's engine hands this to the application
+
+    // Find on a page without search changes nothing; on Tools it puts the focus in its field.
+    stage.model().setSelectedModule(CorvaneModule::dashboard);
+    stage.settle();
+    QTest::keySequence(stage.window(), QKeySequence::Find);
+    stage.settle();
+    stage.model().setSelectedModule(CorvaneModule::tools);
+    stage.settle();
+    QQuickItem* search = keyboardShown(stage, QStringLiteral("toolSearch"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->hasActiveFocus());
+    QTest::keySequence(stage.window(), QKeySequence::Find);
+    stage.settle();
+    EXPECT_TRUE(search->hasActiveFocus());
+    EXPECT_EQ(quit.count(), 0);
+
+    // Ctrl+Q quits, also while the focus is in a text field.
+    QTest::keyClick(stage.window(), Qt::Key_Q, Qt::ControlModifier);
+    stage.settle();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(search->property("text").toString(), QString()) << "the key is not typed into the field";
+
+    QTest::keySequence(stage.window(), QKeySequence::Close);
+    stage.settle();
+    EXPECT_FALSE(stage.window()->isVisible());
+    stage.window()->show();
+    stage.settle();
 }
 
 } // namespace

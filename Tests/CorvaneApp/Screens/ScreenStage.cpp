@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
@@ -121,6 +122,11 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     const UserDefaultsStore defaults(UserDefaultsStore::defaultURL(context.paths));
     defaults.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, options.hasCompletedOnboarding);
     if (options.storedAppearance) defaults.setString(UserDefaultsStore::appearanceKey, *options.storedAppearance);
+    if (options.settingsFile) {
+        const auto file = context.paths.defaultSettingsURL();
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << *options.settingsFile;
+    }
     model_ = std::make_unique<CorvaneViewModel>(std::move(context));
     preferences_ = std::make_unique<AppPreferences>(defaults, std::nullopt);
     model_->reportPreferenceWriteFailures(*preferences_); // as the program does

@@ -32,6 +32,8 @@ struct ScreenStageOptions {
     std::optional<std::string> storedAppearance;
     // The checklist's evaluator; none: the neutral one (no items).
     std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
+    // Bytes of a settings file already on disk when the view model first reads it.
+    std::optional<std::string> settingsFile = std::nullopt;
 };
 
 class ScreenStage {

@@ -21,16 +21,21 @@ struct SettingsScreenStateTest : ::testing::Test {
     void TearDown() override { ui::Theme::instance()->setAppearance(QStringLiteral("light")); }
 };
 
-// Scrolls the page until the item is in view, then clicks its centre.
-void settingsStateClick(ScreenStage& stage, const QString& objectName) {
-    QQuickItem* item = stage.item(objectName);
-    ASSERT_NE(item, nullptr) << objectName.toStdString();
+// Scrolls the page until the item stands `above` points below the top of the view.
+void settingsScrollTo(ScreenStage& stage, QQuickItem* item, double above) {
     QQuickItem* scroller = stage.item(QStringLiteral("screenScroller"));
     ASSERT_NE(scroller, nullptr);
     const auto* content = scroller->property("contentItem").value<QQuickItem*>();
     const double bottom = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
-    scroller->setProperty("contentY", std::clamp(item->mapToItem(content, QPointF(0, 0)).y() - 200, 0.0, bottom));
+    scroller->setProperty("contentY", std::clamp(item->mapToItem(content, QPointF(0, 0)).y() - above, 0.0, bottom));
     stage.settle();
+}
+
+// Scrolls the page until the item is in view, then clicks its centre.
+void settingsStateClick(ScreenStage& stage, const QString& objectName) {
+    QQuickItem* item = stage.item(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    settingsScrollTo(stage, item, 200);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     stage.settle();
@@ -65,6 +70,29 @@ TEST_F(SettingsScreenStateTest, SwitchesEditTheCopySavingWritesItAndTheTourRetur
     EXPECT_FALSE(stage.preferences().hasCompletedOnboarding());
     EXPECT_EQ(UserDefaultsStore(stage.defaultsFile()).boolean(UserDefaultsStore::hasCompletedOnboardingKey), false);
     EXPECT_EQ(stage.item(QStringLiteral("settingsScreen")), nullptr) << "the window shows onboarding instead";
+}
+
+// A settings file cut mid-write: the save row says the settings could not be read, that the
+// defaults apply and where the file is kept, in both appearances.
+TEST_F(SettingsScreenStateTest, TheSaveRowSaysWhenTheSettingsFileCouldNotBeRead) {
+    ScreenStageOptions options;
+    options.settingsFile = R"({"excludedPaths": ["~/Movies"], "largeFileThr)";
+    ScreenStage stage(options);
+    ASSERT_TRUE(stage.loaded());
+    stage.model().setSelectedModule(CorvaneModule::settings);
+    stage.settle();
+    QQuickItem* message = stage.item(QStringLiteral("settingsSaveMessage"));
+    ASSERT_NE(message, nullptr);
+    const QString file = QString::fromStdString(CorvanePaths(stage.home()).defaultSettingsURL().string());
+    EXPECT_EQ(message->property("text").toString(),
+              "Settings could not be read, so the defaults apply. The unreadable file is kept at " + file +
+                  "; saving settings moves it aside.");
+    EXPECT_TRUE(message->isVisible());
+    settingsScrollTo(stage, message, 300);
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        ui::Theme::instance()->setAppearance(appearance);
+        stage.capture(QStringLiteral("settings-unreadable-file-") + appearance);
+    }
 }
 
 // The presets, the threshold steppers, the scheduling block's model and the cloud block's model come
