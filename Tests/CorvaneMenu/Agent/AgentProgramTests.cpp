@@ -17,14 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::menu {
@@ -77,6 +82,108 @@ protected:
 
     TempDir home;
 };
+
+// The agent's desktop on a private session bus: a notification server and a panel's
+// status-notifier watcher (desktop_services.py), each recording what reaches it in a file.
+class AgentDesktop : public AgentHome {
+protected:
+    AgentDesktop() {
+        fs::create_directories(home.path() / "bus");
+        bus.emplace(home.path() / "bus");
+    }
+    ~AgentDesktop() override {
+        if (agent) {
+            agent->terminate();
+            if (!agent->waitForFinished(20'000)) agent->kill();
+            agent->waitForFinished(5'000);
+        }
+    }
+
+    static std::string text(const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // Starts desktop_services.py with `arguments` and waits until its names are owned.
+    std::unique_ptr<corvane::testing::BackgroundService> services(const std::vector<std::string>& arguments) {
+        static int count = 0;
+        const auto ready = home.path() / ("ready-" + std::to_string(++count));
+        std::vector<std::string> all{std::string(std::getenv("CORVANE_TEST_SOURCE_DIR")) +
+                                     "/Tests/CorvaneMenu/Agent/desktop_services.py"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.insert(all.end(), {"--ready", ready.string()});
+        auto started = std::make_unique<corvane::testing::BackgroundService>(
+            "/usr/bin/python3", all, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus->address()},
+            home.path() / "services.log");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(ready); }, 30'000)) << text(home.path() / "services.log");
+        return started;
+    }
+    // Settings under which every refresh raises "Low storage": a threshold above any free space.
+    void lowStorageSettings() {
+        CorvaneSettings settings;
+        settings.menuLowStorageBytesThreshold = std::int64_t{1} << 60;
+        SettingsStore(supportFile("settings.json")).save(settings);
+    }
+    fs::path supportFile(const char* name) const { return home.path() / "home/.local/share/Corvane" / name; }
+    // The built agent, started on this desktop and left running.
+    void startAgent() {
+        agent = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        const auto at = [this](const char* relative) { return QString::fromStdString((home.path() / relative).string()); };
+        environment.insert("HOME", at("home"));
+        environment.insert("XDG_DATA_HOME", at("home/.local/share"));
+        environment.insert("XDG_CONFIG_HOME", at("home/.config"));
+        environment.insert("XDG_CACHE_HOME", at("home/.cache"));
+        environment.insert("XDG_RUNTIME_DIR", at("runtime"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus->address()));
+        for (const char* name : {"CORVANE_HOME_LAYOUT", "CORVANE_SNAPSHOT_DIR", "CORVANE_SNAPSHOT_APPEARANCES",
+                                 "CORVANE_MENU_SNAPSHOT_TICKS"}) {
+            environment.remove(name);
+        }
+        agent->setProcessEnvironment(environment);
+        agent->start(QString::fromLocal8Bit(std::getenv("CORVANE_MENU_PROGRAM")), {});
+        ASSERT_TRUE(agent->waitForStarted(10'000));
+    }
+    bool agentSaid(const QString& line) {
+        agentLog += QString::fromLocal8Bit(agent->readAllStandardError());
+        return agentLog.contains(line);
+    }
+
+    std::optional<corvane::testing::PrivateBus> bus;
+    std::unique_ptr<QProcess> agent;
+    QString agentLog;
+};
+
+// Started at login before the panel: no tray at first, then the panel's watcher appears, and
+// later the panel restarts. The agent registers its item with each watcher as it comes, and it
+// notifies as a running agent does.
+TEST_F(AgentDesktop, TheIconAppearsWhenAPanelStartsAfterTheAgentAndAgainAfterItRestarts) {
+    const auto notified = home.path() / "notified.jsonl";
+    const auto server = services({"--notifications", notified.string()});
+    lowStorageSettings();
+    startAgent();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return agentSaid("No system tray is available; Corvane Menu will show its icon once a panel offers one."); },
+        60'000))
+        << agentLog.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(notified).find("Low storage") != std::string::npos; }, 60'000))
+        << "the running agent notifies: " << text(notified);
+
+    for (const char* panel : {"items-first", "items-restarted"}) {
+        SCOPED_TRACE(panel);
+        const auto items = home.path() / panel;
+        auto watcher = services({"--watcher", items.string()});
+        // The watcher read the item as a host does: it is there, and active.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text(items).find(" CorvaneMenu Active") != std::string::npos; }, 60'000))
+            << text(items) << agentLog.toStdString();
+        EXPECT_NE(text(items).find("org.kde.StatusNotifierItem-" + std::to_string(agent->processId()) + "-1"),
+                  std::string::npos)
+            << text(items);
+        watcher.reset();
+    }
+    EXPECT_EQ(agent->state(), QProcess::Running) << agentLog.toStdString();
+}
 
 // The canvas at the bottom middle of the popover, below its content.
 QColor agentCanvas(const QString& png) {
