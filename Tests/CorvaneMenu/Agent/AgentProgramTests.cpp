@@ -155,6 +155,25 @@ protected:
     QString agentLog;
 };
 
+// Under these settings the running agent notifies (the tray test below sees it); a snapshot run
+// draws the popover and reaches nobody.
+TEST_F(AgentDesktop, ASnapshotRunNotifiesNobodyAndWritesNoStore) {
+    const auto notified = home.path() / "notified.jsonl";
+    const auto server = services({"--notifications", notified.string()});
+    lowStorageSettings();
+    const auto settingsBefore = text(supportFile("settings.json"));
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output()},
+                                     {"CORVANE_MENU_SNAPSHOT_TICKS", "2"},
+                                     {"DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus->address())}});
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    EXPECT_TRUE(fs::exists(fs::path(output().toStdString()) / "menupopover-light.png"));
+    EXPECT_EQ(text(notified), "") << "no notification reached the desktop";
+    for (const char* store : {"menu-notification-history.json", "network-throughput-history.json", "activity.json"}) {
+        EXPECT_FALSE(fs::exists(supportFile(store))) << store;
+    }
+    EXPECT_EQ(text(supportFile("settings.json")), settingsBefore);
+}
+
 // Started at login before the panel: no tray at first, then the panel's watcher appears, and
 // later the panel restarts. The agent registers its item with each watcher as it comes, and it
 // notifies as a running agent does.
