@@ -6,7 +6,14 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingReply>
+#include <QtDBus/QDBusVariant>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtQml/QQmlEngine>
@@ -27,6 +34,7 @@
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
+#include "CorvaneMenu/App/StatusNotifierItem.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
 #include "Support/PrivateBus.hpp"
@@ -204,6 +212,48 @@ TEST_F(AgentDesktop, TheIconAppearsWhenAPanelStartsAfterTheAgentAndAgainAfterItR
     EXPECT_EQ(agent->state(), QProcess::Running) << agentLog.toStdString();
 }
 
+// What a panel reads of the item and hears from it: the icon and tooltip it serves, and the point
+// a click arrived at, which places the popover.
+TEST_F(AgentDesktop, TheItemServesItsIconAndTellsWhereAClickHappened) {
+    const QString address = QString::fromStdString(bus->address());
+    StatusNotifierItem item(QDBusConnection::connectToBus(address, QStringLiteral("item")));
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 255));
+    item.setIcon({image});
+    item.setToolTip(QStringLiteral(" Corvane OK"));
+    ASSERT_TRUE(item.start());
+    EXPECT_FALSE(item.isRegistered()) << "no watcher yet";
+
+    auto panel = QDBusConnection::connectToBus(address, QStringLiteral("panel"));
+    const auto call = [&](const char* method, int x, int y) {
+        auto message = QDBusMessage::createMethodCall(item.serviceName(), StatusNotifierItem::objectPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"), method);
+        message << x << y;
+        panel.asyncCall(message);
+    };
+    QSignalSpy activated(&item, &StatusNotifierItem::activated);
+    QSignalSpy menu(&item, &StatusNotifierItem::contextMenuRequested);
+    call("Activate", 1200, 1010);
+    ASSERT_TRUE(activated.wait(10'000));
+    EXPECT_EQ(activated.front().front().toPoint(), QPoint(1200, 1010));
+    call("ContextMenu", 30, 4);
+    ASSERT_TRUE(menu.wait(10'000));
+    EXPECT_EQ(menu.front().front().toPoint(), QPoint(30, 4));
+
+    ASSERT_EQ(item.pixmaps().size(), 1u);
+    EXPECT_EQ(item.pixmaps().front().width, 4);
+    EXPECT_EQ(item.pixmaps().front().argb.left(4), QByteArray("\xff\x0a\x14\x1e", 4)) << "ARGB, network order";
+    QDBusInterface properties(item.serviceName(), StatusNotifierItem::objectPath,
+                              QStringLiteral("org.freedesktop.DBus.Properties"), panel);
+    // Asked without blocking: the item answers on this same thread.
+    const QDBusPendingReply<QDBusVariant> id =
+        properties.asyncCall(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Id"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return id.isFinished(); }, 10'000));
+    ASSERT_TRUE(id.isValid()) << id.error().message().toStdString();
+    EXPECT_EQ(id.value().variant().toString(), "CorvaneMenu");
+    QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+}
+
 // The canvas at the bottom middle of the popover, below its content.
 QColor agentCanvas(const QString& png) {
     const QImage image(png);
@@ -327,6 +377,41 @@ TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
     EXPECT_TRUE(QTest::qWaitFor([&host] { return host.isShown(); }, 2'000));
     host.hide();
     EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+}
+
+// Against a panel at the bottom of the screen the popover opens above the icon, and when it grows
+// after it is shown (its content settling) it is placed again: wholly on the screen, above the
+// icon, never taller than the screen.
+TEST(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
+    const TempDir home;
+    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
+    MenuPopoverPublisher publisher(model);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MenuPopoverHost host(engine, publisher);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(screen.right() - 30, screen.bottom() - 23, 24, 24);
+
+    host.show(icon);
+    QQuickWindow* popover = host.popover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popover));
+    const auto onScreenAboveTheIcon = [&] {
+        const QRect frame = popover->geometry();
+        return screen.contains(frame) && frame.bottom() < icon.top();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(onScreenAboveTheIcon, 5'000)) << popover->geometry().y() << "+" << popover->height();
+
+    for (const qreal grown : {700.0, 900.0, 5'000.0}) {
+        SCOPED_TRACE(grown);
+        popover->setProperty("minimumFit", grown);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return popover->height() >= std::min<int>(grown, screen.height()) && screen.contains(popover->geometry()); },
+            5'000))
+            << popover->geometry().y() << "+" << popover->height() << " on " << screen.height();
+        EXPECT_LE(popover->height(), screen.height());
+    }
+    host.hide();
 }
 
 TEST(MenuSnapshotHarnessTest, EachTickIsOneAwaitedRefresh) {
