@@ -7,7 +7,6 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingReply>
 #include <QtDBus/QDBusVariant>
@@ -243,11 +242,11 @@ TEST_F(AgentDesktop, TheItemServesItsIconAndTellsWhereAClickHappened) {
     ASSERT_EQ(item.pixmaps().size(), 1u);
     EXPECT_EQ(item.pixmaps().front().width, 4);
     EXPECT_EQ(item.pixmaps().front().argb.left(4), QByteArray("\xff\x0a\x14\x1e", 4)) << "ARGB, network order";
-    QDBusInterface properties(item.serviceName(), StatusNotifierItem::objectPath,
-                              QStringLiteral("org.freedesktop.DBus.Properties"), panel);
     // Asked without blocking: the item answers on this same thread.
-    const QDBusPendingReply<QDBusVariant> id =
-        properties.asyncCall(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Id"));
+    auto get = QDBusMessage::createMethodCall(item.serviceName(), StatusNotifierItem::objectPath,
+                                              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+    const QDBusPendingReply<QDBusVariant> id = panel.asyncCall(get);
     ASSERT_TRUE(QTest::qWaitFor([&] { return id.isFinished(); }, 10'000));
     ASSERT_TRUE(id.isValid()) << id.error().message().toStdString();
     EXPECT_EQ(id.value().variant().toString(), "CorvaneMenu");
