@@ -11,6 +11,7 @@
 #include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
 #include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 #include "CorvaneCore/Monitoring/MenuMonitorResourcePolicy.hpp"
+#include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
 
@@ -54,6 +55,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     result.readingTime = now();
     SystemSnapshot snapshot = monitor_.snapshot(settings, lastReport, protectionStore.load(), decision.enabledMonitors);
     snapshot.generatedAt = result.readingTime;
+    result.installedMemoryBytes = saturatedInt64(static_cast<double>(snapshot.memory.physicalBytes));
 
     std::vector<NetworkThroughputRate> rates;
     const auto throughputStore = NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL());

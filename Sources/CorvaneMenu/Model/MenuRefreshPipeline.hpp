@@ -72,6 +72,7 @@ struct MenuRefreshResult {
     std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples;
     MenuScheduleSummary scheduleSummary = MenuScheduleSummary::empty();
     Date readingTime{};
+    std::int64_t installedMemoryBytes = 0;  // the reading's physical memory; 0 when unknown
 };
 
 class MenuRefreshPipeline {
