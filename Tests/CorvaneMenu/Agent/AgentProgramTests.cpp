@@ -333,13 +333,19 @@ TEST(AgentBundleTest, TheAgentSitsInsideTheAppAndCarriesItsChannel) {
     EXPECT_EQ(channel, InfoPlistDistributionChannelSource(fs::path(source) / "packaging/Info.plist").distributionChannel());
 }
 
-TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
+// The popover's host over a model of a temporary home, in the program's QML engine.
+class MenuPopoverHostTest : public ::testing::Test {
+protected:
+    MenuPopoverHostTest() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+
     const TempDir home;
-    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
-    MenuPopoverPublisher publisher(model);
+    MenuPopoverModel model{MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr)};
+    MenuPopoverPublisher publisher{model};
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MenuPopoverHost host(engine, publisher);
+    MenuPopoverHost host{engine, publisher};
+};
+
+TEST_F(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
 
     QString error;
     const std::unique_ptr<QQuickWindow> capture(host.createWindow(true, &error));
@@ -368,26 +374,20 @@ TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(popover, &escape);
     EXPECT_GE(dismissed.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.isShown(); }, 2'000));
 
     // Opening again reuses the same window.
     host.show(QRect());
     EXPECT_EQ(host.popover(), popover);
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return host.isShown(); }, 2'000));
     host.hide();
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.isShown(); }, 2'000));
 }
 
 // Against a panel at the bottom of the screen the popover opens above the icon, and when it grows
 // after it is shown (its content settling) it is placed again: wholly on the screen, above the
 // icon, never taller than the screen.
-TEST(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
-    const TempDir home;
-    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
-    MenuPopoverPublisher publisher(model);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MenuPopoverHost host(engine, publisher);
+TEST_F(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect icon(screen.right() - 30, screen.bottom() - 23, 24, 24);
 
