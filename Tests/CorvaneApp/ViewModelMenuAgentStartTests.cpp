@@ -1,6 +1,6 @@
 // Saving "Launch at login" on this desktop also starts the menu-bar agent in the running session,
-// once: through a recording starter for the rules, and as the built agent on a temporary home
-// (its lock file and its process), with no login involved.
+// once, and switching it off ends the running one: through a recording starter for the rules, and
+// as the built agent on a temporary home (its lock file and its process), with no login involved.
 
 #include <gtest/gtest.h>
 
@@ -60,16 +60,22 @@ TEST_F(MenuAgentStartTest, SwitchingTheLoginItemOnStartsTheAgentOnceAndOnlyOnThi
     EXPECT_TRUE(starter->started.empty()) << "nothing starts it before a save";
     saveLaunchAtLogin(*model, true);
     EXPECT_TRUE(fs::exists(autostart));
+    EXPECT_FALSE(fs::exists(home.path() / "Library/LaunchAgents")) << "no launch agent in a Linux home";
     EXPECT_TRUE(model->menuLoginItemState().matchesExpectedProgram);
     EXPECT_EQ(starter->started, std::vector<fs::path>{agent});
     EXPECT_EQ(model->menuLoginItemMessage().toStdString(), "Menu login item is installed.");
     saveLaunchAtLogin(*model, true);
     EXPECT_EQ(starter->started.size(), 1u);
 
-    // Switched off: the entry goes and nothing is started (nor stopped).
+    // Switched off: the entry goes and the running agent is ended, once; saving again while off
+    // ends none (an agent the user started by hand stays).
     saveLaunchAtLogin(*model, false);
     EXPECT_FALSE(fs::exists(autostart));
     EXPECT_EQ(starter->started.size(), 1u);
+    EXPECT_EQ(starter->stopped, 1);
+    starter->running = true;
+    saveLaunchAtLogin(*model, false);
+    EXPECT_EQ(starter->stopped, 1);
 
     // A start that fails is said after the installed state; the entry stays for the next login.
     auto refusing = std::make_shared<InMemoryMenuAgentStarter>();
@@ -91,7 +97,11 @@ TEST_F(MenuAgentStartTest, SwitchingTheLoginItemOnStartsTheAgentOnceAndOnlyOnThi
     auto mac = modelWith(macStarter, home.path() / "Corvane.app");
     saveLaunchAtLogin(*mac, true);
     EXPECT_TRUE(mac->menuLoginItemState().matchesExpectedProgram);
+    EXPECT_TRUE(fs::is_regular_file(CorvanePaths(home.path()).defaultMenuLaunchAgentURL()));
     EXPECT_TRUE(macStarter->started.empty());
+    macStarter->running = true;
+    saveLaunchAtLogin(*mac, false);
+    EXPECT_EQ(macStarter->stopped, 0);
 }
 
 // The built agent's processes whose runtime folder is `runtime` (so only this test's).
@@ -138,7 +148,12 @@ public:
         outcomes.push_back(real_.startIfNotRunning(program).outcome);
         return {outcomes.back(), {}};
     }
+    MenuAgentStop stopIfRunning() override {
+        stops.push_back(real_.stopIfRunning().outcome);
+        return {stops.back(), {}};
+    }
     std::vector<Outcome> outcomes;
+    std::vector<MenuAgentStop::Outcome> stops;
 
 private:
     MenuAgentStarter real_;
@@ -200,13 +215,16 @@ TEST_F(MenuAgentStartTest, SavingStartsTheBuiltAgentInTheSessionOnceOnATemporary
     EXPECT_EQ(starter->outcomes, (std::vector<Outcome>{Outcome::started, Outcome::alreadyRunning}));
     EXPECT_EQ(agentProcesses(agent, runtime), running);
 
-    // Switched off, the entry goes; the running agent is left to the user.
+    EXPECT_EQ(MenuInstanceLock::holder(lockFolder), running.front());
+
+    // Switched off, the entry goes and the running agent ends with its lock.
     saveLaunchAtLogin(*model, false);
     EXPECT_FALSE(fs::exists(CorvanePaths(home.path()).defaultMenuAutostartURL()));
     EXPECT_EQ(starter->outcomes.size(), 2u);
-
-    ::kill(running.front(), SIGTERM);
+    EXPECT_EQ(starter->stops, std::vector<MenuAgentStop::Outcome>{MenuAgentStop::Outcome::stopped});
     EXPECT_TRUE(waitUntil([&] { return !MenuInstanceLock::isHeld(lockFolder); })) << "its lock ends with it";
+    EXPECT_TRUE(waitUntil([&] { return agentProcesses(agent, runtime).empty(); })) << "and so does the agent";
+    EXPECT_EQ(MenuInstanceLock::holder(lockFolder), std::nullopt);
 }
 #endif
 

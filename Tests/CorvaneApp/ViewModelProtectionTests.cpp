@@ -194,13 +194,13 @@ TEST_F(ProtectionRoadTest, AFailedLoginItemUpdateIsShownAndOutlivesARefresh) {
     const std::string failure = model->menuLoginItemMessage().toStdString();
     EXPECT_TRUE(failure.starts_with("Menu login item update failed: ")) << failure;
     EXPECT_TRUE(failure.ends_with(".") && !failure.ends_with("..")) << failure;
-    EXPECT_EQ(model->menuLoginItemState(), MenuLoginItemManager::forPaths(CorvanePaths(home.path()))
+    EXPECT_EQ(model->menuLoginItemState(), MenuLoginItemManager::forPaths(CorvanePaths(home.path()), HomeLayoutKind::macOS)
                                                .status(model->menuExecutableURL()));
     EXPECT_EQ(model->settingsSaveMessage(), "Settings saved.") << "the settings themselves were written";
 
     // The agent appears and is installed by hand: a refresh updates the state, not the line.
     const auto program = agent("Corvane.app/Contents/MacOS/CorvaneMenu");
-    MenuLoginItemManager::forPaths(CorvanePaths(home.path())).install(program.string());
+    MenuLoginItemManager::forPaths(CorvanePaths(home.path()), HomeLayoutKind::macOS).install(program.string());
     model->refreshMenuLoginItemState();
     EXPECT_TRUE(model->menuLoginItemState().matchesExpectedProgram);
     EXPECT_EQ(model->menuLoginItemMessage().toStdString(), failure);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/MenuSupport/MenuAutostartEntry.hpp"
 #include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
@@ -170,6 +171,67 @@ TEST_F(MenuLoginItemTest, AutostartEntryIsJudgedWithTheFile) {
         EXPECT_EQ(both.status(menu).message, message) << entry.value_or("no entry");
         EXPECT_EQ(both.status().message, message) << entry.value_or("no entry");
     }
+}
+
+// This desktop reads no launch agents: its form writes the autostart entry alone, judges it by
+// itself, and clears a launch agent file an older build left in the home.
+TEST_F(MenuLoginItemTest, TheFreedesktopFormKeepsToTheAutostartEntryAndClearsAnOlderLaunchAgent) {
+    const auto menu = program();
+    const auto freedesktop = MenuLoginItemManager::autostartOnly(kLoginLabel, autostart, agent);
+    home.write("Library/LaunchAgents/com.corvane.menu.plist", loginPlist(kLoginLabel, {menu.string()}, true));
+    EXPECT_EQ(freedesktop.status(menu).message, "Menu login item is not installed.") << "an old launch agent starts nothing here";
+
+    const auto installed = freedesktop.install(menu.string());
+    EXPECT_TRUE(installed.matchesExpectedProgram);
+    EXPECT_EQ(installed.message, "Menu login item is installed.");
+    EXPECT_EQ(installed.launchAgentPath, autostart.string());
+    EXPECT_EQ(installed.programPath, menu.string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(autostart));
+    EXPECT_FALSE(std::filesystem::exists(agent)) << "the leftover went";
+    EXPECT_TRUE(std::filesystem::is_empty(home / "Library/LaunchAgents")) << "nothing new under ~/Library";
+    EXPECT_FALSE(std::filesystem::exists(logs));
+
+    const struct {
+        std::optional<std::string> entry;  // nothing: no entry
+        const char* message;
+        bool installed;
+    } cases[] = {
+        {std::nullopt, "Menu login item is not installed.", false},
+        {"", "Menu login item exists but could not be decoded.", true},
+        {"[Desktop Entry]\nType=Application\nName=M\n", "Menu login item exists but could not be decoded.", true},
+        {"[Desktop Entry]\nType=Application\nName=M\nExec=/usr/bin/other\n", "Menu login item points to a different executable.", true},
+        {*MenuAutostartEntry::text(menu) + "Hidden=true\n", "Menu login item exists but does not start at login.", true},
+        {*MenuAutostartEntry::text(menu), "Menu login item is installed.", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.entry.value_or("no entry"));
+        std::filesystem::remove(autostart);
+        if (row.entry) home.write(".config/autostart/com.corvane.menu.desktop", *row.entry);
+        const auto state = freedesktop.status(menu);
+        EXPECT_EQ(state.message, row.message);
+        EXPECT_EQ(state.isInstalled, row.installed);
+        EXPECT_EQ(state.matchesExpectedProgram, row.message == std::string("Menu login item is installed."));
+    }
+
+    home.write("Library/LaunchAgents/com.corvane.menu.plist", loginPlist(kLoginLabel, {menu.string()}, true));
+    EXPECT_EQ(freedesktop.remove().message, "Menu login item is not installed.");
+    EXPECT_FALSE(std::filesystem::exists(autostart));
+    EXPECT_FALSE(std::filesystem::exists(agent));
+}
+
+TEST_F(MenuLoginItemTest, TheAppsManagerFollowsTheLayout) {
+    const auto menu = program();
+    const CorvanePaths paths(home.path());
+    const auto mac = MenuLoginItemManager::forPaths(paths, HomeLayoutKind::macOS);
+    EXPECT_TRUE(mac.install(menu.string()).matchesExpectedProgram);
+    EXPECT_TRUE(std::filesystem::is_regular_file(paths.defaultMenuLaunchAgentURL()));
+    EXPECT_FALSE(std::filesystem::exists(paths.defaultMenuAutostartURL())) << "the macOS layout writes the file alone";
+    EXPECT_EQ(mac.remove().message, "Menu login item is not installed.");
+
+    const auto freedesktop = MenuLoginItemManager::forPaths(paths, HomeLayoutKind::freedesktop);
+    EXPECT_TRUE(freedesktop.install(menu.string()).matchesExpectedProgram);
+    EXPECT_TRUE(std::filesystem::is_regular_file(paths.defaultMenuAutostartURL()));
+    EXPECT_FALSE(std::filesystem::exists(paths.defaultMenuLaunchAgentURL()));
 }
 
 TEST(MenuAutostartEntryTest, ExecRoundTripsAwkwardPathsAndPassesTheValidator) {

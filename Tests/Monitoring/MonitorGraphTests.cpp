@@ -102,7 +102,9 @@ TEST(MonitorGraphFormat, SpokenValues) {
         {1e30, MonitorMetricKind::cpuLoadPercent, "9223372036854775807 percent"},  // saturates
         {6442450944, MonitorMetricKind::memoryUsedBytes, "6 GiB"},
         {-512, MonitorMetricKind::swapUsedBytes, "Zero KiB"},              // negative reads as 0
-        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TiB"},
+        // A disk's free space in the decimal units every screen gives it.
+        {70'890'000'000, MonitorMetricKind::storageFreeBytes, "70.89 GB"},
+        {1e300, MonitorMetricKind::storageFreeBytes, "9.22 EB"},
         {1572864, MonitorMetricKind::networkReceiveBytesPerSecond, "1.5 MiB per second"},
         {kNaN, MonitorMetricKind::networkSendBytesPerSecond, "Zero KiB per second"},
     };
@@ -119,7 +121,8 @@ TEST(MonitorGraphFormat, ShownValues) {
         {kNaN, MonitorMetricKind::batteryPercent, "0%"},
         {1150, MonitorMetricKind::swapUsedBytes, "1 KiB"},
         {-1, MonitorMetricKind::memoryUsedBytes, "Zero KiB"},
-        {1e300, MonitorMetricKind::storageFreeBytes, "8,388,608 TiB"},
+        {70'890'000'000, MonitorMetricKind::storageFreeBytes, "70.89 GB"},
+        {1e300, MonitorMetricKind::storageFreeBytes, "9.22 EB"},
         {1572864, MonitorMetricKind::networkSendBytesPerSecond, "1.5 MiB/s"},
     };
     for (const auto& c : cases) EXPECT_EQ(MonitorGraphFormat::value(c.value, c.metric), c.shown) << c.value;

@@ -53,6 +53,30 @@ TEST(NetworkThroughputHistoryRecord, RatesAgainstTheNewestEarlierSample) {
                                                                    throughputSample("en0", 0, 1'000, 500)}));
 }
 
+// A reader that must leave the file alone (a snapshot run): the rates come from the stored
+// history and then from its own earlier readings, and the file stays byte for byte.
+TEST(NetworkThroughputHistoryRecord, RatesWithoutRecordingLeaveTheFileAsItIs) {
+    TempDir home;
+    const auto store = NetworkThroughputHistoryStore::agentStore(home / "Support/network-throughput-history.json");
+    throughputWriteHistory(store.url, {throughputSample("en0", 0, 1'000, 500)});
+    const auto before = StoreFile::readBytes(store.url, NetworkThroughputHistoryStore::maximumFileBytes).bytes;
+    std::vector<NetworkThroughputSample> unsaved;
+    EXPECT_EQ(store.rates({throughputInterface("en0", 61'000, 500), throughputInterface("wl0", 10, 10)}, throughputAt(30), unsaved),
+              (std::vector<NetworkThroughputRate>{{"en0", "en0 (shown)", 30, 2000, 0, throughputAt(30)}}));
+    EXPECT_EQ(store.rates({throughputInterface("en0", 62'000, 1'500), throughputInterface("wl0", 20, 10)}, throughputAt(40), unsaved),
+              (std::vector<NetworkThroughputRate>{{"en0", "en0 (shown)", 10, 100, 100, throughputAt(40)},
+                                                  {"wl0", "wl0 (shown)", 10, 1, 0, throughputAt(40)}}));
+    EXPECT_EQ(unsaved.size(), 2u) << "one base per interface is kept";
+    EXPECT_EQ(StoreFile::readBytes(store.url, NetworkThroughputHistoryStore::maximumFileBytes).bytes, before);
+
+    TempDir empty;
+    std::vector<NetworkThroughputSample> none;
+    EXPECT_TRUE(NetworkThroughputHistoryStore::agentStore(empty / "history.json")
+                    .rates({throughputInterface("en0", 1, 1)}, throughputAt(0), none)
+                    .empty());
+    EXPECT_FALSE(std::filesystem::exists(empty / "history.json"));
+}
+
 TEST(NetworkThroughputHistoryRecord, InterfacesThatGiveNoSampleOrNoRate) {
     TempDir home;
     const NetworkThroughputHistoryStore store{home / "history.json", 86'400, 2'000};

@@ -26,7 +26,8 @@ int runLoginItemCommand(const std::vector<std::string>& arguments) {
     const std::string homeOption = optionValue(arguments, "--home");
     if (homeOption.empty()) return loginItemFail("--home H is required");
     const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    const auto manager = MenuLoginItemManager::forPaths(CorvanePaths(home, HomeLayout::fromProcessEnvironment(home)));
+    const auto layout = HomeLayout::fromProcessEnvironment(home);
+    const auto manager = MenuLoginItemManager::forPaths(CorvanePaths(home, layout), layout.kind());
     const std::string program = optionValue(arguments, "--program");
     try {
         MenuLoginItemState state;

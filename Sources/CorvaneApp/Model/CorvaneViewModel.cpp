@@ -152,7 +152,8 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
       settingsStore_(paths_.defaultSettingsURL()),
       activityStore_(paths_.defaultActivityURL()),
-      menuLoginItemManager_(MenuLoginItemManager::forPaths(paths_)),
+      menuLoginItemManager_(MenuLoginItemManager::forPaths(
+          paths_, HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind())),
       actionServices_(std::move(context.actionServices)),
       toolUsageStore_(paths_.defaultToolUsageURL()),
       applicationBundle_(std::move(context.applicationBundle)),

@@ -58,6 +58,8 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
     const auto program = menuExecutableURL();
     ++menuLoginItemGeneration_;
     bool installed = false;
+    // Only a switch from on to off ends the agent; saving other settings leaves one started by hand.
+    const bool wasInstalled = menuLoginItemManager_.status().isInstalled;
     try {
         menuLoginItemState_ = settings_.menuLaunchAtLoginEnabled ? menuLoginItemManager_.install(program.string())
                                                                  : menuLoginItemManager_.remove();
@@ -68,11 +70,16 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
         menuLoginItemMessage_ = "Menu login item update failed: " + errorSentenceBody(error) + ".";
     }
     // The autostart entry is read only at the next login, so here the agent is also started now
-    // (once: not while one runs). Under the macOS layout the file alone decides, at login.
-    if (installed &&
-        HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind() == HomeLayoutKind::freedesktop) {
-        const auto start = services_.menuAgent->startIfNotRunning(program);
-        if (start.outcome == MenuAgentStart::Outcome::failed) menuLoginItemMessage_ += " " + start.message;
+    // (once: not while one runs), and switched off it is ended now. Under the macOS layout the file
+    // alone decides, at login.
+    if (HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind() == HomeLayoutKind::freedesktop) {
+        if (installed) {
+            const auto start = services_.menuAgent->startIfNotRunning(program);
+            if (start.outcome == MenuAgentStart::Outcome::failed) menuLoginItemMessage_ += " " + start.message;
+        } else if (!settings_.menuLaunchAtLoginEnabled && wasInstalled && !menuLoginItemState_.isInstalled) {
+            const auto stop = services_.menuAgent->stopIfRunning();
+            if (stop.outcome == MenuAgentStop::Outcome::failed) menuLoginItemMessage_ += " " + stop.message;
+        }
     }
     emit readinessChanged();
 }

@@ -97,10 +97,11 @@ public:
     }
 };
 
-// Starts no agent; the autostart entry still starts it at the next login.
+// Starts and ends no agent; the autostart entry still starts it at the next login.
 class NeutralMenuAgent final : public MenuAgentStarting {
 public:
     MenuAgentStart startIfNotRunning(const std::filesystem::path&) override { return {}; }
+    MenuAgentStop stopIfRunning() override { return {}; }
 };
 
 } // namespace

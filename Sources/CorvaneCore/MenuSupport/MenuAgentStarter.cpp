@@ -1,5 +1,9 @@
 #include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
 
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+
 #include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
@@ -17,6 +21,23 @@ MenuAgentStart MenuAgentStarter::startIfNotRunning(const std::filesystem::path& 
         return {MenuAgentStart::Outcome::failed, "Corvane Menu could not be started from " + program.string() + "."};
     }
     return {MenuAgentStart::Outcome::started, {}};
+}
+
+MenuAgentStop MenuAgentStarter::stopIfRunning() {
+    const auto pid = MenuInstanceLock::holder(privateRuntimeFolder(environment_));
+    if (!pid) return {MenuAgentStop::Outcome::notRunning, {}};
+    if (::kill(*pid, SIGTERM) != 0 && errno != ESRCH) {
+        return {MenuAgentStop::Outcome::failed,
+                std::string("The running Corvane Menu could not be ended: ") + std::strerror(errno) + "."};
+    }
+    return {MenuAgentStop::Outcome::stopped, {}};
+}
+
+MenuAgentStop InMemoryMenuAgentStarter::stopIfRunning() {
+    if (!running) return {MenuAgentStop::Outcome::notRunning, {}};
+    running = false;
+    ++stopped;
+    return {MenuAgentStop::Outcome::stopped, {}};
 }
 
 MenuAgentStart InMemoryMenuAgentStarter::startIfNotRunning(const std::filesystem::path& program) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Starting the menu-bar agent in the running session, so that switching it on takes effect now
-// rather than at the next login. One agent per user: nothing is started while an agent holds its
+// rather than at the next login, and ending it when it is switched off (a termination request to
+// the process that holds the instance lock, which the agent answers by quitting). One agent per user: nothing is started while an agent holds its
 // instance lock (MenuInstanceLock), and an agent started twice in one instant finds the other's
 // lock and ends by itself. The agent runs through the process runner's detached start: no shell,
 // its own process group, nothing kept of its output.
@@ -30,11 +31,22 @@ struct MenuAgentStart {
     bool operator==(const MenuAgentStart&) const = default;
 };
 
+struct MenuAgentStop {
+    enum class Outcome { stopped, notRunning, failed };
+    Outcome outcome = Outcome::notRunning;
+    // A sentence saying why, for failed; empty otherwise.
+    std::string message;
+
+    bool operator==(const MenuAgentStop&) const = default;
+};
+
 class MenuAgentStarting {
 public:
     virtual ~MenuAgentStarting() = default;
     // Starts the agent at `program` unless one already runs for this user; never throws.
     virtual MenuAgentStart startIfNotRunning(const std::filesystem::path& program) = 0;
+    // Asks this user's running agent to quit; never throws.
+    virtual MenuAgentStop stopIfRunning() = 0;
 };
 
 class MenuAgentStarter final : public MenuAgentStarting {
@@ -46,18 +58,22 @@ public:
     explicit MenuAgentStarter(Environment environment);
 
     MenuAgentStart startIfNotRunning(const std::filesystem::path& program) override;
+    MenuAgentStop stopIfRunning() override;
 
 private:
     Environment environment_;
 };
 
 // Starts nothing: records each program it was asked to start and counts as running after the
-// first start (as a real agent's lock would), or fails each start with `failure` when set.
+// first start (as a real agent's lock would), or fails each start with `failure` when set; a stop
+// ends the running one and is counted.
 class InMemoryMenuAgentStarter final : public MenuAgentStarting {
 public:
     MenuAgentStart startIfNotRunning(const std::filesystem::path& program) override;
+    MenuAgentStop stopIfRunning() override;
 
     std::vector<std::filesystem::path> started;
+    int stopped = 0;
     bool running = false;
     std::optional<std::string> failure;
 };

@@ -4,9 +4,14 @@
 // folder ($XDG_RUNTIME_DIR/corvane, made 0700 and checked like the app's socket folder) for as
 // long as it runs. The kernel drops the lock when the process ends, however it ends, so a crash
 // leaves nothing stale behind. The app asks isHeld before it starts an agent in the session.
+// The holder writes its process id into the file, so the app can end the running agent when the
+// user switches it off (holder).
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
@@ -25,6 +30,10 @@ public:
     // no agent. The look takes a shared lock for an instant; an agent starting in that instant
     // finds it taken and ends, which is why the caller starts one after a "no".
     static bool isHeld(const std::filesystem::path& folder);
+
+    // The process that holds the lock in `folder` now: the id the holder wrote, taken only when that
+    // process has this very file open (so neither a stale id nor a reused one is ever named).
+    static std::optional<pid_t> holder(const std::filesystem::path& folder);
 
     State state() const { return state_; }
     // Why the lock could not be taken; empty when acquired.

@@ -133,12 +133,61 @@ MenuLoginItemManager::MenuLoginItemManager(std::string label, std::filesystem::p
     : label_(std::move(label)), launchAgentURL_(std::move(launchAgentURL)), logsDirectory_(std::move(logsDirectory)),
       autostartURL_(std::move(autostartURL)) {}
 
-MenuLoginItemManager MenuLoginItemManager::forPaths(const CorvanePaths& paths) {
-    return MenuLoginItemManager(defaultLabel, paths.defaultMenuLaunchAgentURL(), paths.defaultMenuLogsDirectory(),
-                                paths.defaultMenuAutostartURL());
+MenuLoginItemManager MenuLoginItemManager::autostartOnly(std::string label, std::filesystem::path autostartURL,
+                                                         std::filesystem::path leftoverLaunchAgentURL) {
+    MenuLoginItemManager manager(std::move(label), std::move(leftoverLaunchAgentURL), {}, std::move(autostartURL));
+    manager.writesLaunchAgent_ = false;
+    return manager;
+}
+
+MenuLoginItemManager MenuLoginItemManager::forPaths(const CorvanePaths& paths, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return autostartOnly(defaultLabel, paths.defaultMenuAutostartURL(), paths.defaultMenuLaunchAgentURL());
+    }
+    return MenuLoginItemManager(defaultLabel, paths.defaultMenuLaunchAgentURL(), paths.defaultMenuLogsDirectory());
+}
+
+MenuLoginItemState MenuLoginItemManager::autostartStatus(const std::optional<std::string>& expected) const {
+    MenuLoginItemState state;
+    state.label = label_;
+    state.launchAgentPath = autostartURL_->string();
+    if (!menuLoginEntryExists(*autostartURL_)) {
+        state.message = kMenuLoginNotInstalled;
+        return state;
+    }
+    state.isInstalled = true;
+    MenuAutostartEntry::Reading entry;
+    try {
+        entry = MenuAutostartEntry::read(BoundedDataReader::read(*autostartURL_, maximumFileBytes));
+    } catch (const std::exception&) {
+        entry = {};
+    }
+    if (!entry.program) {
+        state.message = kMenuLoginUndecodable;
+        return state;
+    }
+    state.programPath = entry.program;
+    state.runAtLoad = entry.enabled;
+    if (expected && *entry.program != *expected) {
+        state.message = kMenuLoginProgramMismatch;
+    } else if (!entry.enabled) {
+        state.message = kMenuLoginNotAtLogin;
+    } else {
+        state.message = kMenuLoginInstalled;
+        state.matchesExpectedProgram = true;
+    }
+    return state;
+}
+
+void MenuLoginItemManager::removeEntry(const std::filesystem::path& path) {
+    if (!menuLoginEntryExists(path)) return;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileOperationError("remove", path, errno);
 }
 
 MenuLoginItemState MenuLoginItemManager::status(const std::optional<std::filesystem::path>& expectedProgram) const {
+    if (!writesLaunchAgent_) {
+        return autostartStatus(expectedProgram ? std::optional(menuLoginStandardPath(*expectedProgram)) : std::nullopt);
+    }
     MenuLoginItemState state;
     state.label = label_;
     state.launchAgentPath = launchAgentURL_.string();
@@ -202,6 +251,12 @@ MenuLoginItemState MenuLoginItemManager::install(const std::string& program) con
         entry = MenuAutostartEntry::text(standard);
         if (!entry) throw MenuLoginItemError::programPathNotWritable(path);
     }
+    if (!writesLaunchAgent_) {
+        StoreFile::writeAtomically(*autostartURL_, *entry);
+        // A launch agent file an older build wrote here starts nothing on this desktop.
+        removeEntry(launchAgentURL_);
+        return status(standard);
+    }
     std::filesystem::create_directories(logsDirectory_, error);
     if (error) throw FileOperationError("create", logsDirectory_, error.value());
 
@@ -223,10 +278,8 @@ MenuLoginItemState MenuLoginItemManager::install(const std::string& program) con
 }
 
 MenuLoginItemState MenuLoginItemManager::remove() const {
-    for (const auto* path : {&launchAgentURL_, autostartURL_ ? &*autostartURL_ : nullptr}) {
-        if (!path || !menuLoginEntryExists(*path)) continue;
-        if (::unlink(path->c_str()) != 0 && errno != ENOENT) throw FileOperationError("remove", *path, errno);
-    }
+    removeEntry(launchAgentURL_);
+    if (autostartURL_) removeEntry(*autostartURL_);
     return status();
 }
 

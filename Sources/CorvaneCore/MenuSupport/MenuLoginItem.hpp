@@ -1,15 +1,23 @@
 #pragma once
 
-// What starts the menu-bar agent at login: the launch agent file (an XML property list with exactly
-// Label, ProgramArguments, RunAtLoad, KeepAlive, ProcessType, StandardOutPath, StandardErrorPath)
-// and, since this desktop reads no launch agents, an XDG autostart entry beside it. install writes
-// both, remove deletes both, status judges both and never throws. No job is loaded or started here:
+// What starts the menu-bar agent at login, in one of two forms chosen by the home layout:
+//
+// - launch agent (macOS): the launch agent file, an XML property list with exactly Label,
+//   ProgramArguments, RunAtLoad, KeepAlive, ProcessType, StandardOutPath, StandardErrorPath.
+//   Built with an autostart URL as well, an XDG autostart entry is written and judged beside it.
+// - autostart entry (freedesktop): only the XDG autostart entry, since this desktop reads no launch
+//   agents; nothing is written under ~/Library, and a launch agent file an older build left there
+//   is deleted by install and by remove.
+//
+// install writes, remove deletes, status judges and never throws. No job is loaded or started here:
 // the files take effect at the next login.
 //
-// status, in order: no launch agent file: not installed; a file that cannot be read (over 1 MiB, a
-// folder) or decoded: "could not be decoded"; another label; another program (in the file or the
-// autostart entry); RunAtLoad false or no enabled autostart entry: "does not start at login";
-// otherwise installed, the only state that matches the expected program.
+// status of the launch agent form, in order: no launch agent file: not installed; a file that
+// cannot be read (over 1 MiB, a folder) or decoded: "could not be decoded"; another label; another
+// program (in the file or the autostart entry); RunAtLoad false or no enabled autostart entry:
+// "does not start at login"; otherwise installed, the only state that matches the expected program.
+// The autostart entry form judges its entry the same way (no Exec counts as undecodable, it carries
+// no label, Hidden or disabled is "does not start at login"); its state names the entry's path.
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane {
 
@@ -68,13 +77,18 @@ public:
     // No autostart entry: only the launch agent file is written and judged.
     MenuLoginItemManager(std::string label, std::filesystem::path launchAgentURL, std::filesystem::path logsDirectory,
                          std::optional<std::filesystem::path> autostartURL = std::nullopt);
-    // The app's manager: "com.corvane.menu", the paths' launch agent, logs folder and autostart entry.
-    static MenuLoginItemManager forPaths(const CorvanePaths& paths);
+    // The autostart entry form: `leftoverLaunchAgentURL` is only ever deleted.
+    static MenuLoginItemManager autostartOnly(std::string label, std::filesystem::path autostartURL,
+                                              std::filesystem::path leftoverLaunchAgentURL);
+    // The app's manager, "com.corvane.menu": under the macOS layout the paths' launch agent file and
+    // logs folder; under the freedesktop layout the paths' autostart entry alone.
+    static MenuLoginItemManager forPaths(const CorvanePaths& paths, HomeLayoutKind layout);
 
     const std::string& label() const { return label_; }
     const std::filesystem::path& launchAgentURL() const { return launchAgentURL_; }
     const std::filesystem::path& logsDirectory() const { return logsDirectory_; }
     const std::optional<std::filesystem::path>& autostartURL() const { return autostartURL_; }
+    bool writesLaunchAgent() const { return writesLaunchAgent_; }
 
     // Never throws. Without an expected program the program is not judged.
     MenuLoginItemState status(const std::optional<std::filesystem::path>& expectedProgram = std::nullopt) const;
@@ -85,10 +99,15 @@ public:
     MenuLoginItemState remove() const;
 
 private:
+    MenuLoginItemState autostartStatus(const std::optional<std::string>& expected) const;
+    // Deletes `path` when something is there; throws FileOperationError when that fails.
+    static void removeEntry(const std::filesystem::path& path);
+
     std::string label_;
     std::filesystem::path launchAgentURL_;
     std::filesystem::path logsDirectory_;
     std::optional<std::filesystem::path> autostartURL_;
+    bool writesLaunchAgent_ = true;
 };
 
 } // namespace corvane

@@ -120,11 +120,20 @@ MonitorGraphTrend evaluate(const std::vector<MonitorSample>& samples, double sca
 
 namespace MonitorGraphFormat {
 
+namespace {
+// Memory, swap and rates in binary units; a disk's free space in the decimal ones every other
+// screen gives it, so one figure reads the same everywhere.
+std::string graphByteText(std::int64_t bytes, MonitorMetricKind metric) {
+    const auto clamped = std::max<std::int64_t>(bytes, 0);
+    return metric == MonitorMetricKind::storageFreeBytes ? formatFileSize(clamped) : formatBinaryByteCount(clamped);
+}
+} // namespace
+
 std::string value(double value, MonitorMetricKind metric) {
     const std::int64_t whole = saturatedInt64(std::round(value));
     switch (graphScale(metric)) {
     case MonitorGraphScale::percent: return std::to_string(whole) + "%";
-    case MonitorGraphScale::bytes: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0));
+    case MonitorGraphScale::bytes: return graphByteText(whole, metric);
     case MonitorGraphScale::byteRate: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0)) + "/s";
     }
     return {};
@@ -134,7 +143,7 @@ std::string spokenValue(double value, MonitorMetricKind metric) {
     const std::int64_t whole = saturatedInt64(std::round(value));
     switch (graphScale(metric)) {
     case MonitorGraphScale::percent: return std::to_string(whole) + " percent";
-    case MonitorGraphScale::bytes: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0));
+    case MonitorGraphScale::bytes: return graphByteText(whole, metric);
     case MonitorGraphScale::byteRate: return formatBinaryByteCount(std::max<std::int64_t>(whole, 0)) + " per second";
     }
     return {};

@@ -65,6 +65,17 @@ std::optional<NetworkThroughputRate> throughputRate(const NetworkThroughputSampl
                                  sample.capturedAt};
 }
 
+// Only active interfaces that report both counters give a sample.
+std::vector<NetworkThroughputSample> throughputFreshSamples(const std::vector<NetworkInterfaceMetric>& interfaces,
+                                                           Date capturedAt) {
+    std::vector<NetworkThroughputSample> fresh;
+    for (const auto& metric : interfaces) {
+        if (!metric.isActive || !metric.receivedBytes || !metric.sentBytes) continue;
+        fresh.push_back({metric.name, metric.displayName, capturedAt, *metric.receivedBytes, *metric.sentBytes});
+    }
+    return fresh;
+}
+
 } // namespace
 
 NetworkThroughputHistoryStore NetworkThroughputHistoryStore::agentStore(const std::filesystem::path& url) {
@@ -78,11 +89,7 @@ std::vector<NetworkThroughputSample> NetworkThroughputHistoryStore::load() const
 
 std::vector<NetworkThroughputRate> NetworkThroughputHistoryStore::record(const std::vector<NetworkInterfaceMetric>& interfaces,
                                                                          Date capturedAt) const {
-    std::vector<NetworkThroughputSample> fresh;
-    for (const auto& metric : interfaces) {
-        if (!metric.isActive || !metric.receivedBytes || !metric.sentBytes) continue;
-        fresh.push_back({metric.name, metric.displayName, capturedAt, *metric.receivedBytes, *metric.sentBytes});
-    }
+    const auto fresh = throughputFreshSamples(interfaces, capturedAt);
     auto document = throughputRead(url);
     const std::vector<NetworkThroughputSample> previous =
         document.value ? std::move(*document.value) : std::vector<NetworkThroughputSample>{};
@@ -131,6 +138,28 @@ void to_json(Json& json, const NetworkThroughputRate& rate) {
                 {"receivedBytesPerSecond", rate.receivedBytesPerSecond},
                 {"sentBytesPerSecond", rate.sentBytesPerSecond},
                 {"calculatedAt", dateJson(rate.calculatedAt)}};
+}
+
+std::vector<NetworkThroughputRate> NetworkThroughputHistoryStore::rates(const std::vector<NetworkInterfaceMetric>& interfaces,
+                                                                        Date capturedAt,
+                                                                        std::vector<NetworkThroughputSample>& unsaved) const {
+    const auto fresh = throughputFreshSamples(interfaces, capturedAt);
+    auto previous = load();
+    previous.insert(previous.end(), unsaved.begin(), unsaved.end());
+    std::vector<NetworkThroughputRate> rates;
+    for (const auto& sample : fresh) {
+        if (auto rate = throughputRate(sample, previous)) rates.push_back(std::move(*rate));
+    }
+    unsaved.insert(unsaved.begin(), fresh.begin(), fresh.end());
+    // Only the newest sample of each interface can ever serve as a base again.
+    std::vector<NetworkThroughputSample> newest;
+    for (const auto& sample : unsaved) {
+        const bool seen = std::any_of(newest.begin(), newest.end(),
+                                      [&](const auto& kept) { return kept.interfaceName == sample.interfaceName; });
+        if (!seen) newest.push_back(sample);
+    }
+    unsaved = std::move(newest);
+    return rates;
 }
 
 } // namespace corvane

@@ -62,6 +62,11 @@ struct NetworkThroughputHistoryStore {
     std::vector<NetworkThroughputSample> load() const;
     // Throws FileOperationError (or CorvaneError when encoding fails); the old file then stays.
     std::vector<NetworkThroughputRate> record(const std::vector<NetworkInterfaceMetric>& interfaces, Date capturedAt) const;
+    // The rates record() would give, measured against the history as loaded and the samples in
+    // `unsaved`, writing nothing (for a reader that must leave the file as it is); this call's own
+    // samples join `unsaved`, so the next call measures against them. Never throws.
+    std::vector<NetworkThroughputRate> rates(const std::vector<NetworkInterfaceMetric>& interfaces, Date capturedAt,
+                                             std::vector<NetworkThroughputSample>& unsaved) const;
     void clear() const;
 };
 

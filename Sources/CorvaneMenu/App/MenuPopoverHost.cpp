@@ -9,6 +9,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
@@ -63,14 +64,35 @@ void MenuPopoverHost::show(const QRect& icon) {
         connect(popover_.get(), SIGNAL(quit()), this, SIGNAL(quit()));
         connect(popover_.get(), SIGNAL(dismissed()), this, SLOT(hide()));
         connect(popover_.get(), SIGNAL(dismissed()), this, SIGNAL(dismissed()));
+        // The view settles its height once it is laid out and shown, and grows or shrinks with
+        // its content: each new size is placed again, so the whole popover stays on the screen.
+        connect(popover_.get(), &QWindow::heightChanged, this, [this] {
+            if (popover_->isVisible()) place();
+        });
+        connect(popover_.get(), &QWindow::widthChanged, this, [this] {
+            if (popover_->isVisible()) place();
+        });
     }
-    const QPoint cursor = QCursor::pos();
-    const QPoint probe = icon.isEmpty() ? cursor : icon.center();
-    const QScreen* screen = QGuiApplication::screenAt(probe);
+    icon_ = icon;
+    cursor_ = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? cursor_ : icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    popover_->setPosition(menuPopoverPosition(icon, cursor, available, popover_->size()));
+    if (screen) {
+        popover_->setScreen(screen);
+        // Never taller than the screen: the live content scrolls instead.
+        popover_->setProperty("maximumFit", std::min<qreal>(captureMaximumHeight, screen->availableGeometry().height()));
+    }
+    place();
     QMetaObject::invokeMethod(popover_.get(), "present");
+    // Laid out and shown now: the size it ends with.
+    place();
+}
+
+void MenuPopoverHost::place() {
+    const QScreen* screen = popover_->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QPoint position = menuPopoverPosition(icon_, cursor_, available, popover_->size());
+    if (popover_->position() != position) popover_->setPosition(position);
 }
 
 void MenuPopoverHost::hide() {

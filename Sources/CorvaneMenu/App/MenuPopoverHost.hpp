@@ -6,6 +6,7 @@
 // the popover's requests are forwarded.
 
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
@@ -33,7 +34,10 @@ public:
     // does not fade.
     QQuickWindow* createWindow(bool forCapture, QString* error = nullptr);
 
-    // `icon`: the tray icon's geometry, empty when the desktop does not tell it.
+    // `icon`: the tray icon's geometry, empty when the desktop does not tell it (the pointer
+    // stands in). The popover is placed on the screen that holds the icon, never taller than its
+    // available area, and placed again whenever its size changes while it is shown, so its final
+    // size is what keeps it wholly on that screen.
     void show(const QRect& icon);
     bool isShown() const;
     QQuickWindow* popover() const { return popover_.get(); }
@@ -52,9 +56,13 @@ signals:
     void dismissed();
 
 private:
+    void place();
+
     QQmlEngine& engine_;
     MenuPopoverPublisher& publisher_;
     std::unique_ptr<QQuickWindow> popover_;
+    QRect icon_;
+    QPoint cursor_;
 };
 
 } // namespace corvane::menu

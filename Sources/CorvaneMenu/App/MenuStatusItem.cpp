@@ -8,7 +8,9 @@
 #include <QtWidgets/QSystemTrayIcon>
 
 #include <cstdio>
+#include <vector>
 
+#include "CorvaneMenu/App/StatusNotifierItem.hpp"
 #include "CorvaneMenu/Qt/MenuAgentController.hpp"
 #include "CorvaneUI/Qt/BrandStatusImage.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
@@ -20,21 +22,49 @@ MenuStatusItem::MenuStatusItem(MenuAgentController& controller, QObject* parent)
     connect(preferences_, &ui::DesktopPreferences::changed, this, &MenuStatusItem::applyImage);
     recheck_.setInterval(trayRecheckMilliseconds);
     connect(&recheck_, &QTimer::timeout, this, [this] {
-        if (makeIcon()) recheck_.stop();
+        if (makeEmbeddedIcon()) recheck_.stop();
     });
 }
 
 MenuStatusItem::~MenuStatusItem() { delete icon_; }
 
 void MenuStatusItem::start() {
-    if (makeIcon()) return;
+    notifier_ = new StatusNotifierItem(QDBusConnection::sessionBus(), this);
+    connect(notifier_, &StatusNotifierItem::activated, this, [this](QPoint at) {
+        clickedAt_ = at;
+        controller_.statusItemClicked(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+    connect(notifier_, &StatusNotifierItem::contextMenuRequested, this, [this](QPoint at) {
+        clickedAt_ = at;
+        menuAt_ = at;
+        controller_.statusItemClicked(true);
+    });
+    connect(notifier_, &StatusNotifierItem::registeredChanged, this, [this](bool registered) {
+        if (!registered) {
+            // The panel went: until the next one, an XEmbed tray would do.
+            if (!icon_) recheck_.start();
+            return;
+        }
+        // The panel shows the item: an embedded icon as well would show the agent twice.
+        recheck_.stop();
+        delete icon_;
+        icon_ = nullptr;
+    });
+    applyImage();
+    notifier_->setToolTip(title_);
+    // With a watcher on the bus the item's registration is on its way.
+    if (notifier_->start() && notifier_->watcherPresent()) return;
+    if (makeEmbeddedIcon()) return;
     std::fprintf(stderr, "No system tray is available; Corvane Menu will show its icon once a panel offers one.\n");
     std::fflush(stderr);
     recheck_.start();
 }
 
-bool MenuStatusItem::makeIcon() {
+bool MenuStatusItem::makeEmbeddedIcon() {
     if (icon_) return true;
+    if (notifier_ && notifier_->isRegistered()) return true;
+    // Asked only while no status-notifier watcher is there, so Qt's answer is about XEmbed alone.
+    if (notifier_ && notifier_->watcherPresent()) return false;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     icon_ = new QSystemTrayIcon();
     applyImage();
@@ -55,20 +85,28 @@ bool MenuStatusItem::makeIcon() {
 }
 
 void MenuStatusItem::applyImage() {
-    if (!icon_) return;
     const bool dark = preferences_->colorScheme() == ui::ColorScheme::dark;
     const QColor ink = dark ? Qt::white : Qt::black;
+    std::vector<QImage> images;
+    for (const qreal ratio : {1.0, 2.0}) images.push_back(ui::brandStatusItemImage(iconHeight, ratio, ink));
+    if (notifier_) notifier_->setIcon(images);
+    if (!icon_) return;
     QIcon image;
-    for (const qreal ratio : {1.0, 2.0}) image.addPixmap(QPixmap::fromImage(ui::brandStatusItemImage(iconHeight, ratio, ink)));
+    for (const QImage& each : images) image.addPixmap(QPixmap::fromImage(each));
     icon_->setIcon(image);
 }
 
 void MenuStatusItem::setTitle(const QString& title) {
     title_ = title;
+    if (notifier_) notifier_->setToolTip(title_);
     if (icon_) icon_->setToolTip(title_);
 }
 
-QRect MenuStatusItem::geometry() const { return icon_ ? icon_->geometry() : QRect(); }
+QRect MenuStatusItem::geometry() const {
+    if (icon_) return icon_->geometry();
+    if (notifier_ && notifier_->isRegistered() && !clickedAt_.isNull()) return QRect(clickedAt_, QSize(1, 1));
+    return QRect();
+}
 
 void MenuStatusItem::showContextMenu() {
     auto* menu = new QMenu();
@@ -80,7 +118,8 @@ void MenuStatusItem::showContextMenu() {
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Quit Corvane Menu")), &QAction::triggered, &controller_,
             &MenuAgentController::quitRequested);
-    menu->popup(QCursor::pos());
+    menu->popup(menuAt_.isNull() ? QCursor::pos() : menuAt_);
+    menuAt_ = QPoint();
 }
 
 } // namespace corvane::menu

@@ -5,10 +5,15 @@
 // ("Open Corvane", "Refresh", a separator, "Quit Corvane Menu"). Clicks go to the controller; a
 // secondary click, or a primary one with Control held, asks for the context menu.
 //
-// Without a tray (no StatusNotifierItem host, no XEmbed tray) it says so once on standard error
-// and looks again every 30 seconds, so an icon appears once a panel starts.
+// In a status-notifier tray the agent serves its item itself (StatusNotifierItem): it registers
+// with the panel's watcher as soon as one appears on the session bus, and again after the panel
+// restarts; a click there tells where it happened, which places the popover. Without such a
+// watcher it takes an XEmbed tray through QSystemTrayIcon. Without either it says so once on
+// standard error and looks for an XEmbed tray again every 30 seconds, while the watcher's name is
+// watched all along, so an icon appears once a panel starts.
 
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -23,6 +28,7 @@ class DesktopPreferences;
 namespace corvane::menu {
 
 class MenuAgentController;
+class StatusNotifierItem;
 
 class MenuStatusItem final : public QObject {
     Q_OBJECT
@@ -38,17 +44,21 @@ public:
     // The text shown with the icon (its tooltip here).
     void setTitle(const QString& title);
     // The icon's place on the screen; empty when there is no icon or the desktop does not tell.
+    // In a status-notifier tray: the point of the last click (1 x 1), as the panel gave it.
     QRect geometry() const;
 
 public slots:
     void showContextMenu();
 
 private:
-    bool makeIcon();
+    bool makeEmbeddedIcon();
     void applyImage();
 
     MenuAgentController& controller_;
     ui::DesktopPreferences* preferences_ = nullptr;
+    StatusNotifierItem* notifier_ = nullptr;
+    QPoint clickedAt_;
+    QPoint menuAt_;
     QSystemTrayIcon* icon_ = nullptr;
     QTimer recheck_;
     QString title_ = QStringLiteral(" Corvane");

@@ -1,6 +1,9 @@
 #include "CorvaneMenu/Model/MenuPopoverBlocks.hpp"
 
+#include <algorithm>
+
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneMenu/Model/MenuMonitorMetrics.hpp"
 
 namespace corvane::menu {
@@ -110,16 +113,25 @@ MenuGraph graph(MonitorMetricKind metric, const std::vector<MonitorSample>& samp
     return graph;
 }
 
-MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<MonitorSample>& samples) {
+MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<MonitorSample>& samples,
+                          std::optional<std::int64_t> installedMemoryBytes) {
     MenuMonitorRow row;
     row.id = std::string(toString(card.id));
     row.symbol = std::string(menuMonitorSymbol(card.kind));
     row.tint = blocksMonitorTint(card.severity);
     row.title = card.title;
     row.value = card.value;
+    const auto latest = samples.empty() ? std::nullopt : std::optional<std::int64_t>(saturatedInt64(samples.back().value));
+    const auto binary = [](std::int64_t bytes) { return formatBinaryByteCount(std::max<std::int64_t>(bytes, 0)); };
+    if (card.kind == MenuMonitorKind::memory && installedMemoryBytes && *installedMemoryBytes > 0) {
+        row.value = latest ? binary(*latest) + " used of " + binary(*installedMemoryBytes)
+                           : binary(*installedMemoryBytes) + " installed";
+    } else if (card.kind == MenuMonitorKind::swapHealth && latest) {
+        row.value = binary(*latest) + " swap";
+    }
     row.valueColor = card.severity ? row.tint : kBlocksPrimaryInk;
     row.detail = card.detail;
-    row.accessibilityText = card.title + ": " + card.value + ". " + card.detail;
+    row.accessibilityText = card.title + ": " + row.value + ". " + card.detail;
 
     const auto metric = menuMonitorMetric(card.kind);
     if (!metric) return row;

@@ -16,8 +16,9 @@ namespace corvane::menu {
 
 namespace MenuPopoverBlocks {
 
-// The graph size the monitor rows pass.
-inline constexpr MonitorGraphSize kMonitorRowGraphSize{120, 34};
+// The graph size the monitor rows pass: the width of a row's text column, so the sparkline spans
+// its card (340 popover - 2 x 16 content margin - 2 x 12 row padding - 24 icon tile - 12 spacing).
+inline constexpr MonitorGraphSize kMonitorRowGraphSize{248, 34};
 
 MenuHealthPill healthPill(MenuHealthStatus status);
 // A count below 1 gives no badge and a label without the count.
@@ -30,7 +31,11 @@ MenuGraph graph(MonitorMetricKind metric, const std::vector<MonitorSample>& samp
                 ColorRef accent);
 
 // `samples`: the series of the card's metric, oldest first (ignored for kinds without a metric).
-MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<MonitorSample>& samples);
+// The memory and swap headlines come from the same readings as the sparkline and the app's
+// monitor, in binary units: "<used> used of <installed>" (or "<installed> installed" before a
+// sample) and "<used> swap"; without a sample the card's own value stays.
+MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<MonitorSample>& samples,
+                          std::optional<std::int64_t> installedMemoryBytes = std::nullopt);
 MenuAlertRow alertRow(const MenuAlertItem& alert);
 // Dates are written in "en_US_POSIX" (medium date, short time) in the zone of `formatting`.
 MenuScheduleRow scheduleRow(const MenuScheduleSummary& summary, const FormattingEnvironment& formatting = {});

@@ -145,6 +145,9 @@ struct MenuActionButton {
     std::string tooltip;
     std::string accessibilityLabel;
     std::string accessibilityHint;
+    // Why a disabled button cannot act now (its accessible description ends with it); empty when
+    // it is enabled.
+    std::string unavailableReason;
 
     bool operator==(const MenuActionButton&) const = default;
 };
@@ -189,6 +192,8 @@ struct MenuPopoverPresentation {
     std::optional<MenuPrimaryButton> primaryButton;
     std::vector<MenuActionButton> actionButtons;
     std::optional<MenuEmptyBlock> actionsEmpty;
+    // Shown below the grid while some button is disabled: the reasons, each once.
+    std::string actionsHint;
 
     std::vector<MenuFooterButton> footer;
 

@@ -79,11 +79,22 @@ void presenterQuickActions(const MenuPopoverInput& input, MenuPopoverPresentatio
         }
     }
 
+    // Without the agent's own scan report there is nothing for the review actions yet.
+    const bool scanned = input.dashboard && input.dashboard->healthScore;
     for (const auto& item : items) {
         if (item.action == MenuQuickAction::scan || item.action == MenuQuickAction::openCorvane) continue;
+        std::string unavailable;
+        if (!item.enabled) {
+            unavailable = item.action == MenuQuickAction::quitHungApps ? "No app is unresponsive right now."
+                          : scanned ? "The last scan found nothing for it."
+                                    : "Nothing to review until a scan has run.";
+            if (p.actionsHint.find(unavailable) == std::string::npos) {
+                p.actionsHint += (p.actionsHint.empty() ? "" : " ") + unavailable;
+            }
+        }
         p.actionButtons.push_back({item.action, std::string(presenterActionIcon(item.action)), item.title, item.enabled,
                                    item.reason, item.title,
-                                   item.enabled ? item.reason : item.reason + " Currently unavailable."});
+                                   item.enabled ? item.reason : item.reason + " Currently unavailable.", unavailable});
     }
     if (p.actionButtons.empty()) {
         p.actionsEmpty = MenuEmptyBlock{"tray", "No actions available",
@@ -103,8 +114,8 @@ void presenterContent(const MenuPopoverInput& input, MenuPopoverPresentation& p)
     for (const auto& card : dashboard.cards) {
         const auto metric = menuMonitorMetric(card.kind);
         const auto series = metric ? input.monitorSamples.find(*metric) : input.monitorSamples.end();
-        p.monitorRows.push_back(
-            MenuPopoverBlocks::monitorRow(card, series != input.monitorSamples.end() ? series->second : noSamples));
+        p.monitorRows.push_back(MenuPopoverBlocks::monitorRow(
+            card, series != input.monitorSamples.end() ? series->second : noSamples, input.installedMemoryBytes));
     }
     if (p.monitorRows.empty()) {
         p.monitorsEmpty = MenuEmptyBlock{"dot.radiowaves.left.and.right", "No live metrics",

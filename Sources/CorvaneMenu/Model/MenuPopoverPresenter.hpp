@@ -30,6 +30,8 @@ struct MenuPopoverInput {
     MenuScheduleSummary scheduleSummary = MenuScheduleSummary::empty();
     // Sparkline series by metric, oldest first; a missing metric has no samples yet.
     std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples;
+    // The installed memory of the last reading (the memory row's "of" figure); none before one.
+    std::optional<std::int64_t> installedMemoryBytes;
     // The time zone the schedule's dates are shown in (empty: the process's).
     FormattingEnvironment formatting;
     // Names the machine in the notes ("your Mac", "this Mac") by the layout's words (PlatformTerms).

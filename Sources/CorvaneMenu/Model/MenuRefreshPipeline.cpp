@@ -11,6 +11,7 @@
 #include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
 #include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 #include "CorvaneCore/Monitoring/MenuMonitorResourcePolicy.hpp"
+#include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
 
@@ -54,11 +55,14 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     result.readingTime = now();
     SystemSnapshot snapshot = monitor_.snapshot(settings, lastReport, protectionStore.load(), decision.enabledMonitors);
     snapshot.generatedAt = result.readingTime;
+    result.installedMemoryBytes = saturatedInt64(static_cast<double>(snapshot.memory.physicalBytes));
 
     std::vector<NetworkThroughputRate> rates;
+    const auto throughputStore = NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL());
     try {
-        rates = NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL())
-                    .record(snapshot.networkInterfaces, snapshot.generatedAt);
+        rates = environment_.writesStores
+                    ? throughputStore.record(snapshot.networkInterfaces, snapshot.generatedAt)
+                    : throughputStore.rates(snapshot.networkInterfaces, snapshot.generatedAt, unsavedThroughput_);
     } catch (const std::exception&) {
         rates.clear();  // no rates this time; the cards say so
     }
@@ -66,7 +70,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(environment_.readings.procRoot)).detect();
     const auto layout = HomeLayout::processKind();
     const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
-    if (environment_.notificationService) {
+    if (environment_.notificationService && environment_.writesStores) {
         try {
             (void)environment_.notificationService->deliver(alerts, settings, now());
         } catch (const std::exception&) {

@@ -19,7 +19,9 @@
 //  10  the dashboard over all of the above
 //
 // The refresh writes only the throughput history and, through the notification service, the
-// notification history; it never throws. One refresh runs at a time on one object (the sampler
+// notification history; it never throws. A refresh for a snapshot run (writesStores false) renders
+// from what it reads: it delivers nothing and writes neither history, measuring throughput against
+// the stored history and its own earlier readings in memory. One refresh runs at a time on one object (the sampler
 // and the sample history carry over from one refresh to the next): the caller serialises them.
 
 #include <functional>
@@ -56,6 +58,8 @@ struct MenuRefreshEnvironment {
     CorvaneDistributionPolicy edition;
     // The CPU tick counters; empty: the "cpu" line of the readings' /proc/stat.
     CPULoadSampler::TickProvider cpuTicks;
+    // False for a snapshot run: no notification is delivered and no store is written.
+    bool writesStores = true;
 
     // The running system for `paths`: the real readings and tools, the process's edition.
     static MenuRefreshEnvironment system(CorvanePaths paths,
@@ -68,6 +72,7 @@ struct MenuRefreshResult {
     std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples;
     MenuScheduleSummary scheduleSummary = MenuScheduleSummary::empty();
     Date readingTime{};
+    std::int64_t installedMemoryBytes = 0;  // the reading's physical memory; 0 when unknown
 };
 
 class MenuRefreshPipeline {
@@ -86,6 +91,7 @@ private:
     MenuRefreshEnvironment environment_;
     SystemMonitor monitor_;
     MenuMonitorSampleCollector collector_;
+    std::vector<NetworkThroughputSample> unsavedThroughput_;
 };
 
 } // namespace corvane::menu

@@ -81,12 +81,19 @@ int main(int argc, char** argv) {
     ui::registerInterfaceFonts();
 
     const auto paths = CorvanePaths::currentUser();
-    auto notifications = std::make_shared<const MenuNotificationService>(
-        MenuNotificationStore(paths.defaultMenuNotificationHistoryURL()),
-        std::make_shared<desktop::UserNotificationMenuDeliverer>(desktop::DesktopNotifyClient::shared(),
-                                                                 desktop::runningProgramBundle()),
-        3'600, 604'800, 500);
-    MenuPopoverModel model(MenuRefreshEnvironment::system(paths, notifications));
+    // A snapshot run renders from what it reads: it notifies nobody and writes none of the
+    // user's stores, so the running agent's cooldowns and histories stay as they were.
+    std::shared_ptr<const MenuNotificationService> notifications;
+    if (!snapshot) {
+        notifications = std::make_shared<const MenuNotificationService>(
+            MenuNotificationStore(paths.defaultMenuNotificationHistoryURL()),
+            std::make_shared<desktop::UserNotificationMenuDeliverer>(desktop::DesktopNotifyClient::shared(),
+                                                                     desktop::runningProgramBundle()),
+            3'600, 604'800, 500);
+    }
+    auto environment = MenuRefreshEnvironment::system(paths, notifications);
+    environment.writesStores = !snapshot;
+    MenuPopoverModel model(std::move(environment));
     MenuPopoverPublisher publisher(model);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

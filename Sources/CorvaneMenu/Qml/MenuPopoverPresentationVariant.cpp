@@ -126,7 +126,8 @@ QVariantMap variantActionButton(const MenuActionButton& b) {
             {"enabled", b.enabled},
             {"tooltip", variantText(b.tooltip)},
             {"accessibilityLabel", variantText(b.accessibilityLabel)},
-            {"accessibilityHint", variantText(b.accessibilityHint)}};
+            {"accessibilityHint", variantText(b.accessibilityHint)},
+            {"unavailableReason", variantText(b.unavailableReason)}};
 }
 
 } // namespace
@@ -164,6 +165,7 @@ QVariantMap menuPopoverPresentationVariant(const MenuPopoverPresentation& p) {
         {"primaryButton", variantPrimaryButton(p.primaryButton)},
         {"actionButtons", variantList(p.actionButtons, variantActionButton)},
         {"actionsEmpty", variantEmptyBlock(p.actionsEmpty)},
+        {"actionsHint", variantText(p.actionsHint)},
         {"footer", variantList(p.footer,
                                [](const MenuFooterButton& b) {
                                    return QVariantMap{{"action", variantFooterAction(b.action)},

@@ -322,10 +322,23 @@ Rectangle {
                             enabled: modelData.enabled
                             toolTipText: modelData.tooltip
                             Accessible.name: modelData.accessibilityLabel
-                            Accessible.description: modelData.accessibilityHint
+                            // A disabled button also says why it cannot act now.
+                            Accessible.description: modelData.unavailableReason
+                                                    ? modelData.accessibilityHint + " " + modelData.unavailableReason
+                                                    : modelData.accessibilityHint
                             onClicked: view.quickAction(modelData.action)
                         }
                     }
+                }
+                Text {
+                    objectName: "actionsHint"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: view.p.actionsHint ?? ""
+                    textFormat: Text.PlainText
+                    font: Theme.typo.label
+                    color: Theme.ink.tertiary
+                    wrapMode: Text.Wrap
                 }
                 EmptyBlock {
                     readonly property var block: view.p.actionsEmpty ?? ({})

@@ -51,7 +51,8 @@ Item {
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                 Text {
                     Layout.alignment: Qt.AlignBaseline
-                    Layout.maximumWidth: 150
+                    // Room for "11.49 GiB used of 23.54 GiB" beside the title on one line.
+                    Layout.maximumWidth: 196
                     text: root.row.value ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.control

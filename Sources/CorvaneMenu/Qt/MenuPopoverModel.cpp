@@ -70,6 +70,7 @@ MenuPopoverInput MenuPopoverModel::popoverInput() const {
     input.monitorDisabled = monitorDisabled_;
     input.scheduleSummary = scheduleSummary_;
     input.monitorSamples = monitorSamples_;
+    if (installedMemoryBytes_ > 0) input.installedMemoryBytes = installedMemoryBytes_;
     return input;
 }
 
@@ -129,6 +130,7 @@ void MenuPopoverModel::publishRefresh(MenuRefreshResult result) {
         emit monitorDisabledChanged();
     }
     monitorSamples_ = std::move(result.monitorSamples);
+    installedMemoryBytes_ = result.installedMemoryBytes;
     emit monitorSamplesChanged();
     if (scheduleSummary_ != result.scheduleSummary) {
         scheduleSummary_ = result.scheduleSummary;

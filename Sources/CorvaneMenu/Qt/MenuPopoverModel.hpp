@@ -114,6 +114,7 @@ private:
     bool monitorDisabled_ = false;
     std::optional<Date> lastRefreshedAt_;
     std::map<MonitorMetricKind, std::vector<MonitorSample>> monitorSamples_;
+    std::int64_t installedMemoryBytes_ = 0;
     MenuScheduleSummary scheduleSummary_ = MenuScheduleSummary::empty();
     std::optional<ScanReport> lastReport_;
 

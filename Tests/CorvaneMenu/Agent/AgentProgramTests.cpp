@@ -6,7 +6,13 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingReply>
+#include <QtDBus/QDBusVariant>
 #include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtQml/QQmlEngine>
@@ -17,14 +23,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
+#include "CorvaneMenu/App/StatusNotifierItem.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane::menu {
@@ -77,6 +89,169 @@ protected:
 
     TempDir home;
 };
+
+// The agent's desktop on a private session bus: a notification server and a panel's
+// status-notifier watcher (desktop_services.py), each recording what reaches it in a file.
+class AgentDesktop : public AgentHome {
+protected:
+    AgentDesktop() {
+        fs::create_directories(home.path() / "bus");
+        bus.emplace(home.path() / "bus");
+    }
+    ~AgentDesktop() override {
+        if (agent) {
+            agent->terminate();
+            if (!agent->waitForFinished(20'000)) agent->kill();
+            agent->waitForFinished(5'000);
+        }
+    }
+
+    static std::string text(const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // Starts desktop_services.py with `arguments` and waits until its names are owned.
+    std::unique_ptr<corvane::testing::BackgroundService> services(const std::vector<std::string>& arguments) {
+        static int count = 0;
+        const auto ready = home.path() / ("ready-" + std::to_string(++count));
+        std::vector<std::string> all{std::string(std::getenv("CORVANE_TEST_SOURCE_DIR")) +
+                                     "/Tests/CorvaneMenu/Agent/desktop_services.py"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.insert(all.end(), {"--ready", ready.string()});
+        auto started = std::make_unique<corvane::testing::BackgroundService>(
+            "/usr/bin/python3", all, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus->address()},
+            home.path() / "services.log");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(ready); }, 30'000)) << text(home.path() / "services.log");
+        return started;
+    }
+    // Settings under which every refresh raises "Low storage": a threshold above any free space.
+    void lowStorageSettings() {
+        CorvaneSettings settings;
+        settings.menuLowStorageBytesThreshold = std::int64_t{1} << 60;
+        SettingsStore(supportFile("settings.json")).save(settings);
+    }
+    fs::path supportFile(const char* name) const { return home.path() / "home/.local/share/Corvane" / name; }
+    // The built agent, started on this desktop and left running.
+    void startAgent() {
+        agent = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        const auto at = [this](const char* relative) { return QString::fromStdString((home.path() / relative).string()); };
+        environment.insert("HOME", at("home"));
+        environment.insert("XDG_DATA_HOME", at("home/.local/share"));
+        environment.insert("XDG_CONFIG_HOME", at("home/.config"));
+        environment.insert("XDG_CACHE_HOME", at("home/.cache"));
+        environment.insert("XDG_RUNTIME_DIR", at("runtime"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus->address()));
+        for (const char* name : {"CORVANE_HOME_LAYOUT", "CORVANE_SNAPSHOT_DIR", "CORVANE_SNAPSHOT_APPEARANCES",
+                                 "CORVANE_MENU_SNAPSHOT_TICKS"}) {
+            environment.remove(name);
+        }
+        agent->setProcessEnvironment(environment);
+        agent->start(QString::fromLocal8Bit(std::getenv("CORVANE_MENU_PROGRAM")), {});
+        ASSERT_TRUE(agent->waitForStarted(10'000));
+    }
+    bool agentSaid(const QString& line) {
+        agentLog += QString::fromLocal8Bit(agent->readAllStandardError());
+        return agentLog.contains(line);
+    }
+
+    std::optional<corvane::testing::PrivateBus> bus;
+    std::unique_ptr<QProcess> agent;
+    QString agentLog;
+};
+
+// Under these settings the running agent notifies (the tray test below sees it); a snapshot run
+// draws the popover and reaches nobody.
+TEST_F(AgentDesktop, ASnapshotRunNotifiesNobodyAndWritesNoStore) {
+    const auto notified = home.path() / "notified.jsonl";
+    const auto server = services({"--notifications", notified.string()});
+    lowStorageSettings();
+    const auto settingsBefore = text(supportFile("settings.json"));
+    const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output()},
+                                     {"CORVANE_MENU_SNAPSHOT_TICKS", "2"},
+                                     {"DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus->address())}});
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    EXPECT_TRUE(fs::exists(fs::path(output().toStdString()) / "menupopover-light.png"));
+    EXPECT_EQ(text(notified), "") << "no notification reached the desktop";
+    for (const char* store : {"menu-notification-history.json", "network-throughput-history.json", "activity.json"}) {
+        EXPECT_FALSE(fs::exists(supportFile(store))) << store;
+    }
+    EXPECT_EQ(text(supportFile("settings.json")), settingsBefore);
+}
+
+// Started at login before the panel: no tray at first, then the panel's watcher appears, and
+// later the panel restarts. The agent registers its item with each watcher as it comes, and it
+// notifies as a running agent does.
+TEST_F(AgentDesktop, TheIconAppearsWhenAPanelStartsAfterTheAgentAndAgainAfterItRestarts) {
+    const auto notified = home.path() / "notified.jsonl";
+    const auto server = services({"--notifications", notified.string()});
+    lowStorageSettings();
+    startAgent();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return agentSaid("No system tray is available; Corvane Menu will show its icon once a panel offers one."); },
+        60'000))
+        << agentLog.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(notified).find("Low storage") != std::string::npos; }, 60'000))
+        << "the running agent notifies: " << text(notified);
+
+    for (const char* panel : {"items-first", "items-restarted"}) {
+        SCOPED_TRACE(panel);
+        const auto items = home.path() / panel;
+        auto watcher = services({"--watcher", items.string()});
+        // The watcher read the item as a host does: it is there, and active.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text(items).find(" CorvaneMenu Active") != std::string::npos; }, 60'000))
+            << text(items) << agentLog.toStdString();
+        EXPECT_NE(text(items).find("org.kde.StatusNotifierItem-" + std::to_string(agent->processId()) + "-1"),
+                  std::string::npos)
+            << text(items);
+        watcher.reset();
+    }
+    EXPECT_EQ(agent->state(), QProcess::Running) << agentLog.toStdString();
+}
+
+// What a panel reads of the item and hears from it: the icon and tooltip it serves, and the point
+// a click arrived at, which places the popover.
+TEST_F(AgentDesktop, TheItemServesItsIconAndTellsWhereAClickHappened) {
+    const QString address = QString::fromStdString(bus->address());
+    StatusNotifierItem item(QDBusConnection::connectToBus(address, QStringLiteral("item")));
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 255));
+    item.setIcon({image});
+    item.setToolTip(QStringLiteral(" Corvane OK"));
+    ASSERT_TRUE(item.start());
+    EXPECT_FALSE(item.isRegistered()) << "no watcher yet";
+
+    auto panel = QDBusConnection::connectToBus(address, QStringLiteral("panel"));
+    const auto call = [&](const char* method, int x, int y) {
+        auto message = QDBusMessage::createMethodCall(item.serviceName(), StatusNotifierItem::objectPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"), method);
+        message << x << y;
+        panel.asyncCall(message);
+    };
+    QSignalSpy activated(&item, &StatusNotifierItem::activated);
+    QSignalSpy menu(&item, &StatusNotifierItem::contextMenuRequested);
+    call("Activate", 1200, 1010);
+    ASSERT_TRUE(activated.wait(10'000));
+    EXPECT_EQ(activated.front().front().toPoint(), QPoint(1200, 1010));
+    call("ContextMenu", 30, 4);
+    ASSERT_TRUE(menu.wait(10'000));
+    EXPECT_EQ(menu.front().front().toPoint(), QPoint(30, 4));
+
+    ASSERT_EQ(item.pixmaps().size(), 1u);
+    EXPECT_EQ(item.pixmaps().front().width, 4);
+    EXPECT_EQ(item.pixmaps().front().argb.left(4), QByteArray("\xff\x0a\x14\x1e", 4)) << "ARGB, network order";
+    // Asked without blocking: the item answers on this same thread.
+    auto get = QDBusMessage::createMethodCall(item.serviceName(), StatusNotifierItem::objectPath,
+                                              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+    const QDBusPendingReply<QDBusVariant> id = panel.asyncCall(get);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return id.isFinished(); }, 10'000));
+    ASSERT_TRUE(id.isValid()) << id.error().message().toStdString();
+    EXPECT_EQ(id.value().variant().toString(), "CorvaneMenu");
+    QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+}
 
 // The canvas at the bottom middle of the popover, below its content.
 QColor agentCanvas(const QString& png) {
@@ -158,13 +333,19 @@ TEST(AgentBundleTest, TheAgentSitsInsideTheAppAndCarriesItsChannel) {
     EXPECT_EQ(channel, InfoPlistDistributionChannelSource(fs::path(source) / "packaging/Info.plist").distributionChannel());
 }
 
-TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
+// The popover's host over a model of a temporary home, in the program's QML engine.
+class MenuPopoverHostTest : public ::testing::Test {
+protected:
+    MenuPopoverHostTest() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+
     const TempDir home;
-    MenuPopoverModel model(MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr));
-    MenuPopoverPublisher publisher(model);
+    MenuPopoverModel model{MenuRefreshEnvironment::system(CorvanePaths(home.path(), HomeLayout::macOS()), nullptr)};
+    MenuPopoverPublisher publisher{model};
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MenuPopoverHost host(engine, publisher);
+    MenuPopoverHost host{engine, publisher};
+};
+
+TEST_F(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
 
     QString error;
     const std::unique_ptr<QQuickWindow> capture(host.createWindow(true, &error));
@@ -193,14 +374,43 @@ TEST(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(popover, &escape);
     EXPECT_GE(dismissed.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.isShown(); }, 2'000));
 
     // Opening again reuses the same window.
     host.show(QRect());
     EXPECT_EQ(host.popover(), popover);
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return host.isShown(); }, 2'000));
     host.hide();
-    EXPECT_TRUE(QTest::qWaitFor([&host] { return !host.isShown(); }, 2'000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.isShown(); }, 2'000));
+}
+
+// Against a panel at the bottom of the screen the popover opens above the icon, and when it grows
+// after it is shown (its content settling) it is placed again: wholly on the screen, above the
+// icon, never taller than the screen.
+TEST_F(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(screen.right() - 30, screen.bottom() - 23, 24, 24);
+
+    host.show(icon);
+    QQuickWindow* popover = host.popover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popover));
+    const auto onScreenAboveTheIcon = [&] {
+        const QRect frame = popover->geometry();
+        return screen.contains(frame) && frame.bottom() < icon.top();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(onScreenAboveTheIcon, 5'000)) << popover->geometry().y() << "+" << popover->height();
+
+    for (const qreal grown : {700.0, 900.0, 5'000.0}) {
+        SCOPED_TRACE(grown);
+        popover->setProperty("minimumFit", grown);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return popover->height() >= std::min<int>(grown, screen.height()) && screen.contains(popover->geometry()); },
+            5'000))
+            << popover->geometry().y() << "+" << popover->height() << " on " << screen.height();
+        EXPECT_LE(popover->height(), screen.height());
+    }
+    host.hide();
 }
 
 TEST(MenuSnapshotHarnessTest, EachTickIsOneAwaitedRefresh) {

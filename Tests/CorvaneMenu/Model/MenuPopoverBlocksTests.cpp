@@ -51,7 +51,9 @@ TEST(MenuHealthPill, StatusStyles) {
 TEST(MenuGraph, PlaceholderOrLineAreaAndMarker) {
     const auto single = MenuPopoverBlocks::graph(MonitorMetricKind::cpuLoadPercent, blocksSeries({40}),
                                                  kMonitorRowGraphSize, kMenuBrand);
-    EXPECT_EQ(single.placeholder, (MenuGraphBar{30, 15.5, 60, 3, 1.5}));
+    // The sparkline spans its row's text column (248 of the popover's 340 points), not half of it.
+    EXPECT_EQ(kMonitorRowGraphSize.width, 248);
+    EXPECT_EQ(single.placeholder, (MenuGraphBar{62, 15.5, 124, 3, 1.5}));
     EXPECT_TRUE(single.line.points.empty());
     EXPECT_FALSE(single.marker);
     EXPECT_EQ(single.baselineY, 33.5);
@@ -66,10 +68,10 @@ TEST(MenuGraph, PlaceholderOrLineAreaAndMarker) {
     const auto half = MenuPopoverBlocks::graph(MonitorMetricKind::batteryPercent, blocksSeries({50, 50}),
                                                kMonitorRowGraphSize, kMenuBrand);
     EXPECT_FALSE(half.placeholder);
-    EXPECT_EQ(half.line.points, (std::vector<MonitorGraphPoint>{{0, 17}, {120, 17}}));
+    EXPECT_EQ(half.line.points, (std::vector<MonitorGraphPoint>{{0, 17}, {248, 17}}));
     EXPECT_TRUE(half.area.closed);
     EXPECT_EQ(half.area.points.size(), 4U);
-    EXPECT_EQ(half.marker, (MonitorGraphPoint{120, 17}));
+    EXPECT_EQ(half.marker, (MonitorGraphPoint{248, 17}));
     // Byte metrics scale to their largest sample.
     const auto bytes = MenuPopoverBlocks::graph(MonitorMetricKind::memoryUsedBytes, blocksSeries({50, 50}),
                                                 kMonitorRowGraphSize, kMenuBrand);
@@ -135,6 +137,47 @@ TEST(MenuMonitorRow, KindsSeveritiesAndSpokenTrend) {
     EXPECT_EQ(devices.symbol, "cable.connector");
     EXPECT_FALSE(devices.graph);
     EXPECT_EQ(devices.accessibilityText, "Devices: 3. 2 USB, 1 Bluetooth");
+}
+
+// The memory and swap headlines read what the sparklines and the app's monitor read, in binary
+// units; the storage row's spoken latest value is the same decimal figure as its headline.
+TEST(MenuMonitorRow, HeadlinesSayWhatTheyShowInOneUnitPerFact) {
+    testing::ScopedEnvironment environment;
+    environment.set("LC_ALL", "en_US.UTF-8");
+    const auto memoryCard = MenuMonitorCard::make(MenuMonitorKind::memory, "Memory", "25.27 GB", "Thermal unknown, uptime 2h",
+                                                  std::nullopt);
+    const auto swapCard = MenuMonitorCard::make(MenuMonitorKind::swapHealth, "Swap", "Not scanned",
+                                                "Run Silicon Health to baseline swap writes.", std::nullopt);
+    const auto storageCard = MenuMonitorCard::make(MenuMonitorKind::storage, "Storage", "70.89 GB available",
+                                                   "270.55 GB total on /", std::nullopt);
+    const std::int64_t installed = 27'133'000'000;  // 25.27 GiB
+    const struct {
+        const char* name;
+        MenuMonitorCard card;
+        std::vector<double> samples;
+        std::optional<std::int64_t> installed;
+        const char* value;
+        const char* spoken;
+    } cases[] = {
+        {"memory used of installed", memoryCard, {731'163'853}, installed, "697.3 MiB used of 25.27 GiB",
+         "Memory: 697.3 MiB used of 25.27 GiB. Thermal unknown, uptime 2h. Trend steady, latest 697.3 MiB over 1 samples."},
+        {"memory before a sample", memoryCard, {}, installed, "25.27 GiB installed",
+         "Memory: 25.27 GiB installed. Thermal unknown, uptime 2h. Sparkline collecting first samples."},
+        {"memory without a reading", memoryCard, {731'163'853}, std::nullopt, "25.27 GB", nullptr},
+        {"swap from the readings", swapCard, {0, 536'870'912}, std::nullopt, "512 MiB swap",
+         "Swap: 512 MiB swap. Run Silicon Health to baseline swap writes.. Trend steady, latest 512 MiB over 2 samples."},
+        {"swap before a sample", swapCard, {}, std::nullopt, "Not scanned", nullptr},
+        {"storage", storageCard, {70'890'000'000}, installed, "70.89 GB available",
+         "Storage: 70.89 GB available. 270.55 GB total on /. Trend steady, latest 70.89 GB over 1 samples."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto shown = MenuPopoverBlocks::monitorRow(row.card, blocksSeries(row.samples), row.installed);
+        EXPECT_EQ(shown.value, row.value);
+        if (row.spoken) {
+            EXPECT_EQ(shown.accessibilityText, row.spoken);
+        }
+    }
 }
 
 TEST(MenuAlertRow, ActionMakesItAButton) {

@@ -1,5 +1,6 @@
 #include "CorvaneMenu/Model/MenuPopoverPresenter.hpp"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,42 @@ TEST(MenuPopoverPresenter, QuickActions) {
     EXPECT_TRUE(p.primaryButton);
     EXPECT_TRUE(p.actionButtons.empty());
     EXPECT_TRUE(p.actionsEmpty);
+}
+
+// A greyed-out action says why it cannot act now: in its accessible description and in one line
+// under the grid that names each reason once. The Part's hint text stays as it was.
+TEST(MenuPopoverPresenter, DisabledActionsSayWhy) {
+    MenuPopoverInput input;
+    input.hasRefreshed = true;
+    input.dashboard = presenterDashboard();
+    input.dashboard->quickActions = {presenterItem(MenuQuickAction::scan),
+                                     presenterItem(MenuQuickAction::reviewSwap, false),
+                                     presenterItem(MenuQuickAction::emptyTrash, false),
+                                     presenterItem(MenuQuickAction::updateApps),
+                                     presenterItem(MenuQuickAction::quitHungApps, false)};
+    const struct {
+        std::optional<int> score;  // the agent's own scan report gives a score
+        const char* review;
+        const char* hint;
+    } cases[] = {
+        {std::nullopt, "Nothing to review until a scan has run.",
+         "Nothing to review until a scan has run. No app is unresponsive right now."},
+        {87, "The last scan found nothing for it.", "The last scan found nothing for it. No app is unresponsive right now."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.review);
+        input.dashboard->healthScore = row.score;
+        const auto p = MenuPopoverPresenter::present(input);
+        ASSERT_EQ(p.actionButtons.size(), 4U);
+        EXPECT_EQ(p.actionButtons[0].unavailableReason, row.review);
+        EXPECT_EQ(p.actionButtons[0].accessibilityHint, "Reason. Currently unavailable.");
+        EXPECT_EQ(p.actionButtons[1].unavailableReason, row.review);
+        EXPECT_EQ(p.actionButtons[2].unavailableReason, "") << "enabled";
+        EXPECT_EQ(p.actionButtons[3].unavailableReason, "No app is unresponsive right now.");
+        EXPECT_EQ(p.actionsHint, row.hint);
+    }
+    for (auto& item : input.dashboard->quickActions) item.enabled = true;
+    EXPECT_EQ(MenuPopoverPresenter::present(input).actionsHint, "");
 }
 
 } // namespace
