@@ -37,6 +37,7 @@
 #include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
 
 namespace corvane {
+class HungAppDetector;
 class MenuNotificationService;
 class ProcessRunning;
 struct ScanReport;
@@ -56,6 +57,9 @@ struct MenuRefreshEnvironment {
     CorvaneDistributionPolicy edition;
     // The CPU tick counters; empty: the "cpu" line of the readings' /proc/stat.
     CPULoadSampler::TickProvider cpuTicks;
+    // The hung-app detector, whose memory spans refreshes (and the quit action that shares it);
+    // none: one over the readings' /proc, kept by the pipeline.
+    std::shared_ptr<HungAppDetector> hungApps;
 
     // The running system for `paths`: the real readings and tools, the process's edition.
     static MenuRefreshEnvironment system(CorvanePaths paths,
