@@ -185,6 +185,44 @@ TEST_F(DesktopUninstallTest, SupportRowsStandAtTheirXdgPlaces) {
                                         }));
 }
 
+TEST_F(DesktopUninstallTest, EachSupportPlaceIsLookedUpByEveryNameTheAppIsKnownBy) {
+    AppRecord app = debianApp("photoforge-data");
+    app.name = "PhotoForge";
+    app.bundleIdentifier = "photoforge";
+    app.metadata["desktopFileID"] = "org.photoforge.PhotoForge.desktop";
+    app.metadata["executable"] = (root / "usr/bin/pforge").string();
+    for (const char* folder : {".config/PhotoForge", ".local/share/PhotoForge", ".cache/PhotoForge", ".local/state/PhotoForge",
+                               ".cache/photoforge", ".local/state/pforge", ".cache/org.photoforge.PhotoForge",
+                               ".cache/photoforge-data", ".cache/python3", ".cache/Other"}) {
+        writeFixtureFile(home / folder / "state.db", "s");
+    }
+    EXPECT_EQ(rolesAndPaths(plan(app)), (std::vector<std::string>{
+                                            "application-support-name ~/.config/PhotoForge medium",
+                                            "application-support-name ~/.local/share/PhotoForge medium",
+                                            "application-support-name ~/.local/state/PhotoForge medium",
+                                            "application-support-name ~/.local/state/pforge medium",
+                                            "cache ~/.cache/PhotoForge medium",
+                                            "cache ~/.cache/org.photoforge.PhotoForge medium",
+                                            "cache ~/.cache/photoforge high",
+                                            "cache ~/.cache/photoforge-data medium",
+                                        }));
+
+    // A program started through an interpreter names no folder of its own.
+    app.metadata["executable"] = (root / "usr/bin/python3").string();
+    const auto throughPython = rolesAndPaths(plan(app));
+    EXPECT_EQ(std::count(throughPython.begin(), throughPython.end(), "cache ~/.cache/python3 medium"), 0);
+
+    // The state folder is where XDG_STATE_HOME puts it.
+    writeFixtureFile(home / "state/PhotoForge/history", "h");
+    auto movedState = context();
+    movedState.homeLayout = HomeLayout::freedesktop(home, {{"XDG_STATE_HOME", (home / "state").string()}});
+    auto packages = std::make_shared<InMemoryPackageRemover>(true, std::set<std::string>{});
+    const auto moved = rolesAndPaths(
+        AppUninstallPlanner(std::make_shared<InMemoryRunningProcesses>(), 0, packages).uninstallPlan(app, movedState));
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "application-support-name ~/state/PhotoForge medium"), 1);
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "application-support-name ~/.local/state/PhotoForge medium"), 0);
+}
+
 TEST_F(DesktopUninstallTest, AnAppImageAndItsLauncherGoToTheTrash) {
     writeFixtureFile(home / "Applications/Draw.AppImage", "\x7F" "ELF");
     const auto entryPath = home / ".local/share/applications/appimagekit-draw.desktop";

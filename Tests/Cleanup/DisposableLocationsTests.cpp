@@ -56,7 +56,8 @@ TEST(DisposableLocations, FreedesktopAddsTheLinuxTwinsRightAfterTheNamedPlaces) 
     };
     const Expected expected[] = {
         {"/h/ann/Library/Caches", "user-cache"},   {"/h/ann/.cache", "user-cache"},
-        {"/h/ann/Library/Logs", "user-log"},       {"/sysroot/Library/Caches", "system-cache"},
+        {"/h/ann/Library/Logs", "user-log"},       {"/h/ann/.local/state", "user-log"},
+        {"/h/ann/.cache", "user-log"},             {"/sysroot/Library/Caches", "system-cache"},
         {"/sysroot/var/cache", "system-cache"},    {"/sysroot/Library/Logs", "system-log"},
         {"/sysroot/private/var/log", "unix-system-log"}, {"/sysroot/var/log", "unix-system-log"},
     };
@@ -225,6 +226,93 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsCachesAndLogsFoundAtTheirOwnPlaces)
     // The same home under the layout as named finds none of them.
     context.homeLayout = HomeLayout::macOS();
     EXPECT_TRUE(scanner.scanDisposableDirectories(context).empty());
+}
+
+TEST(DisposableLocations, TellsLogFilesAndLogFoldersByName) {
+    struct Case {
+        const char* name;
+        bool file;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"app.log", true, false},     {"App.LOG", true, false},      {"run.0.log", true, false},
+        {"app.log.1", true, false},   {"app.log.gz", true, false},   {"app.log.2.gz", true, false},
+        {"app.log.old", true, false}, {"app.log.20260101", true, false},
+        {"log", false, true},         {"Logs", false, true},         {"logs", false, true},
+        {"history", false, false},    {"changelog", false, false},   {"catalog.gz", false, false},
+        {"app.logger", false, false}, {"app.log.json", false, false}, {".log", false, false},
+        {"blog", false, false},       {"app.1", false, false},       {"logbook", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isLogFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(isLogFolderName(c.name), c.folder) << c.name;
+    }
+}
+
+TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNothingElseOfItsState) {
+    auto runLogs = std::vector{file(".local/state/myapp/logs/run.0.log", 9000), file(".local/state/myapp/logs/run.1.log", 3000)};
+    file(".local/state/myapp/history", 4000);                       // what a program keeps: never offered
+    file(".local/state/keep/history", 4000);
+    file(".local/state/keep/catalog.gz", 4000);
+    auto lsp = file(".local/state/nvim/lsp.log", 2000);
+    auto lspRotated = file(".local/state/nvim/lsp.log.1", 2000);
+    auto lspPacked = file(".local/state/nvim/lsp.log.2.gz", 2000);
+    auto deepLog = file(".local/state/tool/a/b/Log/x.txt", 2000);    // three folders below the program's
+    file(".local/state/tool/a/b/c/d/too-deep.log", 2000);
+    file(".local/state/.hidden/a.log", 2000);
+    file(".local/state/tool/node_modules/pkg/npm.log", 2000);
+    fs::create_directory_symlink(temp.mkdir("elsewhere"), home / ".local/state/linked");
+    file("elsewhere/linked.log", 2000);                              // behind a link: not followed
+    auto cacheLog = file(".cache/someapp/logs/app.log", 6000);
+    auto cacheData = file(".cache/someapp/data.bin", 1000);
+    file(".cache/Corvane/logs/ours.log", 2000);                      // our own cache: left out
+
+    auto context = makeContext(home, root, 8);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto found = scannerSeeing({}).scanDisposableDirectories(context);
+    EXPECT_EQ(pathsOf(found),
+              (std::vector<std::string>{"~/.cache/someapp", "~/.local/state/myapp/logs", "~/.local/state/nvim/lsp.log",
+                                        "~/.local/state/nvim/lsp.log.1", "~/.local/state/nvim/lsp.log.2.gz",
+                                        "~/.local/state/tool/a/b/Log", "~/.cache/someapp/logs"}));
+    struct Expected {
+        const char* path;
+        const char* displayName;
+        std::int64_t size;
+    };
+    const Expected expected[] = {
+        {"~/.local/state/myapp/logs", "myapp/logs", allocatedSum(runLogs)},
+        {"~/.local/state/nvim/lsp.log", "nvim/lsp.log", allocated(lsp)},
+        {"~/.local/state/nvim/lsp.log.1", "nvim/lsp.log.1", allocated(lspRotated)},
+        {"~/.local/state/nvim/lsp.log.2.gz", "nvim/lsp.log.2.gz", allocated(lspPacked)},
+        {"~/.local/state/tool/a/b/Log", "tool/a/b/Log", allocated(deepLog)},
+        {"~/.cache/someapp/logs", "someapp/logs", allocated(cacheLog)},
+    };
+    for (const auto& e : expected) {
+        const auto* log = findByPath(found, e.path);
+        ASSERT_TRUE(log) << e.path;
+        EXPECT_EQ(log->displayName, e.displayName);
+        EXPECT_EQ(log->sizeBytes, e.size) << e.path;
+        EXPECT_EQ(log->kind, CandidateKind::userLog);
+        EXPECT_EQ(log->safety, SafetyClassification::safeDefault);
+        EXPECT_EQ(log->behavior, RemovalBehavior::moveToTrash);
+        EXPECT_EQ(log->reason, "User logs are diagnostic records and are safe to remove when not actively used.");
+        EXPECT_EQ(log->metadata.at("source"), "user-log");
+        EXPECT_EQ(log->metadata.at("systemScope"), "user");
+    }
+    // The cache holding a log stays one finding of its own, its log inside it.
+    EXPECT_EQ(findByPath(found, "~/.cache/someapp")->sizeBytes, allocatedSum({cacheLog, cacheData}));
+
+    // XDG_STATE_HOME moves the state folder: ~/.local/state is no longer looked at.
+    temp.mkdir("Users/ann/state");
+    auto moved = file("state/app/app.log", 2000);
+    context.homeLayout = HomeLayout::freedesktop(home, {{"XDG_STATE_HOME", (home / "state").string()}});
+    const auto elsewhere = scannerSeeing({}).scanDisposableDirectories(context);
+    EXPECT_EQ(pathsOf(elsewhere), (std::vector<std::string>{"~/.cache/someapp", "~/state/app/app.log", "~/.cache/someapp/logs"}));
+    EXPECT_EQ(findByPath(elsewhere, "~/state/app/app.log")->sizeBytes, allocated(moved));
+
+    // The layout as named looks at none of them.
+    context.homeLayout = HomeLayout::macOS();
+    EXPECT_TRUE(scannerSeeing({}).scanDisposableDirectories(context).empty());
 }
 
 TEST_F(DisposableFinderTest, ACacheHomeThatHoldsTheNamedFoldersListsEachPlaceOnce) {

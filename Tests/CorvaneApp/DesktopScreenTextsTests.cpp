@@ -7,6 +7,7 @@
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@
 #include "CorvaneApp/ShredderScreen/ShredderPresenter.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthCardsPresenter.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
+#include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
+#include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
+#include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 
 namespace corvane::app {
 namespace {
@@ -40,7 +44,8 @@ std::vector<std::string> screenTextsMacWords(const std::vector<std::string>& tex
     static const std::vector<std::string> words{
         "Full Disk Access", "Privacy & Security", "System Settings", "Software Update", "this Mac", "This Mac",
         "your Mac", "Apple Silicon Mac", "unified", "Unified", "\u2318", "Command key", "Time Machine", "Finder",
-        "APFS", "macOS", "IORegistry", "desktop Macs", "Apple Support"};
+        "APFS", "macOS", "IORegistry", "desktop Macs", "Apple Support", "~/Library", "iCloud", "trackpad",
+        "Soldered", "simulators"};
     std::vector<std::string> found;
     for (const auto& text : texts) {
         for (const auto& word : words) {
@@ -50,8 +55,37 @@ std::vector<std::string> screenTextsMacWords(const std::vector<std::string>& tex
     return found;
 }
 
+// The texts changed with the layout one by one, in a fixed order.
+std::vector<std::string> layoutTexts(HomeLayoutKind layout) {
+    std::vector<std::string> texts;
+    SettingsInput settings;
+    settings.layout = layout;
+    texts.push_back(SettingsExclusionsPresenter::present(settings).editors.at(0).placeholder);
+    const CorvaneDistributionPolicy policy("direct");
+    texts.emplace_back(shortSummary(CorvaneModule::cloud, policy, layout));
+    texts.emplace_back(surfaceSummary(CorvaneModule::cloud, policy, layout));
+    texts.push_back(emptyStateDetail(CorvaneModule::cloud, true, std::nullopt, policy, layout));
+    PermissionReadinessInput facts;
+    facts.layout = layout;
+    facts.settings.enabledModules.insert(CorvaneModule::cloud);
+    for (const auto& item : PermissionReadinessEvaluator(policy).evaluate(facts, Date{}).items) {
+        if (item.id == PermissionRequirementID::cloudProviderRoots) texts.push_back(item.message);
+    }
+    const auto& cleaning = ScreenCleaningCardPresenter::fixedTexts(layout);
+    for (const char* key : {"subtitle", "startHint", "stopNowHint"}) {
+        texts.push_back(std::find_if(cleaning.begin(), cleaning.end(), [&](const auto& t) { return t.first == key; })->second);
+    }
+    SiliconHealthPanelInput silicon;
+    silicon.layout = layout;
+    texts.push_back(SiliconHealthPresenter::present(silicon).planLines.at(2));
+    texts.push_back(AppleSiliconHealthScanner::recommendedControl("developer", layout));
+    return texts;
+}
+
 // The texts of the battery and disk cards, the monitor's tiles, the screen-cleaning card in each
-// state it can show, the shredder's limits and the update sheet, in the layout.
+// state it can show, the shredder's limits, the update sheet, the exclusions' placeholders, the
+// cloud module's summaries and readiness row, and Silicon Health's notice, plan and advice, in the
+// layout.
 std::vector<std::string> screenTexts(HomeLayoutKind layout) {
     std::vector<std::string> texts;
     const auto add = [&texts](const QVariant& value) { screenTextsCollect(value, texts); };
@@ -98,6 +132,8 @@ std::vector<std::string> screenTexts(HomeLayoutKind layout) {
     AppUpdateInstallSheetState sheet;
     add(appUpdateInstallPresentationVariant(
         AppUpdateInstallPresenter::present(sheet, {"Notes", "1.0", "1.1", "https://example.test/notes.zip"}, layout)));
+
+    for (const auto& text : layoutTexts(layout)) texts.push_back(text);
     return texts;
 }
 
@@ -112,6 +148,41 @@ TEST(DesktopScreenTexts, TheMacScreensKeepTheirWords) {
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const auto& hit) { return hit.starts_with(word); }))
             << word;
     }
+}
+
+// Each text composed with the layout's word, as the macOS layout writes it and as it reads here.
+TEST(DesktopScreenTexts, TextsNamingMacHardwareFoldersOrServicesTakeTheLayoutsWord) {
+    const std::vector<std::string> mac = {
+        "~/Library/Caches/AppToKeep",
+        "iCloud, Drive, OneDrive, Dropbox.",
+        "Reviews local iCloud Drive, Google Drive, OneDrive, and Dropbox roots, cached files, provider state, "
+        "local-only copies, and safe eviction opportunities.",
+        "No local cloud-provider candidates were found. Connect or enable iCloud Drive, Google Drive, OneDrive, or "
+        "Dropbox roots.",
+        "No local iCloud Drive, Google Drive, OneDrive, or Dropbox roots were detected.",
+        "Locks keyboard, trackpad and mouse so you can wipe the display.",
+        "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Command key for one second to "
+        "unlock early.",
+        "Releases keyboard, trackpad and mouse immediately.",
+        "Stop unused VMs, simulators, and browser-heavy sessions during inference.",
+        "Stop inactive builds, simulators, and indexing jobs before large model inference.",
+    };
+    const std::vector<std::string> desktop = {
+        "~/.cache/AppToKeep",
+        "Drive, OneDrive, Dropbox.",
+        "Reviews local Google Drive, OneDrive, and Dropbox roots, cached files, provider state, local-only copies, "
+        "and safe eviction opportunities.",
+        "No local cloud-provider candidates were found. Connect or enable Google Drive, OneDrive, or Dropbox roots.",
+        "No local Google Drive, OneDrive, or Dropbox roots were detected.",
+        "Locks keyboard, touchpad and mouse so you can wipe the display.",
+        "Locks keyboard, touchpad and mouse so you can clean the display. Hold the Super key for one second to "
+        "unlock early.",
+        "Releases keyboard, touchpad and mouse immediately.",
+        "Stop unused VMs, emulators, and browser-heavy sessions during inference.",
+        "Stop inactive builds, emulators, and indexing jobs before large model inference.",
+    };
+    EXPECT_EQ(layoutTexts(HomeLayoutKind::macOS), mac);
+    EXPECT_EQ(layoutTexts(HomeLayoutKind::freedesktop), desktop);
 }
 
 // The Super key unlocks here, and no settings pane grants the input lock, so none is offered.

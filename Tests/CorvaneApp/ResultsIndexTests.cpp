@@ -90,6 +90,30 @@ TEST(ResultsIndex, OneWalkHoldsWhatEachPartGivesOnItsOwn) {
     EXPECT_EQ(index->totalBytes, outermostItemBytes(list));
 }
 
+TEST(ResultsIndex, AFindingInsideAnotherOfTheSameSetCountsOnceInItsBytes) {
+    auto cache = reviewCandidate("someapp", SafetyClassification::safeDefault);
+    cache.path = "~/.cache/someapp";
+    auto logs = reviewCandidate("someapp/logs", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
+                                CandidateKind::userLog, CorvaneModule::clean, 400);
+    logs.path = "~/.cache/someapp/logs";
+    auto beside = reviewCandidate("someapp-2", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
+                                  CandidateKind::userCache, CorvaneModule::clean, 30);
+    beside.path = "~/.cache/someapp-2";
+    auto folder = reviewCandidate("old", SafetyClassification::reviewRecommended, RemovalBehavior::moveToTrash,
+                                  CandidateKind::largeFile, CorvaneModule::files, 700);
+    folder.path = "~/Downloads/old";
+    folder.metadata["batchCleanupEligible"] = "true";
+    auto inFolder = folder;
+    inFolder.id = makeUUID();
+    inFolder.path = "~/Downloads/old/a.iso";
+    inFolder.sizeBytes = 500;
+    const auto index = ResultsIndex::build({logs, cache, beside, inFolder, folder});
+    EXPECT_EQ(index->safe.size(), 3u);
+    EXPECT_EQ(index->safeBytes, 1030);
+    EXPECT_EQ(index->batchReview.size(), 2u);
+    EXPECT_EQ(index->batchReviewBytes, 700);
+}
+
 TEST(ResultsIndex, IdLookUpAndClustersOverTheWholeList) {
     const auto list = indexFixture();
     const auto index = ResultsIndex::build(list);

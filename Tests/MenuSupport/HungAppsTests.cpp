@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -61,11 +63,66 @@ TEST(HungAppRowsTest, ProcListingKeepsUninterruptibleAndStoppedUserProcesses) {
     add(13, "S", {"p13"});
     add(14, "D", {});  // a kernel thread
     const std::vector<HungAppRecord> expected = {{10, "p10", "U", 1010}, {11, "p11", "T", 1011}};
-    EXPECT_EQ(HungAppDetector(processes).detect(), expected);
+    EXPECT_EQ(HungAppDetector(processes, HomeLayoutKind::macOS).detect(), expected);
 
     const auto json = nlohmann::json(HungAppQuitResult{expected[0], ActionExecutionStatus::completed, "Quit request sent."});
     EXPECT_EQ(json.dump(), R"({"message":"Quit request sent.","record":{"name":"p10","pid":10,"startTimeTicks":1010,"state":"U"},"status":"completed"})");
     EXPECT_EQ(json.get<HungAppQuitResult>().record, expected[0]);
+}
+
+// A /proc tree whose processes the test puts in a state at each reading, read at times the test
+// chooses.
+class HungAppReadingsTest : public ::testing::Test {
+protected:
+    TempDir proc;
+    const Date start = dateFromUnixSeconds(1'900'000'000);
+
+    // `state` for pid with the given start time; no command line makes it a kernel thread.
+    void set(int pid, const std::string& state, std::uint64_t startTime = 500, bool kernelThread = false) {
+        const auto id = std::to_string(pid);
+        proc.write(id + "/stat", id + " (p" + id + ") " + state + " 1 1 1 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 " +
+                                     std::to_string(startTime) + " 1000 200\n");
+        proc.write(id + "/cmdline", kernelThread ? std::string() : "/usr/bin/p" + id + std::string(1, '\0'));
+    }
+    std::vector<int> hungPids(HungAppDetector& detector, int secondsLater) const {
+        std::vector<int> pids;
+        for (const auto& record : detector.detect(start + std::chrono::seconds(secondsLater))) pids.push_back(record.pid);
+        return pids;
+    }
+};
+
+TEST_F(HungAppReadingsTest, HereOnlyAWaitThatLastsOrAStopSeenTwiceIsHung) {
+    HungAppDetector here(std::make_shared<ProcRunningProcesses>(proc.path()), HomeLayoutKind::freedesktop, ::getuid());
+    set(1, "D");                           // PID 1: never
+    set(2, "D", 10, true);                 // a kernel thread: never
+    set(100, "D");                         // waits on and on
+    set(101, "D");                         // waits a moment, runs, waits again
+    set(102, "T");                         // stopped
+    set(103, "D");                         // its pid is taken by a new process later
+    EXPECT_EQ(hungPids(here, 0), std::vector<int>{});
+    set(101, "S");
+    EXPECT_EQ(hungPids(here, 5), std::vector<int>{102});   // stopped at two readings
+    set(101, "D");
+    set(103, "D", 900);
+    EXPECT_EQ(hungPids(here, 10), (std::vector<int>{100, 102}));  // 10 s in "D" at consecutive readings
+    EXPECT_EQ(hungPids(here, 19), (std::vector<int>{100, 102}));
+    EXPECT_EQ(hungPids(here, 20), (std::vector<int>{100, 101, 102, 103}));
+    set(100, "R");
+    set(102, "S");
+    EXPECT_EQ(hungPids(here, 21), (std::vector<int>{101, 103}));
+    set(100, "D");
+    EXPECT_EQ(hungPids(here, 30), (std::vector<int>{101, 103}));  // 100 starts over
+
+    // A clock set back before the waits began measures none of them.
+    EXPECT_EQ(hungPids(here, 5), std::vector<int>{});
+
+    // Another user's processes are never listed; the layout as named lists every wait and stop at once.
+    HungAppDetector otherUser(std::make_shared<ProcRunningProcesses>(proc.path()), HomeLayoutKind::freedesktop,
+                              ::getuid() + 1);
+    EXPECT_EQ(hungPids(otherUser, 0), std::vector<int>{});
+    EXPECT_EQ(hungPids(otherUser, 60), std::vector<int>{});
+    HungAppDetector mac(std::make_shared<ProcRunningProcesses>(proc.path()), HomeLayoutKind::macOS, ::getuid() + 1);
+    EXPECT_EQ(hungPids(mac, 0), (std::vector<int>{1, 100, 101, 103}));
 }
 
 TEST(HungAppQuitTest, RefusalsComeBeforeAnySignal) {
@@ -110,8 +167,11 @@ protected:
             ::waitpid(child, nullptr, 0);
         }
     }
+    // Read twice: a stop counts once two readings see it.
     std::optional<HungAppRecord> found() const {
-        for (const auto& record : HungAppDetector().detect()) {
+        HungAppDetector detector;
+        (void)detector.detect();
+        for (const auto& record : detector.detect()) {
             if (record.pid == child) return record;
         }
         return std::nullopt;

@@ -42,9 +42,11 @@ SiliconHealthReadings scanReadings(std::int64_t swapUsed, std::vector<MemoryProc
 
 class SiliconHealthScan : public ::testing::Test {
 protected:
-    SiliconHealthScanResult scan(const SiliconHealthReadings& readings, long long secondsLater = 0) const {
+    SiliconHealthScanResult scan(const SiliconHealthReadings& readings, long long secondsLater = 0,
+                                 HomeLayoutKind layout = HomeLayoutKind::macOS) const {
         ScanContext context;
         context.homeDirectory = home.path();
+        if (layout == HomeLayoutKind::freedesktop) context.homeLayout = HomeLayout::freedesktop(home.path(), {});
         context.now = dateFromUnixSeconds(1'800'000'000 + secondsLater);
         return AppleSiliconHealthScanner(std::make_shared<FixedSiliconHealthReadings>(readings)).scan(context);
     }
@@ -161,6 +163,12 @@ TEST_F(SiliconHealthScan, AMachineWithoutAnAppleProcessorIsToldTheChecksAreLimit
               "for Apple Silicon Macs.");
     EXPECT_EQ(result.candidates.front().displayName, "Swap writes");
     EXPECT_EQ(result.candidates.front().metadata.at("appleSilicon"), "false");
+
+    // A computer that is no Mac is told what does not apply to it, in its own words.
+    const auto desktop = scan(readings, 0, HomeLayoutKind::freedesktop);
+    ASSERT_EQ(desktop.issues.size(), 1u);
+    EXPECT_EQ(desktop.issues[0].message, "Checks made for Apple processors do not apply to this computer.");
+    EXPECT_EQ(desktop.issues[0].recovery, "Corvane still reports swap usage and swap writes when available.");
 }
 
 TEST_F(SiliconHealthScan, MemoryHeavyProcessesAndWhichMayBeQuit) {

@@ -1,6 +1,7 @@
 // Desktop Entry files as desktops write them: groups, locale variants, escapes, lists and the
 // quoting of Exec lines, and the lenient handling of lines that are not part of the format.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,35 @@ TEST(DesktopEntry, SetsOneValueAndKeepsEveryOtherByte) {
             EXPECT_EQ(DesktopEntry::parse(*changed).boolean(DesktopEntry::mainGroup, "Hidden"), true);
         }
     }
+}
+
+// A file at the size cap holding nothing but group headers or one group's keys, each named once,
+// with one repeat at the end: every name is checked against those seen, which must not cost a
+// scan of all of them each time.
+std::string numberedLines(const char* pattern, std::size_t bytes) {
+    std::string text;
+    char line[32];
+    for (int index = 1; text.size() < bytes; ++index) {
+        std::snprintf(line, sizeof line, pattern, index);
+        text += line;
+    }
+    return text;
+}
+
+TEST(DesktopEntry, ReadsAFileOfManyGroupsOrKeysUpToTheCap) {
+    constexpr std::size_t kBytes = 1024 * 1024;
+    const auto groups = DesktopEntry::parse(numberedLines("[g%06d]\n", kBytes) + "[g000001]\nName=late\n");
+    const auto groupCount = groups.groups().size();
+    EXPECT_EQ(groupCount, (kBytes + 9) / 10);
+    EXPECT_EQ(groups.groups().back().name, "g" + std::to_string(groupCount));
+    EXPECT_TRUE(groups.groups().front().entries.empty()); // the repeated group's key is not taken
+
+    const auto keys = DesktopEntry::parse("[Desktop Entry]\n" + numberedLines("k%06d=v\n", kBytes) + "k000002=late\n");
+    ASSERT_EQ(keys.groups().size(), 1u);
+    const auto& entries = keys.groups()[0].entries;
+    EXPECT_EQ(entries.size(), (kBytes + 9) / 10);
+    EXPECT_EQ(keys.string("Desktop Entry", "k000002"), "v");
+    EXPECT_EQ(entries.back(), (std::pair<std::string, std::string>{"k" + std::to_string(entries.size()), "v"}));
 }
 
 } // namespace

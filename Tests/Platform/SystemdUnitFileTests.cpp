@@ -1,6 +1,7 @@
 // The unit-file reader: sections, repeated and cleared keys, continuation lines and comments, and
 // the words of a command line as systemd splits them.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,25 @@ TEST(SystemdUnitFileTest, CommandWords) {
     for (const auto& testCase : cases) {
         EXPECT_EQ(SystemdUnitFile::commandWords(testCase.line, "/home/ann"), testCase.words) << testCase.line;
     }
+}
+
+// A unit at the size cap of numbered sections, each named once, then the first named again: the
+// repeat continues the first section, and telling them apart must not scan all of them each time.
+TEST(SystemdUnitFileTest, ReadsAUnitOfManySectionsUpToTheCap) {
+    constexpr std::size_t kBytes = 1024 * 1024;
+    std::string text;
+    char line[32];
+    int count = 0;
+    while (text.size() < kBytes) {
+        std::snprintf(line, sizeof line, "[s%06d]\n", ++count);
+        text += line;
+    }
+    text += "[s000001]\nExecStart=/usr/bin/late\n";
+    const auto unit = SystemdUnitFile::parse(text);
+    EXPECT_TRUE(unit.hasSection("s000001"));
+    EXPECT_TRUE(unit.hasSection("s" + std::to_string(count)));
+    EXPECT_FALSE(unit.hasSection("s" + std::to_string(count + 1)));
+    EXPECT_EQ(unit.value("s000001", "ExecStart"), "/usr/bin/late");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -151,6 +153,24 @@ TEST_F(SelectionPlannerTest, DuplicateKeysAreKeptAndTotalsAreExact) {
     const auto huge = finding(K::userCache, S::safeDefault, B::moveToTrash, "huge", {},
                               std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(planner.plan({huge, a}).selectedBytes, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(SelectionPlannerTest, AFindingInsideAnotherOfTheSameListIsFreedWithItAndCountedOnce) {
+    const auto at = [](K kind, S safety, const char* path, std::int64_t size) {
+        auto candidate = finding(kind, safety, B::moveToTrash, std::filesystem::path(path).filename().string(), {}, size);
+        candidate.path = path;
+        return candidate;
+    };
+    const auto cache = at(K::userCache, S::safeDefault, "~/.cache/someapp", 10);
+    const auto logsInside = at(K::userLog, S::safeDefault, "~/.cache/someapp/logs", 4);
+    const auto besideByName = at(K::userCache, S::safeDefault, "~/.cache/someapp-2", 3); // not inside: counts
+    const auto reviewed = at(K::userLog, S::reviewRecommended, "~/Library/Logs", 7);
+    const auto reviewedInside = at(K::userLog, S::reviewRecommended, "~/Library/Logs/app.log", 2);
+    const auto plan = planner.plan({logsInside, cache, besideByName, reviewedInside, reviewed});
+    EXPECT_EQ(plan.selectedCount(), 3u); // still selected, so cleaning it when alone stays possible
+    EXPECT_EQ(plan.selectedBytes, 13);
+    EXPECT_EQ(plan.reviewCount(), 2u);
+    EXPECT_EQ(plan.reviewBytes, 7);
 }
 
 TEST_F(SelectionPlannerTest, PlanLooksUpDispositionsAndSelectedCandidates) {

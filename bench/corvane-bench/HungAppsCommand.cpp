@@ -1,9 +1,12 @@
 // corvane-bench hung-apps [--quit PID --confirmed] [--dry-run]
 //   Prints the hung and stopped processes of this machine as JSON; with --quit, asks the one with
 //   that pid to quit (only with --confirmed, re-checked just before the signal) and prints the result.
+//   Under the freedesktop layout a process counts only once readings some time apart agree, so the
+//   command reads twice, HungAppDetector::minimumUninterruptibleWait apart.
 
 #include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +20,12 @@ constexpr const char* hungAppsUsage = "[--quit PID --confirmed] [--dry-run]";
 
 int runHungAppsCommand(const std::vector<std::string>& arguments) {
     const auto has = [&](const char* flag) { return std::find(arguments.begin(), arguments.end(), flag) != arguments.end(); };
-    const auto records = HungAppDetector().detect();
+    HungAppDetector detector;
+    if (HomeLayout::processKind() == HomeLayoutKind::freedesktop) {
+        (void)detector.detect();
+        std::this_thread::sleep_for(HungAppDetector::minimumUninterruptibleWait);
+    }
+    const auto records = detector.detect();
     nlohmann::json out{{"hungApps", records}};
     if (const auto pidText = optionValue(arguments, "--quit"); !pidText.empty()) {
         std::int32_t pid = 0;

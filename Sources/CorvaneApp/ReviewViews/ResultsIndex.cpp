@@ -5,7 +5,6 @@
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
@@ -95,6 +94,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     // the clusters.
     ScanResultCardCollector cards;
     std::vector<const ScanCandidate*> safeCandidates;
+    std::vector<const ScanCandidate*> batchCandidates;
     std::vector<std::size_t> safePositions;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& candidate = list[i];
@@ -108,14 +108,13 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (resultsIndexSafeBehavior(candidate.behavior)) {
                 safeCandidates.push_back(&candidate);
                 safePositions.push_back(i);
-                index->safeBytes = saturatingAdd(index->safeBytes, candidate.sizeBytes);
             }
             break;
         case VellScanSelectionDisposition::needsReview:
             if (!resultsIndexConfirmationBehavior(candidate.behavior)) break;
             if (isReviewBatchCleanupEligible(candidate)) {
                 index->batchReview.push_back(i);
-                index->batchReviewBytes = saturatingAdd(index->batchReviewBytes, candidate.sizeBytes);
+                batchCandidates.push_back(&candidate);
             } else {
                 index->rowReview.push_back(i);
             }
@@ -128,6 +127,10 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);
         }
     }
+    // A finding inside another of the same set (a program's logs inside its cache) is freed with
+    // it: each set's bytes count it once.
+    index->safeBytes = selectionBytes(safeCandidates);
+    index->batchReviewBytes = selectionBytes(batchCandidates);
     index->groups = cards.cards();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());

@@ -39,7 +39,8 @@ struct ResultsIndex {
     std::vector<std::size_t> blocked;
 
     // Saturating sums of sizes; the total counts a finding inside another listed one (a folder's
-    // own children) only through its container (outermostItemBytes).
+    // own children) only through its container (outermostItemBytes), and so do the safe and batch
+    // sets within each set (selectionBytes).
     std::int64_t totalBytes = 0;
     std::int64_t safeBytes = 0;
     std::int64_t batchReviewBytes = 0;

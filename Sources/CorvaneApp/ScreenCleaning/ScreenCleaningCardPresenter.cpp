@@ -7,18 +7,22 @@
 #include <cmath>
 
 #include "CorvaneApp/ScreenCleaning/ScreenCleaningController.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app {
 
-const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts(HomeLayoutKind layout) {
-    static const std::vector<std::pair<std::string, std::string>> texts{
+namespace {
+
+std::vector<std::pair<std::string, std::string>> screenCleaningTexts(HomeLayoutKind layout) {
+    const PlatformTerms terms(layout);
+    const std::string devices = "keyboard, " + std::string(terms[PlatformTerm::trackpad]) + " and mouse";
+    return {
         {"title", "Screen Cleaning"},
-        {"subtitle", "Locks keyboard, trackpad and mouse so you can wipe the display."},
+        {"subtitle", "Locks " + devices + " so you can wipe the display."},
         {"duration", "Duration"},
         {"presetHint", "Sets how long keyboard and pointer input stays locked."},
-        {"startHint",
-         "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Command key for one second to "
-         "unlock early."},
+        {"startHint", "Locks " + devices + " so you can clean the display. Hold the " +
+                          std::string(terms[PlatformTerm::commandKey]) + " key for one second to unlock early."},
         {"clearResult", "Clear result"},
         {"clearResultAccessibilityLabel", "Clear screen cleaning result"},
         {"clearResultHint", "Resets the card back to its ready state."},
@@ -29,10 +33,12 @@ const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresen
         {"activeTitle", "Input locked \u2014 wipe your display now"},
         {"stopNow", "Stop now"},
         {"stopNowAccessibilityLabel", "Stop screen cleaning now"},
-        {"stopNowHint", "Releases keyboard, trackpad and mouse immediately."},
+        {"stopNowHint", "Releases " + devices + " immediately."},
         {"ringAccessibilityLabel", "Screen cleaning time remaining"},
         {"openSettings", "Open Accessibility settings"},
-        {"openSettingsHint", "Opens System Settings at Privacy & Security, Accessibility."},
+        {"openSettingsHint", layout == HomeLayoutKind::freedesktop
+                                 ? "No settings pane grants the input lock on this computer."
+                                 : "Opens System Settings at Privacy & Security, Accessibility."},
         {"recheck", "Recheck"},
         {"recheckAccessibilityLabel", "Recheck Accessibility permission"},
         {"recheckHint", "Reads the Accessibility permission again without leaving Corvane."},
@@ -40,20 +46,14 @@ const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresen
         {"tryAgainAccessibilityLabel", "Try locking input again"},
         {"tryAgainHint", "Retries the input lock."},
     };
-    if (layout != HomeLayoutKind::freedesktop) return texts;
-    static const std::vector<std::pair<std::string, std::string>> desktopTexts = [] {
-        auto desktop = texts;
-        for (auto& [key, value] : desktop) {
-            if (key == "startHint") {
-                value = "Locks keyboard, trackpad and mouse so you can clean the display. Hold the Super key for one "
-                        "second to unlock early.";
-            } else if (key == "openSettingsHint") {
-                value = "No settings pane grants the input lock on this computer.";
-            }
-        }
-        return desktop;
-    }();
-    return desktopTexts;
+}
+
+} // namespace
+
+const std::vector<std::pair<std::string, std::string>>& ScreenCleaningCardPresenter::fixedTexts(HomeLayoutKind layout) {
+    static const auto macTexts = screenCleaningTexts(HomeLayoutKind::macOS);
+    static const auto desktopTexts = screenCleaningTexts(HomeLayoutKind::freedesktop);
+    return layout == HomeLayoutKind::freedesktop ? desktopTexts : macTexts;
 }
 
 ScreenCleaningCard ScreenCleaningCardPresenter::present(const ScreenCleaningSnapshot& snapshot, double selectedDuration,

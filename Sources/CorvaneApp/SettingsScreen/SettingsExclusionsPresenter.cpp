@@ -1,6 +1,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app {
 
@@ -94,7 +95,8 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     }
     block.cloudCount = std::to_string(included) + "/" + std::to_string(allCloudProviders().size()) + " included";
 
-    block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths", "~/Library/Caches/AppToKeep",
+    block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths",
+                                            std::string(PlatformTerms(input.layout)[PlatformTerm::userCachesFolder]) + "/AppToKeep",
                                             input.newExcludedPath, lists.excludedPaths));
     block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps", "com.company.Application",
                                             input.newExcludedAppBundleIdentifier, lists.excludedAppBundleIdentifiers));

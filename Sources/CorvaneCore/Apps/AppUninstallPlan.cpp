@@ -278,40 +278,51 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
 
     addFixed(kUninstallHomeRows[0]);
     addFixed(kUninstallHomeRows[1]);
-    // The support folders' twins here: ~/.config, ~/.local/share and ~/.local/state, by identifier
-    // and by name, and Flatpak's per-app data folder.
+    const bool twins = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
+    const auto fact = [&](const char* key) -> std::string {
+        if (desktopApp == nullptr) return {};
+        const auto found = desktopApp->metadata.find(key);
+        return found == desktopApp->metadata.end() ? std::string() : found->second;
+    };
+    // Every other name the app is known by here, for the folders programs name after themselves:
+    // its name, its launcher's id, its program's name, its package. A program started through an
+    // interpreter or launcher names no folder of its own.
+    std::vector<std::string> otherNames;
+    if (twins) {
+        static const std::set<std::string, std::less<>> kSharedPrograms = {
+            "bash", "dash", "electron", "env", "flatpak", "java", "mono", "node", "perl",
+            "python", "python3", "ruby", "sh", "snap", "wine"};
+        std::string desktopID = fact("desktopFileID");
+        if (desktopID.ends_with(".desktop")) desktopID.resize(desktopID.size() - 8);
+        std::string program = fs::path(fact("executable")).filename().string();
+        if (kSharedPrograms.contains(program)) program.clear();
+        for (auto& name : {appName, desktopID, program, fact("package"), fact("snapName")}) {
+            if (!isPlainPathComponent(name) || name == id) continue;
+            if (std::find(otherNames.begin(), otherNames.end(), name) == otherNames.end()) otherNames.push_back(name);
+        }
+    }
+    // The support folders' twins here: ~/.config, ~/.local/share and the XDG state folder, and
+    // Flatpak's per-app data folder.
     std::vector<fs::path> supportFolders;
-    if (context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
+    if (twins) {
         supportFolders = context.homeLayout.programSupportFolders(home);
-        supportFolders.push_back(home / ".local/state");
+        if (const auto stateHome = context.homeLayout.freedesktopStateHome()) supportFolders.push_back(*stateHome);
         for (const auto& folder : supportFolders) {
             probes.push_back({folder / id, folder, "application-support", "high", false});
-            if (isPlainPathComponent(appName)) {
-                probes.push_back({folder / appName, folder, "application-support-name", "medium", false});
+            for (const auto& name : otherNames) {
+                probes.push_back({folder / name, folder, "application-support-name", "medium", false});
             }
         }
         probes.push_back({home / ".var/app" / id, home / ".var/app", "container", "high", false});
     }
-    // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine.
+    // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine, by
+    // each name there too.
     const auto cacheFolders = context.homeLayout.userCacheFolders(home);
     for (const auto& cacheFolder : cacheFolders) {
         probes.push_back({cacheFolder / id, cacheFolder, "cache", "high", false});
+        for (const auto& name : otherNames) probes.push_back({cacheFolder / name, cacheFolder, "cache", "medium", false});
     }
     if (desktopApp != nullptr) {
-        const auto fact = [&](const char* key) -> std::string {
-            const auto found = desktopApp->metadata.find(key);
-            return found == desktopApp->metadata.end() ? std::string() : found->second;
-        };
-        // Programs often name their folders after their package rather than their launcher.
-        for (const auto& package : {fact("package"), fact("snapName")}) {
-            if (!isPlainPathComponent(package) || package == id || package == appName) continue;
-            for (const auto& folder : supportFolders) {
-                probes.push_back({folder / package, folder, "application-support-name", "medium", false});
-            }
-            for (const auto& cacheFolder : cacheFolders) {
-                probes.push_back({cacheFolder / package, cacheFolder, "cache", "medium", false});
-            }
-        }
         // An AppImage's launcher in the user's applications folder.
         if (const auto entry = fact("desktopEntryPath");
             !entry.empty() && desktopApp->installSource == DesktopApplications::appImageSource) {

@@ -110,7 +110,8 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
         ScanCandidate candidate;
         candidate.module = CorvaneModule::clean;
         candidate.kind = row.kind;
-        candidate.displayName = fsu::standardizedPath(row.location).filename().string();
+        candidate.displayName =
+            row.displayName.empty() ? fsu::standardizedPath(row.location).filename().string() : row.displayName;
         candidate.path = fsu::pathRelativeToHome(row.location, context.homeDirectory);
         candidate.sizeBytes = size;
         candidate.safety = classification.safety.value_or(row.safety);

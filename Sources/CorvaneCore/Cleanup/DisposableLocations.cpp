@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
@@ -52,7 +53,55 @@ constexpr Row kSystemRows[] = {
 };
 
 DisposableLocation makeLocation(const std::filesystem::path& location, const Row& row) {
-    return {location, row.kind, row.safety, row.reason, row.identifier, false, {}};
+    DisposableLocation made;
+    made.location = location;
+    made.kind = row.kind;
+    made.safety = row.safety;
+    made.reason = row.reason;
+    made.identifier = row.identifier;
+    return made;
+}
+
+// Log items lie in a program's folder or a few folders below it (~/.local/state/app/logs,
+// ~/.cache/app/sub/run.log); deeper walks would read whole caches for nothing.
+constexpr int kLogItemFolderDepth = 4;
+// Entries visited at most per location: a cache of many small files costs no more than this.
+constexpr std::size_t kLogItemEntryBudget = 50'000;
+
+// The log files and log folders below a log-item row, each a row of its own, sorted by path.
+void appendLogItems(std::vector<DisposableLocation>& listed, const DisposableLocation& parent,
+                    const std::vector<std::filesystem::path>& excluded, const ScanCancellationToken* token) {
+    namespace fsu = FileSystemUtilities;
+    const auto root = parent.location.string();
+    std::vector<std::string> found;
+    std::size_t visited = 0;
+    // Another row's location (our own cache, a named folder the XDG folder holds) is neither
+    // listed nor entered.
+    const auto isExcluded = [&](std::string_view path) {
+        const auto normal = fsu::standardizedPath(std::filesystem::path(path));
+        return std::find(excluded.begin(), excluded.end(), normal) != excluded.end();
+    };
+    fsu::walkEntries(parent.location, kLogItemFolderDepth, token, [&](const fsu::WalkEntry& entry) {
+        if (++visited > kLogItemEntryBudget) return fsu::WalkStep::stop;
+        const bool folder = entry.kind == fsu::EntryKind::folder;
+        if (!folder && entry.kind != fsu::EntryKind::other) return fsu::WalkStep::next;
+        const bool logItem = folder ? isLogFolderName(entry.name) : isLogFileName(entry.name);
+        if (!logItem && (!folder || fsu::highVolumeSkippedDirectoryNames().contains(entry.name))) {
+            return fsu::WalkStep::next;
+        }
+        if (isExcluded(entry.path)) return fsu::WalkStep::next;
+        if (!logItem) return fsu::WalkStep::descend;
+        found.emplace_back(entry.path);
+        return fsu::WalkStep::next;
+    });
+    std::sort(found.begin(), found.end());
+    for (auto& path : found) {
+        DisposableLocation row = parent;
+        row.listedAsLogItems = false;
+        row.displayName = path.substr(root.size() + (root.ends_with('/') ? 0 : 1));
+        row.location = std::move(path);
+        listed.push_back(std::move(row));
+    }
 }
 
 // The row at its named place and, where the layout has one, at its Linux twin (named place first,
@@ -110,7 +159,19 @@ std::vector<DisposableLocation> disposableLocations(const ScanContext& context) 
     for (const auto& row : kHomeRows) {
         const std::string_view id = row.identifier;
         appendRow(rows, row, context.homeDirectory,
-                  id == "user-cache" ? layout.userCacheFolders(context.homeDirectory) : std::vector<std::filesystem::path>{});
+                  id == "user-cache" ? layout.userCacheFolders(context.homeDirectory)
+                  : id == "user-log" ? layout.userLogFolders(context.homeDirectory)
+                                     : std::vector<std::filesystem::path>{});
+    }
+    // The XDG state and cache folders hold logs among histories and caches: only their log items
+    // are user logs.
+    std::vector<std::filesystem::path> logItemHomes;
+    if (const auto stateHome = layout.freedesktopStateHome()) logItemHomes.push_back(FileSystemUtilities::standardizedPath(*stateHome));
+    if (const auto cacheHome = layout.freedesktopCacheHome()) logItemHomes.push_back(FileSystemUtilities::standardizedPath(*cacheHome));
+    for (auto& row : rows) {
+        if (row.identifier != "user-log") continue;
+        const auto normal = FileSystemUtilities::standardizedPath(row.location);
+        row.listedAsLogItems = std::find(logItemHomes.begin(), logItemHomes.end(), normal) != logItemHomes.end();
     }
     // The XDG cache folder holds every program's cache side by side: each is its own finding.
     if (const auto cacheHome = layout.freedesktopCacheHome()) {
@@ -142,11 +203,33 @@ std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& con
     for (const auto& row : rows) {
         if (row.listedPerChild) {
             appendDisposableChildren(listed, row, excluded);
+        } else if (row.listedAsLogItems) {
+            appendLogItems(listed, row, excluded, context.cancellationToken.get());
         } else {
             listed.push_back(row);
         }
     }
     return listed;
+}
+
+bool isLogFileName(std::string_view name) {
+    // Peel rotation parts off the end ("app.log.3.gz" -> "app.log"), then look for ".log".
+    constexpr std::string_view kRotationSuffixes[] = {"gz", "xz", "bz2", "zst", "lz4", "z", "old", "bak"};
+    while (true) {
+        const auto dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0) return false;
+        const auto part = name.substr(dot + 1);
+        if (asciiEqualsIgnoringCase(part, "log")) return true;
+        const bool number = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool suffix = std::any_of(std::begin(kRotationSuffixes), std::end(kRotationSuffixes),
+                                        [&](std::string_view known) { return asciiEqualsIgnoringCase(part, known); });
+        if (!number && !suffix) return false;
+        name = name.substr(0, dot);
+    }
+}
+
+bool isLogFolderName(std::string_view name) {
+    return asciiEqualsIgnoringCase(name, "log") || asciiEqualsIgnoringCase(name, "logs");
 }
 
 DisposableSizingProfile disposableSizingProfile(int maximumTraversalDepth) {

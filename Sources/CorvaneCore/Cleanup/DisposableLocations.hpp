@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
@@ -25,6 +26,11 @@ struct DisposableLocation {
     // The row stands for each visible entry inside the location rather than the location itself
     // (the XDG cache folder, which gathers every program's cache in one place).
     bool listedPerChild = false;
+    // The row stands for the log files and log folders found inside the location rather than the
+    // location itself (the XDG state and cache folders, where logs lie beside what a program keeps).
+    bool listedAsLogItems = false;
+    // Shown in place of the location's last component when set ("myapp/logs").
+    std::string displayName;
     // A browser's cache among the children (~/.cache/google-chrome, ~/.cache/mozilla, ...): the
     // executables it runs under here, so a running browser keeps its cache from auto-selection
     // even where its folder's name does not name the executable.
@@ -34,15 +40,27 @@ struct DisposableLocation {
 };
 
 // Nine rows under the home folder, then three under the system root when the context includes
-// system paths. Under the freedesktop layout the user-cache, system-cache and Unix-log rows also
-// stand at their Linux twins (~/.cache, /var/cache, /var/log), right after their named places.
+// system paths. Under the freedesktop layout the user-cache, user-log, system-cache and Unix-log
+// rows also stand at their Linux twins (~/.cache; ~/.local/state and ~/.cache; /var/cache;
+// /var/log), right after their named places.
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context);
 
 // disposableLocations() with each per-child row replaced by one row per entry inside it, sorted
 // by name: hidden entries, links, high-volume build and dependency folders ("Build",
 // "node_modules", ...), our own cache folder and entries that are another row's location are
-// left out. Each child keeps its row's kind, safety, reason and identifier.
+// left out. Each log-item row is replaced by one row per log item below it: a file named "*.log" or
+// a rotated form of one ("*.log.1", "*.log.gz", "*.log.2.gz", "*.log.old") and a folder named "log"
+// or "logs" (not entered), up to three folders below a program's folder, hidden entries, links and
+// high-volume folders left out, sorted by path; each is named by its path inside the location
+// ("myapp/logs"). Every listed row keeps its row's kind, safety, reason and identifier.
 std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& context);
+
+// Whether a file of this name is a log: "*.log", or "*.log" followed by rotation parts, each a
+// number or a compression or backup suffix ("app.log.1", "app.log.gz", "app.log.3.gz"); letter
+// case is ignored.
+bool isLogFileName(std::string_view name);
+// Whether a folder of this name holds logs: "log" or "logs", letter case ignored.
+bool isLogFolderName(std::string_view name);
 
 // How deep and how many files a disposable location is measured, chosen by the context's
 // traversal depth: up to 4 (also zero or negative) measures 3 levels and 5,000 files, 5 to 8

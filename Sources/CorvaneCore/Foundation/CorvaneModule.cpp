@@ -2,6 +2,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -61,7 +62,12 @@ std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPol
     case CorvaneModule::files: return "Large files, duplicates, downloads.";
     case CorvaneModule::storageMap: return "Visual size map, drill-down.";
     case CorvaneModule::cloud:
-        return layout == HomeLayoutKind::freedesktop ? "Drive, OneDrive, Dropbox, iCloud." : "iCloud, Drive, OneDrive, Dropbox.";
+    {
+        static const std::string mac = std::string(PlatformTerms(HomeLayoutKind::macOS)[PlatformTerm::cloudProvidersShort]) + ".";
+        static const std::string desktop =
+            std::string(PlatformTerms(HomeLayoutKind::freedesktop)[PlatformTerm::cloudProvidersShort]) + ".";
+        return layout == HomeLayoutKind::freedesktop ? desktop : mac;
+    }
     case CorvaneModule::localAI: return "Models, AI CLIs, editor caches.";
     case CorvaneModule::siliconHealth: return "Swap writes, memory pressure.";
     case CorvaneModule::monitor: return "Live vitals and graphs.";

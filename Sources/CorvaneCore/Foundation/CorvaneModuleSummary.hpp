@@ -23,7 +23,7 @@ namespace corvane {
 
 // Asks the running program's edition (CorvaneDistributionPolicy::current()) each time.
 std::string_view shortSummary(CorvaneModule module);
-// The freedesktop layout lists first the cloud clients this desktop has (no iCloud client exists
+// The freedesktop layout names only the cloud clients this desktop has (no iCloud client exists
 // for it).
 std::string_view shortSummary(CorvaneModule module, const CorvaneDistributionPolicy& policy,
                               HomeLayoutKind layout = HomeLayoutKind::macOS);

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -63,9 +64,15 @@ std::string_view surfaceSummary(CorvaneModule module, const CorvaneDistributionP
         }
         return "Builds a visual size map with drill-down, synchronized list review, system-safe selection, Quick "
                "Look, Finder reveal, and final removal review.";
-    case CorvaneModule::cloud:
-        return "Reviews local iCloud Drive, Google Drive, OneDrive, and Dropbox roots, cached files, provider state, "
-               "local-only copies, and safe eviction opportunities.";
+    case CorvaneModule::cloud: {
+        const auto text = [](HomeLayoutKind kind) {
+            return "Reviews local " + std::string(PlatformTerms(kind)[PlatformTerm::cloudProvidersAnd]) +
+                   " roots, cached files, provider state, local-only copies, and safe eviction opportunities.";
+        };
+        static const std::string mac = text(HomeLayoutKind::macOS);
+        static const std::string freedesktop = text(HomeLayoutKind::freedesktop);
+        return desktop ? freedesktop : mac;
+    }
     case CorvaneModule::localAI:
         return "Maps Hugging Face, Ollama, LM Studio, image-generation models, AI CLI caches, coding editor caches, "
                "agent histories, prompt histories, and local vector databases with review-first purge controls.";
@@ -128,12 +135,8 @@ std::string emptyStateDetail(CorvaneModule module, bool hasReport, const std::op
     case CorvaneModule::storageMap:
         return "No storage map candidates were found. Check disk access and scan scope in Settings.";
     case CorvaneModule::cloud:
-        if (layout == HomeLayoutKind::freedesktop) {
-            return "No local cloud-provider candidates were found. Connect or enable Google Drive, OneDrive, Dropbox, "
-                   "or iCloud Drive roots.";
-        }
-        return "No local cloud-provider candidates were found. Connect or enable iCloud Drive, Google Drive, OneDrive, "
-               "or Dropbox roots.";
+        return "No local cloud-provider candidates were found. Connect or enable " +
+               std::string(PlatformTerms(layout)[PlatformTerm::cloudProvidersOr]) + " roots.";
     case CorvaneModule::localAI:
         return "No Hugging Face, Ollama, LM Studio, or local vector database artifacts were found in the supported "
                "locations.";

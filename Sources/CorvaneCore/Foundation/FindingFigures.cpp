@@ -25,9 +25,11 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {
     return outermostItemBytes(held);
 }
 
-std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
+namespace {
+
+std::int64_t bytesOutsideListedFolders(const std::vector<const ScanCandidate*>& candidates, bool samePathCountsOnce) {
     // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
-    // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is
+    // when (samePathCountsOnce) it is its path's first and when no folder on its way (a prefix ending before or at a "/") is
     // itself listed; a prefix is looked up only when some listed path has its length, so a list of
     // files in unlisted folders costs one probe a finding. (Sorting 100,000 paths, or a node-based
     // map of them, cost tens of milliseconds in cache misses.)
@@ -70,7 +72,7 @@ std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candida
             total = saturatingAdd(total, candidate.sizeBytes);
             continue;
         }
-        if (!first[i]) continue;
+        if (samePathCountsOnce && !first[i]) continue;
         const std::string_view path = *candidate.path;
         bool held = false;
         for (std::size_t slash = path.find('/'); slash != std::string_view::npos && !held;
@@ -81,6 +83,16 @@ std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candida
         if (!held) total = saturatingAdd(total, candidate.sizeBytes);
     }
     return total;
+}
+
+} // namespace
+
+std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
+    return bytesOutsideListedFolders(candidates, true);
+}
+
+std::int64_t selectionBytes(const std::vector<const ScanCandidate*>& candidates) {
+    return bytesOutsideListedFolders(candidates, false);
 }
 
 } // namespace corvane

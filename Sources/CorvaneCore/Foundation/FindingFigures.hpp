@@ -28,4 +28,10 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates);
 // The same over findings held elsewhere (one module's findings of a report).
 std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates);
 
+// The bytes a selection of findings frees: the sum of sizeBytes over the findings whose path lies
+// inside no other listed finding's path, so a finding inside another selected one (a program's
+// log folder inside its cache, a module cache inside derived data) is freed with it and counted
+// once. Unlike outermostItemBytes, findings listed at the same path each count. Saturates.
+std::int64_t selectionBytes(const std::vector<const ScanCandidate*>& candidates);
+
 } // namespace corvane

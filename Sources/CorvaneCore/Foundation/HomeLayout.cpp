@@ -112,6 +112,7 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
     layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
     layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", home / ".local/share");
     layout.configHome_ = xdgFolder(environment, "XDG_CONFIG_HOME", home / ".config");
+    layout.stateHome_ = xdgFolder(environment, "XDG_STATE_HOME", home / ".local/state");
     if (const auto it = environment.find("XDG_CURRENT_DESKTOP"); it != environment.end()) {
         layout.currentDesktops_ = splitAtColons(it->second);
     }
@@ -151,7 +152,7 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
     Environment environment;
     for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
+                             "XDG_STATE_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
         if (const char* value = std::getenv(name)) environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
@@ -180,6 +181,11 @@ std::optional<fs::path> HomeLayout::freedesktopCacheHome() const {
     return std::nullopt;
 }
 
+std::optional<fs::path> HomeLayout::freedesktopStateHome() const {
+    if (kind_ == HomeLayoutKind::freedesktop) return stateHome_;
+    return std::nullopt;
+}
+
 std::optional<fs::path> HomeLayout::ownCacheFolder() const {
     if (kind_ == HomeLayoutKind::freedesktop) return cacheHome_ / "Corvane";
     return std::nullopt;
@@ -188,6 +194,15 @@ std::optional<fs::path> HomeLayout::ownCacheFolder() const {
 std::vector<fs::path> HomeLayout::userCacheFolders(const fs::path& home) const {
     std::vector<fs::path> folders{home / "Library/Caches"};
     if (kind_ == HomeLayoutKind::freedesktop) folders.push_back(cacheHome_);
+    return folders;
+}
+
+std::vector<fs::path> HomeLayout::userLogFolders(const fs::path& home) const {
+    std::vector<fs::path> folders{home / "Library/Logs"};
+    if (kind_ == HomeLayoutKind::freedesktop) {
+        folders.push_back(stateHome_);
+        folders.push_back(cacheHome_);
+    }
     return folders;
 }
 

@@ -12,7 +12,7 @@
 //    Our own stores are the one location that MOVES rather than gains a twin: they live in
 //    $XDG_DATA_HOME/Corvane (~/.local/share/Corvane), see CorvanePaths.
 //
-// XDG_CACHE_HOME, XDG_CONFIG_HOME and XDG_DATA_HOME count only when they hold an absolute path, and user-dirs.dirs
+// XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME count only when they hold an absolute path, and user-dirs.dirs
 // is read from the given home, never the process's own. Its values are outside input: a folder that
 // would leave the home ("/", "..", or a link out of it) is ignored and the plain name used.
 
@@ -83,12 +83,18 @@ public:
     std::vector<std::filesystem::path> programSupportFolders(const std::filesystem::path& home) const;
     // The XDG cache folder under the freedesktop layout; absent under macOS.
     std::optional<std::filesystem::path> freedesktopCacheHome() const;
+    // The XDG state folder ($XDG_STATE_HOME, else ~/.local/state) under the freedesktop layout;
+    // absent under macOS. Programs keep histories and other state there beside their logs.
+    std::optional<std::filesystem::path> freedesktopStateHome() const;
     // Our own cache folder inside the XDG cache folder (Qt's cache of the app lands there);
     // absent under macOS. Cache listings leave it out.
     std::optional<std::filesystem::path> ownCacheFolder() const;
 
     // "~/Library/Caches", then (freedesktop) the XDG cache folder.
     std::vector<std::filesystem::path> userCacheFolders(const std::filesystem::path& home) const;
+    // "~/Library/Logs", then (freedesktop) the XDG state and cache folders, where programs write
+    // their logs among other files: only the log files and log folders inside them are logs.
+    std::vector<std::filesystem::path> userLogFolders(const std::filesystem::path& home) const;
     // "<root>/Library/Caches", then (freedesktop) "<root>/var/cache".
     std::vector<std::filesystem::path> systemCacheFolders(const std::filesystem::path& systemRoot) const;
     // "<root>/private/var/log", then (freedesktop) "<root>/var/log".
@@ -127,6 +133,7 @@ private:
     std::filesystem::path cacheHome_;                      // freedesktop only
     std::filesystem::path dataHome_;                       // freedesktop only
     std::filesystem::path configHome_;                     // freedesktop only
+    std::filesystem::path stateHome_;                      // freedesktop only
     std::map<UserFolder, std::filesystem::path> userDirs_; // freedesktop: the valid user-dirs entries
     std::vector<std::string> currentDesktops_;
     std::vector<std::filesystem::path> configDirs_{"/etc/xdg"}; // freedesktop: $XDG_CONFIG_DIRS

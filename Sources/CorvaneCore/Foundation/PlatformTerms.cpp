@@ -22,6 +22,13 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::macAtSentenceStart, "Mac", "Computer"},
     {PlatformTerm::systemRequirement, "macOS 11+", "Linux desktop"},
     {PlatformTerm::vmStat, "vm_stat", "/proc/vmstat"},
+    {PlatformTerm::trackpad, "trackpad", "touchpad"},
+    {PlatformTerm::commandKey, "Command", "Super"},
+    {PlatformTerm::simulators, "simulators", "emulators"},
+    {PlatformTerm::userCachesFolder, "~/Library/Caches", "~/.cache"},
+    {PlatformTerm::cloudProvidersOr, "iCloud Drive, Google Drive, OneDrive, or Dropbox", "Google Drive, OneDrive, or Dropbox"},
+    {PlatformTerm::cloudProvidersAnd, "iCloud Drive, Google Drive, OneDrive, and Dropbox", "Google Drive, OneDrive, and Dropbox"},
+    {PlatformTerm::cloudProvidersShort, "iCloud, Drive, OneDrive, Dropbox", "Drive, OneDrive, Dropbox"},
 };
 
 } // namespace

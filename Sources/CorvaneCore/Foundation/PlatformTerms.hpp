@@ -2,7 +2,8 @@
 
 // The words for the places and tools of the desktop that act or keep something for the user
 // ("Reveal in Finder", "Allow notifications in System Settings", "Tokens are stored in your
-// keychain", "Scan this Mac"). The product's texts name the Mac's; under the freedesktop layout
+// keychain", "Scan this Mac"), and the Mac's hardware, folders and services a text gives as an
+// example ("trackpad", "~/Library/Caches", "iCloud Drive"). The product's texts name the Mac's; under the freedesktop layout
 // the same sentence names this desktop's own. A text is composed with the term where it is built,
 // never by replacing words in a finished sentence; product names and every other word stay.
 
@@ -24,6 +25,14 @@ enum class PlatformTerm {
     macAtSentenceStart,     // "Mac" / "Computer"
     systemRequirement,      // "macOS 11+" / "Linux desktop": the system the product runs on
     vmStat,                 // "vm_stat" / "/proc/vmstat": where the swap-write estimate is read
+    trackpad,               // "trackpad" / "touchpad": the built-in pointing surface
+    commandKey,             // "Command" / "Super": the key a held shortcut names
+    simulators,             // "simulators" / "emulators": device stand-ins a developer runs
+    userCachesFolder,       // "~/Library/Caches" / "~/.cache": where programs keep their caches
+    cloudProvidersOr,       // "iCloud Drive, Google Drive, OneDrive, or Dropbox" / without iCloud Drive,
+                            // which has no sync client here
+    cloudProvidersAnd,      // "iCloud Drive, Google Drive, OneDrive, and Dropbox" / the same without it
+    cloudProvidersShort,    // "iCloud, Drive, OneDrive, Dropbox" / "Drive, OneDrive, Dropbox"
 };
 
 class PlatformTerms {

@@ -77,10 +77,8 @@ PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input)
         item.recovery = "Connect additional providers if you want Corvane to include them.";
     } else {
         item.status = PermissionReadinessStatus::needsAction;
-        // No iCloud client exists for this desktop: its synced folder is named last.
-        item.message = input.layout == HomeLayoutKind::freedesktop
-                           ? "No local Google Drive, OneDrive, Dropbox, or iCloud Drive roots were detected."
-                           : "No local iCloud Drive, Google Drive, OneDrive, or Dropbox roots were detected.";
+        item.message =
+            "No local " + std::string(PlatformTerms(input.layout)[PlatformTerm::cloudProvidersOr]) + " roots were detected.";
         item.recovery = "Connect a supported provider or enable its local sync client, then scan again.";
         item.repairAction = PermissionRepairAction::connectCloudProvider;
     }

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <csignal>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -68,21 +71,56 @@ void from_json(const nlohmann::json& json, HungAppQuitResult& result) {
     result.message = requireMember<std::string>(json, "message");
 }
 
-HungAppDetector::HungAppDetector(std::shared_ptr<const RunningProcessListing> processes)
-    : processes_(processes ? std::move(processes) : std::make_shared<ProcRunningProcesses>()) {}
+// What the earlier readings saw of each process still in "D" or "T": its state and the time of
+// the first of the consecutive readings that found it so.
+struct HungAppDetector::Memory {
+    struct Sighting {
+        std::string state;
+        Date since;
+    };
+    std::mutex mutex;
+    std::map<std::pair<int, std::uint64_t>, Sighting> sightings;
+};
 
-std::vector<HungAppRecord> HungAppDetector::detect() const {
+HungAppDetector::HungAppDetector(std::shared_ptr<const RunningProcessListing> processes,
+                                 std::optional<HomeLayoutKind> layout, std::optional<unsigned> userID)
+    : processes_(processes ? std::move(processes) : std::make_shared<ProcRunningProcesses>()),
+      layout_(layout.value_or(HomeLayout::processKind())),
+      userID_(userID.value_or(static_cast<unsigned>(::getuid()))),
+      memory_(std::make_unique<Memory>()) {}
+
+HungAppDetector::~HungAppDetector() = default;
+
+std::vector<HungAppRecord> HungAppDetector::detect() { return detect(std::chrono::system_clock::now()); }
+
+std::vector<HungAppRecord> HungAppDetector::detect(Date now) {
+    const bool confirming = layout_ == HomeLayoutKind::freedesktop;
     std::vector<HungAppRecord> records;
+    std::map<std::pair<int, std::uint64_t>, Memory::Sighting> seen;
+    const std::lock_guard lock(memory_->mutex);
     try {
         for (const auto& process : processes_->runningProcesses()) {
             if (process.arguments.empty()) continue;  // kernel threads and zombies
             const auto state = hungAppRecordState(process.state);
             if (!state || process.pid > std::numeric_limits<std::int32_t>::max()) continue;
+            if (confirming) {
+                if (process.pid == 1 || process.ownerUid != userID_) continue;
+                const auto key = std::pair{process.pid, process.startTimeTicks};
+                const auto earlier = memory_->sightings.find(key);
+                const bool continues = earlier != memory_->sightings.end() && earlier->second.state == process.state &&
+                                       earlier->second.since <= now;
+                const auto& sighting =
+                    seen.emplace(key, continues ? earlier->second : Memory::Sighting{process.state, now}).first->second;
+                const bool hung = process.state == "T" ? continues : now - sighting.since >= minimumUninterruptibleWait;
+                if (!hung) continue;
+            }
             records.push_back({static_cast<std::int32_t>(process.pid), process.name(), *state, process.startTimeTicks});
         }
     } catch (const std::exception&) {
         records.clear();
+        seen.clear();
     }
+    memory_->sightings = std::move(seen);
     return records;
 }
 

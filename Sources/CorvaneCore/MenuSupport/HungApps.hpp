@@ -6,6 +6,14 @@
 // ("T") is a hung app; kernel threads (no command line) and traced processes ("t") are not.
 // detect(processRows) parses "pid state command" rows (ps style) and accepts "U", "T" and "D".
 //
+// Under the macOS layout one reading decides. Here a busy machine puts healthy processes in "D"
+// for a moment many times a minute (builds, scanners, PID 1), so the freedesktop layout keeps a
+// memory between readings: only the user's own processes count, never PID 1, and a process is
+// hung only when the same process (pid and start time) is in "D" at consecutive readings spanning
+// at least `minimumUninterruptibleWait`, or in "T" at two consecutive readings. A reading that
+// finds it in any other state forgets it. One detector is kept for the life of its caller and may
+// be read from several threads.
+//
 // HungAppQuitter sends one SIGTERM after the user's confirmation, and only to the process that
 // was found: just before signalling it takes a pidfd and re-checks that the pid still has the same
 // start time and name and is still in "D" or "T"; the signal goes through the pidfd, so a pid
@@ -16,6 +24,7 @@
 // RecentlyTrashedAppDetector lists the ".app" bundles directly in the Trash's files folder as
 // findings of the apps module.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +35,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {
@@ -59,15 +69,28 @@ void from_json(const nlohmann::json& json, HungAppQuitResult& result);
 
 class HungAppDetector {
 public:
-    // The real /proc by default.
-    explicit HungAppDetector(std::shared_ptr<const RunningProcessListing> processes = nullptr);
+    static constexpr std::chrono::seconds minimumUninterruptibleWait{10};
 
-    // Never throws; an unreadable process list gives no records. In pid order.
-    std::vector<HungAppRecord> detect() const;
+    // The real /proc, the process's layout and the process's user by default.
+    explicit HungAppDetector(std::shared_ptr<const RunningProcessListing> processes = nullptr,
+                             std::optional<HomeLayoutKind> layout = std::nullopt,
+                             std::optional<unsigned> userID = std::nullopt);
+    ~HungAppDetector();
+    HungAppDetector(const HungAppDetector&) = delete;
+    HungAppDetector& operator=(const HungAppDetector&) = delete;
+
+    // One reading at `now` (the system clock by default). Never throws; an unreadable process
+    // list gives no records (and, here, forgets what earlier readings saw). In pid order.
+    std::vector<HungAppRecord> detect();
+    std::vector<HungAppRecord> detect(Date now);
     static std::vector<HungAppRecord> detect(const std::vector<std::string>& processRows);
 
 private:
+    struct Memory;
     std::shared_ptr<const RunningProcessListing> processes_;
+    HomeLayoutKind layout_;
+    unsigned userID_;
+    std::unique_ptr<Memory> memory_;
 };
 
 class HungAppQuitter {

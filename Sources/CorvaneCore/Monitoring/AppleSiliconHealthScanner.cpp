@@ -138,7 +138,7 @@ std::vector<MemoryProcessSnapshot> AppleSiliconHealthScanner::actionableMemoryPr
 }
 
 ScanCandidate AppleSiliconHealthScanner::memoryPressureCandidate(const MemoryProcessSnapshot& process,
-                                                                 std::int64_t physicalMemory) {
+                                                                 std::int64_t physicalMemory, HomeLayoutKind layout) {
     const bool terminable = isTerminableLocalAIWorkload(process.command);
     const std::string kind = workloadKind(process.command);
     const std::string shownCommand = redactedCommandLine(process.command);
@@ -165,7 +165,7 @@ ScanCandidate AppleSiliconHealthScanner::memoryPressureCandidate(const MemoryPro
         {"workloadKind", kind},
         {"localAIWorkload", metadataFlag(kind == "local-ai")},
         {"swapReductionWorkflow", terminable ? "quit-confirmed-local-ai-workload" : "quit-or-reconfigure-workload"},
-        {"recommendedControl", recommendedControl(kind)},
+        {"recommendedControl", recommendedControl(kind, layout)},
         {"terminationEligible", metadataFlag(terminable)},
         {"terminationSignal", terminable ? "TERM" : "none"},
         {"terminationPolicy", terminable ? "local-ai-swap-pressure-confirmed" : "review-only"},
@@ -232,7 +232,8 @@ SiliconHealthScanResult AppleSiliconHealthScanner::scan(const ScanContext& conte
     }
     const auto heavy = actionableMemoryProcesses(readings.processes, static_cast<std::int64_t>(::getpid()));
     for (std::size_t index = 0; index < heavy.size() && index < maximumMemoryPressureFindings; ++index) {
-        result.candidates.push_back(memoryPressureCandidate(heavy[index], readings.physicalMemoryBytes));
+        result.candidates.push_back(
+            memoryPressureCandidate(heavy[index], readings.physicalMemoryBytes, context.homeLayout.kind()));
     }
     if (result.candidates.empty()) {
         result.candidates.push_back(healthyBaselineCandidate(readings.swapUsage, readings.vmStat, delta, trend));

@@ -70,7 +70,8 @@ public:
     // "local-ai", "virtualization", "browser", "developer" or "process".
     static std::string workloadKind(std::string_view command);
     static std::string processDisplayName(std::string_view command);
-    static std::string recommendedControl(std::string_view workloadKind);
+    // The developer workload's control names the layout's device stand-ins.
+    static std::string recommendedControl(std::string_view workloadKind, HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // ---- Baseline and trend
 
@@ -87,7 +88,8 @@ public:
     // (512 MiB for a local AI workload), largest first (stable).
     static std::vector<MemoryProcessSnapshot> actionableMemoryProcesses(const std::vector<MemoryProcessSnapshot>& processes,
                                                                         std::int64_t currentPID);
-    static ScanCandidate memoryPressureCandidate(const MemoryProcessSnapshot& process, std::int64_t physicalMemory);
+    static ScanCandidate memoryPressureCandidate(const MemoryProcessSnapshot& process, std::int64_t physicalMemory,
+                                                 HomeLayoutKind layout = HomeLayoutKind::macOS);
     static ScanCandidate swapCandidate(const std::optional<SwapUsageSnapshot>& swapUsage, const VMStatSnapshot& vmStat,
                                        const std::optional<SwapHealthDelta>& delta, const SwapHealthTrendSummary& trend,
                                        bool isAppleSilicon);
@@ -106,7 +108,7 @@ public:
         "Corvane still reports swap usage when available, but soldered unified-memory SSD protection is designed for "
         "Apple Silicon Macs.";
     // The same notice on a computer that is no Mac (the freedesktop layout).
-    static constexpr const char* limitedComputerMessage = "Soldered-memory SSD checks do not apply to this computer.";
+    static constexpr const char* limitedComputerMessage = "Checks made for Apple processors do not apply to this computer.";
     static constexpr const char* limitedComputerRecovery =
         "Corvane still reports swap usage and swap writes when available.";
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 
 namespace corvane {
@@ -93,7 +94,7 @@ std::string AppleSiliconHealthScanner::workloadKind(std::string_view command) {
     return "process";
 }
 
-std::string AppleSiliconHealthScanner::recommendedControl(std::string_view workloadKind) {
+std::string AppleSiliconHealthScanner::recommendedControl(std::string_view workloadKind, HomeLayoutKind layout) {
     if (workloadKind == "local-ai") {
         return "Close idle model servers, reduce context length or batch size, unload unused models, and prefer smaller "
                "quantized models when swap grows.";
@@ -102,7 +103,10 @@ std::string AppleSiliconHealthScanner::recommendedControl(std::string_view workl
         return "Lower VM memory allocation or shut down unused VMs before running local model workloads.";
     }
     if (workloadKind == "browser") return "Close memory-heavy tabs and web apps while local models are running.";
-    if (workloadKind == "developer") return "Stop inactive builds, simulators, and indexing jobs before large model inference.";
+    if (workloadKind == "developer") {
+        return "Stop inactive builds, " + std::string(PlatformTerms(layout)[PlatformTerm::simulators]) +
+               ", and indexing jobs before large model inference.";
+    }
     return "Quit or reconfigure this workload if it is idle and swap pressure is sustained.";
 }
 

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Platform/DesktopEntry.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
@@ -46,6 +47,10 @@ DesktopEntry DesktopEntry::parse(std::string_view text) {
     DesktopEntry entry;
     Group* current = nullptr;
     bool skippingRepeatedGroup = false;
+    // Names seen so far, so a file of many groups or keys reads in linear time; the views point
+    // into `text`, which outlives the parse.
+    std::unordered_set<std::string_view> groupsSeen;
+    std::unordered_set<std::string_view> keysSeen;
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
@@ -56,8 +61,9 @@ DesktopEntry DesktopEntry::parse(std::string_view text) {
             if (line.back() != ']') continue;
             const auto name = line.substr(1, line.size() - 2);
             if (!desktopEntryValidGroupName(name)) continue;
-            skippingRepeatedGroup = entry.hasGroup(name);
+            skippingRepeatedGroup = !groupsSeen.insert(name).second;
             if (skippingRepeatedGroup) continue;
+            keysSeen.clear();
             entry.groups_.push_back({std::string(name), {}});
             current = &entry.groups_.back();
             continue;
@@ -68,9 +74,7 @@ DesktopEntry DesktopEntry::parse(std::string_view text) {
         const auto key = desktopEntryTrimmed(line.substr(0, equals));
         if (!desktopEntryValidKey(key)) continue;
         const auto value = desktopEntryTrimmed(line.substr(equals + 1));
-        const bool repeated = std::any_of(current->entries.begin(), current->entries.end(),
-                                          [&](const auto& pair) { return pair.first == key; });
-        if (!repeated) current->entries.emplace_back(std::string(key), std::string(value));
+        if (keysSeen.insert(key).second) current->entries.emplace_back(std::string(key), std::string(value));
     }
     return entry;
 }

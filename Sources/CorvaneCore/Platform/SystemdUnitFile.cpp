@@ -1,6 +1,7 @@
 #include "CorvaneCore/Platform/SystemdUnitFile.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
@@ -45,22 +46,24 @@ std::string nextLogicalLine(std::string_view text, std::size_t& start) {
 
 SystemdUnitFile SystemdUnitFile::parse(std::string_view text) {
     SystemdUnitFile unit;
-    const std::string* section = nullptr;
+    // A section named again continues the first; the set keeps a file of many sections linear.
+    std::unordered_set<std::string> sectionsSeen;
+    std::optional<std::string> section;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::string logical = nextLogicalLine(text, start);
         const auto line = unitFileTrimmed(logical);
         if (line.empty() || unitFileIsComment(line) || !isValidUtf8(line)) continue;
         if (line.front() == '[') {
-            section = nullptr;
+            section.reset();
             if (line.back() != ']' || line.size() < 3) continue;
-            const auto name = line.substr(1, line.size() - 2);
-            if (name.find_first_of("[]") != std::string_view::npos) continue;
-            if (!unit.hasSection(name)) unit.sections_.emplace_back(name);
-            section = &*std::find(unit.sections_.begin(), unit.sections_.end(), name);
+            std::string name(line.substr(1, line.size() - 2));
+            if (name.find_first_of("[]") != std::string::npos) continue;
+            if (sectionsSeen.insert(name).second) unit.sections_.push_back(name);
+            section = std::move(name);
             continue;
         }
-        if (section == nullptr) continue;
+        if (!section) continue;
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         const auto key = unitFileTrimmed(line.substr(0, equals));

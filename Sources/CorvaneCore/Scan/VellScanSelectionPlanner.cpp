@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -97,11 +98,17 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
     // The executor's order is a static property of the candidates; the executor held here only
     // documents whose order the plan follows.
     std::unordered_set<std::string> selectedKeys;
-    for (const auto& candidate : ActionExecutor::executionPlan(std::move(autoSelectable))) {
+    const auto executionPlan = ActionExecutor::executionPlan(std::move(autoSelectable));
+    std::vector<const ScanCandidate*> selected;
+    selected.reserve(executionPlan.size());
+    for (const auto& candidate : executionPlan) {
         plan.selectedCandidateKeys.push_back(candidate.stableKey());
-        plan.selectedBytes = saturatingAdd(plan.selectedBytes, candidate.sizeBytes);
+        selected.push_back(&candidate);
         selectedKeys.insert(plan.selectedCandidateKeys.back());
     }
+    // A selected finding inside another selected one is freed with it: its bytes count once.
+    plan.selectedBytes = selectionBytes(selected);
+    std::vector<const ScanCandidate*> reviewed;
     for (const auto& candidate : candidates) {
         std::string key = candidate.stableKey();
         if (selectedKeys.contains(key)) continue;
@@ -110,7 +117,7 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break; // its key is selected already
         case VellScanSelectionDisposition::needsReview:
             plan.reviewCandidateKeys.push_back(std::move(key));
-            plan.reviewBytes = saturatingAdd(plan.reviewBytes, candidate.sizeBytes);
+            reviewed.push_back(&candidate);
             break;
         case VellScanSelectionDisposition::manualWorkflow:
             plan.manualWorkflowCandidateKeys.push_back(std::move(key));
@@ -122,6 +129,7 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break;
         }
     }
+    plan.reviewBytes = selectionBytes(reviewed);
     return plan;
 }
 

@@ -8,6 +8,7 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleStore.hpp"
+#include "CorvaneCore/MenuSupport/HungApps.hpp"
 #include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
 #include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 #include "CorvaneCore/Monitoring/MenuMonitorResourcePolicy.hpp"
@@ -20,7 +21,7 @@ namespace corvane::menu {
 MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
                                                       std::shared_ptr<const MenuNotificationService> notificationService) {
     MenuRefreshEnvironment environment{std::move(paths), {}, std::make_shared<ProcessRunner>(), SystemMonitorSources{},
-                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}};
+                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}, nullptr};
     environment.readings.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(environment.paths);
     return environment;
 }
@@ -29,7 +30,12 @@ MenuRefreshPipeline::MenuRefreshPipeline(MenuRefreshEnvironment environment)
     : environment_(std::move(environment)),
       monitor_(environment_.readings),
       collector_(LinuxSystemReadings(environment_.readings.procRoot, environment_.readings.sysRoot), environment_.runner,
-                 environment_.cpuTicks) {}
+                 environment_.cpuTicks) {
+    if (!environment_.hungApps) {
+        environment_.hungApps =
+            std::make_shared<HungAppDetector>(std::make_shared<ProcRunningProcesses>(environment_.readings.procRoot));
+    }
+}
 
 Date MenuRefreshPipeline::now() const {
     return environment_.clock ? environment_.clock() : Date(std::chrono::system_clock::now());
@@ -67,7 +73,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
         rates.clear();  // no rates this time; the cards say so
     }
 
-    const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(environment_.readings.procRoot)).detect();
+    const auto hungApps = environment_.hungApps->detect(result.readingTime);
     const auto layout = HomeLayout::processKind();
     const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
     if (environment_.notificationService && environment_.writesStores) {

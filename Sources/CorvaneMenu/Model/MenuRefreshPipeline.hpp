@@ -39,6 +39,7 @@
 #include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
 
 namespace corvane {
+class HungAppDetector;
 class MenuNotificationService;
 class ProcessRunning;
 struct ScanReport;
@@ -60,6 +61,9 @@ struct MenuRefreshEnvironment {
     CPULoadSampler::TickProvider cpuTicks;
     // False for a snapshot run: no notification is delivered and no store is written.
     bool writesStores = true;
+    // The hung-app detector, whose memory spans refreshes (and the quit action that shares it);
+    // none: one over the readings' /proc, kept by the pipeline.
+    std::shared_ptr<HungAppDetector> hungApps;
 
     // The running system for `paths`: the real readings and tools, the process's edition.
     static MenuRefreshEnvironment system(CorvanePaths paths,

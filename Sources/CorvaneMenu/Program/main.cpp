@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
                                                                      desktop::runningProgramBundle()),
             3'600, 604'800, 500);
     }
+    // One hung-app detector for the refreshes and the quit action: a process counts as hung only
+    // after readings some time apart, so both must share what earlier readings saw.
+    const auto hungAppDetector = std::make_shared<HungAppDetector>();
     auto environment = MenuRefreshEnvironment::system(paths, notifications);
     environment.writesStores = !snapshot;
+    environment.hungApps = hungAppDetector;
     MenuPopoverModel model(std::move(environment));
     MenuPopoverPublisher publisher(model);
     QQmlEngine engine;
@@ -122,12 +126,11 @@ int main(int argc, char** argv) {
 
     const desktop::MainAppOpener opener(
         desktop::MainAppLocator::programBundle(QCoreApplication::applicationFilePath().toStdString()));
-    const HungAppDetector detector;
     const HungAppQuitter quitter;
     auto hooks = MenuAgentHooks::of(model);
     hooks.openMainApp = [&opener] { (void)opener.openMainApp(); };
     hooks.openModule = [&opener](CorvaneModule module) { (void)opener.openModule(module); };
-    hooks.detectHungApps = [&detector] { return detector.detect(); };
+    hooks.detectHungApps = [hungAppDetector] { return hungAppDetector->detect(); };
     hooks.quitHungApp = [&quitter](const HungAppRecord& record) { (void)quitter.forceQuit(record, false, true); };
     hooks.confirmHungAppQuit = menuConfirmHungAppQuit;
     MenuAgentController controller(hooks);

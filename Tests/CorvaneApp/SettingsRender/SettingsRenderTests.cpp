@@ -147,6 +147,15 @@ SettingsInput renderFilters() {
     return input;
 }
 
+// The same on this desktop: its words in the exclusions' placeholder and the cloud summaries.
+SettingsInput renderFiltersHere() {
+    auto input = renderFilters();
+    input.layout = HomeLayoutKind::freedesktop;
+    input.settings.excludedPaths.erase("~/Library/Caches/AppToKeep");
+    input.settings.excludedPaths.insert("~/.cache/AppToKeep");
+    return input;
+}
+
 SettingsInput renderThresholds() {
     auto input = renderFreshHome();
     input.settings.menuLowStorageBytesThreshold = 1'610'612'736; // 1.5 GiB
@@ -308,6 +317,10 @@ INSTANTIATE_TEST_SUITE_P(States, SettingsRender,
                                                               true},
                                            SettingsRenderCase{"filters", "dark", renderFilters, RenderSchedules::fresh,
                                                               true},
+                                           SettingsRenderCase{"filters-here", "light", renderFiltersHere,
+                                                              RenderSchedules::fresh, true},
+                                           SettingsRenderCase{"filters-here", "dark", renderFiltersHere,
+                                                              RenderSchedules::fresh, true},
                                            SettingsRenderCase{"thresholds", "light", renderThresholds},
                                            SettingsRenderCase{"signed-in", "light", renderSignedIn},
                                            SettingsRenderCase{"schedules", "light", renderFreshHome,

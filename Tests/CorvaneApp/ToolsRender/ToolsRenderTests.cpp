@@ -291,7 +291,9 @@ struct CleaningRenderStage {
         services.session = {installer, clock, std::make_shared<corvane::testing::FakeAccessibilityProvider>(),
                             std::make_shared<corvane::testing::FakeTerminationObserver>(), nullptr};
         services.openLink = [](const std::string&) { return true; };
-        controller = std::make_unique<ScreenCleaningController>(ScreenCleaningConfiguration::standard(), services);
+        // The configuration of the layout the card's texts follow, as the app builds it.
+        controller = std::make_unique<ScreenCleaningController>(
+            ScreenCleaningConfiguration::standard(HomeLayout::processKind()), services);
     }
     ~CleaningRenderStage() { controller.reset(); }
 

@@ -47,6 +47,13 @@ public:
                    " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier compressed\n"
                    "  en0: " + std::to_string(received) + " 0 0 0 0 0 0 0 " + std::to_string(sent) + " 0 0 0 0 0 0 0\n");
     }
+    // A process of this user in the /proc tree, in the kernel's state letter.
+    void writeProcess(int pid, const std::string& state) {
+        const auto id = std::to_string(pid);
+        dir_.write("proc/" + id + "/stat",
+                   id + " (p" + id + ") " + state + " 1 1 1 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 500 1000 200\n");
+        dir_.write("proc/" + id + "/cmdline", "/usr/bin/p" + id + std::string(1, '\0'));
+    }
     void saveSettings(const CorvaneSettings& settings) const { SettingsStore(paths_.defaultSettingsURL()).save(settings); }
     void advance(std::chrono::seconds by) { *now_ += by; }
 
@@ -64,7 +71,8 @@ public:
                                       readings,
                                       notifications,
                                       CorvaneDistributionPolicy(channel),
-                                      {}};
+                                      {},
+                                      nullptr};
     }
 
     std::shared_ptr<ScriptedProcessRunner> runner = std::make_shared<ScriptedProcessRunner>();

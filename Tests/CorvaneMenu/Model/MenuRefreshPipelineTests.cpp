@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleStore.hpp"
 #include "MenuAgentFixture.hpp"
@@ -34,6 +36,34 @@ TEST_F(MenuRefreshPipelineTest, MonitorOffReadsAndDeliversNothingOptional) {
     EXPECT_TRUE(NetworkThroughputHistoryStore::agentStore(fixture.paths().defaultNetworkThroughputHistoryURL()).load().empty());
     EXPECT_FALSE(std::filesystem::exists(fixture.paths().defaultMenuNotificationHistoryURL()));
     EXPECT_TRUE(fixture.deliverer->deliveredPayloads().empty());
+}
+
+// A moment's disk wait is no hung app: the refreshes share what earlier ones saw, and only a
+// wait that lasts 10 seconds raises the alert and enables the quit action.
+TEST_F(MenuRefreshPipelineTest, OnlyAWaitSeenAcrossRefreshesTenSecondsApartIsAHungApp) {
+    if (HomeLayout::processKind() != HomeLayoutKind::freedesktop) GTEST_SKIP() << "the layout as named reads once";
+    fixture.writeProcess(4242, "D");
+    MenuRefreshPipeline pipeline(fixture.environment());
+    const auto hungAlert = [](const MenuRefreshResult& result) {
+        return std::any_of(result.dashboard.alerts.begin(), result.dashboard.alerts.end(),
+                           [](const auto& alert) { return alert.kind == MenuAlertKind::hungApps; });
+    };
+    const auto quitEnabled = [](const MenuRefreshResult& result) {
+        for (const auto& item : result.dashboard.quickActions) {
+            if (item.action == MenuQuickAction::quitHungApps) return item.enabled;
+        }
+        return false;
+    };
+    for (const int seconds : {0, 5}) {
+        if (seconds > 0) fixture.advance(std::chrono::seconds(5));
+        const auto early = pipeline.run(std::nullopt);
+        EXPECT_FALSE(hungAlert(early)) << seconds;
+        EXPECT_FALSE(quitEnabled(early)) << seconds;
+    }
+    fixture.advance(std::chrono::seconds(5));
+    const auto lasting = pipeline.run(std::nullopt);
+    EXPECT_TRUE(hungAlert(lasting));
+    EXPECT_TRUE(quitEnabled(lasting));
 }
 
 TEST_F(MenuRefreshPipelineTest, SamplesGrowOneRefreshAtATime) {

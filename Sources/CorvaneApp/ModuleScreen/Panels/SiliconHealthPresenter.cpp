@@ -161,7 +161,8 @@ SiliconHealthPresentation present(const SiliconHealthPanelInput& input) {
     }
     p.planLines = {"Unload idle local LLM or image-generation models.",
                    "Reduce context length, batch size, and parallel workers.",
-                   "Stop unused VMs, simulators, and browser-heavy sessions during inference.",
+                   "Stop unused VMs, " + std::string(PlatformTerms(input.layout)[PlatformTerm::simulators]) +
+                       ", and browser-heavy sessions during inference.",
                    "Move inactive model libraries off the internal SSD after review."};
 
     const auto memory = memoryCandidates(input.candidates);
