@@ -328,9 +328,19 @@ TEST_F(AppUpdateInstallerTest, VerificationFailuresEndThePassAndLeaveTheAppAlone
          "untouched.",
          "Download exceeds the maximum allowed size."},
         {"404", downloadFails, "Download failed: the server answered HTTP 404.", "Download failed: the server answered HTTP 404."},
-        {"../x", [&] { return escaping("../x"); }, "Could not unpack the update archive.", "Could not unpack the update archive."},
-        {"/x", [&] { return escaping((temp.path() / "x").string()); }, "Could not unpack the update archive.",
-         "Could not unpack the update archive."},
+        {"../x", [&] { return escaping("../x"); },
+         "Could not unpack the update archive. The entry \"../x\" would be written outside the destination folder.",
+         "Could not unpack the update archive. The entry \"../x\" would be written outside the destination folder."},
+        {"/x", [&] { return escaping((temp.path() / "x").string()); },
+         "Could not unpack the update archive. The entry \"" + (temp.path() / "x").string() +
+             "\" would be written outside the destination folder.",
+         "Could not unpack the update archive. The entry \"" + (temp.path() / "x").string() +
+             "\" would be written outside the destination folder."},
+        {"cut short", [&] { return run(request("Example.zip", zipOf("2.0").substr(0, 200)), false, true); },
+         "Could not unpack the update archive. The archive's central directory is missing or cut short: the file is "
+         "truncated or not a zip archive.",
+         "Could not unpack the update archive. The archive's central directory is missing or cut short: the file is "
+         "truncated or not a zip archive."},
         {"identifier", wrongIdentifier, "No .app bundle was found inside the update package.",
          "No .app bundle was found inside the update package."},
         {"two bundles", twoBundles, "No .app bundle was found inside the update package.",

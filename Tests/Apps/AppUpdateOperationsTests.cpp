@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -160,9 +161,22 @@ protected:
     testing::TempDir temp;
     fs::path staging = temp.mkdir("staging");
 
-    bool unpack(const std::vector<UpdateZipMember>& members, AppUpdateUnpackLimits limits = {}) const {
-        const auto archive = temp.write("package.zip", testing::updateZipBytes(members));
+    AppUpdateUnpackResult unpack(const std::vector<UpdateZipMember>& members, AppUpdateUnpackLimits limits = {}) const {
+        return unpackBytes(testing::updateZipBytes(members), limits);
+    }
+    AppUpdateUnpackResult unpackBytes(const std::string& bytes, AppUpdateUnpackLimits limits = {}) const {
+        const auto archive = temp.write("package.zip", bytes);
         return AppUpdateInstallerOperations::unpackZip(archive, staging, limits);
+    }
+    // Every name below `folder`, relative to it, sorted.
+    static std::vector<std::string> namesBelow(const fs::path& folder) {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator(); ++it) {
+            names.push_back(fs::relative(it->path(), folder).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -195,6 +209,81 @@ TEST_F(AppUpdateFileOperationsTest, UnpackingRefusesEscapesSpecialBitsAndExcess)
         EXPECT_FALSE(fs::exists(temp.path() / "escaped")) << c.label;
         EXPECT_FALSE(fs::exists("/tmp/escaped")) << c.label;
     }
+}
+
+// A refusal leaves the destination as it was, whatever was unpacked before it, and says why; the
+// archive is read through its central directory, so one whose local headers tell another story,
+// or that is cut short, is refused before anything is written.
+TEST_F(AppUpdateFileOperationsTest, UnsoundOrRefusedArchivesLeaveTheDestinationAsItWasAndSayWhy) {
+    using Type = UpdateZipMember::Type;
+    const auto stored = testing::utf8FlaggedStoredZip({{"ok.txt", "kept?"}, {"b.txt", "second"}});
+    const auto patched = [&](std::size_t at, const std::string& bytes) {
+        auto copy = stored;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    const std::size_t secondLocal = 30 + 6 + 5; // after the first local header, its name and data
+    const auto firstDirectory = stored.find(std::string("PK\x01\x02", 4));
+    // The first entry's sizes grown in both listings so that its data covers the second header.
+    std::string overlapping = stored;
+    for (const std::size_t at : {std::size_t{18}, std::size_t{22}, firstDirectory + 20, firstDirectory + 24}) {
+        overlapping.replace(at, 1, 1, static_cast<char>(5 + 30 + 5 + 6));
+    }
+    const auto full = testing::updateZipBytes(testing::updateBundleMembers("Example.app", "com.example.app", "v2"));
+
+    const struct {
+        const char* label;
+        std::string bytes;
+        AppUpdateUnpackLimits limits;
+        std::string reason;
+    } cases[] = {
+        {"a sound archive", stored, {}, ""},
+        {"names disagree", patched(secondLocal + 30, "c.txt"), {},
+         "The entry \"b.txt\" of the central directory is named \"c.txt\" in its local header."},
+        {"cut short", full.substr(0, 200), {},
+         "The archive's central directory is missing or cut short: the file is truncated or not a zip archive."},
+        {"last byte missing", full.substr(0, full.size() - 1), {},
+         "The archive's central directory is missing or cut short: the file is truncated or not a zip archive."},
+        {"checksums disagree", patched(14, "\x01"), {}, "The archive cannot be read whole: Inconsistent CRC32 values."},
+        {"data does not match its checksum", patched(30 + 6, "X"), {}, "The entry \"ok.txt\" cannot be read whole: ZIP bad CRC: "},
+        {"entries overlap", overlapping, {}, "The entry \"ok.txt\" overlaps the next entry of the archive."},
+        {"escape after a written entry", testing::updateZipBytes({{"ok.txt", "x"}, {"../escaped", "y"}}), {},
+         "The entry \"../escaped\" would be written outside the destination folder."},
+        {"byte budget reached part-way", testing::updateZipBytes({{"ok.txt", std::string(900, 'a')}, {"big", std::string(900, 'b')}}),
+         {100, 1000}, "The archive would write more than 1000 bytes."},
+        {"too many entries", testing::updateZipBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}}), {2, 0},
+         "The archive holds more than 2 entries."},
+        {"a link in the way", testing::updateZipBytes({{"L", "/tmp", Type::link}, {"L/escaped", "x"}}), {},
+         "The entry \"L/escaped\" lies below a symbolic link or a file of the archive."},
+        {"clash with what is there", testing::updateZipBytes({{"new.txt", "n"}, {"kept.txt", "other"}}), {},
+         "\"kept.txt\" already exists in " + staging.string() + "."},
+        {"not a zip", std::string(400, 'z'), {},
+         "The archive's central directory is missing or cut short: the file is truncated or not a zip archive."},
+    };
+    for (const auto& c : cases) {
+        AppUpdateInstallerOperations::cleanup(staging);
+        testing::writeFixtureFile(staging / "kept.txt", "mine");
+        const auto result = unpackBytes(c.bytes, c.limits);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(result) << c.label << ": " << result.refusal;
+            EXPECT_EQ(namesBelow(staging), (std::vector<std::string>{"b.txt", "kept.txt", "ok.txt"})) << c.label;
+            EXPECT_EQ(testing::updateReadFile(staging / "ok.txt"), "kept?") << c.label;
+            continue;
+        }
+        EXPECT_FALSE(result) << c.label;
+        EXPECT_EQ(result.refusal.substr(0, c.reason.size()), c.reason) << c.label;
+        EXPECT_EQ(namesBelow(staging), std::vector<std::string>{"kept.txt"}) << c.label;
+        EXPECT_EQ(testing::updateReadFile(staging / "kept.txt"), "mine") << c.label;
+        EXPECT_EQ(namesBelow(temp.path()), (std::vector<std::string>{"package.zip", "staging", "staging/kept.txt"})) << c.label;
+        EXPECT_FALSE(fs::exists("/tmp/escaped")) << c.label;
+    }
+
+    // A missing destination is made only for an archive that unpacked.
+    AppUpdateInstallerOperations::cleanup(staging);
+    EXPECT_FALSE(unpackBytes(full.substr(0, 200)));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(unpackBytes(full));
+    EXPECT_TRUE(fs::is_regular_file(staging / "Example.app/Contents/MacOS/Example"));
 }
 
 // Tests run in the "C" locale, where libarchive cannot convert a name outside ASCII to the

@@ -97,6 +97,29 @@ protected:
     std::filesystem::path root;
 };
 
+// A folder below a disposable location that cannot be read is not measured: the scan says so,
+// with how many such items there were and the first of them.
+TEST_F(DisposableFinderTest, AFolderThatCannotBeReadIsNamedInTheNotices) {
+    file("Library/Caches/com.example.App/cache.db", 9000);
+    file("Library/Caches/locked/secret.bin", 3000);
+    std::filesystem::permissions(temp.path(), std::filesystem::perms::all);
+    const auto locked = home / "Library/Caches/locked";
+    ::chmod(locked.c_str(), 0);
+    const auto outcome = testing::runWithoutPrivileges(temp.path(), [&] {
+        std::vector<ScanIssue> issues;
+        const auto found = scannerSeeing({}).scanDisposableDirectories(makeContext(home, root, 8), &issues);
+        Json out = Json::array();
+        for (const auto& issue : issues) out.push_back(issue.message + "|" + issue.recovery);
+        return out;
+    });
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(outcome, Json::array({"Clean scan could not read 1 folder(s) or file(s), the first being " + locked.string() +
+                                    "; sizes there are not counted.|Grant Full Disk Access so that results cover them too."}));
+    std::vector<ScanIssue> none;
+    scannerSeeing({}).scanDisposableDirectories(makeContext(home, root, 8), &none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(DisposableFinderTest, ReportsEachNonEmptyLocationWithItsBoundedAllocatedSize) {
     auto cacheA = file("Library/Caches/com.example.App/cache.db", 9000);
     auto cacheB = file("Library/Caches/com.example.App/a/blob", 3000);

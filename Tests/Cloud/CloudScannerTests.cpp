@@ -12,6 +12,7 @@
 #include "CorvaneCore/Cloud/CloudSourceView.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -114,6 +115,26 @@ TEST(CloudScannerTest, ReportsTheIndexingBudgetPerRoot) {
     EXPECT_EQ(result.issues[0].message, "Dropbox scan reached the configured cloud indexing budget after 5000 file(s).");
     EXPECT_EQ(result.issues[0].recovery, "Results are scoped to the indexed portion. Run Deep Scan or choose a narrower "
                                          "cloud folder before local eviction or cleanup.");
+}
+
+// A folder in a synced root that cannot be read holds files the scan never saw: it says so.
+TEST(CloudScannerTest, AFolderThatCannotBeReadIsNamedInTheNotices) {
+    TempDir home;
+    home.write(std::string(kCloudScanDropbox) + "/open/a.txt", "a");
+    home.write(std::string(kCloudScanDropbox) + "/private/b.txt", "b");
+    const auto locked = home / (std::string(kCloudScanDropbox) + "/private");
+    fs::permissions(locked, fs::perms::none);
+    const auto outcome = testing::runUnprivileged(home.path(), [&] {
+        std::string text;
+        for (const auto& issue : CloudScanner().scan(cloudScanContext(home, 1'000'000)).issues) {
+            text += issue.message + "|" + issue.recovery + "\n";
+        }
+        return text;
+    });
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(outcome, "Cloud scan could not read 1 folder(s) or file(s), the first being " + locked.string() +
+                           "; sizes there are not counted.|Grant Full Disk Access so that results cover them too.\n");
+    EXPECT_TRUE(CloudScanner().scan(cloudScanContext(home, 1'000'000)).issues.empty());
 }
 
 struct CloudScanStateCase {

@@ -167,6 +167,19 @@ TEST(StorageMapViewRules, EmptyFoldersOnlySelectOnTapButARowDrills) {
     EXPECT_EQ(StorageMapViewRules::ancestorChain(state).size(), 1u);
 }
 
+// A folder the scan could not read all through says so in its row, shown and spoken.
+TEST(StorageMapViewPresenter, AFolderNotFullyReadIsMarkedInItsRow) {
+    auto locked = mapViewFolder("/r/locked", 40);
+    locked.fullyRead = false;
+    const auto folder = mapViewFolder("/r", 70, {locked, mapViewFile("/r/a", 30)});
+    const auto presented = mapViewPresent(folder, StorageMapGraphicStyle::treemap);
+    ASSERT_EQ(presented.rows.size(), 2u);
+    EXPECT_EQ(presented.rows[0].detail, "40 bytes \u00b7 57% \u00b7 Not fully read");
+    EXPECT_EQ(presented.rows[0].accessibilityLabel,
+              "locked, folder, 40 bytes, 57 percent, not fully read: its size counts only what could be read");
+    EXPECT_EQ(presented.rows[1].detail, "30 bytes \u00b7 43%");
+}
+
 TEST(StorageMapViewPresenter, RowsLargestFirstThenByPathAndTheSummaryNamesThem) {
     const auto folder = mapViewFolder("/r", 70, {mapViewFile("/r/b", 30), mapViewFile("/r/a", 30), mapViewFile("/r/c", 10)});
     const auto presented = mapViewPresent(folder, StorageMapGraphicStyle::treemap);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -90,7 +91,9 @@ TEST_F(FileScannerTest, QuickBudgetCutsARootAndSaysSo) {
     EXPECT_EQ(messagesOf(fits.issues), std::vector<std::string>{"Duplicate analysis was limited to 1500 of 2500 indexed file(s)."});
 }
 
-TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
+// The total budget is shared among the roots: each gets its fair share, and what a small root
+// leaves goes to those that hold more. Within a root, its first files in walk order are kept.
+TEST_F(FileScannerTest, TotalBudgetIsSharedAmongTheRoots) {
     for (const char* folder : {"A", "B", "C"}) testing::writeFiles(home, folder, 10);
     FileScanOptions options;
     options.maximumTotalFiles = 12;
@@ -98,17 +101,15 @@ TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
     auto index = FileScanner().indexScope(context, scope, options);
     EXPECT_TRUE(index.limitReached);
     ASSERT_EQ(index.files.size(), 12u);
-    EXPECT_EQ(index.rootOfFile[9], 0u);
-    EXPECT_EQ(index.rootOfFile[10], 1u);
-
-    // The same files, in the same order, as walking each root in turn with its remaining cap.
     std::vector<std::filesystem::path> expected;
-    for (const auto& file : FileSystemUtilities::recursivelyEnumerateFiles(home / "A", 12, nullptr, 13)) expected.push_back(file.url);
-    auto second = FileSystemUtilities::recursivelyEnumerateFiles(home / "B", 12, nullptr, 3);
-    for (std::size_t i = 0; i < 2; ++i) expected.push_back(second[i].url);
+    for (const char* folder : {"A", "B", "C"}) {
+        const auto walked = FileSystemUtilities::recursivelyEnumerateFiles(home / folder, 12, nullptr, 4);
+        for (const auto& file : walked) expected.push_back(file.url);
+    }
     std::vector<std::filesystem::path> actual;
     for (const auto& file : index.files) actual.push_back(file.url);
     EXPECT_EQ(actual, expected);
+    EXPECT_EQ(index.rootOfFile, (std::vector<std::size_t>{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}));
 
     options.maximumFilesPerRoot = 4;
     options.maximumTotalFiles.reset();
@@ -117,6 +118,107 @@ TEST_F(FileScannerTest, TotalBudgetStopsLaterRootsLikeAWalkInTurn) {
     EXPECT_TRUE(index.limitReached);
     options.maximumFilesPerRoot = 10;
     EXPECT_FALSE(FileScanner().indexScope(context, scope, options).limitReached);
+
+    // A root with little in it leaves the rest to the others.
+    for (int i = 2; i < 10; ++i) std::filesystem::remove(home / ("C/f" + std::to_string(i) + ".txt"));
+    options.maximumFilesPerRoot.reset();
+    options.maximumTotalFiles = 20;
+    index = FileScanner().indexScope(context, scope, options);
+    EXPECT_TRUE(index.limitReached);
+    std::map<std::size_t, int> perRoot;
+    for (const auto root : index.rootOfFile) ++perRoot[root];
+    EXPECT_EQ(perRoot, (std::map<std::size_t, int>{{0, 9}, {1, 9}, {2, 2}}));
+}
+
+// Without a cap the index is one walk's files in its order; with one, it keeps as many as the cap
+// allows, still in walk order (which files the shares choose is pinned elsewhere).
+void expectSharedCut(const std::vector<FileMetadata>& indexed, const std::vector<FileMetadata>& walked,
+                     std::optional<int> cap) {
+    if (!cap) {
+        EXPECT_EQ(indexed, walked);
+        return;
+    }
+    EXPECT_EQ(indexed.size(), std::min<std::size_t>(walked.size(), static_cast<std::size_t>(*cap)));
+    std::size_t next = 0;
+    for (const auto& file : indexed) {
+        while (next < walked.size() && !(walked[next] == file)) ++next;
+        ASSERT_LT(next, walked.size()) << file.url << " is not in the walk, or out of its order";
+        ++next;
+    }
+}
+
+// One folder of many files cannot take a root's whole budget: every folder and the root's own
+// files get their fair share, and what a small one leaves goes to the big ones.
+TEST_F(FileScannerTest, OneBigFolderCannotStarveTheOthersOfItsRoot) {
+    for (const char* big : {"Big1", "Big2", "Big3"}) testing::writeFiles(home, std::string("root/") + big, 60);
+    home.write("root/x.txt", "x");
+    home.write("root/Docs/report.pdf", "pdf");
+    home.write("root/Pics/a.jpg", "a");
+    home.write("root/Pics/b.jpg", "b");
+    FileScanOptions options;
+    options.maximumFilesPerRoot = 10;
+    const auto index = FileScanner().indexScope(context, selected({"root"}), options);
+    EXPECT_TRUE(index.limitReached);
+    std::map<std::string, int> perFolder;
+    for (const auto& file : index.files) {
+        const auto below = std::filesystem::relative(file.url, home / "root");
+        ++perFolder[below.has_parent_path() ? below.begin()->string() : "."];
+    }
+    EXPECT_EQ(perFolder, (std::map<std::string, int>{{".", 1}, {"Big1", 2}, {"Big2", 2}, {"Big3", 2}, {"Docs", 1}, {"Pics", 2}}));
+}
+
+// Where a finding limit cuts a list, the largest findings are the ones kept.
+TEST_F(FileScannerTest, ACappedDuplicateListKeepsTheLargestCopies) {
+    for (int i = 0; i < 20; ++i) {
+        const std::string bytes(4096, static_cast<char>('a' + i));
+        home.write("Documents/small" + std::to_string(i) + ".txt", bytes);
+        home.write("Documents/small" + std::to_string(i) + " copy.txt", bytes);
+    }
+    home.write("Documents/report.pdf", std::string(12 * 4096, 'p'));
+    home.write("Documents/report copy.pdf", std::string(12 * 4096, 'p'));
+    home.write("Documents/slides.pdf", std::string(6 * 4096, 's'));
+    home.write("Documents/slides copy.pdf", std::string(6 * 4096, 's'));
+    FileScanOptions options = FileScanOptions::comprehensive();
+    options.maximumDuplicateCandidates = 3;
+    const auto result = FileScanner().scan(context, selected({"Documents"}), settings, options);
+    std::vector<std::int64_t> sizes;
+    for (const auto& candidate : result.candidates) {
+        if (candidate.kind == CandidateKind::duplicateFile) sizes.push_back(candidate.sizeBytes);
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_GE(sizes[0], 12 * 4096);
+    EXPECT_GE(sizes[1], 6 * 4096);
+    EXPECT_LT(sizes[1], 12 * 4096);
+    EXPECT_LE(sizes[2], 2 * 4096);
+    const auto messages = messagesOf(result.issues);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Duplicate results were limited to 3 surfaced item(s)."),
+              messages.end());
+}
+
+// A budget notice names a step that helps at the depth in use: Deep Scan below Deep, a narrower
+// folder at Deep.
+TEST(FileScannerNotices, TheRecoveryNamesAStepThatHelpsAtTheDepthInUse) {
+    const struct {
+        const char* label;
+        const FileScanOptions& options;
+        bool mentionsDeepScan;
+    } cases[] = {
+        {"quick", FileScanOptions::vellScanQuick(), true},
+        {"balanced", FileScanOptions::vellScanBalanced(), true},
+        {"deep", FileScanOptions::vellScanDeep(), false},
+    };
+    for (const auto& c : cases) {
+        auto issues = FileScanner::coverageLimitIssues(100'000, true, 10, 10, 2'000, c.options);
+        issues.push_back(FileScanner::candidateSurfaceLimitIssue("Duplicate", 80, c.options));
+        ASSERT_GE(issues.size(), 3u) << c.label;
+        for (const auto& issue : issues) {
+            EXPECT_EQ(issue.recovery.find("Deep Scan") != std::string::npos, c.mentionsDeepScan)
+                << c.label << ": " << issue.recovery;
+            if (!c.mentionsDeepScan) {
+                EXPECT_NE(issue.recovery.find("narrower"), std::string::npos) << issue.recovery;
+            }
+        }
+    }
 }
 
 TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfEachRoot) {
@@ -137,14 +239,11 @@ TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfEachRoot) {
                 options.maximumFilesPerRoot = cap;
                 if (highVolume) options.skippedDirectoryNames = FileSystemUtilities::highVolumeSkippedDirectoryNames();
                 context.maximumTraversalDepth = depth;
-                auto walked = FileSystemUtilities::recursivelyEnumerateFiles(
-                    home / "root", depth, nullptr, cap ? std::optional<std::int64_t>(*cap + 1) : std::nullopt,
-                    options.skippedDirectoryNames);
+                const auto walked = FileSystemUtilities::recursivelyEnumerateFiles(home / "root", depth, nullptr, std::nullopt,
+                                                                                   options.skippedDirectoryNames);
                 const bool overflow = cap && static_cast<int>(walked.size()) > *cap;
-                if (overflow) walked.resize(static_cast<std::size_t>(*cap));
-
                 auto index = FileScanner().indexScope(context, scope, options);
-                EXPECT_EQ(index.files, walked);
+                expectSharedCut(index.files, walked, cap);
                 EXPECT_EQ(index.limitReached, overflow);
             }
         }
@@ -175,13 +274,10 @@ TEST_F(FileScannerTest, ParallelIndexMatchesOneWalkOfADeepChainAndAWideLevel) {
             FileScanOptions options;
             options.maximumFilesPerRoot = cap;
             context.maximumTraversalDepth = depth;
-            auto walked = FileSystemUtilities::recursivelyEnumerateFiles(
-                home / "root", depth, nullptr, cap ? std::optional<std::int64_t>(*cap + 1) : std::nullopt);
+            const auto walked = FileSystemUtilities::recursivelyEnumerateFiles(home / "root", depth, nullptr);
             const bool overflow = cap && static_cast<int>(walked.size()) > *cap;
-            if (overflow) walked.resize(static_cast<std::size_t>(*cap));
-
             const auto index = FileScanner().indexScope(context, scope, options);
-            EXPECT_EQ(index.files, walked);
+            expectSharedCut(index.files, walked, cap);
             EXPECT_EQ(index.limitReached, overflow);
         }
     }
@@ -318,14 +414,13 @@ TEST_F(FileScannerTest, AnalysisBudgetsAndImageNotices) {
 // installer is still found, and a copy of it in the index still makes it an exact duplicate.
 TEST_F(FileScannerTest, DownloadFolderPastTheBudgetIsStillSearched) {
     home.write("Documents/copy.dmg", "installer bytes");
-    home.write("Documents/notes.txt", "notes");
     home.write("Downloads/setup.dmg", "installer bytes");
     home.write("Downloads/other.dmg", "another installer");
     FileScanOptions options;
-    options.maximumTotalFiles = 2;
+    options.maximumTotalFiles = 1; // shared among two roots, the odd file goes to the first
     const auto result = FileScanner().scan(context, selected({"Documents", "Downloads"}), settings, options);
     EXPECT_EQ(messagesOf(result.issues),
-              std::vector<std::string>{"Files scan reached the configured file-indexing budget after 2 file(s)."});
+              std::vector<std::string>{"Files scan reached the configured file-indexing budget after 1 file(s)."});
     std::map<std::string, SafetyClassification> downloads;
     for (const auto& candidate : result.candidates) {
         if (candidate.kind == CandidateKind::download) downloads[candidate.path.value_or("?")] = candidate.safety;
@@ -375,6 +470,39 @@ TEST_F(FileScannerTest, UnreadableRootGivesANoticeAndTheScanGoesOn) {
     ::chmod((home / "Locked").c_str(), 0755);
     EXPECT_EQ(outcome, "Files scan could not read " + (home / "Locked").string() +
                            ".|Grant Full Disk Access or choose a folder you can read.\n~/Documents/big.mov\n");
+}
+
+// A folder below a root that cannot be read holds files the scan never sees: the notices say how
+// many items could not be read, name the first, and that sizes there are not counted.
+TEST_F(FileScannerTest, ItemsBelowARootThatCannotBeReadAreNamedInTheNotices) {
+    const struct {
+        const char* label;
+        mode_t mode;
+        int count;
+        std::string first;
+    } cases[] = {
+        {"a folder that cannot be listed", 0000, 1, "Documents/Private"},
+        {"a folder listed but whose entries cannot be read", 0444, 2, "Documents/Private/b.bin"},
+    };
+    for (const auto& c : cases) {
+        home.write("Documents/a.bin", std::string(3000, 'd'));
+        home.write("Documents/Private/b.bin", std::string(3000, 'd')); // a duplicate of a.bin
+        home.write("Documents/Private/c.bin", std::string(1000, 'c'));
+        ::chmod((home / "Documents").c_str(), 0755);
+        ::chmod((home / "Documents/a.bin").c_str(), 0644);
+        ::chmod((home / "Documents/Private").c_str(), c.mode);
+        const std::string outcome = testing::runUnprivileged(home.path(), [&] {
+            auto result = FileScanner().scan(context, selected({"Documents"}), settings, FileScanOptions::comprehensive());
+            std::ostringstream out;
+            for (const auto& issue : result.issues) out << issue.message << "|" << issue.recovery << "\n";
+            return out.str();
+        });
+        ::chmod((home / "Documents/Private").c_str(), 0755);
+        EXPECT_EQ(outcome, "Files scan could not read " + std::to_string(c.count) + " folder(s) or file(s), the first being " +
+                               (home / c.first).string() +
+                               "; sizes there are not counted.|Grant Full Disk Access so that results cover them too.\n")
+            << c.label;
+    }
 }
 
 TEST_F(FileScannerTest, CancelledScanReturnsWhatItHas) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "StorageMapTestSupport.hpp"
 #include "Support/NestedFolders.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -421,6 +423,43 @@ TEST_F(StorageMapScannerTest, FoldersThatCannotBeListedKeepTheirOwnSize) {
     ASSERT_NE(locked, nullptr);
     EXPECT_TRUE(locked->children.empty());
     EXPECT_EQ(locked->sizeBytes, allocatedOf(root / "locked"));
+}
+
+// The map of a tree holding a folder it may not read says so: the notice counts and names it, and
+// that folder and every folder above it are marked as not fully read (their sizes are lower bounds).
+TEST_F(StorageMapScannerTest, AFolderThatCannotBeReadIsMarkedAndNoticed) {
+    const fs::path root = temp / "root";
+    allocateFile(root / "open/inside.bin", 1 << 16);
+    allocateFile(root / "locked/secret.bin", 3 << 20);
+    for (const auto* folder : {"", "open"}) fs::permissions(root / folder, fs::perms::owner_all | fs::perms::group_read |
+                                                                            fs::perms::group_exec | fs::perms::others_read |
+                                                                            fs::perms::others_exec);
+    fs::permissions(root / "open/inside.bin", fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(root / "locked", fs::perms::none);
+    const std::string outcome = testing::runUnprivileged(temp.path(), [&] {
+        const auto result = StorageMapScanner(2).scan(context(), root);
+        std::ostringstream out;
+        for (const auto& issue : result.issues) out << issue.message << "|" << issue.recovery << "\n";
+        for (const auto& candidate : result.candidates) {
+            const auto read = candidate.metadata.find("fullyRead");
+            out << candidate.displayName << "=" << (read == candidate.metadata.end() ? "read" : read->second) << "\n";
+        }
+        return out.str();
+    });
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    EXPECT_EQ(outcome, "Storage Map could not read 1 folder(s) or file(s), the first being " + (root / "locked").string() +
+                           "; sizes there are not counted.|Grant Full Disk Access so that results cover them too.\n"
+                           "root=false\nopen=read\ninside.bin=read\nlocked=false\n");
+
+    // Everything readable: no notice and no mark.
+    const auto readable = StorageMapScanner(2).scan(context(), root);
+    EXPECT_TRUE(readable.issues.empty());
+    for (const auto& candidate : readable.candidates) EXPECT_EQ(candidate.metadata.count("fullyRead"), 0U) << candidate.displayName;
+    StorageNode node;
+    node.fullyRead = false;
+    EXPECT_EQ(nlohmann::json(node).at("fullyRead"), false);
+    EXPECT_EQ(nlohmann::json(node).get<StorageNode>(), node);
+    EXPECT_FALSE(nlohmann::json(StorageNode{}).contains("fullyRead"));
 }
 
 TEST(StorageMapPreview, RootFirstThenTheLargestByPathWithBlockedSystemNodes) {

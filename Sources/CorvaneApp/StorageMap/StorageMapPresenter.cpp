@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string_view>
 
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
@@ -179,6 +181,11 @@ StorageMapFolderPresentation StorageMapPresenter::folder(const StorageNode& node
         storageMapSunburst(graphic, node, dark, sizes);
     }
 
+    // Folders that could not be read all through: their sizes count only what could be.
+    std::set<std::string_view> partlyRead;
+    for (const auto& child : node.children) {
+        if (!child.fullyRead) partlyRead.insert(child.path);
+    }
     for (const auto& tile : storageMapListOrder(tiles)) {
         StorageMapListRow row;
         row.path = tile.path;
@@ -193,6 +200,10 @@ StorageMapFolderPresentation StorageMapPresenter::folder(const StorageNode& node
         row.fraction = tile.fraction;
         row.accessibilityLabel = tile.displayName + ", " + storageMapKindWord(tile.isDirectory) + ", " + row.sizeText +
                                  ", " + percent + " percent";
+        if (!tile.isAggregate && partlyRead.count(tile.path) > 0) {
+            row.detail += " \u00b7 Not fully read";
+            row.accessibilityLabel += ", not fully read: its size counts only what could be read";
+        }
         result.rows.push_back(std::move(row));
     }
 

@@ -233,10 +233,12 @@ AppUpdateInstallResult AppUpdateInstaller::install(const AppUpdateInstallRequest
         fs::permissions(stagingFolder, fs::perms::owner_all, ignored);
         AppUpdateUnpackLimits limits;
         limits.maximumWrittenBytes = maximumPackageBytes_ > INT64_MAX / 4 ? INT64_MAX : 4 * maximumPackageBytes_;
-        if (!AppUpdateInstallerOperations::unpackZip(package, stagingFolder, limits)) {
+        if (const auto unpacked = AppUpdateInstallerOperations::unpackZip(package, stagingFolder, limits); !unpacked) {
             cleanUp();
-            pass.report(Phase::failed, 1, "Could not unpack the update archive.");
-            return pass.end(Outcome::failed, "Could not unpack the update archive.");
+            // The reason goes with the refusal, so the sheet's banner says what was wrong with the package.
+            const std::string message = "Could not unpack the update archive. " + unpacked.refusal;
+            pass.report(Phase::failed, 1, message);
+            return pass.end(Outcome::failed, message);
         }
         searchFolder = stagingFolder;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "CorvaneCore/Apps/AppBundleFiles.hpp"
 #include "CorvaneCore/Apps/AppUninstallPlan.hpp"
 #include "CorvaneCore/Apps/AppUpdateToolText.hpp"
+#include "CorvaneCore/Apps/ZipCentralDirectory.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
@@ -62,6 +65,12 @@ bool updateOperationsSplitEntryName(std::string_view name, std::vector<std::stri
         start = end + 1;
     }
     return !components.empty();
+}
+
+// Folders are named with a trailing "/" in a zip; the reader may or may not keep it.
+std::string updateOperationsWithoutTrailingSlash(std::string name) {
+    if (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
 }
 
 // The folders of an extraction, opened one component at a time below the root without following
@@ -196,75 +205,143 @@ std::optional<fs::path> AppUpdateInstallerOperations::findAppBundle(const fs::pa
 
 // ---------------------------------------------------------------- zip
 
-bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const fs::path& into,
-                                             const AppUpdateUnpackLimits& limits) {
+AppUpdateUnpackResult AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const fs::path& into,
+                                                              const AppUpdateUnpackLimits& limits) {
+    const auto refused = [](std::string reason) { return AppUpdateUnpackResult{std::move(reason)}; };
+    const auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
     std::error_code ignored;
+    const fs::path place = NoFollow::fullyResolvedPath(FileSystemUtilities::standardizedPath(fs::absolute(into, ignored)));
+    const std::string destinationName = place.filename().string();
+    if (destinationName.empty() || destinationName == "." || destinationName == "..") {
+        return refused("The destination " + into.string() + " is not a folder that can be unpacked into.");
+    }
     int error = 0;
-    const UniqueFileDescriptor root = NoFollow::openFolderWithoutLinks(
-        NoFollow::fullyResolvedPath(FileSystemUtilities::standardizedPath(fs::absolute(into, ignored))), error);
+    const UniqueFileDescriptor parent = NoFollow::openFolderWithoutLinks(place.parent_path(), error);
+    if (!parent.valid()) return refused("The folder " + place.parent_path().string() + " cannot be opened: " + std::strerror(error) + ".");
+    const bool destinationExisted = NoFollow::entryExists(parent.get(), destinationName);
+    if (destinationExisted && !NoFollow::openChildFolder(parent.get(), destinationName, error).valid()) {
+        return refused("The destination " + into.string() + " is not a folder: " + std::strerror(error) + ".");
+    }
     const UniqueFileDescriptor file(::open(archivePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!root.valid() || !file.valid()) return false;
+    if (!file.valid()) return refused(std::string("The archive cannot be opened: ") + std::strerror(errno) + ".");
+
+    // The central directory first: an archive whose two listings of its entries disagree, or
+    // that is cut short, is refused before anything is written.
+    const auto directory = readZipCentralDirectory(file.get(), limits.maximumEntries);
+    if (!directory.sound()) return refused(directory.problem);
+    std::map<std::string, std::int64_t> listed; // the directory's names not yet met, by count
+    for (const auto& entry : directory.entries) ++listed[updateOperationsWithoutTrailingSlash(entry.name)];
+
+    // Everything is written into a private folder beside the destination and moved into place
+    // only once every entry passed; any refusal removes that folder, so nothing stays behind.
+    const std::string privateName = "." + destinationName + ".unpacking-" + makeUUID();
+    if (::mkdirat(parent.get(), privateName.c_str(), 0700) != 0) {
+        return refused("A private folder beside " + into.string() + " cannot be made: " + std::strerror(errno) + ".");
+    }
+    const UniqueFileDescriptor staging = NoFollow::openChildFolder(parent.get(), privateName, error);
+    const auto refusedAfterCleanUp = [&](std::string reason) {
+        NoFollow::removeEntry(parent.get(), privateName);
+        return refused(std::move(reason));
+    };
+    if (!staging.valid()) return refusedAfterCleanUp("A private folder beside " + into.string() + " cannot be opened.");
+
     // Member names (and link targets) are read as UTF-8 whatever the process locale.
     const Utf8NamesLocaleScope utf8Names;
     std::unique_ptr<archive, UpdateOperationsReaderDeleter> reader(archiveApi().read_new());
-    if (!reader) return false;
-    archiveApi().read_support_format_zip(reader.get());
-    if (archiveApi().read_open_fd(reader.get(), file.get(), 65'536) != ARCHIVE_OK) return false;
+    if (!reader) return refusedAfterCleanUp("The archive reader is not available.");
+    const auto readerError = [&] {
+        const char* text = archiveApi().error_string(reader.get());
+        return std::string(text != nullptr && *text != '\0' ? text : "unknown error");
+    };
+    archiveApi().read_support_format_zip_seekable(reader.get());
+    if (archiveApi().read_open_fd(reader.get(), file.get(), 65'536) != ARCHIVE_OK) {
+        return refusedAfterCleanUp("The archive cannot be read: " + readerError() + ".");
+    }
 
-    UpdateUnpackFolders folders(root.get());
+    UpdateUnpackFolders folders(staging.get());
+    std::vector<std::string> topLevel; // in the order they were first written
     std::int64_t entries = 0;
     std::int64_t written = 0;
     std::vector<std::string> components;
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = archiveApi().read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) return true;
-        if (status < ARCHIVE_WARN) return false;
-        if (++entries > limits.maximumEntries) return false;
+        if (status == ARCHIVE_EOF) break;
+        // A warning here is a local header that disagrees with the central directory (sizes,
+        // checksum) or a name that cannot be read: the archive is not sound.
+        if (status != ARCHIVE_OK) return refusedAfterCleanUp("The archive cannot be read whole: " + readerError() + ".");
+        if (++entries > limits.maximumEntries) {
+            return refusedAfterCleanUp("The archive holds more than " + std::to_string(limits.maximumEntries) + " entries.");
+        }
         const char* raw = archiveApi().entry_pathname_utf8(entry);
         if (raw == nullptr) raw = archiveApi().entry_pathname(entry);
-        if (raw == nullptr || !updateOperationsSplitEntryName(raw, components)) return false;
+        if (raw == nullptr) return refusedAfterCleanUp("An entry of the archive has no name.");
+        const std::string name = raw;
+        const auto met = listed.find(updateOperationsWithoutTrailingSlash(name));
+        if (met == listed.end() || met->second == 0) {
+            return refusedAfterCleanUp("The entry " + quoted(name) + " is not listed in the archive's central directory.");
+        }
+        --met->second;
+        if (!updateOperationsSplitEntryName(name, components)) {
+            return refusedAfterCleanUp("The entry " + quoted(name) + " would be written outside the destination folder.");
+        }
         const auto type = archiveApi().entry_filetype(entry);
         if (archiveApi().entry_hardlink(entry) != nullptr || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
-            return false;
+            return refusedAfterCleanUp("The entry " + quoted(name) +
+                                       " is a hard link or a special file; only files, folders and symbolic links are unpacked.");
         }
+        if (std::find(topLevel.begin(), topLevel.end(), components.front()) == topLevel.end()) topLevel.push_back(components.front());
         // Only the plain permission bits: no set-id or sticky bit, and never an owner.
         const mode_t mode = archiveApi().entry_perm(entry) & 0777;
-        const std::string name = components.back();
+        const std::string leaf = components.back();
         components.pop_back();
         const int folder = folders.open(components);
-        if (folder < 0) return false;
+        if (folder < 0) {
+            return refusedAfterCleanUp("The entry " + quoted(name) + " lies below a symbolic link or a file of the archive.");
+        }
+        const auto notWritten = [&](int cause) {
+            return refusedAfterCleanUp("The entry " + quoted(name) +
+                                       (cause == EEXIST ? std::string(" appears twice in the archive.")
+                                                        : " cannot be written: " + std::string(std::strerror(cause)) + "."));
+        };
 
         if (type == AE_IFDIR) {
-            if (::mkdirat(folder, name.c_str(), 0700) != 0 && errno != EEXIST) return false;
-            const UniqueFileDescriptor made = NoFollow::openChildFolder(folder, name, error);
-            if (!made.valid() || ::fchmod(made.get(), mode | S_IRWXU) != 0) return false;
+            if (::mkdirat(folder, leaf.c_str(), 0700) != 0 && errno != EEXIST) return notWritten(errno);
+            const UniqueFileDescriptor made = NoFollow::openChildFolder(folder, leaf, error);
+            if (!made.valid()) return notWritten(error);
+            if (::fchmod(made.get(), mode | S_IRWXU) != 0) return notWritten(errno);
             continue;
         }
         if (type == AE_IFLNK) {
             const char* target = archiveApi().entry_symlink(entry);
-            if (target == nullptr || ::symlinkat(target, folder, name.c_str()) != 0) return false;
+            if (target == nullptr) return refusedAfterCleanUp("The link " + quoted(name) + " has no target.");
+            if (::symlinkat(target, folder, leaf.c_str()) != 0) return notWritten(errno);
             continue;
         }
         const UniqueFileDescriptor out(
-            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode | S_IRUSR | S_IWUSR));
-        if (!out.valid()) return false;
+            ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode | S_IRUSR | S_IWUSR));
+        if (!out.valid()) return notWritten(errno);
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
+        const std::string overBudget =
+            "The archive would write more than " + std::to_string(limits.maximumWrittenBytes) + " bytes.";
         for (;;) {
             const int read = archiveApi().read_data_block(reader.get(), &block, &size, &offset);
             if (read == ARCHIVE_EOF) break;
-            if (read < ARCHIVE_WARN || offset < 0) return false;
+            // A warning here is a checksum that does not match the data.
+            if (read != ARCHIVE_OK || offset < 0) {
+                return refusedAfterCleanUp("The entry " + quoted(name) + " cannot be read whole: " + readerError() + ".");
+            }
             // Holes count as written, so no entry can make a file larger than the budget.
-            if (limits.maximumWrittenBytes > 0 && offset > limits.maximumWrittenBytes) return false;
+            if (limits.maximumWrittenBytes > 0 && offset > limits.maximumWrittenBytes) return refusedAfterCleanUp(overBudget);
             written += static_cast<std::int64_t>(size);
-            if (limits.maximumWrittenBytes > 0 && written > limits.maximumWrittenBytes) return false;
+            if (limits.maximumWrittenBytes > 0 && written > limits.maximumWrittenBytes) return refusedAfterCleanUp(overBudget);
             const char* bytes = static_cast<const char*>(block);
             for (std::size_t done = 0; done < size;) {
                 const ssize_t count = ::pwrite(out.get(), bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
                 if (count < 0 && errno == EINTR) continue;
-                if (count <= 0) return false;
+                if (count <= 0) return notWritten(count < 0 ? errno : ENOSPC);
                 done += static_cast<std::size_t>(count);
             }
         }
@@ -273,6 +350,33 @@ bool AppUpdateInstallerOperations::unpackZip(const fs::path& archivePath, const 
             ::futimens(out.get(), times);
         }
     }
+    if (entries != static_cast<std::int64_t>(directory.entries.size())) {
+        return refusedAfterCleanUp("The archive's central directory lists " + std::to_string(directory.entries.size()) +
+                                   " entries, but " + std::to_string(entries) + " could be read.");
+    }
+
+    // ---- Into place: each top-level item moves without replacing anything; a clash moves back
+    // what had moved, so the destination ends as it was.
+    if (!destinationExisted && ::mkdirat(parent.get(), destinationName.c_str(), 0777) != 0) {
+        return refusedAfterCleanUp("The destination " + into.string() + " cannot be made: " + std::strerror(errno) + ".");
+    }
+    const UniqueFileDescriptor destination = NoFollow::openChildFolder(parent.get(), destinationName, error);
+    std::size_t moved = 0;
+    int clash = destination.valid() ? 0 : error;
+    for (; clash == 0 && moved < topLevel.size(); ++moved) {
+        clash = NoFollow::renameWithoutReplacing(staging.get(), topLevel[moved], destination.get(), topLevel[moved]);
+        if (clash != 0) break;
+    }
+    if (clash != 0) {
+        const std::string what = moved < topLevel.size() ? topLevel[moved] : destinationName;
+        while (moved-- > 0) NoFollow::renameWithoutReplacing(destination.get(), topLevel[moved], staging.get(), topLevel[moved]);
+        if (!destinationExisted) ::unlinkat(parent.get(), destinationName.c_str(), AT_REMOVEDIR);
+        return refusedAfterCleanUp(clash == EEXIST ? quoted(what) + " already exists in " + into.string() + "."
+                                                   : quoted(what) + " cannot be moved into " + into.string() + ": " +
+                                                         std::strerror(clash) + ".");
+    }
+    NoFollow::removeEntry(parent.get(), privateName);
+    return {};
 }
 
 // ---------------------------------------------------------------- install and restore

@@ -11,12 +11,17 @@
 //  * Disk images: "/usr/bin/hdiutil attach -nobrowse -readonly <image>" (120 s) and "detach"
 //    (60 s, then "detach -force"). This platform has no hdiutil: the attach fails and the pass
 //    ends with "Could not mount the update disk image.".
-//  * Zip: libarchive reads the archive; each entry is written below the destination folder, which
-//    is opened once, every folder component opened relative to the one above with O_NOFOLLOW (a
-//    link in the way fails the open) and every file created with O_EXCL|O_NOFOLLOW, so nothing is
+//  * Zip: the central directory is read first and checked against every local header (same
+//    names, no entry running into the next, nothing cut off: Apps/ZipCentralDirectory); libarchive
+//    then reads the entries through that directory, and a warning of its own (sizes or checksums
+//    that disagree) refuses the archive too. Entries are written into a private folder beside the
+//    destination, every folder component opened relative to the one above with O_NOFOLLOW (a link
+//    in the way fails the open) and every file created with O_EXCL|O_NOFOLLOW, so nothing is
 //    written through a link or over an existing entry. Absolute names, ".." components, hard
 //    links and special files are refused; no owner and no set-id or sticky bits are restored; at
-//    most 100,000 entries and a byte budget of written data. Any refusal fails the whole unpack.
+//    most 100,000 entries and a byte budget of written data. Only when every entry passed do the
+//    unpacked items move into the destination (made when missing), none replacing what is there;
+//    any refusal removes the private folder and leaves the destination as it was, and says why.
 //  * Finding the bundle: no link is followed; a folder named "*.app" (any letter case) directly in
 //    the package or one level below; exactly one must be there, and when the installed copy names
 //    its CFBundleIdentifier the new bundle must carry the same one.
@@ -37,6 +42,15 @@
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 namespace corvane {
+
+// How an unpack ended: empty when everything was unpacked and is in place, else the sentence
+// that says why the archive was refused.
+struct AppUpdateUnpackResult {
+    std::string refusal;
+
+    bool unpacked() const { return refusal.empty(); }
+    explicit operator bool() const { return unpacked(); }
+};
 
 struct AppUpdateUnpackLimits {
     std::int64_t maximumEntries = 100'000;
@@ -70,9 +84,9 @@ public:
     // The CFBundleIdentifier of the bundle's Info.plist, read without following links.
     static std::optional<std::string> bundleIdentifier(const std::filesystem::path& bundle);
 
-    // Extracts into the existing folder `into`; false on any refusal or failure (what was written
-    // stays for the caller's clean-up).
-    static bool unpackZip(const std::filesystem::path& archive, const std::filesystem::path& into,
+    // Extracts into the folder `into` (made when missing; its parent must exist); on a refusal
+    // nothing of the archive is left anywhere.
+    static AppUpdateUnpackResult unpackZip(const std::filesystem::path& archive, const std::filesystem::path& into,
                           const AppUpdateUnpackLimits& limits);
 
     // Installs `source` at `destination` by copy-then-swap; true when the new bundle is in place.

@@ -10,6 +10,7 @@
 #include "CorvaneCore/Cleanup/DisposableLocations.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
 namespace corvane {
 
@@ -49,7 +50,7 @@ CleanScanResult CleanScanner::scan(const ScanContext& context, const CorvaneSett
     auto append = [&result](std::vector<ScanCandidate> found) {
         for (auto& candidate : found) result.candidates.push_back(std::move(candidate));
     };
-    append(scanDisposableDirectories(context));
+    append(scanDisposableDirectories(context, &result.issues));
     append(scanIOSBackups(context));
     append(scanDeletedUserRemnants(context));
     append(scanDocumentVersions(context));
@@ -63,7 +64,8 @@ CleanScanResult CleanScanner::scan(const ScanContext& context, const CorvaneSett
     return result;
 }
 
-std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanContext& context) const {
+std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanContext& context,
+                                                                   std::vector<ScanIssue>* issues) const {
     std::vector<ScanCandidate> candidates;
     const auto profile = disposableSizingProfile(context.maximumTraversalDepth);
     const CacheSafetyClassifier classifier;
@@ -81,7 +83,16 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     walk.cancellationToken = context.cancellationToken.get();
     walk.maximumFileCount = profile.fileBudget;
     walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    fsu::UnreadableTally unreadable;
+    walk.unreadable = &unreadable;
     const auto sizes = fsu::directorySizesInParallel(locations, walk);
+    if (issues != nullptr && unreadable.count() > 0) {
+        ScanIssue issue;
+        issue.module = CorvaneModule::clean;
+        issue.message = unreadableItemsMessage("Clean scan", unreadable.count(), unreadable.firstPath());
+        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
+        issues->push_back(std::move(issue));
+    }
     // Here a cache also belongs to a running program that holds a file open below it, whatever
     // the folder's name: the processes' open files are read once, on the first cache that asks.
     std::optional<FoldersInUse> foldersInUse;

@@ -49,7 +49,9 @@ public:
     CleanScanResult scan(const ScanContext& context, const CorvaneSettings& settings) const;
 
     // The finders, in the entry's order.
-    std::vector<ScanCandidate> scanDisposableDirectories(const ScanContext& context) const;
+    // Folders below the locations that could not be read become one notice in `issues` (when given).
+    std::vector<ScanCandidate> scanDisposableDirectories(const ScanContext& context,
+                                                         std::vector<ScanIssue>* issues = nullptr) const;
     std::vector<ScanCandidate> scanIOSBackups(const ScanContext& context) const;
     std::vector<ScanCandidate> scanDeletedUserRemnants(const ScanContext& context) const;
     std::vector<ScanCandidate> scanDocumentVersions(const ScanContext& context) const;

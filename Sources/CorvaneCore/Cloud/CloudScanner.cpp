@@ -11,6 +11,7 @@
 #include "CorvaneCore/Foundation/CloudProviderMetadata.hpp"
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
 namespace corvane {
 
@@ -174,11 +175,16 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
 
     const int depth = std::min(context.maximumTraversalDepth, maximumCloudIndexDepth);
     std::vector<CloudIndexedRoot> indexed;
+    FSU::UnreadableTally unreadable;
+    FSU::WalkOptions walk;
+    walk.maximumDepth = depth;
+    walk.cancellationToken = context.cancellationToken.get();
+    walk.maximumFileCount = maximumCloudFilesForDuplicateCheck + 1;
+    walk.additionalSkippedDirectoryNames = FSU::highVolumeSkippedDirectoryNames();
+    walk.unreadable = &unreadable;
     for (const auto& root : roots) {
         const auto snapshot = CloudProviderMetadataSnapshot::load(root.url);
-        auto files = FSU::recursivelyEnumerateFiles(root.url, depth, context.cancellationToken.get(),
-                                                    maximumCloudFilesForDuplicateCheck + 1,
-                                                    FSU::highVolumeSkippedDirectoryNames());
+        auto files = FSU::recursivelyEnumerateFiles(root.url, walk);
         if (static_cast<std::int64_t>(files.size()) > maximumCloudFilesForDuplicateCheck) {
             files.resize(static_cast<std::size_t>(maximumCloudFilesForDuplicateCheck));
             ScanIssue issue;
@@ -199,6 +205,15 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
         appendLargeFileCandidates(std::move(large), root, snapshotPointer, context, *reader_, result.candidates);
         if (snapshot) appendProviderOnlyCandidates(root, *snapshot, context, result.candidates);
         indexed.push_back({root, std::move(files)});
+    }
+
+    // Folders in the synced roots that could not be read hold files nothing here saw.
+    if (unreadable.count() > 0) {
+        ScanIssue issue;
+        issue.module = CorvaneModule::cloud;
+        issue.message = unreadableItemsMessage("Cloud scan", unreadable.count(), unreadable.firstPath());
+        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
+        result.issues.push_back(std::move(issue));
     }
 
     auto copies = CloudRedundantCopies::candidates(context, indexed, *reader_);

@@ -1,6 +1,7 @@
 // Download findings: installers in the download folders, and installer-like archives there that
 // have an identical copy somewhere in the scanned area. Every other download is left alone.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <set>
@@ -159,8 +160,14 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
     for (const auto& files : folders.listed) {
         for (const auto& file : files) downloadList.push_back(&file);
     }
-    const auto downloads = uniqueFiles(downloadList);
+    auto downloads = uniqueFiles(downloadList);
     std::vector<const FileMetadata*>().swap(downloadList);
+    // Where the finding limit cuts the list, the largest downloads are the ones kept.
+    if (options.maximumDownloadCandidates) {
+        std::stable_sort(downloads.begin(), downloads.end(), [](const FileMetadata* a, const FileMetadata* b) {
+            return a->allocatedSize > b->allocatedSize;
+        });
+    }
 
     // An identical installer or archive anywhere in the scanned area makes a download a duplicate.
     // Only installers and archives are gathered (every name of one path shares its extension), then

@@ -67,8 +67,16 @@ FileCandidateBatch FileScanner::duplicateCandidates(const std::vector<FileMetada
                                                     std::optional<int> limit,
                                                     const FileAnalysisProgressHandler& progressHandler) const {
     FileCandidateBatch batch;
-    const auto groups =
-        smartDuplicateSelectionGroups(files, selectionContext, context.cancellationToken.get(), progressHandler);
+    auto groups = smartDuplicateSelectionGroups(files, selectionContext, context.cancellationToken.get(), progressHandler);
+    // Where the finding limit cuts the list, the copies that free the most space are the ones kept:
+    // groups by the size of one copy, largest first (then by hash, so the order is the same on every run).
+    const auto copyBytes = [](const DuplicateSmartSelectionGroup& group) {
+        return group.decisions.empty() ? std::int64_t{0} : group.decisions.front().file.allocatedSize;
+    };
+    std::sort(groups.begin(), groups.end(), [&](const DuplicateSmartSelectionGroup& a, const DuplicateSmartSelectionGroup& b) {
+        if (copyBytes(a) != copyBytes(b)) return copyBytes(a) > copyBytes(b);
+        return a.duplicateHash < b.duplicateHash;
+    });
     for (const auto& group : groups) {
         const auto keeper = group.recommendedKeep();
         if (!keeper) continue;

@@ -52,6 +52,9 @@ bool rootsNest(const FileScanScope& scope) {
 
 
 
+// Deep Scan widens every budget but its own: at Deep the step that helps is a narrower folder.
+bool deepScanWouldHelp(const FileScanOptions& options) { return !(options == FileScanOptions::vellScanDeep()); }
+
 } // namespace
 
 // ------------------------------------------------------------------ indexing
@@ -61,27 +64,18 @@ FileScanner::Index FileScanner::indexScope(const ScanContext& context, const Fil
                                            const std::function<void(int, const std::string&)>& progress) const {
     Index index;
     if (scope.roots.empty()) return index;
-    auto walked = walkScopeInParallel(context, scope, options, progress);
+    FileSystemUtilities::UnreadableTally unreadable;
+    auto walked = walkScopeInParallel(context, scope, options, progress, &unreadable, &index.limitReached);
+    index.unreadableCount = unreadable.count();
+    index.firstUnreadablePath = unreadable.firstPath();
 
-    std::int64_t indexed = 0;
     std::size_t reserve = 0;
     for (const auto& files : walked) reserve += files.size();
     // One root's files become the index as they are; several are moved into one vector.
     if (walked.size() > 1) index.files.reserve(reserve);
     index.rootOfFile.reserve(reserve);
     for (std::size_t i = 0; i < scope.roots.size(); ++i) {
-        bool exhausted = false;
-        const auto cap = fileScanRootCap(options, indexed, exhausted);
-        if (exhausted) {
-            index.limitReached = true;
-            break;
-        }
         auto& files = walked[i];
-        if (cap && static_cast<std::int64_t>(files.size()) > *cap) {
-            index.limitReached = true;
-            files.resize(static_cast<std::size_t>(*cap));
-        }
-        indexed += static_cast<std::int64_t>(files.size());
         index.rootOfFile.insert(index.rootOfFile.end(), files.size(), i);
         if (walked.size() == 1) {
             index.files.swap(files);
@@ -171,6 +165,11 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
 
     FileScanResult result;
     result.issues = unreadableScopeIssues(scope, index, context.homeLayout.kind());
+    // Folders below the roots that could not be read hold files the findings and sizes miss.
+    if (index.unreadableCount > 0) {
+        result.issues.push_back(filesIssue(unreadableItemsMessage("Files scan", index.unreadableCount, index.firstUnreadablePath),
+                                           unreadableItemsRecovery(context.homeLayout.kind())));
+    }
     for (auto& issue : coverageLimitIssues(fileCount, index.limitReached, static_cast<int>(duplicateFiles.size()),
                                            static_cast<int>(imageFiles.size()), imageCandidateCount, options)) {
         result.issues.push_back(std::move(issue));
@@ -182,7 +181,7 @@ FileScanResult FileScanner::scan(const ScanContext& context, const FileScanScope
     std::vector<ScanCandidate> candidates;
     auto append = [&](FileCandidateBatch batch, const char* title, std::optional<int> limit) {
         for (auto& candidate : batch.candidates) candidates.push_back(std::move(candidate));
-        if (limit && batch.limitReached) result.issues.push_back(candidateSurfaceLimitIssue(title, *limit));
+        if (limit && batch.limitReached) result.issues.push_back(candidateSurfaceLimitIssue(title, *limit, options));
     };
     auto count = [&] { return static_cast<int>(candidates.size()); };
 
@@ -403,10 +402,13 @@ std::vector<ScanCandidate> FileScanner::deduplicated(const std::vector<ScanCandi
     });
 }
 
-ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int limit) {
+ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int limit, const FileScanOptions& options) {
     return filesIssue(title + " results were limited to " + std::to_string(limit) + " surfaced item(s).",
-                      "Corvane grouped the remaining matches to avoid flooding review and memory. Run a selected-folder "
-                      "review or Deep Scan with a narrower folder when you need to inspect every matching file.");
+                      deepScanWouldHelp(options)
+                          ? "Corvane grouped the remaining matches to avoid flooding review and memory. Run a selected-folder "
+                            "review or Deep Scan with a narrower folder when you need to inspect every matching file."
+                          : "Corvane kept the largest matches to avoid flooding review and memory. Run a selected-folder "
+                            "review of a narrower folder when you need to inspect every matching file.");
 }
 
 std::vector<ScanIssue> FileScanner::unreadableScopeIssues(const FileScanScope& scope, const Index& index,
@@ -437,27 +439,33 @@ std::vector<ScanIssue> FileScanner::coverageLimitIssues(int indexedFileCount, bo
                                                         int duplicateAnalysisFileCount, int similarImageAnalysisFileCount,
                                                         int similarImageCandidateFileCount, const FileScanOptions& options) {
     std::vector<ScanIssue> issues;
+    // Below Deep, Deep Scan is the step that helps; at Deep only a narrower folder does.
+    const bool deeper = deepScanWouldHelp(options);
     if (indexingLimitReached) {
         issues.push_back(filesIssue(
             "Files scan reached the configured file-indexing budget after " + std::to_string(indexedFileCount) + " file(s).",
-            "Results are scoped to the indexed portion. Run Deep Scan or choose a narrower folder to inspect remaining "
-            "files. Current file budget: " + options.fileBudgetDescription() + "."));
+            std::string("Results are scoped to the indexed portion. ") +
+                (deeper ? "Run Deep Scan or choose a narrower folder to inspect remaining files."
+                        : "Choose a narrower folder to inspect remaining files.") +
+                " Current file budget: " + options.fileBudgetDescription() + "."));
     }
     if (options.maximumDuplicateAnalysisFiles && *options.maximumDuplicateAnalysisFiles > 0 &&
         duplicateAnalysisFileCount < indexedFileCount) {
         issues.push_back(filesIssue("Duplicate analysis was limited to " + std::to_string(duplicateAnalysisFileCount) +
                                         " of " + std::to_string(indexedFileCount) + " indexed file(s).",
-                                    "Run Deep Scan or a selected-folder duplicate review when you need duplicate detection "
-                                    "beyond the " + std::to_string(*options.maximumDuplicateAnalysisFiles) +
-                                        "-file analysis budget."));
+                                    std::string(deeper ? "Run Deep Scan or a selected-folder duplicate review"
+                                                       : "Run a selected-folder duplicate review of a narrower folder") +
+                                        " when you need duplicate detection beyond the " +
+                                        std::to_string(*options.maximumDuplicateAnalysisFiles) + "-file analysis budget."));
     }
     if (options.maximumSimilarImageAnalysisFiles && *options.maximumSimilarImageAnalysisFiles > 0 &&
         similarImageAnalysisFileCount < similarImageCandidateFileCount) {
         issues.push_back(filesIssue("Similar-image analysis was limited to " + std::to_string(similarImageAnalysisFileCount) +
                                         " of " + std::to_string(similarImageCandidateFileCount) + " image file(s).",
-                                    "Run Deep Scan or scan a narrower photo folder when you need broader similar-image "
-                                    "matching beyond the " + std::to_string(*options.maximumSimilarImageAnalysisFiles) +
-                                        "-image budget."));
+                                    std::string(deeper ? "Run Deep Scan or scan a narrower photo folder"
+                                                       : "Scan a narrower photo folder") +
+                                        " when you need broader similar-image matching beyond the " +
+                                        std::to_string(*options.maximumSimilarImageAnalysisFiles) + "-image budget."));
     }
     return issues;
 }

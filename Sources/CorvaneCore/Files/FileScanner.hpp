@@ -142,7 +142,9 @@ public:
                                                           const std::set<std::string>* preferredExtensions = nullptr);
     // The first finding of each kind and path (display name without a path); order kept.
     static std::vector<ScanCandidate> deduplicated(const std::vector<ScanCandidate>& candidates);
-    static ScanIssue candidateSurfaceLimitIssue(const std::string& title, int limit);
+    // The recovery names a step that would help with these options: Deep Scan below Deep, a
+    // narrower folder at Deep.
+    static ScanIssue candidateSurfaceLimitIssue(const std::string& title, int limit, const FileScanOptions& options);
     struct Index;
     // A notice for each root that exists as a folder, produced no file and cannot be listed.
     static std::vector<ScanIssue> unreadableScopeIssues(const FileScanScope& scope, const Index& index,
@@ -159,6 +161,9 @@ public:
         std::vector<FileMetadata> files;
         std::vector<std::size_t> rootOfFile;
         bool limitReached = false;
+        // Folders and files below the roots that could not be read, and the first of them.
+        std::int64_t unreadableCount = 0;
+        std::string firstUnreadablePath;
     };
     Index indexScope(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,
                      const std::function<void(int, const std::string&)>& progress = {}) const;

@@ -30,6 +30,33 @@ std::optional<std::int64_t> walkLimit(const FileScanOptions& options) {
     return std::nullopt;
 }
 
+// Splits `budget` among parts with the given demands so that no part can starve the others: each
+// gets its fair share or its whole demand when that is smaller, and what one part leaves goes to
+// those that need more. Shares are whole files; the odd ones go to the earlier parts.
+std::vector<std::int64_t> fairShares(const std::vector<std::int64_t>& demands, std::int64_t budget) {
+    std::vector<std::int64_t> shares(demands.size(), 0);
+    std::vector<std::size_t> needing;
+    for (std::size_t i = 0; i < demands.size(); ++i) {
+        if (demands[i] > 0) needing.push_back(i);
+    }
+    while (budget > 0 && !needing.empty()) {
+        const auto share = budget / static_cast<std::int64_t>(needing.size());
+        if (share == 0) {
+            for (std::size_t k = 0; k < needing.size() && budget > 0; ++k, --budget) ++shares[needing[k]];
+            break;
+        }
+        std::vector<std::size_t> still;
+        for (const std::size_t i : needing) {
+            const auto given = std::min(share, demands[i] - shares[i]);
+            shares[i] += given;
+            budget -= given;
+            if (shares[i] < demands[i]) still.push_back(i);
+        }
+        needing.swap(still);
+    }
+    return shares;
+}
+
 // One folder of a root's walk, listed by one worker, or a root that is not a folder (or sits
 // past the depth limit), walked whole as the serial walk walks it.
 struct FolderUnit {
@@ -42,6 +69,12 @@ struct FolderUnit {
     FileSystemUtilities::WalkLevel level;
     std::vector<FolderUnit*> children; // one per level.folders entry, in order
     bool done = false; // guarded by the indexer's mutex
+
+    // Set once the walk is over: the files below this unit, and how many of its own files the
+    // budgets keep (the first ones, in listing order).
+    std::int64_t considered = 0; // own files within the root's first files in walk order (listingBound)
+    std::int64_t filesBelow = 0; // considered files at and below this unit
+    std::int64_t quota = 0;
 };
 
 // Paths longer than this are not handed to other threads: their sub-folders are walked in place
@@ -53,28 +86,40 @@ constexpr std::size_t kLongestHandedPath = 1024;
 // with one huge folder, a deep chain), every thread has a folder to list until the walk ends.
 // Each folder's files and sub-folders stay in listing order and the levels are joined back depth
 // first, which gives exactly the serial walk's files. The calling thread sleeps until a folder is
-// listed, then stops roots whose files could no longer be kept under the budgets and reports.
+// listed, then reports and stops a root once it has listed several times what it could keep.
+//
+// Budgets are spent so that no part of the scope starves the others: the total is shared among
+// the roots, each root's share among the folders directly inside it and its own files, and so on
+// down, each part getting its fair share or what it holds when that is less, and what one part
+// leaves going to those that hold more. A folder of 200,000 files thus takes what the others leave,
+// not the whole budget.
 // The scan's own token reaches every listing directly: a paused scan blocks the workers where
 // they are, a cancelled one ends their listings.
 class ParallelIndexer {
 public:
-    ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options, bool compact)
+    ParallelIndexer(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options, bool compact,
+                    FileSystemUtilities::UnreadableTally* unreadable = nullptr)
         : context_(context), scope_(scope), options_(options), limit_(walkLimit(options)), compact_(compact),
+          unreadable_(unreadable),
+          listingBound_(limit_ ? std::optional<std::int64_t>(kListedPerKept * (*limit_ - 1)) : std::nullopt),
           rootStopped_(scope.roots.size()),
           rootListed_(scope.roots.size(), 0), rootUnits_(scope.roots.size(), nullptr) {
         if (context.cancellationToken && context.cancellationToken->isCancelled()) return;
         for (std::size_t root = 0; root < scope.roots.size(); ++root) addRoot(root);
     }
 
-    std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress) {
+    // Per root, the files the budgets keep; `limitReached` tells whether they cut any root.
+    std::vector<std::vector<FileMetadata>> run(const std::function<void(int, const std::string&)>& progress,
+                                               bool& limitReached) {
         std::vector<std::vector<FileMetadata>> files(scope_.roots.size());
+        limitReached = false;
         if (units_.empty()) return files;
         walk(progress);
+        const auto kept = allot(limitReached);
         for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
             auto& own = files[root];
-            own.reserve(listedCount(root)); // each level's files are freed as they move here
-            join(rootUnits_[root], [&] { return limit_ && static_cast<std::int64_t>(own.size()) >= *limit_; },
-                 [](const FolderUnit&) {},
+            own.reserve(static_cast<std::size_t>(kept[root])); // each level's files are freed as they move here
+            join(rootUnits_[root], [](const FolderUnit&) {},
                  [&](FolderUnit& unit, std::size_t file) {
                      own.push_back(std::move(unit.level.files[file]));
                      if (!unit.level.nameEnds.empty()) own.back().url = std::filesystem::path(deferredPath(unit, file));
@@ -98,15 +143,12 @@ public:
             folderTextBytes += folderText(unit).size();
         }
         index.reserve(files, nameBytes, units_.size(), folderTextBytes);
-        std::int64_t indexed = 0;
+        bool limitReached = false;
+        allot(limitReached);
         for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
-            bool exhausted = false;
-            const auto cap = fileScanRootCap(options_, indexed, exhausted);
-            if (exhausted) break;
             const std::size_t first = index.size();
             std::vector<std::uint32_t> folders; // of the units being joined, innermost last
             join(rootUnits_[root],
-                 [&] { return cap && static_cast<std::int64_t>(index.size() - first) >= *cap; },
                  [&](const FolderUnit& unit) {
                      const auto parent = folders.empty() ? CompactFileIndex::kNoFolder : folders.back();
                      folders.push_back(index.addFolder(parent, folderText(unit)));
@@ -118,7 +160,6 @@ public:
                                    listed.logicalSize, listed.allocatedSize);
                  },
                  [&] { folders.pop_back(); });
-            indexed += static_cast<std::int64_t>(index.size() - first);
             rootOfFile.insert(rootOfFile.end(), index.size() - first, static_cast<std::uint32_t>(root));
         }
         return index;
@@ -203,6 +244,7 @@ private:
             walk.stopRequested = stop;
             walk.maximumFileCount = limit_;
             walk.additionalSkippedDirectoryNames = options_.skippedDirectoryNames;
+            walk.unreadable = unreadable_;
             unit.level.files = FileSystemUtilities::recursivelyEnumerateFiles(unit.path, walk);
             if (compact_) {
                 // Its files' names are their whole paths (the unit's folder text is empty).
@@ -223,7 +265,12 @@ private:
         listing.handBackFolders = unit.path.size() <= kLongestHandedPath;
         listing.compact = compact_;
         listing.deferPaths = !compact_;
+        listing.unreadable = unreadable_;
         FileSystemUtilities::listWalkLevel(unit.path, unit.depth, listing, unit.level);
+        // A root that cannot be read has a notice of its own; a folder below one is noted here.
+        if (unit.level.unreadable && unreadable_ != nullptr && rootUnits_[unit.root] != &unit) {
+            unreadable_->note(std::string_view(unit.path).substr(0, unit.path.size() - 1));
+        }
     }
 
     // Called with the mutex held: the unit's sub-folders become units, first ones first in line
@@ -268,11 +315,11 @@ private:
         }
     }
 
-    // Visits a root's files in walk order: each folder's files with its sub-folders' files spliced
-    // in where the listing met them, until `full()`. `enter` and `leave` bracket each folder's
-    // visit; a folder's listing is freed once it is left.
-    template <typename Full, typename Enter, typename Take, typename Leave>
-    void join(FolderUnit* rootUnit, Full full, Enter enter, Take take, Leave leave) {
+    // Visits the files a root keeps in walk order: each folder's first `quota` files with its
+    // sub-folders' files spliced in where the listing met them. `enter` and `leave` bracket each
+    // folder's visit; a folder's listing is freed once it is left.
+    template <typename Enter, typename Take, typename Leave>
+    void join(FolderUnit* rootUnit, Enter enter, Take take, Leave leave) {
         if (rootUnit == nullptr) return;
         struct Step {
             FolderUnit* unit;
@@ -282,10 +329,10 @@ private:
         std::vector<Step> stack{{rootUnit}};
         enter(*rootUnit);
         const auto takeUpTo = [&](Step& step, std::size_t upTo) {
-            upTo = std::min(upTo, step.unit->level.fileCount());
-            for (; step.nextFile < upTo && !full(); ++step.nextFile) take(*step.unit, step.nextFile);
+            upTo = std::min({upTo, step.unit->level.fileCount(), static_cast<std::size_t>(std::max<std::int64_t>(step.unit->quota, 0))});
+            for (; step.nextFile < upTo; ++step.nextFile) take(*step.unit, step.nextFile);
         };
-        while (!stack.empty() && !full()) {
+        while (!stack.empty()) {
             Step& step = stack.back();
             const auto& folders = step.unit->level.folders;
             if (step.nextChild < step.unit->children.size()) {
@@ -299,6 +346,100 @@ private:
             step.unit->level = FileSystemUtilities::WalkLevel();
             stack.pop_back();
             leave();
+        }
+    }
+
+    // After the walk: sets every unit's files below and quota, and gives each root's kept count.
+    // The total is shared fairly among the roots (each at most its per-root cap), then each root's
+    // share down its folders (fairShares at every level: a folder's own files are one part, each
+    // sub-folder another).
+    std::vector<std::int64_t> allot(bool& limitReached) {
+        const std::size_t roots = scope_.roots.size();
+        std::vector<std::int64_t> demands(roots, 0);
+        std::vector<std::int64_t> listed(roots, 0);
+        for (std::size_t root = 0; root < roots; ++root) {
+            listed[root] = considerPrefix(rootUnits_[root], listingBound_);
+            demands[root] = countBelow(rootUnits_[root]);
+            if (options_.maximumFilesPerRoot) demands[root] = std::min<std::int64_t>(demands[root], std::max(*options_.maximumFilesPerRoot, 0));
+        }
+        std::vector<std::int64_t> kept = demands;
+        if (options_.maximumTotalFiles) kept = fairShares(demands, std::max<std::int64_t>(*options_.maximumTotalFiles, 0));
+        limitReached = false;
+        for (std::size_t root = 0; root < roots; ++root) {
+            FolderUnit* unit = rootUnits_[root];
+            if (unit == nullptr) continue;
+            if (listed[root] > kept[root]) limitReached = true;
+            shareDown(*unit, kept[root]);
+        }
+        return kept;
+    }
+
+    // Sets each unit's `considered`: its own files among the root's first `bound` files in walk
+    // order (every file without a bound). A root stops listing only past that point, so what is
+    // considered never depends on the threads' timing. Returns how many files the root listed in
+    // walk order, one more than the bound when it has more.
+    static std::int64_t considerPrefix(FolderUnit* rootUnit, std::optional<std::int64_t> bound) {
+        if (rootUnit == nullptr) return 0;
+        struct Step {
+            FolderUnit* unit;
+            std::size_t nextChild = 0;
+        };
+        std::int64_t taken = 0;
+        bool more = false;
+        std::vector<Step> stack{{rootUnit}};
+        while (!stack.empty()) {
+            Step& step = stack.back();
+            FolderUnit& unit = *step.unit;
+            const auto& folders = unit.level.folders;
+            const std::size_t upTo = std::min(step.nextChild < unit.children.size() ? folders[step.nextChild].filesBefore
+                                                                                   : unit.level.fileCount(),
+                                              unit.level.fileCount());
+            const auto available = static_cast<std::int64_t>(upTo) - unit.considered;
+            const auto take = bound ? std::min(available, *bound - taken) : available;
+            unit.considered += take;
+            taken += take;
+            if (take < available) {
+                more = true;
+                break;
+            }
+            if (step.nextChild < unit.children.size()) {
+                stack.push_back(Step{unit.children[step.nextChild++]});
+                continue;
+            }
+            stack.pop_back();
+        }
+        return taken + (more ? 1 : 0);
+    }
+
+    // The considered files below each unit of a root's walk, children before parents, as a loop.
+    static std::int64_t countBelow(FolderUnit* rootUnit) {
+        if (rootUnit == nullptr) return 0;
+        std::vector<std::pair<FolderUnit*, std::size_t>> stack{{rootUnit, 0}};
+        while (!stack.empty()) {
+            auto& [unit, next] = stack.back();
+            if (next < unit->children.size()) {
+                stack.emplace_back(unit->children[next++], 0);
+                continue;
+            }
+            unit->filesBelow = unit->considered;
+            for (const FolderUnit* child : unit->children) unit->filesBelow += child->filesBelow;
+            stack.pop_back();
+        }
+        return rootUnit->filesBelow;
+    }
+
+    // Shares `budget` down from a unit: its own files are one part, each sub-folder another.
+    static void shareDown(FolderUnit& top, std::int64_t budget) {
+        std::vector<std::pair<FolderUnit*, std::int64_t>> pending{{&top, budget}};
+        std::vector<std::int64_t> demands;
+        while (!pending.empty()) {
+            auto [unit, share] = pending.back();
+            pending.pop_back();
+            demands.assign(1, unit->considered);
+            for (const FolderUnit* child : unit->children) demands.push_back(child->filesBelow);
+            const auto shares = share >= unit->filesBelow ? demands : fairShares(demands, share);
+            unit->quota = shares[0];
+            for (std::size_t i = 0; i < unit->children.size(); ++i) pending.emplace_back(unit->children[i], shares[i + 1]);
         }
     }
 
@@ -320,7 +461,7 @@ private:
             if (cap && count > *cap) return count;
             const auto& folders = step.unit->level.folders;
             const std::size_t upTo = step.nextChild < step.unit->children.size() ? folders[step.nextChild].filesBefore
-                                                                                  : step.unit->level.files.size();
+                                                                                  : step.unit->level.fileCount();
             count += static_cast<std::int64_t>(upTo - step.counted);
             step.counted = upTo;
             if (step.nextChild < step.unit->children.size()) {
@@ -334,34 +475,20 @@ private:
         return count;
     }
 
-    // Called with the mutex held. Files the roots would keep if walked in turn, from what is listed
-    // so far. Where every earlier root is listed, a root whose files can no longer be kept, and
-    // every root after the total budget, is stopped.
+    // Called with the mutex held. Files the roots would keep from what is listed so far (an
+    // estimate for progress). A root whose first files in walk order, all listed, pass the
+    // listing bound is stopped: the shares only ever read those.
     std::int64_t indexedEstimate() {
         std::int64_t indexed = 0;
-        bool earlierComplete = true;
         for (std::size_t root = 0; root < scope_.roots.size(); ++root) {
-            bool exhausted = false;
-            const auto cap = fileScanRootCap(options_, indexed, exhausted);
-            if (exhausted) {
-                if (earlierComplete) {
-                    for (std::size_t later = root; later < scope_.roots.size(); ++later) rootStopped_[later] = true;
-                }
-                return indexed;
-            }
-            // A root stopped here keeps exactly its cap, so the roots after it still know theirs.
-            if (limit_ && earlierComplete && !rootStopped_[root]) {
+            const std::int64_t listed = rootListed_[root];
+            if (listingBound_ && listed > *listingBound_ && !rootStopped_[root] && rootUnits_[root] != nullptr) {
                 bool complete = false;
-                const std::int64_t prefix = listedPrefix(rootUnits_[root], cap, complete);
-                if (!complete && cap && prefix > *cap) {
-                    rootStopped_[root] = true;
-                } else if (!complete) {
-                    earlierComplete = false;
-                }
+                if (listedPrefix(rootUnits_[root], listingBound_, complete) > *listingBound_ && !complete) rootStopped_[root] = true;
             }
-            const std::int64_t rootCount = rootListed_[root];
-            indexed += cap ? std::min(rootCount, *cap) : rootCount;
+            indexed += options_.maximumFilesPerRoot ? std::min<std::int64_t>(listed, *options_.maximumFilesPerRoot) : listed;
         }
+        if (options_.maximumTotalFiles) indexed = std::min<std::int64_t>(indexed, *options_.maximumTotalFiles);
         return indexed;
     }
 
@@ -389,7 +516,12 @@ private:
     const FileScanScope& scope_;
     const FileScanOptions& options_;
     const std::optional<std::int64_t> limit_;
+    // The shares read a root's first files in walk order, this many times the most files one root
+    // may keep: enough to reach past one huge folder, bounded for a huge home.
+    static constexpr std::int64_t kListedPerKept = 4;
     const bool compact_;
+    FileSystemUtilities::UnreadableTally* unreadable_;
+    const std::optional<std::int64_t> listingBound_;
     std::deque<std::atomic<bool>> rootStopped_;
     std::vector<std::int64_t> rootListed_;    // guarded by mutex_
     std::vector<FolderUnit*> rootUnits_;
@@ -419,27 +551,17 @@ bool compactRootsNest(const FileScanScope& scope) {
 
 } // namespace
 
-std::optional<std::int64_t> fileScanRootCap(const FileScanOptions& options, std::int64_t indexedSoFar, bool& exhausted) {
-    exhausted = false;
-    std::optional<std::int64_t> cap;
-    if (options.maximumTotalFiles) {
-        if (indexedSoFar >= *options.maximumTotalFiles) {
-            exhausted = true;
-            return std::nullopt;
-        }
-        cap = std::max<std::int64_t>(*options.maximumTotalFiles - indexedSoFar, 0);
-        if (options.maximumFilesPerRoot && *options.maximumFilesPerRoot < *cap) cap = *options.maximumFilesPerRoot;
-    } else if (options.maximumFilesPerRoot) {
-        cap = *options.maximumFilesPerRoot;
-    }
-    return cap;
-}
-
 std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& context, const FileScanScope& scope,
                                                            const FileScanOptions& options,
-                                                           const std::function<void(int, const std::string&)>& progress) {
+                                                           const std::function<void(int, const std::string&)>& progress,
+                                                           FileSystemUtilities::UnreadableTally* unreadable,
+                                                           bool* limitReached) {
+    bool cut = false;
+    if (limitReached != nullptr) *limitReached = false;
     if (scope.roots.empty()) return {};
-    return ParallelIndexer(context, scope, options, false).run(progress);
+    auto files = ParallelIndexer(context, scope, options, false, unreadable).run(progress, cut);
+    if (limitReached != nullptr) *limitReached = cut;
+    return files;
 }
 
 CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,

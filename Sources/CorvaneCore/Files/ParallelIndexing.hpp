@@ -20,24 +20,25 @@
 #include "CorvaneCore/Files/FileScanOptions.hpp"
 #include "CorvaneCore/Files/FileScanScope.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {
 
-// The cap of the next root in scope order after `indexedSoFar` files, as walking the roots in
-// turn gives it: the remaining total, lowered to the per-root cap; none for no cap. `exhausted`
-// is set when the total is already reached (later roots are not visited).
-std::optional<std::int64_t> fileScanRootCap(const FileScanOptions& options, std::int64_t indexedSoFar, bool& exhausted);
-
-// Per root, in scope order: its files in walk order, at least as many as the root's cap (plus
-// one, to tell an overflowing root from one that fits) wherever the root has them. The progress
-// callback gets (estimated files indexed so far, a path just listed) on the calling thread.
+// Per root, in scope order: the files the budgets keep, in walk order. The budgets are shared so
+// that no root, and no folder within one, starves the others: the total goes to the roots in fair
+// shares (each at most the per-root cap), each root's share to its folders and own files in the
+// same way, what one part leaves going to those that hold more. The progress callback gets
+// (estimated files indexed so far, a path just listed) on the calling thread. `unreadable`, when
+// given, notes what below the roots could not be read; `limitReached`, whether a budget cut files.
 std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& context, const FileScanScope& scope,
                                                            const FileScanOptions& options,
-                                                           const std::function<void(int, const std::string&)>& progress);
+                                                           const std::function<void(int, const std::string&)>& progress,
+                                                           FileSystemUtilities::UnreadableTally* unreadable = nullptr,
+                                                           bool* limitReached = nullptr);
 
 // The same walk kept compact (no path per file), the files of all roots one after another in
-// scope order, each root cut to its cap as the index of the Files scan cuts it, and a path that
+// scope order, each root cut to its share as the index of the Files scan cuts it, and a path that
 // nested roots both list kept once, for its first root. `rootOfFile` (when given) gets each
 // file's root. For callers that read file contents, not file facts (duplicate detection).
 CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,

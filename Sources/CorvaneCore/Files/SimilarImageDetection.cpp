@@ -114,6 +114,15 @@ FileCandidateBatch FileScanner::similarImageCandidates(const std::vector<FileMet
         return settings.ignoredGroupKeys.count(similarImageGroupKey(group.perceptualHash)) > 0;
     });
     if (groups.empty()) return batch;
+    // Where the finding limit cuts the list, the groups holding the most bytes are the ones kept.
+    const auto groupBytes = [](const SimilarImageGroup& group) {
+        std::int64_t bytes = 0;
+        for (const auto& file : group.files) bytes = saturatingAdd(bytes, file.allocatedSize);
+        return bytes;
+    };
+    std::stable_sort(groups.begin(), groups.end(), [&](const SimilarImageGroup& a, const SimilarImageGroup& b) {
+        return groupBytes(a) > groupBytes(b);
+    });
 
     // Every grouped image is analysed once, a wave of groups at a time side by side; the keep
     // choice and the findings both read these analyses. Waves end early at the finding limit.

@@ -204,8 +204,8 @@ bool isStopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->
 class WalkState {
 public:
     WalkState(const ScanCancellationToken* token, std::optional<std::int64_t> budget, const NameSet& additional,
-              const std::atomic<bool>* stop = nullptr)
-        : token_(token), stop_(stop), budget_(budget) {
+              const std::atomic<bool>* stop = nullptr, UnreadableTally* unreadable = nullptr)
+        : token_(token), stop_(stop), budget_(budget), unreadable_(unreadable) {
         if (additional.empty()) {
             skipped_ = &skippedDirectoryNames();
         } else {
@@ -216,7 +216,7 @@ public:
     }
     explicit WalkState(const WalkOptions& options)
         : WalkState(options.cancellationToken, options.maximumFileCount, options.additionalSkippedDirectoryNames,
-                    options.stopRequested) {}
+                    options.stopRequested, options.unreadable) {}
 
     // The check before every item and every entry: false when cancelled, stopped or the budget
     // is spent.
@@ -229,11 +229,16 @@ public:
     std::int64_t countFile() { return ++counter_; }
     bool isSkipped(std::string_view name) const { return skipped_->find(name) != skipped_->end(); }
     const std::optional<std::int64_t>& budget() const { return budget_; }
+    // After a failed open or stat: notes `path` when the failure was a denied permission.
+    void noteIfDenied(int error, std::string_view path) const {
+        if (unreadable_ != nullptr && isPermissionDenied(error)) unreadable_->note(path);
+    }
 
 private:
     const ScanCancellationToken* token_;
     const std::atomic<bool>* stop_;
     std::optional<std::int64_t> budget_;
+    UnreadableTally* unreadable_;
     const NameSet* skipped_ = nullptr;
     NameSet merged_;
     std::int64_t counter_ = 0;
@@ -411,6 +416,7 @@ public:
             bool isFolder = entry->type == DT_DIR;
             if (!isFolder) {
                 const auto found = statAt(descent.fd(), name);
+                if (!found) state_.noteIfDenied(errno, path);
                 if (!found || found->isLink()) continue;
                 if (!found->isFolder()) {
                     addFile(fs::path(path), *found);
@@ -421,7 +427,10 @@ public:
             if (descent.depth() - 1 < 0) continue;
             if (!state_.proceed()) return;
             const int child = ::openat(descent.fd(), name, kOpenFolderFlags);
-            if (child < 0) continue; // unlistable, or no longer a folder
+            if (child < 0) {
+                state_.noteIfDenied(errno, path); // unlistable, or no longer a folder
+                continue;
+            }
             path += '/';
             descent.enter(child, descent.depth() - 1, path.size());
         }
@@ -470,6 +479,7 @@ public:
             const int folderFd = descent.fd();
             if (entry->type != DT_DIR) {
                 const auto found = sizeStatAt(folderFd, name);
+                if (!found) noteIfDenied(errno, folderFd, name);
                 if (!found || found->isLink()) continue;
                 if (!found->isFolder()) {
                     state_.countFile();
@@ -483,6 +493,7 @@ public:
                 descent.enter(child, depthBelow, 0);
                 continue;
             }
+            noteIfDenied(errno, folderFd, name);
             const auto found = sizeStatAt(folderFd, name);
             if (!found || found->isLink()) continue;
             if (!found->isFolder()) state_.countFile();
@@ -492,6 +503,14 @@ public:
     }
 
 private:
+    // This walk keeps no path text; the folder's own path is read back only for a denial.
+    void noteIfDenied(int error, int folderFd, const char* name) const {
+        if (!isPermissionDenied(error)) return;
+        std::error_code ignored;
+        const auto folder = fs::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ignored);
+        state_.noteIfDenied(error, (folder / name).string());
+    }
+
     WalkState& state_;
 };
 
@@ -610,7 +629,10 @@ private:
             TreeFolder& child = folder.folders[frames[top].nextChild++];
             if (options_.stayOnFileSystem && child.deviceID != startDevice_) continue;
             const int childFd = ::openat(frames[top].stream.fd(), child.name.c_str(), kOpenFolderFlags);
-            if (childFd < 0) continue; // unlistable, or no longer a folder
+            if (childFd < 0) {
+                child.unreadable = isPermissionDenied(errno); // else no longer a folder
+                continue;
+            }
             const int childDepth = frames[top].depth + 1;
             {
                 std::lock_guard lock(mutex_);
@@ -642,7 +664,10 @@ private:
             const char* name = entry->d_name;
             if ((!options_.includeHidden && isHidden(name)) || state_.isSkipped(name)) continue;
             const auto item = statAt(dir.fd(), name);
-            if (!item) continue;
+            if (!item) {
+                if (isPermissionDenied(errno)) folder.unreadable = true;
+                continue;
+            }
             if (item->isLink()) {
                 // Never entered, but the link's own entry takes room (its target's length, and
                 // blocks when that is long), as du counts it.
@@ -732,6 +757,24 @@ bool isStrictlyBelow(std::string_view path, std::string_view folder) {
 }
 
 } // namespace
+
+void UnreadableTally::note(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    if (count_ == 0 || path < first_) first_ = std::string(path);
+    ++count_;
+}
+
+std::int64_t UnreadableTally::count() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+std::string UnreadableTally::firstPath() const {
+    std::lock_guard lock(mutex_);
+    return first_;
+}
+
+bool isPermissionDenied(int error) { return error == EACCES || error == EPERM; }
 
 const NameSet& skippedDirectoryNames() {
     static const NameSet names = {".DocumentRevisions-V100", ".Spotlight-V100", ".TemporaryItems",
@@ -840,7 +883,13 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& 
 
 bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions& options, WalkLevel& level) {
     FolderStream listing(::open(folder.c_str(), kOpenFolderFlags));
-    if (!listing) return false;
+    if (!listing) {
+        level.unreadable = isPermissionDenied(errno);
+        return false;
+    }
+    const auto noteIfDenied = [&](int error, std::string_view path) {
+        if (options.unreadable != nullptr && isPermissionDenied(error)) options.unreadable->note(path);
+    };
     const auto& always = skippedDirectoryNames();
     const NameSet* additional = options.additionalSkippedDirectoryNames;
     const auto isSkipped = [&](std::string_view name) {
@@ -872,6 +921,7 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
         path += name;
         if (entry->d_type != DT_DIR) {
             const auto found = statAt(listing.fd(), name);
+            if (!found) noteIfDenied(errno, path);
             if (!found || found->isLink()) continue;
             if (!found->isFolder()) {
                 if (options.compact) {
@@ -892,11 +942,14 @@ bool listWalkLevel(const std::string& folder, int depth, const WalkLevelOptions&
         }
         if (!proceed()) return false;
         const int child = ::openat(listing.fd(), name, kOpenFolderFlags);
-        if (child < 0) continue;
+        if (child < 0) {
+            noteIfDenied(errno, path);
+            continue;
+        }
         std::optional<std::int64_t> budget;
         if (options.maximumFileCount) budget = *options.maximumFileCount - static_cast<std::int64_t>(level.fileCount());
         WalkState state(options.cancellationToken, budget, additional != nullptr ? *additional : NameSet{},
-                        options.stopRequested);
+                        options.stopRequested, options.unreadable);
         const ProgressHandler noProgress;
         FileLister lister(state, noProgress);
         lister.walkOpened(child, path + '/', depth - 1);

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,25 @@ const std::vector<std::string>& systemCriticalPaths();
 std::optional<FileMetadata> metadata(const std::filesystem::path& url);
 
 // ---------------------------------------------------------------- listing
+
+// What walks met below their starting points but were not allowed to read (permission denied): a
+// folder they could not list, an entry whose facts they could not read. Nothing there is listed
+// or measured, so a scan that walked says so. Walks on several threads may note into one tally.
+class UnreadableTally {
+public:
+    void note(std::string_view path);
+    std::int64_t count() const;
+    // The first noted path in byte order, so the notice is the same whatever the threads' timing.
+    std::string firstPath() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::int64_t count_ = 0;
+    std::string first_;
+};
+
+// EACCES or EPERM: the item is there, but this user may not read it.
+bool isPermissionDenied(int error);
 
 enum class EntryKind {
     folder,
@@ -124,6 +144,8 @@ struct WalkOptions {
     // Set by a coordinator (from any thread) to end this walk early, like a cancelled token but
     // for this walk alone; checked wherever the token is.
     const std::atomic<bool>* stopRequested = nullptr;
+    // Notes the folders and entries below the start that could not be read (not the start itself).
+    UnreadableTally* unreadable = nullptr;
 };
 
 // The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
@@ -196,6 +218,9 @@ struct TreeFolder {
     TreeFolder(TreeFolder&&) noexcept = default;
     TreeFolder& operator=(const TreeFolder&) = default;
     TreeFolder& operator=(TreeFolder&&) noexcept = default;
+    // It is there but could not be listed, or an entry's facts could not be read, for lack of
+    // permission: what it holds is not in the tree.
+    bool unreadable = false;
     // Takes the folders below apart one at a time, so that a tree as deep as a file system allows
     // never overflows the stack.
     ~TreeFolder();

@@ -8,6 +8,19 @@ std::string_view unreadableFolderRecovery(HomeLayoutKind layout) {
                : "Grant Full Disk Access or choose a folder you can read.";
 }
 
+std::string unreadableItemsMessage(std::string_view scan, std::int64_t count, std::string_view firstPath) {
+    return std::string(scan) + " could not read " + std::to_string(count) + " folder(s) or file(s), the first being " +
+           std::string(firstPath) + "; sizes there are not counted.";
+}
+
+std::string unreadableItemsRecovery(HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        return "You don't have permission to read them; results cover only what you can read. Change their permissions "
+               "or scan as their owner to include them.";
+    }
+    return "Grant Full Disk Access so that results cover them too.";
+}
+
 std::string deniedItemMessage(HomeLayoutKind layout, const std::string& name) {
     if (layout == HomeLayoutKind::freedesktop) {
         return "The system denied access to " + name +

@@ -40,6 +40,9 @@ struct WalkLevel {
     // The deferred form (WalkLevelOptions::deferPaths): `files` keep an empty `url` and each file's
     // name below the folder ends in `names` at `nameEnds[i]`; pathOf builds the path when it is kept.
     std::vector<std::uint32_t> nameEnds;
+    // The folder itself could not be listed for lack of permission (noted by the caller, which
+    // knows whether it is a start).
+    bool unreadable = false;
 
     std::string_view nameOf(std::size_t file) const {
         const std::uint32_t begin = file == 0 ? 0 : nameEnds[file - 1];
@@ -66,6 +69,8 @@ struct WalkLevelOptions {
     // Files go to `files` without their path (see WalkLevel::nameEnds): a path costs several hundred
     // bytes once split into its parts, and a walk stopped by a budget lists many it never keeps.
     bool deferPaths = false;
+    // Notes what below the folder could not be read (see UnreadableTally).
+    UnreadableTally* unreadable = nullptr;
 };
 
 // Lists `folder` (path text ending in "/", opened as the walk opens a folder below its start: a

@@ -25,7 +25,8 @@ ArchiveLibrary loadArchiveLibrary() {
                        library.bind(f.read_free, "archive_read_free") && library.bind(f.read_new, "archive_read_new") &&
                        library.bind(f.read_next_header, "archive_read_next_header") &&
                        library.bind(f.read_open_fd, "archive_read_open_fd") &&
-                       library.bind(f.read_support_format_zip, "archive_read_support_format_zip");
+                       library.bind(f.read_support_format_zip, "archive_read_support_format_zip") &&
+                       library.bind(f.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
     if (bound) return f;
     ArchiveLibrary missing;
     missing.read_new = []() -> archive* { return nullptr; };

@@ -30,6 +30,7 @@ struct ArchiveLibrary {
     decltype(&archive_read_next_header) read_next_header = nullptr;
     decltype(&archive_read_open_fd) read_open_fd = nullptr;
     decltype(&archive_read_support_format_zip) read_support_format_zip = nullptr;
+    decltype(&archive_read_support_format_zip_seekable) read_support_format_zip_seekable = nullptr;
 };
 
 // The library's functions. Where libarchive can't be opened, read_new() gives no reader (as when

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "CorvaneCore/Files/FileReviewActions.hpp"
@@ -43,30 +44,17 @@ std::string storageNodeName(const std::string& path) {
     return name.empty() ? path : name;
 }
 
-// Every name of an item with several hard links but the one whose path sorts first counts 0, so
-// the item is counted once wherever its names lie. Returns how many names were zeroed.
-std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string& rootPath) {
-    struct LinkName {
-        std::uint64_t device;
-        std::uint64_t inode;
-        std::string path;
-        fsu::TreeFile* file;
-    };
-    std::vector<LinkName> names;
-    const auto collect = [&names](fsu::TreeFolder& folder, const std::string& path) {
-        for (auto& file : folder.files) {
-            if (file.linkCount > 1) names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file});
-        }
-    };
-    // Depth first as a loop over one path text that grows and is cut back: no recursion and no
-    // path built per level, however deep the tree.
+// Visits every folder of the tree with its path, depth first, as a loop over one path text that
+// grows and is cut back: no recursion and no path built per level, however deep the tree.
+template <typename Visit>
+void forEachStorageFolder(fsu::TreeFolder& root, const std::string& rootPath, Visit visit) {
     struct Frame {
         fsu::TreeFolder* folder;
         std::size_t nextChild;
         std::size_t pathLength;
     };
     std::string path = rootPath;
-    collect(root, path);
+    visit(root, path);
     std::vector<Frame> frames{{&root, 0, path.size()}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -79,8 +67,25 @@ std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string&
         if (path.empty() || path.back() != '/') path += '/';
         path += child.name;
         frames.push_back(Frame{&child, 0, path.size()});
-        collect(child, path);
+        visit(child, path);
     }
+}
+
+// Every name of an item with several hard links but the one whose path sorts first counts 0, so
+// the item is counted once wherever its names lie. Returns how many names were zeroed.
+std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string& rootPath) {
+    struct LinkName {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::string path;
+        fsu::TreeFile* file;
+    };
+    std::vector<LinkName> names;
+    forEachStorageFolder(root, rootPath, [&names](fsu::TreeFolder& folder, const std::string& path) {
+        for (auto& file : folder.files) {
+            if (file.linkCount > 1) names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file});
+        }
+    });
     std::sort(names.begin(), names.end(), [](const LinkName& a, const LinkName& b) {
         return std::tie(a.device, a.inode, a.path) < std::tie(b.device, b.inode, b.path);
     });
@@ -96,6 +101,8 @@ std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string&
 
 // Every walked folder's full size: the larger of its own blocks and everything inside it.
 using StorageFolderSizes = std::unordered_map<const fsu::TreeFolder*, std::int64_t>;
+// The folders that could not be read, or hold one that could not: their sizes are lower bounds.
+using StorageIncompleteFolders = std::unordered_set<const fsu::TreeFolder*>;
 
 // Adds the folder's own entry and its files to the totals; returns what its files occupy.
 std::int64_t storageCountFolderItself(const fsu::TreeFolder& folder, StorageTreeTotals& totals) {
@@ -116,25 +123,32 @@ std::int64_t storageCountFolderItself(const fsu::TreeFolder& folder, StorageTree
 }
 
 // Sizes every folder, children before parents, as a loop (no recursion however deep the tree).
-StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTreeTotals& totals) {
+StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTreeTotals& totals,
+                                         StorageIncompleteFolders& incomplete) {
     struct Frame {
         const fsu::TreeFolder* folder;
         std::size_t nextChild;
         std::int64_t inside;
+        bool incomplete;
     };
     StorageFolderSizes sizes;
-    std::vector<Frame> frames{{&root, 0, storageCountFolderItself(root, totals)}};
+    std::vector<Frame> frames{{&root, 0, storageCountFolderItself(root, totals), root.unreadable}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
         if (frame.nextChild < frame.folder->folders.size()) {
             const fsu::TreeFolder& child = frame.folder->folders[frame.nextChild++];
-            frames.push_back(Frame{&child, 0, storageCountFolderItself(child, totals)});
+            frames.push_back(Frame{&child, 0, storageCountFolderItself(child, totals), child.unreadable});
             continue;
         }
         const std::int64_t size = std::max(frame.folder->allocatedSize, frame.inside);
         sizes.emplace(frame.folder, size);
+        const bool partial = frame.incomplete;
+        if (partial) incomplete.insert(frame.folder);
         frames.pop_back();
-        if (!frames.empty()) frames.back().inside = saturatingAdd(frames.back().inside, size);
+        if (!frames.empty()) {
+            frames.back().inside = saturatingAdd(frames.back().inside, size);
+            frames.back().incomplete = frames.back().incomplete || partial;
+        }
     }
     return sizes;
 }
@@ -142,12 +156,14 @@ StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTre
 // Spends the node budget depth first, largest entries first.
 class StorageTreeBuilder {
 public:
-    explicit StorageTreeBuilder(const ScanContext& context, const StorageFolderSizes* sizes = nullptr)
-        : context_(context), sizes_(sizes) {}
+    explicit StorageTreeBuilder(const ScanContext& context, const StorageFolderSizes* sizes = nullptr,
+                                const StorageIncompleteFolders* incomplete = nullptr)
+        : context_(context), sizes_(sizes), incomplete_(incomplete) {}
 
     // Recurses at most `depth` levels (the map's few), never over the walked tree's depth.
     StorageNode folderNode(const fsu::TreeFolder& folder, std::string path, int depth) {
         StorageNode node = makeNode(std::move(path), sizes_->at(&folder), true);
+        node.fullyRead = incomplete_ == nullptr || incomplete_->count(&folder) == 0;
         if (depth <= 0 || !folder.listed) return node;
 
         struct Entry {
@@ -198,6 +214,7 @@ public:
 private:
     const ScanContext& context_;
     const StorageFolderSizes* sizes_;
+    const StorageIncompleteFolders* incomplete_;
     int budget_ = StorageMapScanner::nodeBudget;
 };
 
@@ -273,9 +290,14 @@ StorageTreeMeasurement StorageMapScanner::measureTree(const fs::path& root, cons
         tree->logicalSize = item->logicalSize;
     }
     const std::int64_t zeroed = storageCountHardLinksOnce(*tree, rootPath);
-    const StorageFolderSizes sizes = measureStorageFolders(*tree, measurement.totals);
+    forEachStorageFolder(*tree, rootPath, [&](const fsu::TreeFolder& folder, const std::string& path) {
+        if (!folder.unreadable) return;
+        if (measurement.unreadableCount++ == 0 || path < measurement.firstUnreadablePath) measurement.firstUnreadablePath = path;
+    });
+    StorageIncompleteFolders incomplete;
+    const StorageFolderSizes sizes = measureStorageFolders(*tree, measurement.totals, incomplete);
     measurement.totals.fileCount -= zeroed;
-    measurement.root = StorageTreeBuilder(context, &sizes).folderNode(*tree, rootPath, maximumDepth);
+    measurement.root = StorageTreeBuilder(context, &sizes, &incomplete).folderNode(*tree, rootPath, maximumDepth);
     return measurement;
 }
 
@@ -287,7 +309,8 @@ std::optional<StorageNode> StorageMapScanner::buildTree(const fs::path& root, co
 StorageMapScanResult StorageMapScanner::scan(const ScanContext& context, const std::optional<fs::path>& root) const {
     const fs::path start = root.value_or(context.homeDirectory);
     StorageMapScanResult result;
-    const auto tree = buildTree(start, context, mapDepth);
+    const auto measurement = measureTree(start, context, mapDepth);
+    const auto& tree = measurement.root;
     if (!tree) {
         ScanIssue issue;
         issue.module = CorvaneModule::storageMap;
@@ -297,6 +320,13 @@ StorageMapScanResult StorageMapScanner::scan(const ScanContext& context, const s
         return result;
     }
     result.candidates = previewCandidates(*tree, context.homeDirectory);
+    if (measurement.unreadableCount > 0) {
+        ScanIssue issue;
+        issue.module = CorvaneModule::storageMap;
+        issue.message = unreadableItemsMessage("Storage Map", measurement.unreadableCount, measurement.firstUnreadablePath);
+        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
+        result.issues.push_back(std::move(issue));
+    }
     return result;
 }
 
@@ -348,6 +378,7 @@ std::vector<ScanCandidate> StorageMapScanner::previewCandidates(const StorageNod
             {"requiresFinalReview", "true"},
             {"reviewActions", reviewActions},
         };
+        if (!node.fullyRead) candidate.metadata["fullyRead"] = "false";
         candidate.detectedAt = std::chrono::system_clock::now();
         candidates.push_back(std::move(candidate));
     }

@@ -57,6 +57,10 @@ struct StorageTreeTotals {
 struct StorageTreeMeasurement {
     std::optional<StorageNode> root;
     StorageTreeTotals totals;
+    // Folders below the root that could not be read (their sizes are not counted), and the first
+    // of them in path order.
+    std::int64_t unreadableCount = 0;
+    std::string firstUnreadablePath;
 };
 
 class StorageMapScanner {

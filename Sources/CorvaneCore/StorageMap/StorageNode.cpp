@@ -14,6 +14,7 @@ void to_json(nlohmann::json& json, const StorageNode& node) {
         {"children", node.children},
         {"selectable", node.selectable},
     };
+    if (!node.fullyRead) json["fullyRead"] = false;
 }
 
 void from_json(const nlohmann::json& json, StorageNode& node) {
@@ -25,6 +26,7 @@ void from_json(const nlohmann::json& json, StorageNode& node) {
     decoded.isDirectory = requireMember<bool>(json, "isDirectory");
     decoded.children = requireMember<std::vector<StorageNode>>(json, "children");
     decoded.selectable = requireMember<bool>(json, "selectable");
+    if (const auto read = json.find("fullyRead"); read != json.end() && read->is_boolean()) decoded.fullyRead = read->get<bool>();
     node = std::move(decoded);
 }
 

@@ -4,7 +4,8 @@
 // the tree is bounded where it is built (StorageMapScanner), and every layout and view reads it
 // as a plain value.
 //
-// JSON: "id", "name", "path", "sizeBytes", "isDirectory", "children", "selectable", all required.
+// JSON: "id", "name", "path", "sizeBytes", "isDirectory", "children", "selectable", all required;
+// "fullyRead" only when false (a missing key reads as true).
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ struct StorageNode {
     bool isDirectory = false;
     std::vector<StorageNode> children; // largest first; empty for files and folders not expanded
     bool selectable = true;            // false at or inside a system-critical location
+    // False when this folder, or one below it, could not be read: its size counts only what could.
+    bool fullyRead = true;
 
     bool operator==(const StorageNode&) const = default;
 };

@@ -292,6 +292,21 @@ QVariantMap updateProperties(const std::string& state) {
                          "The signature does not match the trusted key."},
                         {AppUpdateVerificationStep::codeSignature, AppUpdateVerificationStatus::pending, "Not started."},
                         {AppUpdateVerificationStep::notarization, AppUpdateVerificationStatus::pending, "Not started."}}));
+    } else if (state == "update-unpack-refused") {
+        // A zip whose local header names another file than its central directory: the banner says which.
+        url = "https://updates.example/Lumen-3.5.0.zip";
+        s.beginVerificationPass();
+        s.handle(AppUpdateInstallProgress(P::verifyingHash, 1, ""));
+        s.handle(AppUpdateInstallProgress(P::unpacking, 1, ""));
+        s.apply(result(O::failed,
+                       "Could not unpack the update archive. The entry \"Lumen.app/Contents/MacOS/Lumen\" of the central "
+                       "directory is named \"Lumen.app/Contents/MacOS/lumen-helper\" in its local header.",
+                       {{AppUpdateVerificationStep::hash, AppUpdateVerificationStatus::passed,
+                         "Package SHA-256 matches the signed manifest."},
+                        {AppUpdateVerificationStep::manifestSignature, AppUpdateVerificationStatus::passed,
+                         "Manifest signature is valid and the channel/version are allowed."},
+                        {AppUpdateVerificationStep::codeSignature, AppUpdateVerificationStatus::pending, "Not started."},
+                        {AppUpdateVerificationStep::notarization, AppUpdateVerificationStatus::pending, "Not started."}}));
     } else if (state == "update-refused-store") {
         s.beginVerificationPass();
         s.apply(result(O::refused, "One-click app update install is only available in the direct edition of Corvane. "
@@ -321,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(States, UpdateSheetRender,
                          ::testing::Values(SHEETS_BOTH("update-preparing"), SHEETS_BOTH("update-verifying"),
                                            SHEETS_BOTH("update-ready"), SHEETS_BOTH("update-installing"),
                                            SHEETS_BOTH("update-installed"), SHEETS_BOTH("update-installed-no-backup"),
-                                           SHEETS_BOTH("update-failed"), SHEETS_BOTH("update-refused-store"),
+                                           SHEETS_BOTH("update-failed"), SHEETS_BOTH("update-unpack-refused"),
+                                           SHEETS_BOTH("update-refused-store"),
                                            SHEETS_BOTH("update-requires-installer")),
                          sheetsCaseName);
 
