@@ -1,7 +1,8 @@
 // The similar-image compare sheet's presenter, its object over the review model and its way into
 // the view model: pane texts per load state, browsing, keep and discard, the summary, the confirm
-// buttons (off without a keeper), the thumbnails handed to the image provider, and a confirmed
-// plan turning into the batch confirmation without touching a file.
+// buttons (off without a keeper), the note on files left out of the comparison, the thumbnails
+// handed to the image provider, and a confirmed plan turning into the batch confirmation without
+// touching a file.
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
@@ -11,6 +12,8 @@
 
 #include <filesystem>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "CorvaneApp/SimilarImageCompareSheet/ComparePresenter.hpp"
 #include "CorvaneApp/SimilarImageCompareSheet/CompareThumbnailStore.hpp"
@@ -44,14 +47,15 @@ struct SheetFixture {
     std::shared_ptr<ManualCompareScheduler> scheduler = std::make_shared<ManualCompareScheduler>();
     std::shared_ptr<SheetThumbnailLoader> loader = std::make_shared<SheetThumbnailLoader>();
 
-    // Files "/pictures/<name>" of `size` bytes each; the keep recommendation names the first.
+    // Files "/pictures/<name>" (or the absolute path given) of `size` bytes each; the keep
+    // recommendation names the first.
     std::shared_ptr<SimilarImageReviewModel> model(const std::vector<std::string>& names, std::int64_t size = 1'500'000,
                                                    bool allowsPermanentDelete = true) const {
         SimilarImageGroup group;
         group.perceptualHash = 0xc0ffee;
         for (const auto& name : names) {
             FileMetadata file;
-            file.url = "/pictures/" + name;
+            file.url = name.starts_with('/') ? name : "/pictures/" + name;
             file.allocatedSize = size;
             group.files.push_back(file);
         }
@@ -166,6 +170,15 @@ TEST(CompareSheetPresenterTest, SummaryAmountAndConfirmButtons) {
     SheetFixture fixture;
     const CompareFormatting formatting;
     const std::string photos = "Library.photoslibrary/";
+    // Named like pictures but not regular files: the model leaves them out, the note names them.
+    testing::TempDir odd;
+    const auto pipe = [&](const std::string& name) {
+        EXPECT_EQ(::mkfifo((odd / name).c_str(), 0600), 0) << name;
+        return (odd / name).string();
+    };
+    const auto folder = [&](const std::string& name) { return odd.mkdir(name).string(); };
+    const std::string notRegular = " was left out of the comparison: it is not a regular file (a pipe, a device or a "
+                                   "folder), so it was not opened.";
     const struct {
         const char* label;
         std::vector<std::string> names;
@@ -177,6 +190,7 @@ TEST(CompareSheetPresenterTest, SummaryAmountAndConfirmButtons) {
         bool confirmEnabled;
         const char* trashLabel;
         const char* keeping;
+        std::string leftOut = {};
     } cases[] = {
         {"one Photos item among four", {"a.jpg", "b.jpg", "c.jpg", photos + "d.jpg"}, 1'500'000, true, {},
          "2 of 4 copies will move to the Trash. 1 Photos-library item(s) need the Photos Recently Deleted workflow and "
@@ -196,6 +210,22 @@ TEST(CompareSheetPresenterTest, SummaryAmountAndConfirmButtons) {
         {"keep moves to another image", {"a.jpg", "b.jpg", "c.jpg"}, 1'500'000, false,
          [](SimilarImageReviewModel& m) { m.keep(m.items()[2].path); },
          "2 of 3 copies will move to the Trash.", "3 MB", true, "Move 2 discarded images to the Trash", "Keeping c.jpg"},
+        // The recommendation names the pipe: the first compared image is kept instead.
+        {"a pipe named like a picture", {pipe("<b>p.jpg"), "a.jpg", "c.jpg"}, 1'500'000, true, {},
+         "1 of 2 copies will move to the Trash.", "1.5 MB", true, "Move 1 discarded image to the Trash", "Keeping a.jpg",
+         "<b>p.jpg" + notRegular},
+        {"more left out than the note names", {"a.jpg", pipe("q1.jpg"), folder("q2.jpg"), pipe("q3.jpg"), folder("q4.jpg"),
+                                               pipe("q5.jpg"), "c.jpg"},
+         1'500'000, true, {}, "1 of 2 copies will move to the Trash.", "1.5 MB", true, "Move 1 discarded image to the Trash",
+         "Keeping a.jpg",
+         "q1.jpg" + notRegular + "\nq2.jpg" + notRegular + "\nq3.jpg" + notRegular + "\n2 more files were left out of the comparison."},
+        {"one more left out", {"a.jpg", pipe("r1.jpg"), pipe("r2.jpg"), pipe("r3.jpg"), pipe("r4.jpg"), "c.jpg"},
+         1'500'000, true, {}, "1 of 2 copies will move to the Trash.", "1.5 MB", true, "Move 1 discarded image to the Trash",
+         "Keeping a.jpg",
+         "r1.jpg" + notRegular + "\nr2.jpg" + notRegular + "\nr3.jpg" + notRegular + "\n1 more file was left out of the comparison."},
+        // Nothing left to compare: the empty state, with the note still saying why.
+        {"only pipes", {pipe("s1.jpg"), pipe("s2.jpg")}, 1'500'000, false, {}, "", "", false, "", "",
+         "s1.jpg" + notRegular + "\ns2.jpg" + notRegular},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -208,6 +238,7 @@ TEST(CompareSheetPresenterTest, SummaryAmountAndConfirmButtons) {
         EXPECT_EQ(shown.trashAccessibilityLabel, c.trashLabel);
         EXPECT_EQ(shown.keepingText.value_or(""), c.keeping);
         EXPECT_EQ(shown.showsPermanentDelete, c.direct) << "no permanent delete outside the direct edition";
+        EXPECT_EQ(shown.leftOutText, c.leftOut);
         int kept = 0;
         for (const auto& pane : shown.panes) kept += pane.isKept ? 1 : 0;
         EXPECT_LE(kept, 1);

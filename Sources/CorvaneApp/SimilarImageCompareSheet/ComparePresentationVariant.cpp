@@ -47,7 +47,8 @@ QVariantMap comparePresentationVariant(const ComparePresentation& presentation) 
             {QStringLiteral("summaryText"), compareText(presentation.summaryText)},
             {QStringLiteral("confirmEnabled"), presentation.confirmEnabled},
             {QStringLiteral("showsPermanentDelete"), presentation.showsPermanentDelete},
-            {QStringLiteral("trashAccessibilityLabel"), compareText(presentation.trashAccessibilityLabel)}};
+            {QStringLiteral("trashAccessibilityLabel"), compareText(presentation.trashAccessibilityLabel)},
+            {QStringLiteral("leftOutText"), compareText(presentation.leftOutText)}};
 }
 
 } // namespace corvane::app

@@ -98,8 +98,22 @@ std::string ComparePresenter::discardSummary(const SimilarImageReviewModel& mode
     return text;
 }
 
+std::string ComparePresenter::leftOutText(const SimilarImageReviewModel& model) {
+    constexpr std::size_t shownSentences = 3;
+    const auto& leftOut = model.leftOut();
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < leftOut.size() && i < shownSentences; ++i) lines.push_back(leftOut[i].message);
+    if (leftOut.size() > shownSentences) {
+        const auto rest = leftOut.size() - shownSentences;
+        lines.push_back(std::to_string(rest) + (rest == 1 ? " more file was" : " more files were") +
+                        " left out of the comparison.");
+    }
+    return compareJoined(lines, "\n");
+}
+
 ComparePresentation ComparePresenter::present(const SimilarImageReviewModel& model, const CompareFormatting& formatting) {
     ComparePresentation presentation;
+    presentation.leftOutText = leftOutText(model);
     const auto& items = model.items();
     if (items.empty()) {
         presentation.isEmpty = true;

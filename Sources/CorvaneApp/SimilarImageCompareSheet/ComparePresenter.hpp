@@ -11,6 +11,9 @@
 //    reclaimable is discarded: without a keeper the model gives no plan, so a button that looked
 //    ready would do nothing.
 //  * Photos-library images never count as copies to remove; the summary says how many are skipped.
+//  * Files the model left out of the comparison (a pipe, device or folder named like a picture)
+//    get a note with the model's sentence for each, the empty state included, so the user knows
+//    why the sheet shows fewer images than the group has.
 
 #include <cstdint>
 #include <map>
@@ -62,6 +65,7 @@ struct ComparePresentation {
     bool confirmEnabled = false;
     bool showsPermanentDelete = false;
     std::string trashAccessibilityLabel;
+    std::string leftOutText;         // one line per file left out; empty: no note
 
     bool operator==(const ComparePresentation&) const = default;
 };
@@ -82,6 +86,8 @@ struct ComparePresenter {
                                         const LocaleFormatters& formatters);
     static std::int64_t discardCount(const SimilarImageReviewModel& model);
     static std::string discardSummary(const SimilarImageReviewModel& model);
+    // The first three sentences of the model's left-out files, then one line counting the rest.
+    static std::string leftOutText(const SimilarImageReviewModel& model);
     static ComparePresentation present(const SimilarImageReviewModel& model, const CompareFormatting& formatting);
 };
 

@@ -10,7 +10,9 @@ import Corvane.App
 // reclaimable amount and the confirm buttons. Keys: Left and Right browse, Ctrl+Return moves the
 // discarded copies to the Trash while that is enabled, Escape closes (the frame's cancel). It
 // changes nothing itself: confirming hands the plan to the session; every other way out emits the
-// frame's `dismissed()` for the presenter to cancel the comparison.
+// frame's `dismissed()` for the presenter to cancel the comparison. Files of the group that were
+// left out of the comparison are named in a note above the footer (under the empty state when
+// nothing was left to compare).
 SheetFrame {
     id: sheet
 
@@ -36,12 +38,44 @@ SheetFrame {
 
     CompareThumbnailProviderInstaller {}
 
+    // The presenter's sentences for the files left out of the comparison; hidden without any.
+    component LeftOutNote: RowLayout {
+        id: note
+        property string text
+        objectName: "leftOutNote"
+        visible: text !== ""
+        spacing: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Left out of the comparison"
+        Accessible.description: text
+        SymbolIcon {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            name: "info.circle"
+            pointSize: 11
+            color: Theme.ink.tertiary
+            Accessible.ignored: true
+        }
+        Text {
+            objectName: "leftOutText"
+            Layout.fillWidth: true
+            text: note.text
+            textFormat: Text.PlainText
+            font: Theme.typo.label
+            color: Theme.ink.secondary
+            wrapMode: Text.Wrap
+            maximumLineCount: 8
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+
     FocusScope {
         id: body
         objectName: "compareBody"
         focus: true
         Layout.fillWidth: true
-        implicitHeight: (sheet.view.isEmpty ?? false) ? emptyState.implicitHeight : content.implicitHeight
+        implicitHeight: (sheet.view.isEmpty ?? false) ? emptySurface.implicitHeight : content.implicitHeight
 
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Left && event.modifiers === Qt.NoModifier) {
@@ -57,14 +91,21 @@ SheetFrame {
             }
         }
 
-        EmptyState {
-            id: emptyState
-            objectName: "compareEmpty"
+        ColumnLayout {
+            id: emptySurface
             visible: sheet.view.isEmpty ?? false
             width: parent.width
-            icon: "photo.on.rectangle.angled"
-            title: "Nothing to compare"
-            detail: "This similar-image group has no readable files left. Run a new Files scan to refresh the group."
+            spacing: 16
+            EmptyState {
+                objectName: "compareEmpty"
+                icon: "photo.on.rectangle.angled"
+                title: "Nothing to compare"
+                detail: "This similar-image group has no readable files left. Run a new Files scan to refresh the group."
+            }
+            LeftOutNote {
+                Layout.fillWidth: true
+                text: sheet.view.leftOutText ?? ""
+            }
         }
 
         ColumnLayout {
@@ -201,6 +242,11 @@ SheetFrame {
                     maximumLineCount: 1
                     Accessible.name: sheet.view.keepingAccessibilityLabel ?? ""
                 }
+            }
+
+            LeftOutNote {
+                Layout.fillWidth: true
+                text: sheet.view.leftOutText ?? ""
             }
 
             RowLayout {

@@ -17,9 +17,12 @@
 #include <cstdlib>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "CorvaneApp/AppUpdateInstallSheet/AppUpdateInstallPresentationVariant.hpp"
 #include "CorvaneApp/SimilarImageCompareSheet/SimilarImageCompareController.hpp"
 #include "RenderSupport.hpp"
+#include "Support/TempDir.hpp"
 #include "TextFixtures.hpp"
 
 namespace corvane::app {
@@ -67,6 +70,8 @@ struct CompareCase {
     bool direct = true;
     std::set<std::string> failing;
     bool hashes = false;
+    // Names made, after `paths`, as a pipe (a trailing "/": a folder) that the model leaves out.
+    std::vector<std::string> notRegular = {};
 };
 
 struct CompareStage {
@@ -74,12 +79,22 @@ struct CompareStage {
     std::shared_ptr<SimilarImageReviewModel> model;
     std::unique_ptr<SimilarImageCompareController> controller;
     std::vector<std::string> calls;
+    corvane::testing::TempDir odd;
 
     explicit CompareStage(const CompareCase& c) {
         SimilarImageGroup group;
         group.perceptualHash = 0xff00ff00;
         std::int64_t size = 4'100'000;
-        for (const auto& path : c.paths) {
+        std::vector<std::string> paths = c.paths;
+        for (const auto& name : c.notRegular) {
+            if (name.ends_with('/')) {
+                paths.push_back(odd.mkdir(name.substr(0, name.size() - 1)).string());
+            } else {
+                EXPECT_EQ(::mkfifo((odd / name).c_str(), 0600), 0) << name;
+                paths.push_back((odd / name).string());
+            }
+        }
+        for (const auto& path : paths) {
             FileMetadata file;
             file.url = path;
             file.allocatedSize = size;
@@ -160,6 +175,8 @@ std::map<std::string, CompareCase> compareCases() {
         {"compare-photos-only", {{five[0], kPhotos + "IMG_0001.jpg", kPhotos + "IMG_0002.jpg"}, true, true, {}, false}},
         {"compare-store", {three, true, false, {}, false}},
         {"compare-empty", {{}, true, true, {}, false}},
+        {"compare-left-out", {three, true, true, {}, true, {"<i>beach-0.jpg", "beach-6.jpg/"}}},
+        {"compare-left-out-empty", {{}, true, true, {}, false, {"beach-7.jpg", "beach-8.jpg"}}},
     };
 }
 
@@ -191,7 +208,8 @@ std::string sheetsCaseName(const ::testing::TestParamInfo<SheetsCase>& info) {
 INSTANTIATE_TEST_SUITE_P(States, CompareSheetRender,
                          ::testing::Values(SHEETS_BOTH("compare-loading"), SHEETS_BOTH("compare-loaded"),
                                            SHEETS_BOTH("compare-failed-preview"), SHEETS_BOTH("compare-photos-only"),
-                                           SHEETS_BOTH("compare-store"), SHEETS_BOTH("compare-empty")),
+                                           SHEETS_BOTH("compare-store"), SHEETS_BOTH("compare-empty"),
+                                           SHEETS_BOTH("compare-left-out"), SHEETS_BOTH("compare-left-out-empty")),
                          sheetsCaseName);
 
 TEST(CompareSheetRenderControls, ChipsBrowsingKeysAndConfirmReachTheModel) {
@@ -231,6 +249,35 @@ TEST(CompareSheetRenderControls, NamesShowLiterally) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "<img src=x>beach-5.jpg");
     EXPECT_EQ(name->property("textFormat").toInt(), 0); // Text.PlainText
+}
+
+// The note on files left out sits between browsing and the footer, inside the sheet, and shows
+// its names literally and whole.
+TEST(CompareSheetRenderControls, TheLeftOutNoteFitsBetweenBrowsingAndTheFooter) {
+    CompareStage stage(compareCases().at("compare-left-out"));
+    RenderedScene scene(QStringLiteral("sheets"), QStringLiteral("light"), compareProperties(stage));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    sheetsSettle(scene);
+    QQuickItem* content = scene.window()->contentItem();
+    const auto rect = [&](const char* name) {
+        QQuickItem* item = ui::testing::findVisibleItem(content, QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    QQuickItem* text = ui::testing::findVisibleItem(content, QStringLiteral("leftOutText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("textFormat").toInt(), 0); // Text.PlainText
+    EXPECT_TRUE(text->property("text").toString().startsWith(QStringLiteral("<i>beach-0.jpg was left out")));
+    EXPECT_FALSE(text->property("truncated").toBool());
+    const QRectF note = rect("leftOutNote");
+    const QRectF body = rect("compareBody");
+    EXPECT_TRUE(body.contains(note)) << "note outside the sheet";
+    for (const char* above : {"nextImage", "previousImage", "keepingText", "paneRow"}) {
+        EXPECT_LE(rect(above).bottom(), note.top()) << above;
+    }
+    for (const char* below : {"summaryText", "reclaimableText", "moveToTrash", "cancelCompare"}) {
+        EXPECT_GE(rect(below).top(), note.bottom()) << below;
+    }
 }
 
 // ---- The update sheet
