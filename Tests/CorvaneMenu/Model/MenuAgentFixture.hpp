@@ -72,6 +72,7 @@ public:
                                       notifications,
                                       CorvaneDistributionPolicy(channel),
                                       {},
+                                      true,
                                       nullptr};
     }
 
