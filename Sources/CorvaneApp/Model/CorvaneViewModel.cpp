@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
@@ -231,16 +232,17 @@ void CorvaneViewModel::runStartupTask() {
     startRealtimeProtectionIfNeeded();
     emit readinessChanged();
     // The widget shows what the dashboard shows: once the readiness of start-up is in, its values
-    // are copied here and the snapshot is built and written on a worker.
-    if (isRefreshingReadiness()) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(this, &CorvaneViewModel::readinessRefreshed, this, [this, once] {
-            if (isRefreshingReadiness()) return;
-            disconnect(*once);
-            refreshWidgetSnapshot();
+    // are copied here and the snapshot is built and written on a worker; it is written again after
+    // every scan and readiness refresh (actions and settings end in one), so it never keeps the
+    // figures of the launch while the app shows others.
+    if (!widgetSnapshotFollowsApp_) {
+        widgetSnapshotFollowsApp_ = true;
+        connect(this, &CorvaneViewModel::scanFinished, this, &CorvaneViewModel::refreshWidgetSnapshot);
+        connect(this, &CorvaneViewModel::readinessRefreshed, this, [this] {
+            if (!isRefreshingReadiness()) refreshWidgetSnapshot();
         });
-        return;
     }
+    if (isRefreshingReadiness()) return;
     refreshWidgetSnapshot();
 }
 
@@ -248,6 +250,11 @@ void CorvaneViewModel::refreshWidgetSnapshot() {
     auto inputs = std::make_shared<WidgetSnapshotInputs>();
     inputs->report = report_;
     inputs->health = health_;
+    if (report_) inputs->reportModules = activeScanModules_;
+    inputs->vellScanModules = scanModules(settings_);
+    // Writes are numbered as they are asked for: one overtaken on the workers is dropped.
+    static std::atomic<std::uint64_t> widgetSnapshotSequence{0};
+    inputs->sequence = ++widgetSnapshotSequence;
     inputs->activitySummary = activitySummary_;
     inputs->permissionReport = permissionReport_;
     inputs->recommendations = recommendations_;
@@ -292,19 +299,25 @@ void CorvaneViewModel::runModuleScan(CorvaneModule module) {
                        moduleTitle + " scan cancelled. Completed results are still available for review."});
 }
 
+std::vector<CorvaneModule> CorvaneViewModel::scanModules(const CorvaneSettings& settings) const {
+    const auto editionModules = CorvaneDistributionPolicy::current().scanModules(settings.enabledModules);
+    if (editionModules.empty()) return {};
+    CorvaneSettings scanSettings = settings;
+    scanSettings.enabledModules = std::set<CorvaneModule>(editionModules.begin(), editionModules.end());
+    return engine_->enabledScanModules(scanSettings);
+}
+
 void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages messages) {
     if (isScanning_) return;
-    const auto editionModules = CorvaneDistributionPolicy::current().scanModules(settings.enabledModules);
-    if (editionModules.empty()) {
+    if (CorvaneDistributionPolicy::current().scanModules(settings.enabledModules).empty()) {
         scanStatusMessage_ = viewModelNoScanModulesMessage;
         emit scanStateChanged();
         return;
     }
     // The scan covers the edition's modules that this build has a scanner for, so the published
     // module list, the engine's progress and the final counts all count the same modules.
+    const auto modules = scanModules(settings);
     CorvaneSettings scanSettings = settings;
-    scanSettings.enabledModules = std::set<CorvaneModule>(editionModules.begin(), editionModules.end());
-    const auto modules = engine_->enabledScanModules(scanSettings);
     if (modules.empty()) {
         scanStatusMessage_ = viewModelNoScannerMessage;
         emit scanStateChanged();
