@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -169,6 +172,30 @@ TEST_F(AfterScanTest, TheSystemIsReadOffTheMainThreadAtStartAfterAScanAndOnReque
     const auto readings = monitor->readings();
     EXPECT_EQ(readings.size(), 3u) << "start, scan, request";
     for (const auto& thread : readings) EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+
+// Reports nothing, and remembers the nice value of the thread it scans on.
+class AfterScanPriorityRecordingScanner final : public VellScanModuleScanning {
+public:
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
+        nice.store(::getpriority(PRIO_PROCESS, 0));
+        return {};
+    }
+    mutable std::atomic<int> nice{-100};
+};
+
+// On a machine whose processors are all busy the window's thread must come first: the scan and
+// the threads it starts run below it, and the window's thread keeps its own level.
+TEST_F(AfterScanTest, TheScanRunsBelowTheWindowsThread) {
+    const int window = ::getpriority(PRIO_PROCESS, 0);
+    if (window > 19 - 5) GTEST_SKIP() << "the process already runs at the lowest levels";
+    auto recording = std::make_shared<AfterScanPriorityRecordingScanner>();
+    moreScanners = [recording](VellScanEngine& engine) { engine.tuneScanner = recording; };
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    EXPECT_EQ(recording->nice.load(), window + 5);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), window);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
@@ -30,6 +31,8 @@ namespace {
 constexpr const char* viewModelNoScanModulesMessage = "No scan modules are enabled. Enable a module in Settings first.";
 constexpr const char* viewModelNoScannerMessage = "None of the enabled modules can be scanned in this build.";
 constexpr const char* viewModelInitialHealthReason = "Run VellScan to evaluate this computer.";
+// How far below the window's thread a scan's threads run (nice levels; a third of its weight).
+constexpr int scanThreadNiceSteps = 5;
 
 QString viewModelText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -374,6 +377,9 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
                     readiness, openTool, derivations, context, scanSettings, messages = std::move(messages), moduleCount,
                     startedAt]() {
+        // The scan and the threads it starts yield to the window's thread when processors are
+        // short, so a busy machine costs the scan time rather than the window frames.
+        lowerCurrentThreadBelowMainThread(scanThreadNiceSteps);
         const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), context.homeDirectory);
         const std::string runningMessage = messages.running;
         auto handler = [weakSelf, coalescer, latest, runningMessage](const VellScanProgress& progress) {
