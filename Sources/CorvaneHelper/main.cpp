@@ -3,8 +3,16 @@
 // never reads standard input, opens no file, listens for nothing and runs no privileged operation.
 // Its information property list and launchd job description sit in read-only sections of the
 // executable for the platform's installer; the tool never reads them.
+//
+// The macOS layout keeps the texts of the tool as the platform's release names them (a debug
+// transport, a signed client path). Here no such transport or client exists, so under the
+// freedesktop layout the help and the refusals say only what the program does: it answers its help
+// and refuses everything else, naming an option it does not know as unknown. A help that could not
+// be written (a full disk, a closed output) ends with status 1, never as a success.
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneHelper/EmbeddedPropertyLists.hpp"
 
 namespace {
@@ -39,6 +48,18 @@ constexpr std::string_view helperRefusalText =
     "Release CorvaneHelper does not accept JSON stdin or --request transport. Use the signed XPC/SMJobBless client "
     "path.";
 
+constexpr std::string_view helperDesktopHelpText =
+    "CorvaneHelper\n"
+    "\n"
+    "This build carries no request transport: it answers this help and refuses every other start.\n"
+    "It reads no standard input and no request file, and runs no privileged operation.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        Show this help.\n";
+
+constexpr std::string_view helperDesktopRefusalText =
+    "CorvaneHelper takes no requests in this build: it answers --help (or -h) and refuses everything else.";
+
 // The refusal object written to standard error.
 struct HelperErrorResponse {
     std::string error;
@@ -48,19 +69,34 @@ void to_json(nlohmann::json& json, const HelperErrorResponse& response) { json =
 
 bool isHelpOption(std::string_view argument) { return argument == "--help" || argument == "-h"; }
 
-void writeAll(int descriptor, std::string_view bytes) {
+// Every byte, or false with errno set by the write that failed.
+bool writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written <= 0) return;
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+// Under the freedesktop layout: what was refused, the first argument the tool does not know named
+// as such (an option as an unknown option, anything else as an unexpected argument).
+std::string desktopRefusal(int argc, char** argv) {
+    if (argc < 2) return std::string(helperDesktopRefusalText);
+    const std::string_view first(argv[1]);
+    const std::string kind = first.starts_with('-') ? "Unknown option \"" : "Unexpected argument \"";
+    return kind + std::string(first) + "\". " + std::string(helperDesktopRefusalText);
 }
 
 // The refusal in one write and its line feed in a second, then exit status 2 at once; nothing is
 // written when the object cannot be encoded.
-[[noreturn]] void refuse() {
+[[noreturn]] void refuse(const std::string& text) {
     try {
-        const std::string encoded = nlohmann::json(HelperErrorResponse{std::string(helperRefusalText)}).dump(2);
+        const std::string encoded = nlohmann::json(HelperErrorResponse{text}).dump(2);
         [[maybe_unused]] const ssize_t object = ::write(STDERR_FILENO, encoded.data(), encoded.size());
         [[maybe_unused]] const ssize_t lineFeed = ::write(STDERR_FILENO, "\n", 1);
     } catch (...) {
@@ -71,11 +107,15 @@ void writeAll(int descriptor, std::string_view bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool desktop = corvane::HomeLayout::processKind() == corvane::HomeLayoutKind::freedesktop;
     for (int index = 1; index < argc; ++index) {
         if (isHelpOption(argv[index])) {
-            writeAll(STDOUT_FILENO, helperHelpText);
-            return 0;
+            if (writeAll(STDOUT_FILENO, desktop ? helperDesktopHelpText : helperHelpText)) return 0;
+            const std::string problem =
+                std::string("CorvaneHelper could not write its help: ") + std::strerror(errno) + ".\n";
+            (void)writeAll(STDERR_FILENO, problem);
+            return 1;
         }
     }
-    refuse();
+    refuse(desktop ? desktopRefusal(argc, argv) : std::string(helperRefusalText));
 }

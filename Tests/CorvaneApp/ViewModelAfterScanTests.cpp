@@ -1,9 +1,12 @@
 // What follows a scan and the start-up task outside the scan screens: the open tool launched again
-// against the new report, the widget snapshot written from the dashboard the app shows, and the
+// against the new report, the widget snapshot written from what the app shows and kept so, and the
 // readings behind them taken away from the main thread.
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -87,30 +90,56 @@ public:
     std::optional<Date> nextScheduledRun() const override { return dateFromUnixSeconds(1'800'000'000); }
 };
 
-TEST_F(AfterScanTest, TheWidgetSnapshotCarriesTheNextRunAndTheDashboardsRecommendationOrder) {
+// The widget shows what the app shows, as the app's figures change: no score and no module rows
+// before a scan (the recommendations are not modules), the report's modules after a module scan
+// (still no score: it covers one module), and the app's score once a VellScan covers everything.
+TEST_F(AfterScanTest, TheWidgetSnapshotFollowsTheAppFromNoScoreToTheVellScansScore) {
     const auto folder = home.path() / "widget";
     services.permissions = std::make_shared<AfterScanPermissions>();
     services.recommendations = std::make_shared<AfterScanRecommendations>();
     services.schedules = std::make_shared<AfterScanSchedules>();
     services.widgetSnapshot = std::make_shared<WidgetSnapshotService>(WidgetSnapshotWriter(folder));
+    scanner->set({cacheFinding("one.cache", 3'000'000), cacheFinding("two.cache", 1'000'000)});
+    // A second module, with nothing to find, so that a scan of Clean alone covers part of it.
+    moreScanners = [](VellScanEngine& engine) { engine.tuneScanner = std::make_shared<vmtest::OperationsScriptedScanner>(); };
     auto model = makeModel();
-    bool written = false;
-    QObject::connect(model.get(), &CorvaneViewModel::widgetSnapshotRefreshed, [&] { written = true; });
-    model->runStartupTask();
-    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::widgetSnapshotRefreshed, [&] { return written; }));
+    const auto written = [&]() -> std::optional<WidgetSnapshot> {
+        std::ifstream file(WidgetSnapshotWriter(folder).snapshotURL());
+        std::stringstream text;
+        text << file.rdbuf();
+        try {
+            return WidgetSnapshot::decodeJSON(text.str());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const auto rows = [](const WidgetSnapshot& snapshot) {
+        std::vector<std::string> shown;
+        for (const auto& status : snapshot.moduleStatuses) shown.push_back(status.id + ": " + status.detail.value_or(""));
+        return shown;
+    };
 
-    std::ifstream file(WidgetSnapshotWriter(folder).snapshotURL());
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto snapshot = WidgetSnapshot::decodeJSON(text.str());
+    model->runStartupTask();
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::widgetSnapshotRefreshed, [&] { return written().has_value(); }));
+    auto snapshot = *written();
     EXPECT_EQ(snapshot.nextScheduledRunAt, dateFromUnixSeconds(1'800'000'000));
-    std::vector<std::string> rows;
-    for (const auto& status : snapshot.moduleStatuses) rows.push_back(status.id + ": " + status.detail.value_or(""));
-    // The dashboard's first cards, one per module, in its order.
-    EXPECT_EQ(rows, (std::vector<std::string>{"tune: Card 0", "clean: Card 1", "files: Card 3"}));
+    EXPECT_EQ(snapshot.healthScore, std::nullopt) << "a score before any scan";
     ASSERT_FALSE(model->recommendations().empty());
-    EXPECT_EQ(model->recommendations()[0].module, CorvaneModule::tune);
+    EXPECT_TRUE(snapshot.moduleStatuses.empty());
+
+    model->runModuleScan(CorvaneModule::clean);
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::widgetSnapshotRefreshed,
+                        [&] { return !model->isScanning() && written() && !written()->moduleStatuses.empty(); }));
+    snapshot = *written();
+    EXPECT_EQ(rows(snapshot), (std::vector<std::string>{"clean: 2 findings \u00B7 4 MB"}));
+    EXPECT_EQ(snapshot.healthScore, std::nullopt) << "one module's scan is no score of the computer";
+
+    ASSERT_TRUE(scan(*model));
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::widgetSnapshotRefreshed,
+                        [&] { return written() && written()->healthScore.has_value(); }));
+    snapshot = *written();
     EXPECT_EQ(snapshot.healthScore, model->health().score);
+    EXPECT_EQ(rows(snapshot), (std::vector<std::string>{"clean: 2 findings \u00B7 4 MB"}));
 }
 
 // Remembers the thread of every reading.
@@ -143,6 +172,30 @@ TEST_F(AfterScanTest, TheSystemIsReadOffTheMainThreadAtStartAfterAScanAndOnReque
     const auto readings = monitor->readings();
     EXPECT_EQ(readings.size(), 3u) << "start, scan, request";
     for (const auto& thread : readings) EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+
+// Reports nothing, and remembers the nice value of the thread it scans on.
+class AfterScanPriorityRecordingScanner final : public VellScanModuleScanning {
+public:
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
+        nice.store(::getpriority(PRIO_PROCESS, 0));
+        return {};
+    }
+    mutable std::atomic<int> nice{-100};
+};
+
+// On a machine whose processors are all busy the window's thread must come first: the scan and
+// the threads it starts run below it, and the window's thread keeps its own level.
+TEST_F(AfterScanTest, TheScanRunsBelowTheWindowsThread) {
+    const int window = ::getpriority(PRIO_PROCESS, 0);
+    if (window > 19 - 5) GTEST_SKIP() << "the process already runs at the lowest levels";
+    auto recording = std::make_shared<AfterScanPriorityRecordingScanner>();
+    moreScanners = [recording](VellScanEngine& engine) { engine.tuneScanner = recording; };
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    EXPECT_EQ(recording->nice.load(), window + 5);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), window);
 }
 
 } // namespace

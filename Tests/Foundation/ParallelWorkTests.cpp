@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -53,6 +57,38 @@ TEST(ParallelWork, WorkersFollowTheProcessorsTheProcessMayUse) {
     std::vector<std::atomic<int>> runs(200);
     runInParallel(runs.size(), [&](std::size_t index) { runs[index].fetch_add(1); });
     for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
+}
+
+
+// Nice value of the calling thread (0 names it) or of the process's main thread (its identifier).
+int parallelWorkNice(id_t thread) { return ::getpriority(PRIO_PROCESS, thread); }
+
+// Background work yields to the main thread: the lowered thread and the workers it starts stand
+// `steps` below the main thread, a second call lowers nothing further, the main thread is untouched.
+TEST(ParallelWork, AThreadLoweredBelowTheMainThreadPassesItsLevelToItsWorkers) {
+    const int main = parallelWorkNice(static_cast<id_t>(::getpid()));
+    if (main > 19 - 3) GTEST_SKIP() << "the process already runs at the lowest levels";
+    int lowered = 0;
+    int again = 0;
+    std::set<int> workers;
+    std::thread background([&] {
+        lowerCurrentThreadBelowMainThread(3);
+        lowered = parallelWorkNice(0);
+        lowerCurrentThreadBelowMainThread(3);
+        again = parallelWorkNice(0);
+        std::mutex mutex;
+        runInParallel(8, [&](std::size_t) {
+            const int nice = parallelWorkNice(0);
+            const std::lock_guard lock(mutex);
+            workers.insert(nice);
+        }, {}, 4);
+    });
+    background.join();
+    EXPECT_EQ(lowered, main + 3);
+    EXPECT_EQ(again, main + 3);
+    EXPECT_EQ(workers, std::set<int>{main + 3});
+    EXPECT_EQ(parallelWorkNice(static_cast<id_t>(::getpid())), main);
+    EXPECT_EQ(parallelWorkNice(0), main);
 }
 
 } // namespace

@@ -69,11 +69,30 @@ struct HelperToolRun {
     std::string inputLeftUnread;  // what was still in the standard-input pipe after the tool ended
 };
 
+constexpr const char* kHelperToolDesktopHelp =
+    "CorvaneHelper\n"
+    "\n"
+    "This build carries no request transport: it answers this help and refuses every other start.\n"
+    "It reads no standard input and no request file, and runs no privileged operation.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        Show this help.\n";
+
+constexpr const char* kHelperToolDesktopRefusal =
+    "CorvaneHelper takes no requests in this build: it answers --help (or -h) and refuses everything else.";
+
+// How the tool is started: its home layout ("macos" keeps the platform's texts, none is this
+// desktop's) and where its standard output goes (a file of the run by default).
+struct HelperToolStart {
+    const char* layout = "macos";
+    std::string standardOutput;
+};
+
 // Runs the tool with `arguments`; its standard input is a pipe that holds a pending envelope and
 // stays open (never at end of file) for the whole run.
-HelperToolRun runHelperTool(const std::vector<std::string>& arguments) {
+HelperToolRun runHelperTool(const std::vector<std::string>& arguments, const HelperToolStart& start = {}) {
     TempDir outputs;
-    const std::string outPath = (outputs.path() / "stdout").string();
+    const std::string outPath = start.standardOutput.empty() ? (outputs.path() / "stdout").string() : start.standardOutput;
     const std::string errPath = (outputs.path() / "stderr").string();
     int input[2];
     if (::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
@@ -94,8 +113,16 @@ HelperToolRun runHelperTool(const std::vector<std::string>& arguments) {
     std::vector<char*> argv{program.data()};
     for (auto& argument : argumentCopies) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with("CORVANE_HOME_LAYOUT=")) environment.emplace_back(*variable);
+    }
+    if (start.layout) environment.push_back(std::string("CORVANE_HOME_LAYOUT=") + start.layout);
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("could not start " + program);
     int status = 0;
@@ -103,7 +130,7 @@ HelperToolRun runHelperTool(const std::vector<std::string>& arguments) {
 
     HelperToolRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.standardOutput = helperToolFileText(outPath);
+    if (start.standardOutput.empty()) run.standardOutput = helperToolFileText(outPath);
     run.standardError = helperToolFileText(errPath);
     inputWrite.reset();
     char buffer[4096];
@@ -153,6 +180,53 @@ TEST(HelperTool, AnswersTheHelpOptionAnywhereAmongTheArguments) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.standardOutput, kHelperToolHelp);
         EXPECT_EQ(run.standardError, "");
+        EXPECT_EQ(run.inputLeftUnread, kHelperToolPendingInput);
+    }
+}
+
+// Here the help and the refusals name only what the tool does, and what it was given that it does
+// not know.
+TEST(HelperTool, OnThisDesktopNamesOnlyWhatItDoesAndAnUnknownOptionAsUnknown) {
+    const HelperToolStart desktop{nullptr, {}};
+    const auto help = runHelperTool({"--compact", "-h"}, desktop);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.standardOutput, kHelperToolDesktopHelp);
+    EXPECT_EQ(help.standardError, "");
+    for (const auto* word : {"--request", "--compact", "XPC", "SMJobBless", "stdin"}) {
+        EXPECT_EQ(help.standardOutput.find(word), std::string::npos) << word;
+    }
+
+    const std::string refusal = kHelperToolDesktopRefusal;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{}, refusal},
+        {{"--bogus"}, "Unknown option \"--bogus\". " + refusal},
+        {{"--help=1"}, "Unknown option \"--help=1\". " + refusal},
+        {{"--compact"}, "Unknown option \"--compact\". " + refusal},
+        {{"--request", "/tmp/request.json"}, "Unknown option \"--request\". " + refusal},
+        {{"help", "--bogus"}, "Unexpected argument \"help\". " + refusal},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += "[" + argument + "]";
+        const auto run = runHelperTool(c.arguments, desktop);
+        EXPECT_EQ(run.exitStatus, 2) << shown;
+        EXPECT_EQ(run.standardOutput, "") << shown;
+        EXPECT_EQ(run.inputLeftUnread, kHelperToolPendingInput) << shown;
+        ASSERT_TRUE(run.standardError.ends_with("}\n")) << shown << run.standardError;
+        EXPECT_EQ(Json::parse(run.standardError), (Json{{"error", c.error}})) << shown;
+    }
+}
+
+// A help nobody received is no success, in either layout.
+TEST(HelperTool, AHelpThatCouldNotBeWrittenEndsWithAFailure) {
+    for (const char* layout : {"macos", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(layout ? layout : "freedesktop");
+        const auto run = runHelperTool({"--help"}, HelperToolStart{layout, "/dev/full"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardError, "CorvaneHelper could not write its help: No space left on device.\n");
         EXPECT_EQ(run.inputLeftUnread, kHelperToolPendingInput);
     }
 }

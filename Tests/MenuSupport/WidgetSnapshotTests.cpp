@@ -45,6 +45,15 @@ TEST(WidgetSnapshotFormTest, EncodesOneSortedLineAndDecodesBackEqual) {
     EXPECT_EQ(WidgetSnapshot::encodeJSON(bare),
               R"({"generatedAt":"2026-05-20T08:00:00Z","healthScore":50,"memoryPressureLevel":"normal",)"
               R"("moduleStatuses":[],"reclaimedSpaceBytes":0,"schemaVersion":1})");
+
+    // Before the app has a score the record carries none, and reads back without one.
+    const auto unscored = WidgetSnapshot::make(widgetTestDate(kWidgetGenerated), 0, std::nullopt);
+    const auto unscoredBytes = WidgetSnapshot::encodeJSON(unscored);
+    EXPECT_EQ(unscoredBytes, R"({"generatedAt":"2026-05-20T08:00:00Z","memoryPressureLevel":"normal",)"
+                             R"("moduleStatuses":[],"reclaimedSpaceBytes":0,"schemaVersion":1})");
+    EXPECT_EQ(WidgetSnapshot::decodeJSON(unscoredBytes), unscored);
+    EXPECT_EQ(unscored.healthScore, std::nullopt);
+    EXPECT_TRUE(unscored.isValidForDisplay());
 }
 
 TEST(WidgetSnapshotFormTest, InitialiserNormalises) {
@@ -111,6 +120,8 @@ TEST_F(WidgetSnapshotReaderTest, ClassifiesFileContents) {
         {"schema 2", widgetFixtureWith("schemaVersion", "2"), WidgetSnapshotReadState::unreadable},
         {"score 101", widgetFixtureWith("healthScore", "101"), WidgetSnapshotReadState::unreadable},
         {"score -1", widgetFixtureWith("healthScore", "-1"), WidgetSnapshotReadState::unreadable},
+        {"no score yet", widgetFixtureWith("healthScore", nullptr), WidgetSnapshotReadState::fresh},
+        {"score null", widgetFixtureWith("healthScore", "null"), WidgetSnapshotReadState::fresh},
         {"reclaimed -1", widgetFixtureWith("reclaimedSpaceBytes", "-1"), WidgetSnapshotReadState::unreadable},
         {"six rows", widgetFixtureWith("moduleStatuses", R"([{"id":"a","title":"A"},{"id":"a","title":"A"},)"
                                                          R"({"id":"a","title":"A"},{"id":"a","title":"A"},)"
@@ -207,41 +218,66 @@ TEST(WidgetSnapshotWriterTest, SerializerFailureTouchesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-CorvaneRecommendation widgetRecommendation(CorvaneModule module, std::string title) {
-    CorvaneRecommendation recommendation;
-    recommendation.module = module;
-    recommendation.title = std::move(title);
-    return recommendation;
+ScanCandidate widgetFinding(CorvaneModule module, std::string path, std::int64_t size) {
+    ScanCandidate candidate;
+    candidate.module = module;
+    candidate.path = std::move(path);
+    candidate.sizeBytes = size;
+    return candidate;
 }
 
-TEST(WidgetSnapshotFactoryTest, OneRowPerModuleUpToTheLimit) {
+// The rows are modules, from what the latest report found, not recommendations: before a scan the
+// widget says "Run a scan to see module status." instead of listing advice as modules.
+TEST(WidgetSnapshotFactoryTest, RowsAreTheReportsModulesLargestFirstUpToTheLimit) {
     DashboardModel dashboard;
-    dashboard.healthScore = 130;
+    dashboard.healthScore = 100;
     dashboard.reclaimedSpaceBytes = -1;
-    for (const auto& [module, text] : std::vector<std::pair<CorvaneModule, std::string>>{
-             {CorvaneModule::clean, "first clean"}, {CorvaneModule::clean, "second clean"}, {CorvaneModule::apps, "apps"},
-             {CorvaneModule::files, "files"}, {CorvaneModule::tune, "tune"}}) {
-        dashboard.topRecommendations.push_back(widgetRecommendation(module, text));
-    }
+    CorvaneRecommendation advice;
+    advice.module = CorvaneModule::settings;
+    advice.title = "Grant Full Disk Access";
+    dashboard.topRecommendations = {advice};
     SystemSnapshot system;
     system.memory.thermalState = "fair";
-    const auto snapshot = WidgetSnapshotFactory::snapshot(dashboard, system, std::nullopt, std::nullopt, 3,
-                                                          widgetTestDate(kWidgetGenerated));
-    std::vector<std::string> ids;
-    for (const auto& status : snapshot.moduleStatuses) ids.push_back(status.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"clean", "apps", "files"}));
-    EXPECT_EQ(snapshot.moduleStatuses.front().detail, "first clean");
-    EXPECT_EQ(snapshot.moduleStatuses.front().title, title(CorvaneModule::clean));
-    EXPECT_EQ(snapshot.healthScore, 100);
-    EXPECT_EQ(snapshot.reclaimedSpaceBytes, 0);
-    EXPECT_EQ(snapshot.memoryPressureLevel, WidgetMemoryPressureLevel::normal);
-    EXPECT_FALSE(snapshot.nextScheduledRunAt);
-    EXPECT_FALSE(snapshot.storageFreeBytes);
-    EXPECT_FALSE(snapshot.storageTotalBytes);
 
-    const auto wide = WidgetSnapshotFactory::snapshot(dashboard, system, std::nullopt, std::nullopt, 8,
-                                                      widgetTestDate(kWidgetGenerated));
-    EXPECT_EQ(wide.moduleStatuses.size(), 4u);
+    const auto unscanned = WidgetSnapshotFactory::snapshot(dashboard, system, nullptr, std::nullopt, std::nullopt,
+                                                           std::nullopt, 3, widgetTestDate(kWidgetGenerated));
+    EXPECT_TRUE(unscanned.moduleStatuses.empty());
+    EXPECT_EQ(unscanned.healthScore, std::nullopt);  // no score the app does not show
+    EXPECT_EQ(unscanned.reclaimedSpaceBytes, 0);
+    EXPECT_EQ(unscanned.memoryPressureLevel, WidgetMemoryPressureLevel::normal);
+    EXPECT_FALSE(unscanned.nextScheduledRunAt);
+    EXPECT_FALSE(unscanned.storageFreeBytes);
+    EXPECT_FALSE(unscanned.storageTotalBytes);
+
+    ScanReport report;
+    report.candidates = {
+        widgetFinding(CorvaneModule::clean, "/h/.cache", 3'000'000),
+        widgetFinding(CorvaneModule::clean, "/h/.cache/a", 2'000'000),  // inside the first: adds nothing
+        widgetFinding(CorvaneModule::files, "/h/big.iso", 2'000'000'000),
+        widgetFinding(CorvaneModule::apps, "/h/app", 3'000'000),
+        widgetFinding(CorvaneModule::siliconHealth, "", 0),
+        widgetFinding(CorvaneModule::siliconHealth, "", 0),
+        widgetFinding(CorvaneModule::tune, "/h/login", 0),
+    };
+    const auto scanned = WidgetSnapshotFactory::snapshot(dashboard, system, &report, 130, std::nullopt, std::nullopt, 3,
+                                                         widgetTestDate(kWidgetGenerated));
+    std::vector<std::string> rows;
+    for (const auto& status : scanned.moduleStatuses) {
+        rows.push_back(status.id + " | " + status.title + " | " + status.detail.value_or("-"));
+        EXPECT_FALSE(status.reclaimedBytes);
+    }
+    // Ties in size go to the module with more findings, then to the module order.
+    EXPECT_EQ(rows, (std::vector<std::string>{"files | Files | 1 finding \u00B7 2 GB",
+                                              "clean | Clean | 2 findings \u00B7 3 MB",
+                                              "apps | Apps | 1 finding \u00B7 3 MB"}));
+    EXPECT_EQ(scanned.healthScore, 100);
+
+    const auto wide = WidgetSnapshotFactory::moduleStatuses(report, 8);
+    ASSERT_EQ(wide.size(), 5u);
+    EXPECT_EQ(wide[3].detail, "2 findings");
+    EXPECT_EQ(wide[3].id, "siliconHealth");
+    EXPECT_EQ(wide[4].id, "tune");
+    EXPECT_TRUE(WidgetSnapshotFactory::moduleStatuses(report, 0).empty());
 }
 
 TEST(WidgetSnapshotFactoryTest, NextRunLevelAndStorageSources) {
@@ -251,14 +287,14 @@ TEST(WidgetSnapshotFactoryTest, NextRunLevelAndStorageSources) {
     system.memory.thermalState = "serious";
     system.protection.nextBackgroundScanAt = widgetTestDate(kWidgetGenerated + 10);
     system.storage = StorageMetric{"/", 9, 9, 9};
-    const auto fromSystem = WidgetSnapshotFactory::snapshot(dashboard, system, std::nullopt, std::nullopt, 3,
-                                                            widgetTestDate(kWidgetGenerated));
+    const auto fromSystem = WidgetSnapshotFactory::snapshot(dashboard, system, nullptr, 70, std::nullopt, std::nullopt,
+                                                            3, widgetTestDate(kWidgetGenerated));
     EXPECT_EQ(fromSystem.nextScheduledRunAt, widgetTestDate(kWidgetGenerated + 10));
     EXPECT_EQ(fromSystem.memoryPressureLevel, WidgetMemoryPressureLevel::elevated);
     EXPECT_EQ(fromSystem.storageFreeBytes, 250);
     EXPECT_EQ(fromSystem.storageTotalBytes, 1000);
 
-    const auto given = WidgetSnapshotFactory::snapshot(dashboard, system, widgetTestDate(kWidgetGenerated + 99),
+    const auto given = WidgetSnapshotFactory::snapshot(dashboard, system, nullptr, 70, widgetTestDate(kWidgetGenerated + 99),
                                                        WidgetMemoryPressureLevel::critical, 3, widgetTestDate(kWidgetGenerated));
     EXPECT_EQ(given.nextScheduledRunAt, widgetTestDate(kWidgetGenerated + 99));
     EXPECT_EQ(given.memoryPressureLevel, WidgetMemoryPressureLevel::critical);

@@ -15,7 +15,7 @@ std::optional<CorvaneModule> CorvaneDeepLink::module(const QUrl& url) {
     if (pieces.isEmpty()) return std::nullopt;
     const QByteArray token = pieces.front().toUtf8();
     auto module = parseCorvaneModule(std::string_view(token.constData(), static_cast<std::size_t>(token.size())));
-    if (!module || !CorvaneDistributionPolicy::current().exposes(*module)) return std::nullopt;
+    if (!module || !CorvaneDistributionPolicy::current().navigates(*module)) return std::nullopt;
     return module;
 }
 

@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "CorvaneApp/Model/AppUpdateInstallBridge.hpp"
@@ -16,6 +17,7 @@
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
@@ -29,6 +31,8 @@ namespace {
 constexpr const char* viewModelNoScanModulesMessage = "No scan modules are enabled. Enable a module in Settings first.";
 constexpr const char* viewModelNoScannerMessage = "None of the enabled modules can be scanned in this build.";
 constexpr const char* viewModelInitialHealthReason = "Run VellScan to evaluate this computer.";
+// How far below the window's thread a scan's threads run (nice levels; a third of its weight).
+constexpr int scanThreadNiceSteps = 5;
 
 QString viewModelText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -236,16 +240,17 @@ void CorvaneViewModel::runStartupTask() {
     startRealtimeProtectionIfNeeded();
     emit readinessChanged();
     // The widget shows what the dashboard shows: once the readiness of start-up is in, its values
-    // are copied here and the snapshot is built and written on a worker.
-    if (isRefreshingReadiness()) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(this, &CorvaneViewModel::readinessRefreshed, this, [this, once] {
-            if (isRefreshingReadiness()) return;
-            disconnect(*once);
-            refreshWidgetSnapshot();
+    // are copied here and the snapshot is built and written on a worker; it is written again after
+    // every scan and readiness refresh (actions and settings end in one), so it never keeps the
+    // figures of the launch while the app shows others.
+    if (!widgetSnapshotFollowsApp_) {
+        widgetSnapshotFollowsApp_ = true;
+        connect(this, &CorvaneViewModel::scanFinished, this, &CorvaneViewModel::refreshWidgetSnapshot);
+        connect(this, &CorvaneViewModel::readinessRefreshed, this, [this] {
+            if (!isRefreshingReadiness()) refreshWidgetSnapshot();
         });
-        return;
     }
+    if (isRefreshingReadiness()) return;
     refreshWidgetSnapshot();
 }
 
@@ -253,6 +258,11 @@ void CorvaneViewModel::refreshWidgetSnapshot() {
     auto inputs = std::make_shared<WidgetSnapshotInputs>();
     inputs->report = report_;
     inputs->health = health_;
+    if (report_) inputs->reportModules = activeScanModules_;
+    inputs->vellScanModules = scanModules(settings_);
+    // Writes are numbered as they are asked for: one overtaken on the workers is dropped.
+    static std::atomic<std::uint64_t> widgetSnapshotSequence{0};
+    inputs->sequence = ++widgetSnapshotSequence;
     inputs->activitySummary = activitySummary_;
     inputs->permissionReport = permissionReport_;
     inputs->recommendations = recommendations_;
@@ -297,19 +307,25 @@ void CorvaneViewModel::runModuleScan(CorvaneModule module) {
                        moduleTitle + " scan cancelled. Completed results are still available for review."});
 }
 
+std::vector<CorvaneModule> CorvaneViewModel::scanModules(const CorvaneSettings& settings) const {
+    const auto editionModules = CorvaneDistributionPolicy::current().scanModules(settings.enabledModules);
+    if (editionModules.empty()) return {};
+    CorvaneSettings scanSettings = settings;
+    scanSettings.enabledModules = std::set<CorvaneModule>(editionModules.begin(), editionModules.end());
+    return engine_->enabledScanModules(scanSettings);
+}
+
 void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages messages) {
     if (isScanning_) return;
-    const auto editionModules = CorvaneDistributionPolicy::current().scanModules(settings.enabledModules);
-    if (editionModules.empty()) {
+    if (CorvaneDistributionPolicy::current().scanModules(settings.enabledModules).empty()) {
         scanStatusMessage_ = viewModelNoScanModulesMessage;
         emit scanStateChanged();
         return;
     }
     // The scan covers the edition's modules that this build has a scanner for, so the published
     // module list, the engine's progress and the final counts all count the same modules.
+    const auto modules = scanModules(settings);
     CorvaneSettings scanSettings = settings;
-    scanSettings.enabledModules = std::set<CorvaneModule>(editionModules.begin(), editionModules.end());
-    const auto modules = engine_->enabledScanModules(scanSettings);
     if (modules.empty()) {
         scanStatusMessage_ = viewModelNoScannerMessage;
         emit scanStateChanged();
@@ -366,6 +382,9 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
                     readiness, openTool, derivations, context, scanSettings, messages = std::move(messages), moduleCount,
                     startedAt]() {
+        // The scan and the threads it starts yield to the window's thread when processors are
+        // short, so a busy machine costs the scan time rather than the window frames.
+        lowerCurrentThreadBelowMainThread(scanThreadNiceSteps);
         const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), context.homeDirectory);
         const std::string runningMessage = messages.running;
         auto handler = [weakSelf, coalescer, latest, runningMessage](const VellScanProgress& progress) {

@@ -466,7 +466,8 @@ signals:
     void scanFinished();
     // Emitted when a readiness refresh's result was published or dropped for a newer one.
     void readinessRefreshed();
-    // Emitted once the widget snapshot of the start-up task was handed to the writer.
+    // Emitted each time a widget snapshot was handed to the writer (start-up, then after every
+    // scan and readiness refresh).
     void widgetSnapshotRefreshed();
     void workflowChanged();
     void appsChanged();
@@ -490,6 +491,9 @@ private:
     Date now() const { return clock_(); }
     ScanConsoleState consoleState() const;
     void runScan(const CorvaneSettings& settings, ScanMessages messages);
+    // The modules a scan with these settings runs: the edition's enabled scan modules this build
+    // has a scanner for.
+    std::vector<CorvaneModule> scanModules(const CorvaneSettings& settings) const;
     void publishProgress(const VellScanProgress& progress, const std::string& runningMessage);
     void completeScan(std::shared_ptr<ScanOutcome> outcome);
     void publishScanReadiness(std::shared_ptr<ScanOutcome> outcome);
@@ -543,6 +547,7 @@ private:
     std::string scanStatusMessage_;
     std::optional<VellScanProgress> scanProgress_;
     std::vector<CorvaneModule> activeScanModules_;
+    bool widgetSnapshotFollowsApp_ = false;  // the widget snapshot is rewritten after scans and refreshes
     Date scanClockTick_{};
     std::vector<ActionExecutionResult> actionExecutionResults_;
     std::string actionExecutionMessage_;

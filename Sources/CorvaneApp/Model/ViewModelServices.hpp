@@ -13,6 +13,7 @@
 // the widget snapshot are read on the view model's workers, so those implementations keep no
 // mutable state (or guard it).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -113,19 +114,26 @@ public:
 struct WidgetSnapshotInputs {
     std::optional<ScanReport> report;
     HealthSummary health;
+    // The modules the scan behind `report` ran, and those a VellScan of the current settings runs:
+    // the widget carries the score only for a report that covers the whole computer.
+    std::vector<CorvaneModule> reportModules;
+    std::vector<CorvaneModule> vellScanModules;
     ActivitySummary activitySummary;
     PermissionReadinessReport permissionReport;
     std::vector<CorvaneRecommendation> recommendations;
     SystemSnapshot systemSnapshot;
     std::optional<Date> nextScheduledRunAt;
     Date now{};
+    // Increases with every request of the view model; a writer drops one older than it wrote.
+    std::uint64_t sequence = 0;
 };
 
 class WidgetSnapshotWriting {
 public:
     virtual ~WidgetSnapshotWriting() = default;
-    // Builds the widget's snapshot from the inputs and writes it once; never throws. Called on a
-    // worker of the view model, so it may block on the file system.
+    // Builds the widget's snapshot from the inputs and writes it once; never throws. Called on the
+    // view model's workers, so it may block on the file system; calls may overlap, and one whose
+    // sequence is older than the last written is dropped.
     virtual void refresh(const WidgetSnapshotInputs& inputs) = 0;
 };
 

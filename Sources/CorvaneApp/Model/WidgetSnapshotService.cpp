@@ -1,18 +1,33 @@
 #include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 
+#include <algorithm>
+
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotFactory.hpp"
 #include "CorvaneCore/Scan/DashboardModel.hpp"
 
 namespace corvane::app {
 
+std::optional<std::int64_t> WidgetSnapshotService::score(const WidgetSnapshotInputs& inputs) {
+    if (!inputs.report || inputs.vellScanModules.empty()) return std::nullopt;
+    const bool covered = std::all_of(inputs.vellScanModules.begin(), inputs.vellScanModules.end(), [&](CorvaneModule module) {
+        return std::find(inputs.reportModules.begin(), inputs.reportModules.end(), module) != inputs.reportModules.end();
+    });
+    if (!covered) return std::nullopt;
+    return inputs.health.score;
+}
+
 void WidgetSnapshotService::refresh(const WidgetSnapshotInputs& inputs) {
+    const std::lock_guard lock(mutex_);
+    if (inputs.sequence != 0 && inputs.sequence < lastSequence_) return;
+    lastSequence_ = inputs.sequence;
     try {
         const DashboardModel dashboard =
             DashboardBuilder().build(inputs.report, inputs.health, inputs.activitySummary, inputs.permissionReport,
                                      inputs.recommendations, inputs.systemSnapshot, ToolCatalog::ofProcess().tools(), 6);
-        writer_.write(WidgetSnapshotFactory::snapshot(dashboard, inputs.systemSnapshot, inputs.nextScheduledRunAt,
-                                                      std::nullopt, 3, inputs.now));
+        writer_.write(WidgetSnapshotFactory::snapshot(dashboard, inputs.systemSnapshot,
+                                                      inputs.report ? &*inputs.report : nullptr, score(inputs),
+                                                      inputs.nextScheduledRunAt, std::nullopt, 3, inputs.now));
     } catch (const std::exception&) {
         // Unreported by design: the widget's empty state is the visible result.
     }

@@ -1,8 +1,14 @@
 #pragma once
 
-// The app's side of the desktop widget: the widget snapshot written once per launch, built from
-// the dashboard the app shows (the view model's published report, health, activity summary,
-// checklist, recommendations and system snapshot) and the schedules' next run.
+// The app's side of the desktop widget: the widget snapshot, written at start-up and again after
+// every scan, action and readiness refresh, so that the widget shows what the app shows: the
+// published score (only once a report covers every module a VellScan runs; none before), the
+// latest report's modules with findings, the reclaimed space, storage and pressure of the
+// dashboard, and the schedules' next run.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
 
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
@@ -17,8 +23,15 @@ public:
 
     void refresh(const WidgetSnapshotInputs& inputs) override;
 
+    // The score the widget carries: the published one when the report's scan ran every module a
+    // VellScan runs, else none.
+    static std::optional<std::int64_t> score(const WidgetSnapshotInputs& inputs);
+
 private:
     WidgetSnapshotWriter writer_;
+    // One write at a time (they share one temporary file name), newest request last.
+    std::mutex mutex_;
+    std::uint64_t lastSequence_ = 0;
 };
 
 } // namespace corvane::app

@@ -177,6 +177,17 @@ bool CorvaneDistributionPolicy::exposes(CorvaneModule module) const {
     return std::find(exposed.begin(), exposed.end(), module) != exposed.end();
 }
 
+bool CorvaneDistributionPolicy::navigates(CorvaneModule module) const {
+    switch (module) {
+    case CorvaneModule::dashboard:
+    case CorvaneModule::vellScan:
+    case CorvaneModule::tools:
+    case CorvaneModule::activity:
+    case CorvaneModule::settings: return true;
+    default: return isCareModule(module) && exposes(module);
+    }
+}
+
 ScopedDistributionChannel::ScopedDistributionChannel(std::optional<std::string> channel)
     : previous_(CorvaneDistributionPolicy::setCurrentSource(
           std::make_shared<const FixedDistributionChannelSource>(std::move(channel)))) {}

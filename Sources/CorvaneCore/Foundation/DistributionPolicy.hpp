@@ -93,6 +93,11 @@ public:
     std::vector<CorvaneModule> scanModules(const std::set<CorvaneModule>& enabled) const;
     // Modules other than the eleven care modules are exposed in every edition.
     bool exposes(CorvaneModule module) const;
+    // Whether the app's navigation (its sidebar) has a row for the module in this edition: the
+    // dashboard, the scan console, tools, activity and settings in every edition, and the exposed
+    // care modules. The requirement areas ("safety", "privacy", ...) have no screen of their own,
+    // so nothing that selects a screen from outside (a link) may select them.
+    bool navigates(CorvaneModule module) const;
     bool enablesMalwareScanner() const { return !isAppStoreFreeEdition(); }
     bool requiresPrivilegedHelper() const { return !isAppStoreFreeEdition(); }
 

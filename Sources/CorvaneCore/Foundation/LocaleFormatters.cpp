@@ -7,11 +7,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -322,6 +326,34 @@ std::vector<std::string> LocaleFormatters::sortedStrings(std::vector<std::string
 
 std::string LocaleFormatters::timeOnly(Date date) const {
     return formatDate(date, icu::DateFormat::kShort, locale, environment, icu::DateFormat::kNone);
+}
+
+std::string LocaleFormatters::timeWithDay(Date date, Date now) const {
+    const auto milliseconds = [](Date moment) {
+        return static_cast<UDate>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(timeZoneFor(environment).release(), locale, status));
+    if (U_FAILURE(status) || !calendar) return this->date(date);
+    const auto dayOf = [&](Date moment) {
+        calendar->setTime(milliseconds(moment), status);
+        return std::pair{calendar->get(UCAL_YEAR, status), calendar->get(UCAL_DAY_OF_YEAR, status)};
+    };
+    const auto [year, day] = dayOf(date);
+    const auto [nowYear, nowDay] = dayOf(now);
+    if (U_FAILURE(status)) return this->date(date);
+    if (year == nowYear && day == nowDay) return timeOnly(date);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return this->date(date);
+    const icu::UnicodeString pattern =
+        generator->getBestPattern(icu::UnicodeString(year == nowYear ? "MMMdjmm" : "yMMMdjmm"), status);
+    icu::SimpleDateFormat formatter(pattern, locale, status);
+    if (U_FAILURE(status)) return this->date(date);
+    formatter.adoptTimeZone(timeZoneFor(environment).release());
+    icu::UnicodeString text;
+    formatter.format(milliseconds(date), text);
+    return toUTF8(text);
 }
 
 std::string LocaleFormatters::relativeDate(Date date, Date now) const {

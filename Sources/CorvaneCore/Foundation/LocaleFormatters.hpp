@@ -86,6 +86,10 @@ struct LocaleFormatters {
     std::vector<std::string> sortedStrings(std::vector<std::string> strings) const;
     // Short time alone ("7:00 AM", "07:00"): no date part, also for a date days away.
     std::string timeOnly(Date date) const;
+    // A moment to come or past, as a line that names it: the short time alone when it falls on the
+    // calendar day of `now` (in the formatting zone), else with its day, the abbreviated month and
+    // day ("Dec 26, 7:00 AM"), and the year too when it is not the year of `now`.
+    std::string timeWithDay(Date date, Date now) const;
     // `date` relative to `now` in the short units style ("2 hr. ago", "in 3 min."), in the largest
     // whole unit the distance reaches (seconds, minutes, hours, days, weeks, months of 30 days,
     // years of 365 days), cut toward zero. The caller passes its clock's reading, so the text

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace corvane {
 
@@ -18,6 +22,19 @@ unsigned usableProcessorCount() {
         if (const int count = CPU_COUNT(&allowed); count > 0) return static_cast<unsigned>(count);
     }
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void lowerCurrentThreadBelowMainThread(int steps) {
+    // On Linux a nice value belongs to each thread; the process's own identifier names its main
+    // thread, and 0 names the calling one.
+    errno = 0;
+    const int main = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (errno != 0) return;
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, 0);
+    if (errno != 0) return;
+    const int wanted = std::min(main + steps, 19);
+    if (current < wanted) (void)::setpriority(PRIO_PROCESS, 0, wanted);
 }
 
 unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads) {

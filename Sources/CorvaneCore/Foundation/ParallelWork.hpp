@@ -16,6 +16,14 @@ unsigned usableProcessorCount();
 // processors (or `maximumThreads` when given and smaller).
 unsigned boundedWorkerCount(std::size_t tasks, unsigned maximumThreads = 0);
 
+// Puts the calling thread `steps` nice levels below the process's main thread (the thread of a
+// window), unless it already stands that low; the threads it starts later, runInParallel's among
+// them, inherit that level. For long background work on a machine whose processors are all busy:
+// the main thread then comes before the work's threads when both wait for a processor, so it keeps
+// drawing frames. A thread cannot be raised again without privileges, so give it to threads that
+// do such work only. Failing (a nice limit) changes nothing.
+void lowerCurrentThreadBelowMainThread(int steps);
+
 // Calls `work(i)` for every i in [0, count) on up to boundedWorkerCount(count, maximumThreads)
 // threads; tasks are started in index order. After each task, `finished(i, completed)` runs on
 // the calling thread, in completion order, with the number of tasks completed so far. Returns

@@ -26,8 +26,8 @@ struct WidgetColors {
 };
 
 struct HealthRingPresentation {
-    std::int64_t score = 0;
-    std::string scoreText;     // the score as a decimal integer
+    std::int64_t score = 0;    // 0 without a score
+    std::string scoreText;     // the score as a decimal integer; an en dash without one
     double size = 0;           // diameter of the circle the strokes follow
     double lineWidth = 0;
     double frame = 0;          // size + lineWidth: the stroke stays inside
@@ -38,7 +38,7 @@ struct HealthRingPresentation {
     Rgba track;
     Rgba text;
     std::string accessibilityLabel;  // "Mac health"
-    std::string accessibilityValue;  // "<score> out of 100"
+    std::string accessibilityValue;  // "<score> out of 100", or "Not scanned"
 
     bool operator==(const HealthRingPresentation&) const = default;
 };
@@ -48,12 +48,13 @@ struct StorageFreeBarPresentation {
 
     double width = 0;          // the bar's full width in its layout
     bool showsFill = false;    // a total above 0 and a free count are known
-    double fillWidth = 0;      // 0 for nothing free, else at least 3 points
+    double fillWidth = 0;      // the used share: 0 for nothing used, else at least 3 points
     std::string caption;       // "<size> free" or "Storage unavailable"
     Rgba track;
-    Rgba fill;
+    Rgba fill;                 // brand, energy from 75 % used, danger from 90 %
     Rgba captionColor;
     std::string accessibilityLabel;  // "Storage free"
+    std::string accessibilityValue;  // "<pct> percent used, <size> available" with a fill
 
     bool operator==(const StorageFreeBarPresentation&) const = default;
 };
@@ -91,7 +92,7 @@ struct WidgetDataLayout {
     std::string modulesHeader;              // "Top modules"
     std::optional<std::string> modulesEmptyText;  // "Run a scan to see module status."
     std::vector<WidgetModuleRow> rows;      // at most three
-    std::string footerSymbol;               // "calendar"
+    std::string footerSymbol;               // "calendar" beside a run, "memorychip" beside the pressure
 
     bool operator==(const WidgetDataLayout&) const = default;
 };

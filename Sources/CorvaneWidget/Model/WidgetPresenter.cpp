@@ -6,6 +6,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
+#include "CorvaneCore/Monitoring/DiskHealthReport.hpp"
 #include "CorvaneWidget/Model/WidgetBrandBolt.hpp"
 
 namespace corvane::widget {
@@ -59,26 +60,39 @@ ui::Size WidgetPresenter::familySize(WidgetFamily family) {
     return family == WidgetFamily::medium ? ui::Size{364, 170} : ui::Size{170, 170};
 }
 
-std::string WidgetPresenter::footerText(const WidgetSnapshot& snapshot) const {
-    if (snapshot.nextScheduledRunAt) return "Next run " + formatters_.timeOnly(*snapshot.nextScheduledRunAt);
+std::string WidgetPresenter::footerText(const WidgetSnapshot& snapshot, Date now) const {
+    // A run on another day names its day: "Next run 7:00 AM" for one three days away read as today.
+    if (snapshot.nextScheduledRunAt) return "Next run " + formatters_.timeWithDay(*snapshot.nextScheduledRunAt, now);
     return memoryPressureLine(snapshot.memoryPressureLevel);
 }
 
-HealthRingPresentation WidgetPresenter::healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme,
-                                                   HomeLayoutKind layout) {
+std::string WidgetPresenter::footerSymbol(const WidgetSnapshot& snapshot) {
+    return snapshot.nextScheduledRunAt ? "calendar" : "memorychip";
+}
+
+HealthRingPresentation WidgetPresenter::healthRing(std::optional<std::int64_t> score, double size, double lineWidth,
+                                                   ColorScheme scheme, HomeLayoutKind layout) {
     HealthRingPresentation ring;
-    ring.score = score;
-    ring.scoreText = std::to_string(score);
     ring.size = size;
     ring.lineWidth = lineWidth;
     ring.frame = size + lineWidth;
-    ring.progress = std::clamp(static_cast<double>(score) / 100.0, 0.0, 1.0);
-    ring.showsArc = ring.progress > 0;
     ring.fontSize = size * 0.32;
-    ring.tone = WidgetTheme::healthTone(score, scheme);
     ring.track = WidgetTheme::track(scheme);
-    ring.text = WidgetTheme::inkPrimary(scheme);
     ring.accessibilityLabel = std::string(PlatformTerms(layout)[PlatformTerm::macAtSentenceStart]) + " health";
+    if (!score) {
+        // No score until the app has one: the track alone, a dash where the number goes.
+        ring.scoreText = "\u2013";
+        ring.tone = ring.track;
+        ring.text = WidgetTheme::inkTertiary(scheme);
+        ring.accessibilityValue = "Not scanned";
+        return ring;
+    }
+    ring.score = *score;
+    ring.scoreText = std::to_string(*score);
+    ring.progress = std::clamp(static_cast<double>(*score) / 100.0, 0.0, 1.0);
+    ring.showsArc = ring.progress > 0;
+    ring.tone = WidgetTheme::healthTone(*score, scheme);
+    ring.text = WidgetTheme::inkPrimary(scheme);
     ring.accessibilityValue = ring.scoreText + " out of 100";
     return ring;
 }
@@ -92,13 +106,20 @@ StorageFreeBarPresentation WidgetPresenter::storageFreeBar(std::optional<std::in
     bar.fill = WidgetTheme::brand(scheme);
     bar.captionColor = WidgetTheme::inkTertiary(scheme);
     bar.accessibilityLabel = "Storage free";
-    if (freeBytes && totalBytes && *totalBytes > 0) {
-        bar.showsFill = true;
-        const double fraction =
-            std::clamp(static_cast<double>(*freeBytes) / static_cast<double>(*totalBytes), 0.0, 1.0);
-        bar.fillWidth = fraction == 0 ? 0 : std::max(3.0, width * fraction);
-    }
     bar.caption = freeBytes ? formatters_.fileSize(*freeBytes) + " free" : "Storage unavailable";
+    if (freeBytes && totalBytes && *totalBytes > 0) {
+        // The fill is the used share, as the app's disk bar fills it, toned as that bar is; the
+        // caption keeps naming what is free.
+        const auto capacity = DiskCapacitySnapshot::make(*totalBytes, *freeBytes);
+        const double fraction = static_cast<double>(capacity.usedPercent) / 100.0;
+        bar.showsFill = true;
+        bar.fillWidth = fraction == 0 ? 0 : std::max(3.0, width * fraction);
+        bar.fill = capacity.usedPercent >= 90   ? WidgetTheme::danger(scheme)
+                   : capacity.usedPercent >= 75 ? WidgetTheme::energy(scheme)
+                                                : WidgetTheme::brand(scheme);
+        bar.accessibilityValue = std::to_string(capacity.usedPercent) + " percent used, " +
+                                 formatters_.fileSize(capacity.availableBytes) + " available";
+    }
     return bar;
 }
 
@@ -141,12 +162,12 @@ WidgetPresentation WidgetPresenter::present(const CorvaneWidgetEntry& entry, Wid
     data.reclaimedLabel = "reclaimed";
     data.bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes,
                               medium ? mediumLeftColumnWidth : smallContentWidth, scheme);
-    data.footerText = footerText(snapshot);
+    data.footerText = footerText(snapshot, entry.date);
     if (!medium) {
         data.link = CorvaneWidgetLinks::dashboard();
     } else {
         data.modulesHeader = "Top modules";
-        data.footerSymbol = "calendar";
+        data.footerSymbol = footerSymbol(snapshot);
         if (snapshot.moduleStatuses.empty()) data.modulesEmptyText = "Run a scan to see module status.";
         const std::size_t count = std::min(snapshot.moduleStatuses.size(), mediumRowLimit);
         for (std::size_t i = 0; i < count; ++i) {

@@ -41,13 +41,19 @@ public:
 
     WidgetPresentation present(const CorvaneWidgetEntry& entry, WidgetFamily family, ColorScheme scheme) const;
 
-    // "Next run <short time>" or the memory-pressure line.
-    std::string footerText(const WidgetSnapshot& snapshot) const;
+    // "Next run <time>" (with its day when the run is not on the day of `now`) or the
+    // memory-pressure line.
+    std::string footerText(const WidgetSnapshot& snapshot, Date now) const;
+    // The symbol beside that line: the calendar beside the run, the memory chip beside the pressure.
+    static std::string footerSymbol(const WidgetSnapshot& snapshot);
+    // The fill is the used share of the disk, toned by it (90 % and more danger, 75 % energy);
+    // the caption names the free amount.
     StorageFreeBarPresentation storageFreeBar(std::optional<std::int64_t> freeBytes,
                                               std::optional<std::int64_t> totalBytes, double width,
                                               ColorScheme scheme) const;
-    static HealthRingPresentation healthRing(std::int64_t score, double size, double lineWidth, ColorScheme scheme,
-                                             HomeLayoutKind layout = HomeLayoutKind::macOS);
+    // Without a score (the app has none yet) the ring is its track with a dash.
+    static HealthRingPresentation healthRing(std::optional<std::int64_t> score, double size, double lineWidth,
+                                             ColorScheme scheme, HomeLayoutKind layout = HomeLayoutKind::macOS);
     static WidgetEmptyState emptyState(WidgetSnapshotReadState state);
     static ui::Size familySize(WidgetFamily family);
 

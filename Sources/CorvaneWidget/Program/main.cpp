@@ -1,5 +1,6 @@
 // The desktop widget's entry. Shows the app's widget snapshot in a small always-on-top window that
-// stays on the desktop (and comes back at login) until it is removed from its menu. With
+// stays on the desktop (and comes back at login) until it is removed from its menu; one window per
+// family, a second launch of a family bringing the shown one to the front. With
 // CORVANE_SNAPSHOT_DIR set it reads the snapshot once, renders both families in each appearance
 // into that folder (made when missing) and quits, touching neither the defaults nor the autostart
 // entry; it ends with status 1 when any capture could not be written.
@@ -19,18 +20,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
 #include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
+#include "CorvaneWidget/Qt/WidgetInstance.hpp"
 #include "CorvaneWidget/Qt/WidgetModel.hpp"
 #include "CorvaneWidget/Qt/WidgetSession.hpp"
 #include "CorvaneWidget/Qt/WidgetSnapshotRun.hpp"
@@ -75,7 +79,26 @@ int main(int argc, char** argv) {
     const auto paths = CorvanePaths::currentUser();
     const WidgetSession session(paths, QCoreApplication::applicationFilePath().toStdString());
     WidgetFamily family = WidgetFamily::small;
+    // One widget per family: a launch of a family already shown brings that one to the front and
+    // ends before it writes or shows anything.
+    std::unique_ptr<WidgetInstance> instance;
     if (!snapshotFolder) {
+        instance = std::make_unique<WidgetInstance>(privateRuntimeFolder());
+        const WidgetFamily wanted = startFamily(familyArgument, session.defaults());
+        switch (instance->claim(wanted)) {
+        case WidgetInstance::Claim::shown: break;
+        case WidgetInstance::Claim::raisedRunning:
+            widgetLog(QStringLiteral("The %1 widget is already shown; it was brought to the front.")
+                          .arg(QString::fromUtf8(toString(wanted).data(), qsizetype(toString(wanted).size()))));
+            return 0;
+        case WidgetInstance::Claim::running:
+            widgetLog(QString::fromStdString(instance->problem()));
+            return 0;
+        case WidgetInstance::Claim::unavailable:
+            widgetLog(QString::fromStdString(instance->problem()));
+            instance.reset();
+            break;
+        }
         QStringList problems;
         family = session.start(familyArgument, &problems);
         for (const auto& problem : problems) widgetLog(problem);
@@ -132,6 +155,12 @@ int main(int argc, char** argv) {
     small->setCheckable(true);
     medium->setCheckable(true);
     const auto choose = [&](WidgetFamily chosen) {
+        // A family another widget shows stays with it: that one comes to the front instead.
+        if (instance) {
+            const auto claim = instance->claim(chosen);
+            if (claim == WidgetInstance::Claim::raisedRunning || claim == WidgetInstance::Claim::running) return;
+            if (claim == WidgetInstance::Claim::unavailable) widgetLog(QString::fromStdString(instance->problem()));
+        }
         model.setFamily(chosen);
         QString problem;
         if (!session.rememberFamily(chosen, &problem)) widgetLog(problem);
@@ -154,6 +183,13 @@ int main(int argc, char** argv) {
         const QPoint place(static_cast<int>(std::clamp<std::int64_t>(position->x, INT_MIN / 2, INT_MAX / 2)),
                            static_cast<int>(std::clamp<std::int64_t>(position->y, INT_MIN / 2, INT_MAX / 2)));
         if (QGuiApplication::screenAt(place)) window->setPosition(place);
+    }
+    if (instance) {
+        QObject::connect(instance.get(), &WidgetInstance::raiseRequested, window, [window] {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
     }
     model.start();
     window->show();

@@ -318,6 +318,7 @@ Item {
                 width: parent.width
                 spacing: 4
                 SymbolIcon {
+                    objectName: "mediumFooterSymbol"
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.entryData ? root.entryData.footerSymbol : ""
                     pointSize: 9.5

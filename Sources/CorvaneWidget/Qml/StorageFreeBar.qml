@@ -1,7 +1,8 @@
 import QtQuick
 
-// The free share of the disk as a thin capsule over its track, and the free amount below. `bar`
-// is the presenter's map: the fill's width is already decided (none, or at least 3 points).
+// The used share of the disk as a thin capsule over its track (as the app's disk bar fills it),
+// and the free amount below. `bar` is the presenter's map: the fill's width and tone are already
+// decided (none, or at least 3 points).
 Column {
     id: root
 
@@ -14,6 +15,7 @@ Column {
 
     Accessible.role: Accessible.Indicator
     Accessible.name: bar.accessibilityLabel || ""
+    Accessible.description: bar.accessibilityValue || ""
 
     Item {
         width: root.width

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
+#include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotLocation.hpp"
 #include "CorvaneWidget/Qt/WidgetPresentationVariant.hpp"
 
 namespace corvane::widget {
@@ -17,9 +20,13 @@ WidgetModel::WidgetModel(Options options, QObject* parent) : QObject(parent), op
     connect(&coalesceTimer_, &QTimer::timeout, this, &WidgetModel::reload);
     // A burst of changes (temporary file, rename, the app's lock file) gives one read: the first
     // change starts the wait and later ones fall inside it.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    const auto changed = [this] {
         if (!coalesceTimer_.isActive()) coalesceTimer_.start();
-    });
+    };
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+    // A snapshot rewritten in place (truncated and written again) leaves the folder as it was: only
+    // the file's own watch sees it.
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
     present();
 }
 
@@ -33,7 +40,7 @@ void WidgetModel::reload() {
     const auto clamped = std::clamp<long long>(static_cast<long long>(wait.count()), 0,
                                                std::numeric_limits<int>::max());
     reloadTimer_.start(static_cast<int>(clamped));
-    watchSnapshotFolder();
+    watchSnapshot();
     present();
 }
 
@@ -69,13 +76,29 @@ void WidgetModel::present() {
     emit presentationChanged();
 }
 
-void WidgetModel::watchSnapshotFolder() {
-    const auto folder = CorvaneWidgetProvider::watchedFolder(options_.provider.snapshotDirectory());
+void WidgetModel::watchSnapshot() {
+    const auto directory = options_.provider.snapshotDirectory();
+    const auto folder = CorvaneWidgetProvider::watchedFolder(directory);
     const QString wanted = QString::fromStdString(folder.string());
     const QStringList current = watcher_.directories();
-    if (current.size() == 1 && current.front() == wanted) return;
-    if (!current.isEmpty()) watcher_.removePaths(current);
-    if (!wanted.isEmpty()) watcher_.addPath(wanted);
+    if (current.size() != 1 || current.front() != wanted) {
+        if (!current.isEmpty()) watcher_.removePaths(current);
+        if (!wanted.isEmpty()) watcher_.addPath(wanted);
+    }
+    // The file's watch follows the file: one renamed over it is another file, watched anew here
+    // after the read its folder's change brought. A file that is not there yet is not watched.
+    const QString file = QString::fromStdString(WidgetSnapshotLocation::snapshotURL(directory).string());
+    const QStringList files = watcher_.files();
+    for (const QString& watched : files) {
+        if (watched != file) watcher_.removePath(watched);
+    }
+    std::error_code error;
+    if (std::filesystem::is_regular_file(WidgetSnapshotLocation::snapshotURL(directory), error)) {
+        if (files.contains(file)) watcher_.removePath(file);
+        watcher_.addPath(file);
+    } else if (files.contains(file)) {
+        watcher_.removePath(file);
+    }
 }
 
 } // namespace corvane::widget

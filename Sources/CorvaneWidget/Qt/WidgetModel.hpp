@@ -2,8 +2,9 @@
 
 // The widget window's model: holds the current timeline entry and its presentation for the
 // window's family and colour scheme, and keeps the entry current. A new entry is read 30 minutes
-// after the last one, or 250 ms after the snapshot folder changes (the app renames a finished
-// snapshot into place; until the folder exists its nearest existing parent is watched). Changing
+// after the last one, or 250 ms after the snapshot changes: the folder is watched for a finished
+// snapshot renamed into place (until the folder exists, its nearest existing parent), and the file
+// itself for one rewritten where it stands. Changing
 // the family or the scheme redraws the same entry without reading again.
 //
 // Links, the context menu and window moves are only reported (signals); the program acts on them.
@@ -51,6 +52,7 @@ public:
     const WidgetPresentation& currentPresentation() const { return presentation_; }
     QVariantMap presentation() const { return variant_; }
     QStringList watchedFolders() const { return watcher_.directories(); }
+    QStringList watchedFiles() const { return watcher_.files(); }
     // Milliseconds the reload timer was last set to.
     int reloadTimerInterval() const { return reloadTimer_.interval(); }
 
@@ -66,7 +68,7 @@ signals:
 
 private:
     void present();
-    void watchSnapshotFolder();
+    void watchSnapshot();
 
     Options options_;
     CorvaneWidgetTimeline timeline_;

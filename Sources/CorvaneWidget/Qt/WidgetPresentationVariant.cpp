@@ -38,7 +38,8 @@ QVariantMap widgetBarVariant(const StorageFreeBarPresentation& bar) {
             {"track", widgetColor(bar.track)},
             {"fill", widgetColor(bar.fill)},
             {"captionColor", widgetColor(bar.captionColor)},
-            {"accessibilityLabel", widgetText(bar.accessibilityLabel)}};
+            {"accessibilityLabel", widgetText(bar.accessibilityLabel)},
+            {"accessibilityValue", widgetText(bar.accessibilityValue)}};
 }
 
 QVariantMap widgetEmptyVariant(const WidgetEmptyState& empty) {

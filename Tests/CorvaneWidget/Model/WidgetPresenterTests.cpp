@@ -68,8 +68,8 @@ TEST(WidgetPresenterTest, SmallLayoutIsOneDashboardLink) {
     EXPECT_DOUBLE_EQ(p.data->ring.fontSize, 17.92);
     EXPECT_EQ(p.data->bar.width, 138);
     EXPECT_EQ(p.data->bar.caption, "182 GB free");
-    // Three days ahead at 07:00 in Berlin: the time of day alone.
-    EXPECT_EQ(p.data->footerText, "Next run 7:00\u202fAM");
+    // Three days ahead at 07:00 in Berlin: the day is named, not only the time of day.
+    EXPECT_EQ(p.data->footerText, "Next run Dec 19, 7:00\u202fAM");
     EXPECT_TRUE(p.data->rows.empty());
     EXPECT_EQ(p.data->footerSymbol, "");
 }
@@ -102,7 +102,8 @@ TEST(WidgetPresenterTest, MediumLayoutLinksOnlyItsModuleRows) {
     EXPECT_EQ(empty.data->modulesEmptyText, "Run a scan to see module status.");
     EXPECT_TRUE(empty.data->rows.empty());
     EXPECT_EQ(empty.data->footerText, "Memory pressure critical");
-    EXPECT_EQ(empty.data->footerSymbol, "calendar");
+    // The symbol matches its line: the memory chip beside the pressure, not a calendar.
+    EXPECT_EQ(empty.data->footerSymbol, "memorychip");
 }
 
 TEST(WidgetPresenterTest, OnlyModuleRawValuesBecomeLinks) {
@@ -132,23 +133,36 @@ TEST(WidgetPresenterTest, OnlyModuleRawValuesBecomeLinks) {
     }
 }
 
-TEST(WidgetPresenterTest, FooterNamesTheRunElseThePressure) {
+TEST(WidgetPresenterTest, FooterNamesTheRunWithItsDayElseThePressure) {
+    // Read at 2026-12-16 07:01 in Berlin.
+    const Date now = dateFromUnixSeconds(kWidgetEntrySeconds + 60);
     struct Case {
-        bool run;
+        std::optional<long long> runSeconds;  // after the entry's snapshot date, 06:00Z
         WidgetMemoryPressureLevel level;
         const char* locale;
         const char* footer;
     };
     const Case cases[] = {
-        {false, WidgetMemoryPressureLevel::normal, "en_US", "Memory pressure normal"},
-        {false, WidgetMemoryPressureLevel::elevated, "en_US", "Memory pressure elevated"},
-        {false, WidgetMemoryPressureLevel::critical, "de_DE", "Memory pressure critical"},
-        {true, WidgetMemoryPressureLevel::critical, "de_DE", "Next run 07:00"},
-        {true, WidgetMemoryPressureLevel::normal, "en_GB", "Next run 07:00"},
+        {std::nullopt, WidgetMemoryPressureLevel::normal, "en_US", "Memory pressure normal"},
+        {std::nullopt, WidgetMemoryPressureLevel::elevated, "en_US", "Memory pressure elevated"},
+        {std::nullopt, WidgetMemoryPressureLevel::critical, "de_DE", "Memory pressure critical"},
+        // Later today: the time alone.
+        {6 * 3600 + 360, WidgetMemoryPressureLevel::normal, "en_US", "Next run 1:06\u202fPM"},
+        {16 * 3600 + 3540, WidgetMemoryPressureLevel::normal, "en_GB", "Next run 23:59"},
+        // Tomorrow just after midnight in Berlin, three days on, a week on: the day too.
+        {17 * 3600 + 60, WidgetMemoryPressureLevel::normal, "en_US", "Next run Dec 17, 12:01\u202fAM"},
+        {3 * 86400, WidgetMemoryPressureLevel::critical, "de_DE", "Next run 19. Dez., 07:00"},
+        {7 * 86400 + 6 * 3600 + 360, WidgetMemoryPressureLevel::normal, "en_US", "Next run Dec 23, 1:06\u202fPM"},
+        {3 * 86400, WidgetMemoryPressureLevel::normal, "en_GB", "Next run 19 Dec, 07:00"},
+        // Another year: the year too.
+        {20 * 86400, WidgetMemoryPressureLevel::normal, "en_US", "Next run Jan 5, 2027, 7:00\u202fAM"},
     };
     for (const auto& c : cases) {
         const WidgetPresenter localised(c.locale, "Europe/Berlin");
-        EXPECT_EQ(localised.footerText(widgetFreshSnapshot({}, c.run, c.level)), c.footer) << c.locale;
+        auto snapshot = widgetFreshSnapshot({}, false, c.level);
+        if (c.runSeconds) snapshot.nextScheduledRunAt = dateFromUnixSeconds(kWidgetEntrySeconds + *c.runSeconds);
+        EXPECT_EQ(localised.footerText(snapshot, now), c.footer) << c.locale;
+        EXPECT_EQ(WidgetPresenter::footerSymbol(snapshot), c.runSeconds ? "calendar" : "memorychip") << c.footer;
     }
 }
 
@@ -179,36 +193,62 @@ TEST(WidgetPresenterTest, HealthRingArcAndText) {
     EXPECT_EQ(WidgetPresenter::healthRing(72, 56, 5, ColorScheme::dark, HomeLayoutKind::freedesktop).accessibilityLabel,
               "Computer health");
     EXPECT_EQ(ring.track, WidgetTheme::track(ColorScheme::dark));
+
+    // No score yet (nothing scanned): no number, no arc, not a 100.
+    const auto unscored = WidgetPresenter::healthRing(std::nullopt, 56, 5, ColorScheme::dark);
+    EXPECT_EQ(unscored.scoreText, "\u2013");
+    EXPECT_FALSE(unscored.showsArc);
+    EXPECT_EQ(unscored.progress, 0);
+    EXPECT_EQ(unscored.accessibilityValue, "Not scanned");
+    EXPECT_EQ(unscored.frame, 61);
+    auto snapshot = widgetFreshSnapshot();
+    snapshot.healthScore.reset();
+    for (const auto family : {WidgetFamily::small, WidgetFamily::medium}) {
+        const auto p = presenter().present(widgetFreshEntry(snapshot), family, ColorScheme::light);
+        ASSERT_TRUE(p.data);
+        EXPECT_EQ(p.data->ring.scoreText, "\u2013");
+        EXPECT_FALSE(p.data->ring.showsArc);
+    }
 }
 
-TEST(WidgetPresenterTest, FreeSpaceBar) {
+TEST(WidgetPresenterTest, FreeSpaceBarFillsTheUsedShareAsTheAppsDiskBarDoes) {
     constexpr std::int64_t terabyte = 1'000'000'000'000;
+    using Tone = Rgba (*)(ColorScheme);
     struct Case {
         const char* name;
         std::optional<std::int64_t> free;
         std::optional<std::int64_t> total;
         bool fill;
         double width;
+        Tone tone;
         const char* caption;
+        const char* value;
     };
     const Case cases[] = {
-        {"nothing free", 0, terabyte, true, 0, "Zero KB free"},
-        {"one byte of a terabyte", 1, terabyte, true, 3, "1 byte free"},
-        {"a quarter", terabyte / 4, terabyte, true, 30, "250 GB free"},
-        {"more free than total", 2 * terabyte, terabyte, true, 120, "2 TB free"},
-        {"no total", 5'000'000, std::nullopt, false, 0, "5 MB free"},
-        {"total 0", 5'000'000, 0, false, 0, "5 MB free"},
-        {"no free count", std::nullopt, terabyte, false, 0, "Storage unavailable"},
-        {"negative free", -5, terabyte, true, 0, "-5 bytes free"},
+        {"nothing free", 0, terabyte, true, 120, WidgetTheme::danger, "Zero KB free", "100 percent used, Zero KB available"},
+        {"one byte of a terabyte", 1, terabyte, true, 120, WidgetTheme::danger, "1 byte free",
+         "100 percent used, 1 byte available"},
+        {"a quarter free", terabyte / 4, terabyte, true, 90, WidgetTheme::energy, "250 GB free",
+         "75 percent used, 250 GB available"},
+        {"most free", 995'000'000'000, terabyte, true, 3, WidgetTheme::brand, "995 GB free",
+         "1 percent used, 995 GB available"},
+        {"more free than total", 2 * terabyte, terabyte, true, 0, WidgetTheme::brand, "2 TB free",
+         "0 percent used, 1 TB available"},
+        {"no total", 5'000'000, std::nullopt, false, 0, WidgetTheme::brand, "5 MB free", ""},
+        {"total 0", 5'000'000, 0, false, 0, WidgetTheme::brand, "5 MB free", ""},
+        {"no free count", std::nullopt, terabyte, false, 0, WidgetTheme::brand, "Storage unavailable", ""},
+        {"negative free", -5, terabyte, true, 120, WidgetTheme::danger, "-5 bytes free",
+         "100 percent used, Zero KB available"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto bar = presenter().storageFreeBar(c.free, c.total, 120, ColorScheme::light);
         EXPECT_EQ(bar.showsFill, c.fill);
         EXPECT_DOUBLE_EQ(bar.fillWidth, c.width);
+        EXPECT_EQ(bar.fill, c.tone(ColorScheme::light));
         EXPECT_EQ(bar.caption, c.caption);
         EXPECT_EQ(bar.accessibilityLabel, "Storage free");
-        EXPECT_EQ(bar.fill, WidgetTheme::brand(ColorScheme::light));
+        EXPECT_EQ(bar.accessibilityValue, c.value);
     }
 }
 

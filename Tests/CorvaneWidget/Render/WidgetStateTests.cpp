@@ -107,6 +107,35 @@ TEST_F(WidgetStateTest, MediumWithoutModulesOrRunAtCriticalPressure) {
     EXPECT_TRUE(stage.visibleItems("moduleRow").isEmpty());
 }
 
+// Before the app has a score (nothing scanned yet) the ring shows none, in both families and
+// appearances; beside the pressure line stands the memory chip, not a calendar.
+TEST_F(WidgetStateTest, NoScoreBeforeAScan) {
+    auto snapshot = widgetFreshSnapshot({}, false);
+    snapshot.healthScore.reset();
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const auto family : CorvaneStatusWidget::supportedFamilies) {
+            const std::string name = "widget-" + std::string(toString(family)) + "-unscored-" +
+                                     (scheme == ColorScheme::dark ? "dark" : "light");
+            SCOPED_TRACE(name);
+            stage.show(widgetFreshEntry(snapshot), family, scheme);
+            const auto texts = stage.capture(QString::fromStdString(name));
+            expectWidgetFixture(QString::fromStdString(name), texts);
+            QQuickItem* score = stage.item("ringScore");
+            ASSERT_NE(score, nullptr);
+            EXPECT_EQ(score->property("text").toString(), QString::fromUtf8("\u2013"));
+            EXPECT_TRUE(stage.visibleItems("ringArc").isEmpty());
+            for (const auto& text : texts) {
+                EXPECT_FALSE(text.toObject().value("text").toString().contains("100")) << name;
+            }
+            if (family == WidgetFamily::medium) {
+                QQuickItem* symbol = stage.item("mediumFooterSymbol");
+                ASSERT_NE(symbol, nullptr);
+                EXPECT_EQ(symbol->property("name").toString(), "memorychip");
+            }
+        }
+    }
+}
+
 TEST_F(WidgetStateTest, AnIdThatIsNoModuleIsDrawnWithoutALink) {
     stage.show(widgetFreshEntry(widgetFreshSnapshot({{"clean/../../settings?x", "Odd", "from elsewhere", std::nullopt},
                                                      {"apps", "Apps", std::nullopt, std::nullopt}})),

@@ -1,10 +1,13 @@
 // The window keeps its entry current: a snapshot renamed into the folder (or into a folder that
-// did not exist yet) is drawn within a second, and the next read is due 30 minutes after an entry.
+// did not exist yet) is drawn within a second, one rewritten in place is drawn too, and the next
+// read is due 30 minutes after an entry.
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
 #include "WidgetFixtures.hpp"
@@ -53,6 +56,54 @@ TEST(WidgetTimelineWatchTest, AFolderThatAppearsLaterIsFound) {
     WidgetSnapshotWriter(folder).write(widgetFreshSnapshot());
     EXPECT_GE(widgetWaitForData(model, 1000), 0) << "not redrawn within 1 s";
     EXPECT_EQ(model.watchedFolders(), QStringList{QString::fromStdString(folder.string())});
+}
+
+
+// Until the window draws a reclaimed amount other than `shown`, or `limit` passes.
+bool widgetWaitForReclaimedOtherThan(WidgetModel& model, const std::string& shown, int limit) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < limit) {
+        const auto& data = model.currentPresentation().data;
+        if (data && data->reclaimedText != shown) return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+TEST(WidgetTimelineWatchTest, ASnapshotRewrittenInPlaceIsDrawn) {
+    WidgetStage& stage = WidgetStage::shared();
+    ASSERT_NE(stage.window(), nullptr);
+    stage.now = dateFromUnixSeconds(kWidgetEntrySeconds + 60);
+    WidgetSnapshotWriter(stage.folder()).write(widgetFreshSnapshot());
+    stage.model().start();
+    // The folder's change from that write is read first, so that what follows starts from rest.
+    QTest::qWait(1000);
+    ASSERT_TRUE(stage.model().currentPresentation().data);
+    const std::string before = stage.model().currentPresentation().data->reclaimedText;
+    const auto file = WidgetSnapshotWriter(stage.folder()).snapshotURL();
+    EXPECT_EQ(stage.model().watchedFiles(), QStringList{QString::fromStdString(file.string())});
+
+    // Truncated and written again where it stands: the folder does not change.
+    auto changed = widgetFreshSnapshot();
+    changed.reclaimedSpaceBytes = 7'000'000;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << WidgetSnapshot::encodeJSON(changed);
+    }
+    EXPECT_TRUE(widgetWaitForReclaimedOtherThan(stage.model(), before, 5000)) << "an in-place rewrite was not drawn";
+    // The file is still watched for the next one.
+    EXPECT_EQ(stage.model().watchedFiles(), QStringList{QString::fromStdString(file.string())});
+
+    // A snapshot renamed over it is a new file: watched in its turn.
+    WidgetSnapshotWriter(stage.folder()).write(widgetFreshSnapshot());
+    EXPECT_TRUE(widgetWaitForReclaimedOtherThan(stage.model(), "7 MB", 5000));
+    EXPECT_EQ(stage.model().watchedFiles(), QStringList{QString::fromStdString(file.string())});
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << WidgetSnapshot::encodeJSON(changed);
+    }
+    EXPECT_TRUE(widgetWaitForReclaimedOtherThan(stage.model(), before, 5000)) << "a rewrite after a rename was not drawn";
 }
 
 } // namespace

@@ -99,7 +99,8 @@ WidgetMemoryPressureLevel widgetMemoryPressureLevelFromThermalState(std::string_
     return WidgetMemoryPressureLevel::normal;
 }
 
-WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpaceBytes, std::int64_t healthScore,
+WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpaceBytes,
+                                    std::optional<std::int64_t> healthScore,
                                     std::vector<WidgetModuleStatus> moduleStatuses,
                                     std::optional<Date> nextScheduledRunAt,
                                     WidgetMemoryPressureLevel memoryPressureLevel,
@@ -109,7 +110,7 @@ WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpac
     snapshot.schemaVersion = schemaVersion;
     snapshot.generatedAt = widgetSnapshotWholeSecond(generatedAt);
     snapshot.reclaimedSpaceBytes = widgetSnapshotNotNegative(reclaimedSpaceBytes);
-    snapshot.healthScore = std::clamp<std::int64_t>(healthScore, 0, 100);
+    if (healthScore) snapshot.healthScore = std::clamp<std::int64_t>(*healthScore, 0, 100);
     if (moduleStatuses.size() > moduleStatusLimit) moduleStatuses.resize(moduleStatusLimit);
     snapshot.moduleStatuses = std::move(moduleStatuses);
     if (nextScheduledRunAt) snapshot.nextScheduledRunAt = widgetSnapshotWholeSecond(*nextScheduledRunAt);
@@ -121,7 +122,7 @@ WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpac
 
 bool WidgetSnapshot::isValidForDisplay() const {
     if (schemaVersion != currentSchemaVersion) return false;
-    if (healthScore < 0 || healthScore > 100) return false;
+    if (healthScore && (*healthScore < 0 || *healthScore > 100)) return false;
     if (reclaimedSpaceBytes < 0) return false;
     if (moduleStatuses.size() > moduleStatusLimit) return false;
     if (!storageTotalBytes) return true;
@@ -136,7 +137,7 @@ std::string WidgetSnapshot::encodeJSON(const WidgetSnapshot& snapshot) {
         json["schemaVersion"] = snapshot.schemaVersion;
         json["generatedAt"] = formatISO8601(snapshot.generatedAt);
         json["reclaimedSpaceBytes"] = snapshot.reclaimedSpaceBytes;
-        json["healthScore"] = snapshot.healthScore;
+        if (snapshot.healthScore) json["healthScore"] = *snapshot.healthScore;
         json["moduleStatuses"] = std::move(statuses);
         if (snapshot.nextScheduledRunAt) json["nextScheduledRunAt"] = formatISO8601(*snapshot.nextScheduledRunAt);
         json["memoryPressureLevel"] = std::string(toString(snapshot.memoryPressureLevel));
@@ -170,7 +171,7 @@ WidgetSnapshot WidgetSnapshot::decodeJSON(std::string_view bytes) {
     snapshot.schemaVersion = widgetSnapshotInteger(json, "schemaVersion");
     snapshot.generatedAt = widgetSnapshotDate(json, "generatedAt");
     snapshot.reclaimedSpaceBytes = widgetSnapshotInteger(json, "reclaimedSpaceBytes");
-    snapshot.healthScore = widgetSnapshotInteger(json, "healthScore");
+    snapshot.healthScore = widgetSnapshotOptionalInteger(json, "healthScore");
     const auto statuses = json.find("moduleStatuses");
     if (statuses == json.end() || !statuses->is_array()) {
         throw WidgetSnapshotCodingError("Key \"moduleStatuses\" is missing or not a list.");

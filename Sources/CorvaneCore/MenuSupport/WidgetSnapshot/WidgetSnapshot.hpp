@@ -3,8 +3,12 @@
 // The one record the app hands to the desktop widget: health score, reclaimed space, up to five
 // module rows, the next scheduled run, a memory-pressure level and two storage numbers.
 //
+// The score is the one the app shows, and only once it has one: before any scan the record has no
+// "healthScore" at all, so the widget shows no score rather than a 100 nothing has earned. A file
+// with a score reads as before.
+//
 // The app always builds it through make() (the normalising constructor): dates cut to whole
-// seconds, negative byte counts to 0, the score clamped to 0...100, at most five rows. Decoding a
+// seconds, negative byte counts to 0, a score clamped to 0...100, at most five rows. Decoding a
 // file does NOT normalise: the values stand as written and isValidForDisplay() is their only guard,
 // so a hand-edited or foreign file is refused rather than silently repaired.
 //
@@ -44,7 +48,7 @@ struct WidgetSnapshot {
     std::int64_t schemaVersion = currentSchemaVersion;
     Date generatedAt{};
     std::int64_t reclaimedSpaceBytes = 0;
-    std::int64_t healthScore = 0;
+    std::optional<std::int64_t> healthScore;  // none until the app has a score
     std::vector<WidgetModuleStatus> moduleStatuses;
     std::optional<Date> nextScheduledRunAt;
     WidgetMemoryPressureLevel memoryPressureLevel = WidgetMemoryPressureLevel::normal;
@@ -52,7 +56,7 @@ struct WidgetSnapshot {
     std::optional<std::int64_t> storageTotalBytes;
 
     // The normalising constructor every writer goes through.
-    static WidgetSnapshot make(Date generatedAt, std::int64_t reclaimedSpaceBytes, std::int64_t healthScore,
+    static WidgetSnapshot make(Date generatedAt, std::int64_t reclaimedSpaceBytes, std::optional<std::int64_t> healthScore,
                                std::vector<WidgetModuleStatus> moduleStatuses = {},
                                std::optional<Date> nextScheduledRunAt = std::nullopt,
                                WidgetMemoryPressureLevel memoryPressureLevel = WidgetMemoryPressureLevel::normal,
@@ -60,8 +64,8 @@ struct WidgetSnapshot {
                                std::optional<std::int64_t> storageTotalBytes = std::nullopt,
                                std::int64_t schemaVersion = currentSchemaVersion);
 
-    // Schema 1, score 0...100, reclaimed bytes not negative, at most five rows, and free bytes not
-    // negative when a total is present. Dates and texts are not examined.
+    // Schema 1, no score or one in 0...100, reclaimed bytes not negative, at most five rows, and
+    // free bytes not negative when a total is present. Dates and texts are not examined.
     bool isValidForDisplay() const;
 
     // Throws WidgetSnapshotCodingError (a date outside the years 0000-9999, text that is not UTF-8).
