@@ -21,7 +21,7 @@ namespace corvane::menu {
 MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
                                                       std::shared_ptr<const MenuNotificationService> notificationService) {
     MenuRefreshEnvironment environment{std::move(paths), {}, std::make_shared<ProcessRunner>(), SystemMonitorSources{},
-                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}, nullptr};
+                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}, true, nullptr};
     environment.readings.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(environment.paths);
     return environment;
 }
