@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
@@ -147,6 +148,37 @@ TEST_F(AppProgramTest, ACorruptSettingsFileIsKeptAndTheSaveRowReportsIt) {
     std::ifstream in(settingsFile);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
     EXPECT_TRUE(std::filesystem::exists(snapshots.path() / "settings-light.png"));
+}
+
+// A snapshot run renders from what the user's stores hold and writes none of them: its scan (the
+// silicon-health screen's), its real-time protection and its appearance passes leave the support
+// folder as it was, apart from the widget's snapshot, which the widget's own render reads next.
+TEST_F(AppProgramTest, ASnapshotRunWritesNoneOfTheUsersStores) {
+    const auto support = home.path() / ".local/share/Corvane";
+    std::filesystem::create_directories(support);
+    // Not as the store writes it, so any rewrite shows.
+    const std::string defaults = "{ \"corvane.appearance\":\"dark\" }\n";
+    std::ofstream(support / "defaults.json") << defaults;
+
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString(snapshots.path().string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / ".local/share").string()));
+    environment.insert("CORVANE_SNAPSHOT_MODULES", "siliconHealth");
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light,dark");
+    program.setProcessEnvironment(environment);
+    program.start(CORVANE_APP_EXECUTABLE, {});
+    ASSERT_EQ(runToEnd(program), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(snapshots.path() / "siliconHealth-light.png"));
+    EXPECT_TRUE(std::filesystem::exists(snapshots.path() / "siliconHealth-dark.png"));
+
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(support)) {
+        files.insert(std::filesystem::relative(entry.path(), support).string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"defaults.json", "widget-snapshot.json"}));
+    std::ifstream in(support / "defaults.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), defaults);
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {

@@ -270,6 +270,28 @@ TEST_F(SiliconHealthScan, SecretsOnTheCommandLineNeverReachTheFinding) {
     EXPECT_EQ(Json(named).dump().find("hf_secret"), std::string::npos) << Json(named).dump();
 }
 
+// Stores kept apart from the scanned home (a snapshot run's private copy, a bench's generated
+// home): both scans read and write them there, and the scanned home gets nothing.
+TEST_F(SiliconHealthScan, StoresGivenApartFromTheScannedHomeHoldTheBaselineAndTrend) {
+    const TempDir stores;
+    const CorvanePaths storePaths(stores.path(), HomeLayout::freedesktop(stores.path(), {}));
+    const AppleSiliconHealthScanner scanner =
+        AppleSiliconHealthScanner(std::make_shared<FixedSiliconHealthReadings>(scanReadings(kScanGiB)))
+            .withStoresIn(storePaths);
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.now = dateFromUnixSeconds(1'800'000'000);
+    (void)scanner.scan(context);
+    context.now = dateFromUnixSeconds(1'800'000'600);
+    const auto second = scanner.scan(context);
+
+    ASSERT_EQ(second.candidates.size(), 1u);
+    EXPECT_EQ(second.candidates.front().metadata.at("monitoringWindowSeconds"), "600");
+    EXPECT_EQ(SwapHealthTrendStore(storePaths.defaultSiliconHealthTrendURL()).load().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(storePaths.defaultSiliconHealthBaselineURL()));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
 TEST_F(SiliconHealthScan, AStoreFolderThatCannotBeWrittenStillGivesAResult) {
     home.write("Library/Application Support/Corvane", "a file where the folder should be");
     const auto result = scan(scanReadings(kScanGiB));

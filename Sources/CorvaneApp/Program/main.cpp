@@ -1,8 +1,8 @@
 // The app's entry: hands a link to a running instance when there is one (a link it cannot take
 // ends the launch with a sentence and status 2); otherwise creates the application, the view
 // model over the real user's home (the only place that reads it), the window, and listens for
-// later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness
-// renders the window's screens into that folder after the start-up task and then quits.
+// later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness renders the window's screens
+// into that folder after the start-up task and then quits, over a private copy of the stores.
 
 #include <QtCore/QTimer>
 #include <QtQml/QQmlApplicationEngine>
@@ -24,6 +24,7 @@
 #include "CorvaneApp/Model/LinkChannel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
 #include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
+#include "CorvaneApp/Snapshot/SnapshotStores.hpp"
 #include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
@@ -93,6 +94,19 @@ int main(int argc, char** argv) {
     // Stores an older build kept at the Mac place move to this layout's place before any is opened.
     if (const auto moved = moveSupportFolderToItsPlace(context.paths); moved.error) {
         std::fprintf(stderr, "%s\n", moved.error->c_str());
+    }
+    // A snapshot run renders from what the user's stores hold and writes none of them: the view
+    // model, its services and the appearance store work on a private copy.
+    std::optional<SnapshotStores> snapshotStores;
+    if (snapshotFolder) {
+        try {
+            snapshotStores.emplace(context.paths);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        if (snapshotStores->error()) std::fprintf(stderr, "%s\n", snapshotStores->error()->c_str());
+        context.paths = snapshotStores->paths();
     }
     context.environment = environment;
     // The bundle the agent and helper are looked for in (else the bare executable of a build

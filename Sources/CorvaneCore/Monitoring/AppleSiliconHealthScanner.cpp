@@ -65,6 +65,12 @@ AppleSiliconHealthScanner::AppleSiliconHealthScanner() : readings_(makeSystemSil
 AppleSiliconHealthScanner::AppleSiliconHealthScanner(std::shared_ptr<const SiliconHealthReading> readings)
     : readings_(std::move(readings)) {}
 
+AppleSiliconHealthScanner AppleSiliconHealthScanner::withStoresIn(CorvanePaths stores) const {
+    AppleSiliconHealthScanner scanner = *this;
+    scanner.stores_ = std::move(stores);
+    return scanner;
+}
+
 std::string AppleSiliconHealthScanner::writeCycleSignal(std::int64_t swapUsedBytes, std::int64_t estimatedSwapWriteBytes,
                                                         const std::optional<SwapHealthDelta>& delta,
                                                         const SwapHealthTrendSummary& trend) {
@@ -188,7 +194,7 @@ SiliconHealthScanResult AppleSiliconHealthScanner::scan(const ScanContext& conte
         readings = {};
     }
 
-    const CorvanePaths paths(context.homeDirectory, context.homeLayout);
+    const CorvanePaths paths = stores_ ? *stores_ : CorvanePaths(context.homeDirectory, context.homeLayout);
     const SwapHealthBaselineStore baselineStore(paths.defaultSiliconHealthBaselineURL());
     const SwapHealthTrendStore trendStore(paths.defaultSiliconHealthTrendURL());
 

@@ -3,7 +3,8 @@
 // The scanner of the Silicon Health module. Every byte swapped out wears the machine's SSD (on
 // unified-memory Macs the soldered one), and local AI servers, virtual machines, browsers and
 // developer tools are the usual causes. One scan reads swap and memory, keeps the baseline and
-// trend (SwapHealthTrend.hpp) under the scan context's home folder, and reports:
+// trend (SwapHealthTrend.hpp) among the program's stores (else under the scan context's home
+// folder), and reports:
 //  - one SSD swap-write finding when swap is in use or has been written since start-up;
 //  - up to five memory-pressure findings for the largest memory-heavy processes (local AI
 //    servers may be offered for termination with SIGTERM);
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Monitoring/SiliconHealthReadings.hpp"
 #include "CorvaneCore/Monitoring/SiliconHealthRecords.hpp"
@@ -46,7 +48,11 @@ public:
     AppleSiliconHealthScanner();
     explicit AppleSiliconHealthScanner(std::shared_ptr<const SiliconHealthReading> readings);
 
-    // Never throws. Uses the context's home folder (for the two stores) and `now`.
+    // This scanner with its two stores in the support folder of `stores`, wherever the scanned home
+    // is (a snapshot run keeps its stores apart from the user's, a bench scans a generated home).
+    AppleSiliconHealthScanner withStoresIn(CorvanePaths stores) const;
+
+    // Never throws. Uses the stores' paths (else the context's home folder) and `now`.
     SiliconHealthScanResult scan(const ScanContext& context) const;
 
     // ---- Readings of the platform tools' text
@@ -114,6 +120,7 @@ public:
 
 private:
     std::shared_ptr<const SiliconHealthReading> readings_;
+    std::optional<CorvanePaths> stores_;
 };
 
 } // namespace corvane

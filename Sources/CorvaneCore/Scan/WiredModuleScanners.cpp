@@ -145,7 +145,8 @@ VellScanEngine makeVellScanEngine(const CorvanePaths& paths, const std::filesyst
     engine.guardScanner = std::make_shared<GuardModuleScanner>(
         GuardScanner(MalwareDatabaseStore::atDefaultLocation(paths).load(), ArchiveMalwareScanner(archiveFolder),
                      CorvaneDistributionPolicy::current().enablesMalwareScanner()));
-    engine.appleSiliconHealthScanner = std::make_shared<SiliconHealthModuleScanner>();
+    engine.appleSiliconHealthScanner =
+        std::make_shared<SiliconHealthModuleScanner>(AppleSiliconHealthScanner().withStoresIn(paths));
     engine.storageMapScanner = std::make_shared<StorageMapModuleScanner>();
     engine.cloudScanner = std::make_shared<CloudModuleScanner>();
     return engine;
