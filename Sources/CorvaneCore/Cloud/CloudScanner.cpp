@@ -207,7 +207,10 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
         indexed.push_back({root, std::move(files)});
     }
 
-    // Folders in the synced roots that could not be read hold files nothing here saw.
+    auto copies = CloudRedundantCopies::candidates(context, indexed, *reader_, &unreadable);
+
+    // Folders in the synced roots, and the local folders searched for copies, that could not be
+    // read hold files nothing here saw.
     if (unreadable.count() > 0) {
         ScanIssue issue;
         issue.module = CorvaneModule::cloud;
@@ -216,7 +219,6 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
         result.issues.push_back(std::move(issue));
     }
 
-    auto copies = CloudRedundantCopies::candidates(context, indexed, *reader_);
     result.candidates.insert(result.candidates.end(), std::make_move_iterator(copies.begin()),
                              std::make_move_iterator(copies.end()));
     return result;
