@@ -274,13 +274,7 @@ AppScanResult AppScanner::scan(const ScanContext& context) const {
     for (auto& candidate : appUpdateCandidates(inventory, context)) result.candidates.push_back(std::move(candidate));
     // Installed programs are measured where the system keeps them, which is not the user's to read;
     // the places read here are the user's own.
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::apps;
-        issue.message = unreadableItemsMessage("Apps scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::apps, "Apps scan", unreadable, context.homeLayout.kind());
     return result;
 }
 

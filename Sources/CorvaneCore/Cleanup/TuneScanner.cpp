@@ -25,13 +25,7 @@ TuneScanResult TuneScanner::scan(const ScanContext& context) const {
     append(launchItemCandidates(context, result.issues, &unreadable));
     append(smLoginItemCandidates(context));
     append(backgroundItemCandidates(context, &unreadable));
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::tune;
-        issue.message = unreadableItemsMessage("Tune scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::tune, "Tune scan", unreadable, context.homeLayout.kind());
     return result;
 }
 

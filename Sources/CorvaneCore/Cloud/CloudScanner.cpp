@@ -211,13 +211,7 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
 
     // Folders in the synced roots, and the local folders searched for copies, that could not be
     // read hold files nothing here saw.
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::cloud;
-        issue.message = unreadableItemsMessage("Cloud scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::cloud, "Cloud scan", unreadable, context.homeLayout.kind());
 
     result.candidates.insert(result.candidates.end(), std::make_move_iterator(copies.begin()),
                              std::make_move_iterator(copies.end()));

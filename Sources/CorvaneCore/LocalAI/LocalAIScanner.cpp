@@ -317,13 +317,7 @@ LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAI
         }
     }
 
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::localAI;
-        issue.message = unreadableItemsMessage("Local AI scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::localAI, "Local AI scan", unreadable, context.homeLayout.kind());
 
     if (progressHandler) {
         progressHandler(scannerReport(Stage::finishing, rows, total, 0, std::nullopt, std::nullopt,

@@ -757,13 +757,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
     }
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::guardModule;
-        issue.message = unreadableItemsMessage("Guard scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::guardModule, "Guard scan", unreadable, context.homeLayout.kind());
     return result;
 }
 
