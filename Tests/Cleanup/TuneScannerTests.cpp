@@ -7,6 +7,7 @@
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "Cleanup/TuneFixtures.hpp"
 #include "Support/PropertyListFixtures.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -549,6 +550,65 @@ TEST(TuneScannerTest, TheEntryRunsTheFindersInOrder) {
     for (const auto& candidate : result.candidates) EXPECT_EQ(candidate.module, CorvaneModule::tune);
     ASSERT_EQ(result.issues.size(), 1u);
     EXPECT_EQ(result.issues[0].module, CorvaneModule::tune);
+}
+
+// A startup folder of the user's that the scan may not read hides what starts from it: the scan
+// says so (how many, the first, sizes there not counted) and keeps what it could read. A system
+// folder it may not read is no part of the user's data and raises nothing.
+TEST(TuneScannerTest, StartupFoldersThatCannotBeReadAreNamedInTheNotices) {
+    const struct {
+        bool freedesktop;
+        bool system; // `locked` is below the system root
+        std::string locked;
+        std::vector<std::string> names; // the launch items still found
+    } cases[] = {
+        {false, false, "Library/LaunchAgents/Sub", {"top.plist"}},
+        {false, false, "Library/LaunchAgents", {}},
+        {false, false, "Library/Application Support/Google/Chrome/NativeMessagingHosts", {"one.plist", "top.plist"}},
+        {false, true, "Library/LaunchDaemons", {"one.plist", "top.plist"}},
+        {true, false, ".config/autostart", {"b.service", "one.plist", "top.plist"}},
+        {true, false, ".config/systemd/user", {"a.desktop", "one.plist", "top.plist"}},
+    };
+    for (const auto& test : cases) {
+        TuneTree tree;
+        const auto body = plistXml(key("Label", "x"));
+        tree.writeHome("Library/LaunchAgents/top.plist", body);
+        tree.writeHome("Library/LaunchAgents/Sub/one.plist", body);
+        tree.writeHome("Library/Application Support/Google/Chrome/NativeMessagingHosts/com.x.y.json", "{}");
+        tree.writeRoot("Library/LaunchDaemons/daemon.plist", body);
+        tree.writeHome(".config/autostart/a.desktop", "[Desktop Entry]\nName=A\nExec=/bin/true\n");
+        tree.writeHome(".config/systemd/user/b.service", "[Service]\nExecStart=/bin/true\n");
+        auto context = tree.context(12, test.system);
+        if (test.freedesktop) context.homeLayout = HomeLayout::freedesktop(tree.home(), {});
+        const auto locked = (test.system ? tree.root() : tree.home()) / test.locked;
+        fs::permissions(locked, fs::perms::none);
+        const auto outcome = testing::runUnprivileged(tree.temp.path(), [&] {
+            const auto result = tuneScanner().scan(context);
+            std::vector<std::string> names;
+            for (const auto& candidate : result.candidates) {
+                const auto type = candidate.metadata.find("itemType");
+                if (type != candidate.metadata.end() && type->second == "launch-agent") names.push_back(candidate.displayName);
+            }
+            std::sort(names.begin(), names.end());
+            std::string text;
+            for (const auto& name : names) text += name + "\n";
+            for (const auto& issue : result.issues) text += issue.message + "|" + issue.recovery + "\n";
+            return text;
+        });
+        fs::permissions(locked, fs::perms::owner_all);
+        std::string expected;
+        for (const auto& name : test.names) expected += name + "\n";
+        if (!test.system) {
+            expected += "Tune scan could not read 1 folder(s) or file(s), the first being " + locked.string() +
+                        "; sizes there are not counted.|" +
+                        (test.freedesktop ? "You don't have permission to read them; results cover only what you can "
+                                            "read. Change their permissions or scan as their owner to include them."
+                                          : "Grant Full Disk Access so that results cover them too.") +
+                        "\n";
+        }
+        EXPECT_EQ(outcome, expected) << test.locked;
+        EXPECT_TRUE(tuneScanner().scan(context).issues.empty()) << test.locked;
+    }
 }
 
 TEST(TuneScannerTest, RunningNamesComeFromTheProcessListWithoutAnOverride) {

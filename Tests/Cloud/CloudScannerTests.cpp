@@ -137,6 +137,42 @@ TEST(CloudScannerTest, AFolderThatCannotBeReadIsNamedInTheNotices) {
     EXPECT_TRUE(CloudScanner().scan(cloudScanContext(home, 1'000'000)).issues.empty());
 }
 
+// A local folder searched for copies of cloud files that cannot be read may hold such a copy:
+// the scan says so, and still finds the copy it could read.
+TEST(CloudScannerTest, ALocalFolderThatCannotBeReadIsNamedInTheNotices) {
+    const struct {
+        std::string locked;
+        std::string copies; // the local copies still found
+    } cases[] = {
+        {"Downloads/private", "~/Documents/film.mov\n~/Downloads/film.mov\n"},
+        {"Documents", "~/Downloads/film.mov\n~/Downloads/private/film copy.mov\n"}, // a searched folder itself
+    };
+    for (const auto& [locked, copies] : cases) {
+        TempDir home;
+        const std::string content(8192, 'c');
+        home.write(std::string(kCloudScanDropbox) + "/film.mov", content);
+        home.write("Downloads/film.mov", content);
+        home.write("Downloads/private/film copy.mov", content);
+        home.write("Documents/film.mov", content);
+        fs::permissions(home / locked, fs::perms::none);
+        const auto outcome = testing::runUnprivileged(home.path(), [&] {
+            const auto result = CloudScanner().scan(cloudScanContext(home, 4096));
+            std::string text;
+            for (const auto& candidate : result.candidates) {
+                // The local copies: findings written from the home (the synced root's own are not).
+                const auto path = candidate.path.value_or("");
+                if (path.starts_with("~/")) text += path + "\n";
+            }
+            for (const auto& issue : result.issues) text += issue.message + "\n";
+            return text;
+        });
+        fs::permissions(home / locked, fs::perms::owner_all);
+        EXPECT_EQ(outcome, copies + "Cloud scan could not read 1 folder(s) or file(s), the first being " +
+                               (home / locked).string() + "; sizes there are not counted.\n")
+            << locked;
+    }
+}
+
 struct CloudScanStateCase {
     std::string path; // below the Dropbox root
     std::string displayName;

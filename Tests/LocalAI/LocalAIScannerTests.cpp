@@ -2,6 +2,7 @@
 
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
 #include "LocalAITestSupport.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -180,6 +181,44 @@ TEST(LocalAIScanner, EmptyMissingAndLinkedLocationsGiveNothing) {
     const auto result = LocalAIScanner{}.scan(fixture.context());
     EXPECT_TRUE(result.candidates.empty()) << result.candidates.front().displayName;
     EXPECT_TRUE(result.issues.empty());
+}
+
+// What the scan may not read in a model store is not measured, so the scan says so: how many
+// items, the first of them, and that sizes there are not counted; what it could read stays found.
+TEST(LocalAIScanner, WhatCannotBeReadIsNamedInTheNotices) {
+    const struct {
+        std::string locked; // below the home
+        fs::perms mode;
+        std::string first;  // below the home
+        int count;
+        bool found;         // the readable rest of the store still gives its finding
+    } cases[] = {
+        {".lmstudio/models/private", fs::perms::none, ".lmstudio/models/private", 1, true},
+        {".lmstudio/models/private", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         ".lmstudio/models/private/a.gguf", 2, true}, // listed, but nothing in it can be looked at
+        {".lmstudio/models", fs::perms::none, ".lmstudio/models", 1, false},
+    };
+    for (const auto& test : cases) {
+        LocalAIHome fixture;
+        fixture.file(".lmstudio/models/open.gguf", 5000);
+        fixture.file(".lmstudio/models/private/a.gguf", 3000);
+        fixture.file(".lmstudio/models/private/b.gguf", 3000);
+        const auto locked = fixture.home / test.locked;
+        fs::permissions(locked, test.mode);
+        const auto outcome = testing::runUnprivileged(fixture.temp.path(), [&] {
+            const auto result = LocalAIScanner{}.scan(fixture.context());
+            std::string text = scannedAt(result, "~/.lmstudio/models") != nullptr ? "found\n" : "none\n";
+            for (const auto& issue : result.issues) text += issue.message + "|" + issue.recovery + "\n";
+            return text;
+        });
+        fs::permissions(locked, fs::perms::owner_all);
+        EXPECT_EQ(outcome, std::string(test.found ? "found\n" : "none\n") + "Local AI scan could not read " +
+                               std::to_string(test.count) + " folder(s) or file(s), the first being " +
+                               (fixture.home / test.first).string() +
+                               "; sizes there are not counted.|Grant Full Disk Access so that results cover them too.\n")
+            << test.locked;
+        EXPECT_TRUE(LocalAIScanner{}.scan(fixture.context()).issues.empty()) << test.locked;
+    }
 }
 
 TEST(LocalAIScanner, FindingsComeLargestFirstAndEqualSizesInCatalogueOrder) {

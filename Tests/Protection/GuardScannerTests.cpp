@@ -18,6 +18,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 #include "Support/NestedFolders.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -325,6 +326,48 @@ TEST_F(GuardScannerWalk, PipesAndLinksAreNeverOpened) {
     fs::create_symlink(target, home / "Downloads/link.sh");
     fs::create_directory_symlink(temp / "outside", home / "Downloads/linked-folder");
     EXPECT_TRUE(scanner.scan(context(), MalwareScanDepth::deep).candidates.empty());
+}
+
+// What this user may not read below the home goes unchecked: the scan says so (how many, the
+// first) and still inspects the rest. A system folder it may not read raises nothing.
+TEST_F(GuardScannerWalk, WhatCannotBeReadIsNamedInTheNotices) {
+    const struct {
+        std::string locked; // below the home, or the system root
+        bool system;
+    } cases[] = {
+        {"Downloads/private", false},  // a folder below a root
+        {"Downloads", false},          // the root itself
+        {"Downloads/locked.sh", false}, // a file it cannot open
+        {"Applications", true},
+    };
+    for (const auto& test : cases) {
+        write("Downloads/payload.sh", launcherMarker());
+        write("Downloads/private/hidden.sh", launcherMarker());
+        write("Downloads/locked.sh", launcherMarker());
+        temp.write("root/Applications/tool.sh", launcherMarker());
+        auto scan = context();
+        scan.includeSystemPaths = true;
+        const auto locked = (test.system ? systemRoot : home) / test.locked;
+        fs::permissions(locked, fs::perms::none);
+        const auto outcome = testing::runUnprivileged(temp.path(), [&] {
+            const auto result = scanner.scan(scan, MalwareScanDepth::standard);
+            std::string text = std::to_string(malwareFindings(result.candidates).size()) + " findings\n";
+            for (const auto& issue : result.issues) {
+                if (issue.message.find("could not read") != std::string::npos) text += issue.message + "|" + issue.recovery + "\n";
+            }
+            return text;
+        });
+        fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        // Four files carry the marker; what is locked away is not found.
+        const auto findings = test.locked == "Downloads" ? 1 : 3;
+        std::string expected = std::to_string(findings) + " findings\n";
+        if (!test.system) {
+            expected += "Guard scan could not read 1 folder(s) or file(s), the first being " + locked.string() +
+                        "; sizes there are not counted.|Grant Full Disk Access so that results cover them too.\n";
+        }
+        EXPECT_EQ(outcome, expected) << test.locked;
+    }
 }
 
 // Files are read by descriptor relative to the folder the walk listed, so a file whose full path

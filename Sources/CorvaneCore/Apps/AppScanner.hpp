@@ -43,6 +43,10 @@
 
 namespace corvane {
 
+namespace FileSystemUtilities {
+class UnreadableTally;
+} // namespace FileSystemUtilities
+
 class CodeSignatureChecking;
 class ProcessRunning;
 struct PropertyListValue;
@@ -118,6 +122,8 @@ public:
     // ---- The Applications module scan
 
     // Leftovers, installer findings and update checks for the quick inventory, in that order.
+    // Folders and files in the user's places it looks in (leftover roots, installer sources) that it
+    // may not read become one notice.
     AppScanResult scan(const ScanContext& context) const;
 
     // ---- Inventory
@@ -165,10 +171,14 @@ public:
     static std::vector<InstallerSource> installerSources(const ScanContext& context);
     // Findings kept per source: 80 below depth 5, 200 below depth 9, else 500.
     static std::size_t installerReviewBudget(int maximumTraversalDepth);
-    AppScanResult installerCandidates(const ScanContext& context) const;
-    static std::vector<FileMetadata> installerFiles(const InstallerSource& source, const ScanContext& context);
-    static std::optional<ScanCandidate> installerCacheSummaryCandidate(const InstallerSource& source,
-                                                                       const ScanContext& context);
+    // Each finder notes in `unreadable` (when given) what it was not allowed to read.
+    AppScanResult installerCandidates(const ScanContext& context,
+                                      FileSystemUtilities::UnreadableTally* unreadable = nullptr) const;
+    static std::vector<FileMetadata> installerFiles(const InstallerSource& source, const ScanContext& context,
+                                                    FileSystemUtilities::UnreadableTally* unreadable = nullptr);
+    static std::optional<ScanCandidate> installerCacheSummaryCandidate(
+        const InstallerSource& source, const ScanContext& context,
+        FileSystemUtilities::UnreadableTally* unreadable = nullptr);
     static bool isInstallerArtifact(const std::filesystem::path& file, const InstallerSource& source);
     // Every file of a cache source; elsewhere installers and applications at least seven days old.
     static bool installerCanUseBatchReview(const InstallerSource& source, DownloadFileType fileType,
@@ -184,7 +194,8 @@ public:
 
     // ---- Orphaned leftovers
 
-    AppScanResult leftoverCandidates(const std::vector<AppRecord>& installedApps, const ScanContext& context) const;
+    AppScanResult leftoverCandidates(const std::vector<AppRecord>& installedApps, const ScanContext& context,
+                                     FileSystemUtilities::UnreadableTally* unreadable = nullptr) const;
     // Folders under the home folder and the role of what lies in them, in scan order.
     static const std::vector<std::pair<std::string, std::string>>& leftoverRoots();
     // {row budget, inspection budget} per folder for a traversal depth.

@@ -121,13 +121,15 @@ bool AppScanner::installerBatchReady(const ScanCandidate& candidate) {
     return hasMetadataValue(candidate, "manualReviewRequired", "false");
 }
 
-std::vector<FileMetadata> AppScanner::installerFiles(const InstallerSource& source, const ScanContext& context) {
+std::vector<FileMetadata> AppScanner::installerFiles(const InstallerSource& source, const ScanContext& context,
+                                                     fsu::UnreadableTally* unreadable) {
     const bool cache = source.isCache();
     const auto cap = static_cast<std::size_t>(cache ? installerCacheInspectionCap : installerInspectionCap);
     // The walker counts entries directly inside the folder as depth 0.
     const int walkDepth = (cache ? installerCacheWalkDepth : installerWalkDepth) - 1;
     const auto& skipped = fsu::highVolumeSkippedDirectoryNames();
     std::vector<FileMetadata> files;
+    fsu::noteIfUnlistable(source.folder, unreadable);
     fsu::walkEntries(source.folder, walkDepth, context.cancellationToken.get(), [&](const fsu::WalkEntry& entry) {
         if (files.size() >= cap) return fsu::WalkStep::stop;
         if (skipped.contains(entry.name)) return fsu::WalkStep::next;
@@ -139,15 +141,22 @@ std::vector<FileMetadata> AppScanner::installerFiles(const InstallerSource& sour
         auto metadata = fsu::metadata(path);
         if (metadata && !metadata->isDirectory) files.push_back(std::move(*metadata));
         return fsu::WalkStep::next;
-    });
+    }, unreadable);
     return files;
 }
 
 std::optional<ScanCandidate> AppScanner::installerCacheSummaryCandidate(const InstallerSource& source,
-                                                                        const ScanContext& context) {
+                                                                        const ScanContext& context,
+                                                                        fsu::UnreadableTally* unreadable) {
     const auto folder = fsu::metadata(source.folder);
     if (!folder || !folder->isDirectory) return std::nullopt;
-    const auto size = fsu::directorySize(source.folder, installerCacheWalkDepth, context.cancellationToken.get());
+    fsu::WalkOptions walk;
+    walk.maximumDepth = installerCacheWalkDepth;
+    walk.cancellationToken = context.cancellationToken.get();
+    walk.unreadable = unreadable;
+    fsu::noteIfUnlistable(source.folder, unreadable);
+    const auto size = fsu::directorySize(source.folder, walk);
+    if (size < installerCacheSummaryMinimumBytes) return std::nullopt;
     if (size < installerCacheSummaryMinimumBytes) return std::nullopt;
 
     ScanCandidate candidate;
@@ -167,7 +176,7 @@ std::optional<ScanCandidate> AppScanner::installerCacheSummaryCandidate(const In
     return candidate;
 }
 
-AppScanResult AppScanner::installerCandidates(const ScanContext& context) const {
+AppScanResult AppScanner::installerCandidates(const ScanContext& context, fsu::UnreadableTally* unreadable) const {
     const auto budget = installerReviewBudget(context.maximumTraversalDepth);
     const LocaleCollator collator(icu::Locale::getDefault(), LocaleCollator::Sensitivity::ignoreCase);
     const auto before = [&](const ScanCandidate& a, const ScanCandidate& b) {
@@ -184,12 +193,13 @@ AppScanResult AppScanner::installerCandidates(const ScanContext& context) const 
         if (!context.waitIfPaused()) return result;
         std::vector<ScanCandidate> found;
         std::optional<ScanCandidate> summary;
-        if (source.isCache()) summary = installerCacheSummaryCandidate(source, context);
+        if (source.isCache()) summary = installerCacheSummaryCandidate(source, context, unreadable);
         if (summary) {
             // The summary stands for the whole folder: its files are not listed again beside it.
             if (seen.insert(summary->path.value_or(summary->displayName)).second) found.push_back(std::move(*summary));
         } else {
-            for (const auto& file : installerFiles(source, context)) {
+            // A cache's measuring walk above already noted what this listing of it meets.
+            for (const auto& file : installerFiles(source, context, source.isCache() ? nullptr : unreadable)) {
                 if (!context.waitIfPaused()) break;
                 if (!seen.insert(fsu::standardizedPath(file.url).string()).second) continue;
                 found.push_back(installerFileCandidate(file, source, context));

@@ -10,6 +10,7 @@
 #include "CorvaneCore/Apps/AppNameText.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane {
@@ -146,8 +147,8 @@ bool AppScanner::leftoverRoleHoldsUserData(std::string_view role) {
     return leftoverRoleIsOneOf(role, {"application-support", "container", "webkit-data", "http-storage"});
 }
 
-AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& installedApps,
-                                             const ScanContext& context) const {
+AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& installedApps, const ScanContext& context,
+                                             fsu::UnreadableTally* unreadable) const {
     std::set<std::string> installedIdentifiers;
     std::set<std::string> installedNames;
     for (const auto& app : installedApps) {
@@ -195,6 +196,8 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
         std::vector<std::string> names;
         if (const auto entries = fsu::folderEntries(folder, {.includeHidden = false, .typeEveryEntry = false})) {
             for (const auto& entry : *entries) names.push_back(entry.name);
+        } else {
+            fsu::noteIfUnlistable(folder, unreadable);
         }
         std::stable_sort(names.begin(), names.end(),
                          [&](const std::string& a, const std::string& b) { return collator.compare(a, b) < 0; });
@@ -217,7 +220,12 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
             const auto confidence = leftoverConfidence(identity.identifier);
             // A name-only match never surfaces, so it is not measured.
             if (confidence.score < kLeftoverHighScore) continue;
-            const auto size = fsu::directorySize(item, sizeDepth, context.cancellationToken.get());
+            fsu::WalkOptions walk;
+            walk.maximumDepth = sizeDepth;
+            walk.cancellationToken = context.cancellationToken.get();
+            walk.unreadable = unreadable;
+            fsu::noteIfUnlistable(item, unreadable);
+            const auto size = fsu::directorySize(item, walk);
             if (!shouldSurfaceLeftover(size, role, confidence.score)) continue;
 
             ScanCandidate candidate;
@@ -258,11 +266,15 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
 
 AppScanResult AppScanner::scan(const ScanContext& context) const {
     const auto inventory = appInventory(context, false);
-    auto result = leftoverCandidates(inventory, context);
-    auto installers = installerCandidates(context);
+    fsu::UnreadableTally unreadable;
+    auto result = leftoverCandidates(inventory, context, &unreadable);
+    auto installers = installerCandidates(context, &unreadable);
     for (auto& candidate : installers.candidates) result.candidates.push_back(std::move(candidate));
     for (auto& issue : installers.issues) result.issues.push_back(std::move(issue));
     for (auto& candidate : appUpdateCandidates(inventory, context)) result.candidates.push_back(std::move(candidate));
+    // Installed programs are measured where the system keeps them, which is not the user's to read;
+    // the places read here are the user's own.
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::apps, "Apps scan", unreadable, context.homeLayout.kind());
     return result;
 }
 

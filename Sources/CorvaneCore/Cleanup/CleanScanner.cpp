@@ -86,12 +86,8 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     fsu::UnreadableTally unreadable;
     walk.unreadable = &unreadable;
     const auto sizes = fsu::directorySizesInParallel(locations, walk);
-    if (issues != nullptr && unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::clean;
-        issue.message = unreadableItemsMessage("Clean scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        issues->push_back(std::move(issue));
+    if (issues != nullptr) {
+        appendUnreadableItemsIssue(*issues, CorvaneModule::clean, "Clean scan", unreadable, context.homeLayout.kind());
     }
     // Here a cache also belongs to a running program that holds a file open below it, whatever
     // the folder's name: the processes' open files are read once, on the first cache that asks.

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
 namespace corvane {
 
@@ -18,10 +20,12 @@ TuneScanResult TuneScanner::scan(const ScanContext& context) const {
     auto append = [&result](std::vector<ScanCandidate> found) {
         for (auto& candidate : found) result.candidates.push_back(std::move(candidate));
     };
+    FileSystemUtilities::UnreadableTally unreadable;
     append(maintenanceTasks(context));
-    append(launchItemCandidates(context, result.issues));
+    append(launchItemCandidates(context, result.issues, &unreadable));
     append(smLoginItemCandidates(context));
-    append(backgroundItemCandidates(context));
+    append(backgroundItemCandidates(context, &unreadable));
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::tune, "Tune scan", unreadable, context.homeLayout.kind());
     return result;
 }
 

@@ -39,6 +39,10 @@
 
 namespace corvane {
 
+namespace FileSystemUtilities {
+class UnreadableTally;
+} // namespace FileSystemUtilities
+
 struct CorvaneSettings;
 
 struct TuneScanResult {
@@ -54,6 +58,7 @@ public:
 
     // The one-pass scan's entry, shaped like the other module scanners'. The settings are not
     // consulted: the engine filters the findings afterwards. Never throws.
+    // Folders below the home it looks in but may not read become one notice.
     TuneScanResult scan(const ScanContext& context, const CorvaneSettings& settings) const;
     TuneScanResult scan(const ScanContext& context) const;
 
@@ -64,9 +69,14 @@ public:
 
     // The finders, in the entry's order.
     std::vector<ScanCandidate> maintenanceTasks(const ScanContext& context) const;
-    std::vector<ScanCandidate> launchItemCandidates(const ScanContext& context, std::vector<ScanIssue>& issues) const;
+    // The launch-item and background-item finders note in `unreadable` (when given) what they may
+    // not read below the home; system folders are readable to all, and a denial there is no
+    // part of the user's data.
+    std::vector<ScanCandidate> launchItemCandidates(const ScanContext& context, std::vector<ScanIssue>& issues,
+                                                    FileSystemUtilities::UnreadableTally* unreadable = nullptr) const;
     std::vector<ScanCandidate> smLoginItemCandidates(const ScanContext& context) const;
-    std::vector<ScanCandidate> backgroundItemCandidates(const ScanContext& context) const;
+    std::vector<ScanCandidate> backgroundItemCandidates(const ScanContext& context,
+                                                        FileSystemUtilities::UnreadableTally* unreadable = nullptr) const;
 
     // The metadata of one launch property list; exactly {"parseStatus": "unreadable"} when the
     // file is over 1 MiB, can't be read or parsed, or isn't a dictionary.

@@ -53,8 +53,8 @@ int TuneScanner::launchItemReviewBudget(int maximumTraversalDepth) {
     return 500;
 }
 
-std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& context,
-                                                             std::vector<ScanIssue>& issues) const {
+std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& context, std::vector<ScanIssue>& issues,
+                                                             fsu::UnreadableTally* unreadable) const {
     const auto running = runningProcessNames();
     const auto folders =
         context.homeLayout.launchItemFolders(context.homeDirectory, context.systemRoot, context.includeSystemPaths);
@@ -87,8 +87,15 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
             candidate.detectedAt = std::chrono::system_clock::now();
             found.push_back(std::move(candidate));
         };
+        fsu::UnreadableTally* userUnreadable =
+            attributes::isBelowHome(folder.folder, context.homeDirectory) ? unreadable : nullptr;
+        fsu::noteIfUnlistable(folder.folder, userUnreadable);
         if (folder.format == LaunchItemFormat::propertyList) {
-            for (const auto& file : fsu::recursivelyEnumerateFiles(folder.folder, 1, context.cancellationToken.get())) {
+            fsu::WalkOptions walk;
+            walk.maximumDepth = 1;
+            walk.cancellationToken = context.cancellationToken.get();
+            walk.unreadable = userUnreadable;
+            for (const auto& file : fsu::recursivelyEnumerateFiles(folder.folder, walk)) {
                 if (attributes::pathExtension(file.url) != "plist") continue;
                 makeCandidate(file, launchPlistMetadata(file.url, context.homeDirectory, running));
             }

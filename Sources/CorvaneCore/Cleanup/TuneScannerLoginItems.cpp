@@ -107,7 +107,8 @@ std::vector<ScanCandidate> TuneScanner::smLoginItemCandidates(const ScanContext&
     return candidates;
 }
 
-std::vector<ScanCandidate> TuneScanner::backgroundItemCandidates(const ScanContext& context) const {
+std::vector<ScanCandidate> TuneScanner::backgroundItemCandidates(const ScanContext& context,
+                                                                 fsu::UnreadableTally* unreadable) const {
     const auto running = runningProcessNames();
     const auto& home = context.homeDirectory;
     std::vector<ScanCandidate> candidates;
@@ -115,8 +116,13 @@ std::vector<ScanCandidate> TuneScanner::backgroundItemCandidates(const ScanConte
         std::error_code error;
         if (!std::filesystem::exists(source.folder, error)) continue;
         // Listing stops at the examination limit: later files would be passed over anyway.
-        const auto files = fsu::recursivelyEnumerateFiles(source.folder, 1, context.cancellationToken.get(),
-                                                          static_cast<std::int64_t>(backgroundItemExaminationLimit));
+        fsu::WalkOptions walk;
+        walk.maximumDepth = 1;
+        walk.cancellationToken = context.cancellationToken.get();
+        walk.maximumFileCount = static_cast<std::int64_t>(backgroundItemExaminationLimit);
+        if (source.isUserSource && attributes::isBelowHome(source.folder, home)) walk.unreadable = unreadable;
+        fsu::noteIfUnlistable(source.folder, walk.unreadable);
+        const auto files = fsu::recursivelyEnumerateFiles(source.folder, walk);
         for (const auto& file : files) {
             const bool userOwned = source.isUserSource && attributes::isBelowHome(file.url, home);
             const auto owner = attributes::appName(file.url).value_or(attributes::inferredOwner(file.url));

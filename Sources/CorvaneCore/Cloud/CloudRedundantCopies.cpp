@@ -51,7 +51,7 @@ std::vector<fs::path> searchRoots(const ScanContext& context) {
 }
 
 std::vector<ScanCandidate> candidates(const ScanContext& context, const std::vector<CloudIndexedRoot>& roots,
-                                      const CloudItemStatusReading& reader) {
+                                      const CloudItemStatusReading& reader, FSU::UnreadableTally* unreadable) {
     const std::int64_t threshold = context.largeFileThresholdBytes;
     std::vector<RedundantCopyCloudFile> cloudFiles;
     std::set<std::int64_t> cloudLengths;
@@ -71,9 +71,15 @@ std::vector<ScanCandidate> candidates(const ScanContext& context, const std::vec
     const int depth = std::min(context.maximumTraversalDepth, maximumLocalDepth);
     std::vector<FileMetadata> localFiles;
     std::set<std::int64_t> localLengths;
+    FSU::WalkOptions walk;
+    walk.maximumDepth = depth;
+    walk.cancellationToken = token;
+    walk.maximumFileCount = maximumLocalFilesPerFolder;
+    walk.additionalSkippedDirectoryNames = FSU::highVolumeSkippedDirectoryNames();
+    walk.unreadable = unreadable;
     for (const auto& folder : searchRoots(context)) {
-        auto files = FSU::recursivelyEnumerateFiles(folder, depth, token, maximumLocalFilesPerFolder,
-                                                    FSU::highVolumeSkippedDirectoryNames());
+        FSU::noteIfUnlistable(folder, unreadable);
+        auto files = FSU::recursivelyEnumerateFiles(folder, walk);
         for (auto& file : files) {
             if (file.isDirectory || file.allocatedSize < threshold) continue;
             if (!cloudLengths.contains(file.logicalSize)) continue;

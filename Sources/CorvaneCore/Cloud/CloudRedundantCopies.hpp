@@ -28,6 +28,10 @@ struct CloudIndexedRoot {
     std::vector<FileMetadata> files;
 };
 
+namespace FileSystemUtilities {
+class UnreadableTally;
+} // namespace FileSystemUtilities
+
 namespace CloudRedundantCopies {
 inline constexpr int maximumLocalDepth = 5;
 inline constexpr std::int64_t maximumLocalFilesPerFolder = 20000;
@@ -42,9 +46,11 @@ inline constexpr const char* reviewReason =
 std::vector<std::filesystem::path> searchRoots(const ScanContext& context);
 
 // The findings in local listing order; none (and no local folder read) without a large cloud
-// file. Uses the context's home folder, depth, threshold and token; never fails.
+// file. Uses the context's home folder, depth, threshold and token; never fails. What the local
+// listing may not read is noted in `unreadable` (when given).
 std::vector<ScanCandidate> candidates(const ScanContext& context, const std::vector<CloudIndexedRoot>& roots,
-                                      const CloudItemStatusReading& reader = LinuxCloudItemStatusReader::shared());
+                                      const CloudItemStatusReading& reader = LinuxCloudItemStatusReader::shared(),
+                                      FileSystemUtilities::UnreadableTally* unreadable = nullptr);
 } // namespace CloudRedundantCopies
 
 } // namespace corvane

@@ -207,16 +207,12 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
         indexed.push_back({root, std::move(files)});
     }
 
-    // Folders in the synced roots that could not be read hold files nothing here saw.
-    if (unreadable.count() > 0) {
-        ScanIssue issue;
-        issue.module = CorvaneModule::cloud;
-        issue.message = unreadableItemsMessage("Cloud scan", unreadable.count(), unreadable.firstPath());
-        issue.recovery = unreadableItemsRecovery(context.homeLayout.kind());
-        result.issues.push_back(std::move(issue));
-    }
+    auto copies = CloudRedundantCopies::candidates(context, indexed, *reader_, &unreadable);
 
-    auto copies = CloudRedundantCopies::candidates(context, indexed, *reader_);
+    // Folders in the synced roots, and the local folders searched for copies, that could not be
+    // read hold files nothing here saw.
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::cloud, "Cloud scan", unreadable, context.homeLayout.kind());
+
     result.candidates.insert(result.candidates.end(), std::make_move_iterator(copies.begin()),
                              std::make_move_iterator(copies.end()));
     return result;

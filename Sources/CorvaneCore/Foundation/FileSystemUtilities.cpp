@@ -516,8 +516,9 @@ private:
 
 class EntryVisitor {
 public:
-    EntryVisitor(const ScanCancellationToken* token, const std::function<WalkStep(const WalkEntry&)>& visit)
-        : token_(token), visit_(visit) {}
+    EntryVisitor(const ScanCancellationToken* token, const std::function<WalkStep(const WalkEntry&)>& visit,
+                 UnreadableTally* unreadable)
+        : token_(token), visit_(visit), unreadable_(unreadable) {}
 
     // `path` holds the folder's path with a trailing "/". False when the whole walk has to end.
     bool visitFolder(int fd, std::string& path, int maximumDepth) {
@@ -526,16 +527,22 @@ public:
         while (const auto entry = descent.nextVisible()) {
             const char* name = entry->name;
             if (token_ != nullptr && !token_->waitIfPaused()) return false;
-            const auto kind = resolvedKind(descent.fd(), name, entry->type);
-            if (!kind) continue;
             path.resize(descent.pathLength());
             path += name;
+            const auto kind = resolvedKind(descent.fd(), name, entry->type);
+            if (!kind) {
+                noteIfDenied(errno, path);
+                continue;
+            }
             const int depth = descent.depth();
             const WalkStep step = visit_(WalkEntry{path, name, *kind, depth, descent.fd()});
             if (step == WalkStep::stop) return false;
             if (step != WalkStep::descend || *kind != EntryKind::folder || depth + 1 > maximumDepth) continue;
             const int child = ::openat(descent.fd(), name, kOpenFolderFlags);
-            if (child < 0) continue; // unlistable, or no longer a folder
+            if (child < 0) {
+                noteIfDenied(errno, path); // unlistable, or no longer a folder
+                continue;
+            }
             path += '/';
             descent.enter(child, depth + 1, path.size());
         }
@@ -543,8 +550,13 @@ public:
     }
 
 private:
+    void noteIfDenied(int error, std::string_view path) const {
+        if (unreadable_ != nullptr && isPermissionDenied(error)) unreadable_->note(path);
+    }
+
     const ScanCancellationToken* token_;
     const std::function<WalkStep(const WalkEntry&)>& visit_;
+    UnreadableTally* unreadable_;
 };
 
 // Reads a whole folder tree on a bounded pool. A thread lists one folder (its entries sorted by
@@ -840,14 +852,26 @@ std::optional<std::vector<FolderEntry>> folderEntries(const fs::path& folder, co
 
 bool canListFolder(const fs::path& folder) { return UniqueFileDescriptor(::open(folder.c_str(), kOpenStartFlags)).valid(); }
 
+bool noteIfUnlistable(const fs::path& folder, UnreadableTally* unreadable) {
+    if (unreadable == nullptr) return false;
+    const int fd = ::open(folder.c_str(), kOpenStartFlags);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!isPermissionDenied(errno)) return false; // missing, or no folder
+    unreadable->note(folder.string());
+    return true;
+}
+
 bool walkEntries(const fs::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
-                 const std::function<WalkStep(const WalkEntry&)>& visit) {
+                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable) {
     if (maximumDepth < 0) return true;
     if (cancellationToken != nullptr && !cancellationToken->waitIfPaused()) return false;
     const int fd = ::open(start.c_str(), kOpenStartFlags);
     if (fd < 0) return true;
     std::string path = folderPrefix(start);
-    return EntryVisitor(cancellationToken, visit).visitFolder(fd, path, maximumDepth);
+    return EntryVisitor(cancellationToken, visit, unreadable).visitFolder(fd, path, maximumDepth);
 }
 
 std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, const WalkOptions& options,

@@ -112,6 +112,10 @@ std::optional<std::vector<FolderEntry>> folderEntries(const std::filesystem::pat
 // The folder can be opened for listing (a link to a folder is followed).
 bool canListFolder(const std::filesystem::path& folder);
 
+// For a starting point a walk never notes: notes `folder` in `unreadable` (when given) when it is a
+// folder this user may not list. True when it noted.
+bool noteIfUnlistable(const std::filesystem::path& folder, UnreadableTally* unreadable);
+
 // One entry met by walkEntries; valid only during the visit.
 struct WalkEntry {
     std::string_view path; // the start's path joined with the names below it
@@ -131,9 +135,11 @@ enum class WalkStep {
 // the visitor answers `descend` for is entered right away. Depth 0 visits the entries directly
 // inside `start`, 1 also those of the folders entered there, and so on; a negative depth visits
 // nothing. The start is opened as any path is; links below it are never entered. The token is
-// checked before every entry. Returns false when the walk ended early (stop, cancel).
+// checked before every entry. Returns false when the walk ended early (stop, cancel). `unreadable`
+// (when given) notes the entries below the start it was denied: a folder the visitor asked to
+// enter, an entry it could not type.
 bool walkEntries(const std::filesystem::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
-                 const std::function<WalkStep(const WalkEntry&)>& visit);
+                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable = nullptr);
 
 // The limits of a file-listing or measuring walk.
 struct WalkOptions {

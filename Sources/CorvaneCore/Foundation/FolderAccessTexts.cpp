@@ -1,5 +1,8 @@
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ScanRecords.hpp"
+
 namespace corvane {
 
 std::string_view unreadableFolderRecovery(HomeLayoutKind layout) {
@@ -19,6 +22,16 @@ std::string unreadableItemsRecovery(HomeLayoutKind layout) {
                "or scan as their owner to include them.";
     }
     return "Grant Full Disk Access so that results cover them too.";
+}
+
+void appendUnreadableItemsIssue(std::vector<ScanIssue>& issues, CorvaneModule module, std::string_view scan,
+                                const FileSystemUtilities::UnreadableTally& unreadable, HomeLayoutKind layout) {
+    if (unreadable.count() == 0) return;
+    ScanIssue issue;
+    issue.module = module;
+    issue.message = unreadableItemsMessage(scan, unreadable.count(), unreadable.firstPath());
+    issue.recovery = unreadableItemsRecovery(layout);
+    issues.push_back(std::move(issue));
 }
 
 std::string deniedItemMessage(HomeLayoutKind layout, const std::string& name) {

@@ -7,12 +7,14 @@
 #include <limits>
 #include <string_view>
 
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/LocalAI/LocalAIGuidanceTexts.hpp"
@@ -115,7 +117,8 @@ std::int64_t LocalAIScanner::fileBudget(int depth) const {
 LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& location, int maximumDepth,
                                                          std::int64_t maximumFileCount,
                                                          const ScanCancellationToken* cancellationToken,
-                                                         const LocalAITraversalProgressHandler& progressHandler) {
+                                                         const LocalAITraversalProgressHandler& progressHandler,
+                                                         FileSystemUtilities::UnreadableTally* unreadable) {
     // One visiting walk that sums as it goes: a location of 50,000 files costs one statx each
     // and no record per file. Files are taken in listing order, so the first maximumFileCount
     // are the ones counted and one more marks the budget as reached.
@@ -137,10 +140,11 @@ LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& locatio
         entry.name.copy(name, entry.name.size());
         name[entry.name.size()] = '\0';
         struct stat info {};
-        if (::fstatat(entry.folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode) ||
-            S_ISDIR(info.st_mode)) {
+        if (::fstatat(entry.folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (unreadable != nullptr && FileSystemUtilities::isPermissionDenied(errno)) unreadable->note(entry.path);
             return FileSystemUtilities::WalkStep::next;
         }
+        if (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)) return FileSystemUtilities::WalkStep::next;
         if (summary.fileCount == budget) {
             summary.fileLimitReached = true;
             return FileSystemUtilities::WalkStep::stop;
@@ -168,7 +172,7 @@ LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& locatio
             }
         }
         return FileSystemUtilities::WalkStep::next;
-    });
+    }, unreadable);
 
     if (summary.fileCount > 0 && summary.sizeBytes > 0) {
         summary.largestFile = std::move(largest);
@@ -178,6 +182,8 @@ LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& locatio
     // blocks are not content).
     summary.sizeBytes = 0;
     summary.largestFile.reset();
+    // A store this user may not open at all measures nothing, which is not the same as empty.
+    FileSystemUtilities::noteIfUnlistable(location, unreadable);
     const auto own = FileSystemUtilities::metadata(location);
     if (own && !own->isDirectory) {
         summary.fileCount = 1;
@@ -191,12 +197,13 @@ LocalAITraversalSummary LocalAIScanner::traversalSummary(const fs::path& locatio
 }
 
 std::optional<ScanCandidate> LocalAIScanner::candidate(const LocalAIInventoryItem& item, const ScanContext& context,
-                                                       const LocalAITraversalProgressHandler& progressHandler) const {
+                                                       const LocalAITraversalProgressHandler& progressHandler,
+                                                       FileSystemUtilities::UnreadableTally* unreadable) const {
     if (!FileSystemUtilities::metadata(item.url)) return std::nullopt;
     const int depth = context.maximumTraversalDepth;
     const std::int64_t budget = fileBudget(depth);
     const auto summary = traversalSummary(item.url, std::min(depth, maximumArtifactDepth), budget,
-                                          context.cancellationToken.get(), progressHandler);
+                                          context.cancellationToken.get(), progressHandler, unreadable);
 
     std::int64_t size = summary.sizeBytes;
     if (const auto override = item.metadata.find("sizeOverrideBytes"); override != item.metadata.end()) {
@@ -263,6 +270,7 @@ LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAI
     }
 
     LocalAIScanResult result;
+    FileSystemUtilities::UnreadableTally unreadable;
     std::int64_t mappedBytes = 0;
     for (std::int64_t index = 0; index < rows; ++index) {
         if (!context.waitIfPaused()) break;
@@ -288,7 +296,7 @@ LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAI
             };
         }
 
-        if (auto found = candidate(item, context, forward)) {
+        if (auto found = candidate(item, context, forward, &unreadable)) {
             mappedBytes = saturatingAdd(mappedBytes, found->sizeBytes);
             if (hasMetadataValue(*found, "scanLimitReached", "true")) {
                 const std::string* budget = metadataValue(*found, "scanFileBudget");
@@ -308,6 +316,8 @@ LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAI
                                           "Mapped " + name));
         }
     }
+
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::localAI, "Local AI scan", unreadable, context.homeLayout.kind());
 
     if (progressHandler) {
         progressHandler(scannerReport(Stage::finishing, rows, total, 0, std::nullopt, std::nullopt,

@@ -33,6 +33,10 @@
 
 namespace corvane {
 
+namespace FileSystemUtilities {
+class UnreadableTally;
+} // namespace FileSystemUtilities
+
 struct LocalAITraversalSummary {
     std::int64_t sizeBytes = 0;
     std::int64_t fileCount = 0;
@@ -77,8 +81,10 @@ struct LocalAIScanner {
     LocalAIScanResult scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler = {}) const;
 
     // One row's finding; absent when nothing exists at its location or it measures 0 or less.
+    // What could not be read there (the location itself included) is noted in `unreadable`.
     std::optional<ScanCandidate> candidate(const LocalAIInventoryItem& item, const ScanContext& context,
-                                           const LocalAITraversalProgressHandler& progressHandler = {}) const;
+                                           const LocalAITraversalProgressHandler& progressHandler = {},
+                                           FileSystemUtilities::UnreadableTally* unreadable = nullptr) const;
 
     // The file budget at a traversal depth.
     std::int64_t fileBudget(int maximumTraversalDepth) const;
@@ -90,7 +96,8 @@ struct LocalAIScanner {
     static LocalAITraversalSummary traversalSummary(const std::filesystem::path& location, int maximumDepth,
                                                     std::int64_t maximumFileCount,
                                                     const ScanCancellationToken* cancellationToken = nullptr,
-                                                    const LocalAITraversalProgressHandler& progressHandler = {});
+                                                    const LocalAITraversalProgressHandler& progressHandler = {},
+                                                    FileSystemUtilities::UnreadableTally* unreadable = nullptr);
 };
 
 } // namespace corvane

@@ -21,6 +21,7 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Protection/MalwareFinding.hpp"
@@ -570,6 +571,10 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     std::vector<GuardListedFolder> folders;
     GuardFolderOpener opener(folders);
     std::int64_t kept = 0;
+    // What this user may not read below the home goes unchecked, and the scan says so; the
+    // system's folders are not the user's to open up.
+    FileSystemUtilities::UnreadableTally unreadable;
+    const auto isUsers = [&](const fs::path& path) { return FileSystemUtilities::isContained(path, context.homeDirectory); };
     for (std::int64_t rootIndex = 0; rootIndex < rootCount; ++rootIndex) {
         if (!context.waitIfPaused()) return result;
         const fs::path& root = roots[static_cast<std::size_t>(rootIndex)];
@@ -603,7 +608,10 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
             // The root stays open for the inspection; the walk's own folders are known by their
             // names below it and by what they were when listed.
             UniqueFileDescriptor rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!rootFd.valid()) continue;
+            if (!rootFd.valid()) {
+                if (FileSystemUtilities::isPermissionDenied(errno) && isUsers(root)) unreadable.note(root.native());
+                continue;
+            }
             folders.push_back(GuardListedFolder{});
             opener.addRoot(folders.size() - 1, std::move(rootFd));
             // folderAtDepth[d]: the listed folder whose entries the walk meets at depth d.
@@ -635,7 +643,8 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                     listFile(entry.path, folder, entry.path.size() - entry.name.size());
                     return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
                                                             : FileSystemUtilities::WalkStep::next;
-                });
+                },
+                isUsers(root) ? &unreadable : nullptr);
         }
         kept += static_cast<std::int64_t>(tasks.size() - firstTask);
     }
@@ -677,12 +686,16 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
             return;
         }
         std::optional<GuardOpenedFile> opened;
+        errno = 0;
         if (task.folder == kGuardNoFolder) {
             opened = guardOpenRegularFile(task.path);
         } else if (const int folder = cursor.open(opener, task.folder); folder >= 0) {
             opened = guardOpenRegularFile(folder, task.path.c_str() + task.nameOffset, task.path);
         }
-        if (!opened) return;
+        if (!opened) {
+            if (FileSystemUtilities::isPermissionDenied(errno) && isUsers(task.path)) unreadable.note(task.path);
+            return;
+        }
         outcome.identified = true;
         outcome.device = opened->device;
         outcome.inode = opened->inode;
@@ -744,6 +757,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
     }
+    appendUnreadableItemsIssue(result.issues, CorvaneModule::guardModule, "Guard scan", unreadable, context.homeLayout.kind());
     return result;
 }
 
