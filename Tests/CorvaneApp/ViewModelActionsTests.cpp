@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/Model/ScanTexts.hpp"
+#include "CorvaneApp/Model/InsightsServices.hpp"
 #include "ViewModelOperationsFixture.hpp"
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
@@ -215,6 +216,30 @@ TEST_F(ActionRoadTest, RowActionsConfirmOnlyWhatTheyMayAndKeepEveryResultNewestF
     EXPECT_EQ(model->actionExecutionMessage(), model->actionExecutionResults()[0].message);
     EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/second.cache"));
     EXPECT_EQ(actionEventCount(*model), 2u);
+}
+
+TEST_F(ActionRoadTest, AnItemGoneBeforeTheConfirmationReclaimsNothing) {
+    // The folder is removed while its confirmation is open: the step is done, nothing moved.
+    services.activitySummary = std::make_shared<InsightsActivitySummary>();
+    auto model = makeModel();
+    const auto gone = cacheFinding("gone.cache", 5'000'000);
+    const auto present = cacheFinding("present.cache", 700);
+    std::filesystem::remove(home / "Library/Caches/gone.cache");
+    for (const auto* item : {&gone, &present}) {
+        model->confirmManualTrash(*item);
+        ASSERT_TRUE(waitForActions(*model));
+    }
+    EXPECT_EQ(model->actionExecutionResults().back().message, "Already cleaned \u2014 gone.cache is no longer present.");
+    const auto& events = model->activityEvents();
+    const auto goneEvent = std::find_if(events.begin(), events.end(), [](const ActivityEvent& event) {
+        return event.message.starts_with("gone.cache");
+    });
+    ASSERT_NE(goneEvent, events.end());
+    EXPECT_EQ(goneEvent->sizeBytes, 0);
+    EXPECT_EQ(goneEvent->metadata.at("status"), "alreadyAbsent");
+    EXPECT_EQ(model->activitySummary().totals.reclaimedSpaceBytes, 700);
+    EXPECT_EQ(model->activitySummary().totals.filesRemovedOrMoved, 1);
+    EXPECT_EQ(model->activitySummary().totals.actionCount, 2);
 }
 
 TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {
