@@ -215,6 +215,30 @@ TEST(ActivityPresenter, TileByteSumsOfAHugeReportSaturate) {
     EXPECT_EQ(files->count, 2);
 }
 
+// The storage map lists a folder beside its largest descendants: its tile holds the folder's bytes
+// once, as the module's screen and the dashboard do, and the latest results' total likewise.
+TEST(ActivityPresenter, TileBytesCountAFolderListedWithItsChildrenOnce) {
+    auto in = activityInput();
+    ScanReport report;
+    for (const auto& [path, bytes] : {std::pair<const char*, std::int64_t>{"~", 629'500'000}, {"~/.cache", 400'000'000},
+                                      {"~/.cache/pip", 300'000'000}, {"~/Pictures", 100'000'000}}) {
+        auto node = activityFinding(CorvaneModule::storageMap, bytes);
+        node.path = path;
+        node.kind = CandidateKind::storageNode;
+        node.behavior = RemovalBehavior::moveToTrash;
+        node.safety = SafetyClassification::reviewRecommended;
+        report.candidates.push_back(node);
+    }
+    in.report = &report;
+    const auto p = ActivityPresenter::present(in);
+    const auto map = std::find_if(p.moduleTiles.begin(), p.moduleTiles.end(),
+                                  [](const auto& t) { return t.module == CorvaneModule::storageMap; });
+    ASSERT_NE(map, p.moduleTiles.end());
+    EXPECT_EQ(map->count, 4);
+    EXPECT_EQ(map->bytes, 629'500'000);
+    EXPECT_EQ(p.latestResultsTrailing, LocaleFormatters("en_US", in.formatting).fileSize(629'500'000));
+}
+
 TEST(ActivityPresenter, StoreEditionCountsPrivacyFindingsAndShowsItsOwnModules) {
     auto in = activityInput("mac-app-store-free");
     EXPECT_EQ(ActivityPresenter::present(in).metrics[2].value, "0"); // no report yet

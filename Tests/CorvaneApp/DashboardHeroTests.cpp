@@ -362,13 +362,14 @@ TEST_F(DashboardHeroFixture, ReviewCardCountsEveryFindingOfAReviewKey) {
     EXPECT_EQ(card(present(), "Review").detail, "0 items");
     EXPECT_EQ(card(present(), "Review").value, size(0));
     EXPECT_EQ(card(present(), "Protection").detail, "No threats found");
-    // Two findings with one key: the plan lists the key once, both are reviewable.
+    // Two findings with one key: the plan lists the key once, both are reviewable; they name one
+    // item, whose bytes count once.
     const auto twin = heroCandidate(CorvaneModule::clean, CandidateKind::userLog, "same.log", 300,
                                     SafetyClassification::reviewRecommended);
     publish({twin, twin, heroCandidate(CorvaneModule::files, CandidateKind::largeFile, "film", 9'000,
                                        SafetyClassification::reviewRecommended)});
     EXPECT_EQ(card(present(), "Review").detail, "2 items");
-    EXPECT_EQ(card(present(), "Review").value, size(600));
+    EXPECT_EQ(card(present(), "Review").value, size(300));
 }
 
 TEST_F(DashboardHeroFixture, SetupCardCountsActionsLeft) {

@@ -7,7 +7,7 @@
 
 #include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 
 namespace corvane::app {
 
@@ -31,12 +31,15 @@ struct ActivityReportFigures {
 
 ActivityReportFigures activityReportFigures(const ScanReport& report) {
     ActivityReportFigures figures;
+    // A module's bytes count a folder listed with its own children once, as on every other screen.
+    std::array<OutermostBytes, activityModuleSlots> bytes;
     for (const auto& candidate : report.candidates) {
         const auto slot = activitySlot(candidate.module);
         if (slot >= activityModuleSlots) continue;
         ++figures.counts[slot];
-        figures.bytes[slot] = saturatingAdd(figures.bytes[slot], candidate.sizeBytes);
+        bytes[slot].add(candidate);
     }
+    for (std::size_t slot = 0; slot < activityModuleSlots; ++slot) figures.bytes[slot] = bytes[slot].total();
     return figures;
 }
 

@@ -5,7 +5,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
 namespace corvane::app {
@@ -390,9 +390,8 @@ std::string dashboardCareSpokenValue(const DashboardFacts& facts, CorvaneModule 
     std::string scope;
     if (in.isScanning) {
         if (in.scanProgress) {
-            for (const auto& candidate : in.scanProgress->liveCandidates) {
-                if (candidate.module == module) bytes = saturatingAdd(bytes, candidate.sizeBytes);
-            }
+            bytes = outermostItemBytes(in.scanProgress->liveCandidates,
+                                       [module](const ScanCandidate& candidate) { return candidate.module == module; });
         }
         scope = facts.inActiveScanScope(module) ? "included in active scan" : "not in active scan";
     } else {

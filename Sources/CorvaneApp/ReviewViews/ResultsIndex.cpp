@@ -5,7 +5,6 @@
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
@@ -86,6 +85,8 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
     // the clusters.
     ScanResultCardCollector cards;
+    // The action sets' totals count a folder listed with its own children once, as totalBytes does.
+    OutermostBytes safeBytes, batchReviewBytes, reviewBytes;
     std::vector<const ScanCandidate*> safeCandidates;
     std::vector<std::size_t> safePositions;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -100,14 +101,15 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (resultsIndexSafeBehavior(candidate.behavior)) {
                 safeCandidates.push_back(&candidate);
                 safePositions.push_back(i);
-                index->safeBytes = saturatingAdd(index->safeBytes, candidate.sizeBytes);
+                safeBytes.add(candidate);
             }
             break;
         case VellScanSelectionDisposition::needsReview:
             if (!resultsIndexConfirmationBehavior(candidate.behavior)) break;
+            reviewBytes.add(candidate);
             if (isReviewBatchCleanupEligible(candidate)) {
                 index->batchReview.push_back(i);
-                index->batchReviewBytes = saturatingAdd(index->batchReviewBytes, candidate.sizeBytes);
+                batchReviewBytes.add(candidate);
             } else {
                 index->rowReview.push_back(i);
             }
@@ -121,6 +123,9 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         }
     }
     index->groups = cards.cards();
+    index->safeBytes = safeBytes.total();
+    index->batchReviewBytes = batchReviewBytes.total();
+    index->reviewBytes = reviewBytes.total();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());
     for (const std::size_t position : order) index->safe.push_back(safePositions[position]);

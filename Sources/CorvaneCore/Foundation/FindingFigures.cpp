@@ -25,6 +25,15 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {
     return outermostItemBytes(held);
 }
 
+std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
+                                const std::function<bool(const ScanCandidate&)>& counted) {
+    std::vector<const ScanCandidate*> held;
+    for (const auto& candidate : candidates) {
+        if (counted(candidate)) held.push_back(&candidate);
+    }
+    return outermostItemBytes(held);
+}
+
 std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
     // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
     // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is

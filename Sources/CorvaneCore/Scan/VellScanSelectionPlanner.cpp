@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 
@@ -96,10 +96,14 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
     }
     // The executor's order is a static property of the candidates; the executor held here only
     // documents whose order the plan follows.
+    // Each partition's bytes count a finding inside another of its findings (a folder listed
+    // with its own children) once, through the container.
     std::unordered_set<std::string> selectedKeys;
-    for (const auto& candidate : ActionExecutor::executionPlan(std::move(autoSelectable))) {
+    const auto ordered = ActionExecutor::executionPlan(std::move(autoSelectable));
+    OutermostBytes selected, review, manualWorkflow, blocked;
+    for (const auto& candidate : ordered) {
         plan.selectedCandidateKeys.push_back(candidate.stableKey());
-        plan.selectedBytes = saturatingAdd(plan.selectedBytes, candidate.sizeBytes);
+        selected.add(candidate);
         selectedKeys.insert(plan.selectedCandidateKeys.back());
     }
     for (const auto& candidate : candidates) {
@@ -110,18 +114,22 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break; // its key is selected already
         case VellScanSelectionDisposition::needsReview:
             plan.reviewCandidateKeys.push_back(std::move(key));
-            plan.reviewBytes = saturatingAdd(plan.reviewBytes, candidate.sizeBytes);
+            review.add(candidate);
             break;
         case VellScanSelectionDisposition::manualWorkflow:
             plan.manualWorkflowCandidateKeys.push_back(std::move(key));
-            plan.manualWorkflowBytes = saturatingAdd(plan.manualWorkflowBytes, candidate.sizeBytes);
+            manualWorkflow.add(candidate);
             break;
         case VellScanSelectionDisposition::blocked:
             plan.blockedCandidateKeys.push_back(std::move(key));
-            plan.blockedBytes = saturatingAdd(plan.blockedBytes, candidate.sizeBytes);
+            blocked.add(candidate);
             break;
         }
     }
+    plan.selectedBytes = selected.total();
+    plan.reviewBytes = review.total();
+    plan.manualWorkflowBytes = manualWorkflow.total();
+    plan.blockedBytes = blocked.total();
     return plan;
 }
 
