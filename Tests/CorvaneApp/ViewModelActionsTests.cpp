@@ -242,6 +242,27 @@ TEST_F(ActionRoadTest, AnItemGoneBeforeTheConfirmationReclaimsNothing) {
     EXPECT_EQ(model->activitySummary().totals.actionCount, 2);
 }
 
+// A module's own scan covers that module only: the others keep their not-scanned state and the
+// score stays unpublished until a VellScan has run.
+TEST_F(ActionRoadTest, AModuleScanCoversItsModuleAndPublishesNoScore) {
+    auto model = makeModel();
+    scanner->set({cacheFinding("a.cache")});
+    EXPECT_FALSE(model->healthScorePublished());
+    model->runModuleScan(CorvaneModule::clean);
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::scanFinished, [&] { return !model->isScanning(); }));
+    ASSERT_TRUE(model->report());
+    EXPECT_TRUE(model->reportCovers(CorvaneModule::clean));
+    EXPECT_FALSE(model->reportCovers(CorvaneModule::files));
+    EXPECT_FALSE(model->reportCovers(CorvaneModule::guardModule));
+    EXPECT_FALSE(model->healthScorePublished());
+    EXPECT_FALSE(moduleScanState(CorvaneModule::files, model->moduleScanFacts(CorvaneModule::files)).hasModuleScanResult);
+    EXPECT_TRUE(moduleScanState(CorvaneModule::clean, model->moduleScanFacts(CorvaneModule::clean)).hasModuleScanResult);
+
+    ASSERT_TRUE(scan(*model));
+    EXPECT_TRUE(model->healthScorePublished());
+    EXPECT_TRUE(model->reportCovers(CorvaneModule::clean));
+}
+
 TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {
     const struct {
         RemovalBehavior behavior;

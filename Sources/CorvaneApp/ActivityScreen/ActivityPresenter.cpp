@@ -179,6 +179,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
         p.latestScanTitle = "Module breakdown";
         p.latestScanDateText = dates.date(in.report->completedAt);
         for (const auto module : in.policy.exposedCareModules()) {
+            if (in.reportModules && !in.reportModules->contains(module)) continue;
             ActivityModuleTile tile;
             tile.module = module;
             tile.title = std::string(corvane::title(module, in.policy));

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace corvane::app {
 struct ActivityInput {
     // The latest report; null before any scan.
     const ScanReport* report = nullptr;
+    // The modules the report covers (none given: every module); the breakdown lists only these.
+    std::optional<std::set<CorvaneModule>> reportModules;
     ActivitySummary summary;
     // The log, newest first.
     std::vector<ActivityEvent> events;

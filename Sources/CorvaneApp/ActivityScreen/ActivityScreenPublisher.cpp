@@ -22,6 +22,7 @@ ActivityInput ActivityScreenPublisher::input() const {
     const auto& vm = viewModel_;
     ActivityInput in;
     in.report = vm.report() ? &*vm.report() : nullptr;
+    in.reportModules = vm.reportModules();
     in.summary = vm.activitySummary();
     in.events = vm.activityEvents();
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;

@@ -184,6 +184,15 @@ public:
     CorvaneModule selectedModule() const { return selectedModule_; }
     void setSelectedModule(CorvaneModule module);
     const std::optional<ScanReport>& report() const { return report_; }
+    // What the current report covers: the modules its scan ran (a stopped scan: those it finished),
+    // empty before any scan. A module it did not cover shows its not-scanned state, whatever the
+    // report holds for others.
+    const std::set<CorvaneModule>& reportModules() const { return reportModules_; }
+    bool reportCovers(CorvaneModule module) const { return report_.has_value() && reportModules_.contains(module); }
+    // The health score is published, and shown by the dashboard, the sidebar and the widget, once a
+    // VellScan has produced it; a report of one module's scan leaves it unpublished (its module's
+    // screen shows that module's results).
+    bool healthScorePublished() const { return report_.has_value() && reportFromVellScan_; }
     const VellScanSelectionPlan& selectionPlan() const { return selectionPlan_; }
     const HealthSummary& health() const { return health_; }
     const VellScanControlState& scanControlState() const { return scanControlState_; }
@@ -489,7 +498,8 @@ private:
 
     Date now() const { return clock_(); }
     ScanConsoleState consoleState() const;
-    void runScan(const CorvaneSettings& settings, ScanMessages messages);
+    // `vellScan`: the one-pass scan of every enabled module, not one module's own scan.
+    void runScan(const CorvaneSettings& settings, ScanMessages messages, bool vellScan);
     void publishProgress(const VellScanProgress& progress, const std::string& runningMessage);
     void completeScan(std::shared_ptr<ScanOutcome> outcome);
     void publishScanReadiness(std::shared_ptr<ScanOutcome> outcome);
@@ -536,6 +546,8 @@ private:
     CorvaneModule selectedModule_ = CorvaneModule::dashboard;
     std::optional<ScanReport> report_;
     std::map<CorvaneModule, std::int64_t> reportCandidateCounts_;
+    std::set<CorvaneModule> reportModules_;
+    bool reportFromVellScan_ = false;
     VellScanSelectionPlan selectionPlan_;
     HealthSummary health_;
     bool isScanning_ = false;

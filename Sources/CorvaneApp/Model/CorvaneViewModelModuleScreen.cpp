@@ -25,7 +25,7 @@ ModuleScanFacts CorvaneViewModel::moduleScanFacts(CorvaneModule module) const {
     if (const auto found = std::find(order.begin(), order.end(), module); found != order.end()) {
         facts.displayPosition = static_cast<std::size_t>(found - order.begin());
     }
-    facts.hasReport = report_.has_value();
+    facts.hasReport = reportCovers(module);
     return facts;
 }
 
