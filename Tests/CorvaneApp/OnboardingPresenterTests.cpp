@@ -200,14 +200,15 @@ TEST(OnboardingPresenterTest, TheChecklistListsWhatAFirstRunCanActOn) {
         const char* blocking;
         std::vector<Row> rows;
     } cases[] = {
-        {"six items", tourSixItemReport(), "2 of 6 checks ready", 83, "Required access is in place.",
+        // The count and the bar speak of the rows shown (rows that do not apply are neither).
+        {"six items", tourSixItemReport(), "2 of 3 checks ready", 67, "Required access is in place.",
          {ready1, action, ready3}},
-        {"required unavailable", requiredUnavailable, "2 of 6 checks ready", 67,
+        {"required unavailable", requiredUnavailable, "2 of 4 checks ready", 50,
          "You can continue and grant access later.",
          {ready1, action, ready3, {Id::privilegedHelper, "xmark.octagon.fill", "danger", "Unavailable", true}}},
-        {"optional unavailable", optionalUnavailable, "2 of 6 checks ready", 67, "Required access is in place.",
+        {"optional unavailable", optionalUnavailable, "2 of 3 checks ready", 67, "Required access is in place.",
          {ready1, action, ready3}},
-        {"required needs action", requiredNeedsAction, "2 of 6 checks ready", 83,
+        {"required needs action", requiredNeedsAction, "2 of 3 checks ready", 67,
          "You can continue and grant access later.",
          {ready1, {Id::notifications, "exclamationmark.triangle.fill", "danger", "Needs action", true}, ready3}},
         {"all not required", allNotRequired, "No permissions required", 100, "Required access is in place.", {}},
@@ -266,10 +267,11 @@ TEST(OnboardingPresenterTest, TheReadyStepSumsUpTheFirstScan) {
         const char* setupAccent;
     } cases[] = {
         {"needs action", "direct", tourSixItemReport(), {CorvaneModule::clean},
-         {"83%", "1", "Direct"}, {"2 of 6 checks ready", "module in VellScan", "Full care toolset"},
+         {"67%", "1", "Direct"}, {"2 of 3 checks ready", "module in VellScan", "Full care toolset"},
          {"checklist", "square.grid.2x2", "shippingbox"}, "amber"},
         {"unavailable only", "direct", unavailableOnly, CorvaneDistributionPolicy().scanModules({}),
-         {"83%", "9", "Direct"}, {"2 of 6 checks ready", "modules in VellScan", "Full care toolset"},
+         // The optional check that cannot run here is neither listed nor counted.
+         {"100%", "9", "Direct"}, {"2 of 2 checks ready", "modules in VellScan", "Full care toolset"},
          {"checklist", "square.grid.2x2", "shippingbox"}, "brand"},
         {"store, all ready", "mac-app-store-free", allReady, {CorvaneModule::siliconHealth},
          {"100%", "1", "App Store"}, {"6 of 6 checks ready", "module in VellScan", "Read-only health"},

@@ -1,6 +1,7 @@
 // The three step blocks of the tour: welcome, permissions and ready.
 
 #include <algorithm>
+#include <cmath>
 
 #include "CorvaneApp/OnboardingScreen/OnboardingPresenter.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
@@ -48,6 +49,31 @@ std::vector<PermissionChecklistItem> OnboardingPresenter::listedItems(const Perm
     return listed;
 }
 
+namespace {
+
+// The checks both steps speak of: the rows the permissions step lists, how many of them are ready
+// and that share as a whole percent (100 with none listed). Rows that do not apply here are
+// neither listed nor counted, so the count, the percentage and the rows agree.
+struct OnboardingCheckFigures {
+    std::size_t listed = 0;
+    std::size_t ready = 0;
+    std::int64_t percent = 100;
+    std::string countText() const { return std::to_string(ready) + " of " + std::to_string(listed) + " checks ready"; }
+};
+
+OnboardingCheckFigures onboardingCheckFigures(const std::vector<PermissionChecklistItem>& listed) {
+    OnboardingCheckFigures figures;
+    figures.listed = listed.size();
+    for (const auto& item : listed) figures.ready += item.status == PermissionReadinessStatus::ready;
+    if (figures.listed > 0) {
+        figures.percent = static_cast<std::int64_t>(
+            std::round(static_cast<double>(figures.ready) / static_cast<double>(figures.listed) * 100.0));
+    }
+    return figures;
+}
+
+} // namespace
+
 OnboardingWelcome OnboardingPresenter::welcome(const OnboardingInput& input) {
     const bool store = input.policy.isAppStoreFreeEdition();
     const PlatformTerms terms(input.layout);
@@ -83,10 +109,9 @@ OnboardingPermissions OnboardingPresenter::permissions(const OnboardingInput& in
     const std::string systemSettings(PlatformTerms(input.layout)[PlatformTerm::systemSettings]);
     const auto listed = listedItems(report);
     OnboardingPermissions block;
-    block.summary = listed.empty() ? std::string("No permissions required")
-                                   : std::to_string(report.readyCount()) + " of " + std::to_string(report.items.size()) +
-                                         " checks ready";
-    block.progress = static_cast<double>(std::clamp<std::int64_t>(report.completionPercent(), 0, 100));
+    const auto checks = onboardingCheckFigures(listed);
+    block.summary = listed.empty() ? std::string("No permissions required") : checks.countText();
+    block.progress = static_cast<double>(std::clamp<std::int64_t>(checks.percent, 0, 100));
     block.refresh = {"Refresh checks", "arrow.clockwise", "Refresh permission checks",
                      "Re-checks each permission after you change it in " + systemSettings + "."};
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -123,9 +148,9 @@ OnboardingReady OnboardingPresenter::ready(const OnboardingInput& input) {
     const bool store = input.policy.isAppStoreFreeEdition();
     const auto count = input.modules.size();
     OnboardingReady ready;
+    const auto checks = onboardingCheckFigures(listedItems(report));
     ready.metrics = {
-        {"Setup", std::to_string(report.completionPercent()) + "%",
-         std::to_string(report.readyCount()) + " of " + std::to_string(report.items.size()) + " checks ready",
+        {"Setup", std::to_string(checks.percent) + "%", checks.countText(),
          "checklist", onboardingPalette(report.actionRequiredCount() > 0 ? "amber" : "brand")},
         {"Scope", std::to_string(count), count == 1 ? "module in VellScan" : "modules in VellScan", "square.grid.2x2",
          onboardingPalette("sky")},
