@@ -365,6 +365,36 @@ TEST(ActivityPresenter, RecommendationsShowEightCardsAndSixDismissedRows) {
     }
 }
 
+// The log keeps a recommendation active until it is dismissed; the screen shows it only while it
+// still holds, in its current words: one the user has acted on leaves the list.
+TEST(ActivityPresenter, ActiveRecommendationsFollowTheCurrentOnes) {
+    auto in = activityInput();
+    auto threats = activityRecommendation(1, RecommendationLifecycleState::active, CorvaneModule::guardModule);
+    threats.id = "quarantine-threats";
+    threats.title = "Quarantine detected threats";
+    threats.detail = "1 malware or suspicious item(s) need review.";
+    auto cleanup = activityRecommendation(2, RecommendationLifecycleState::active);
+    cleanup.id = "remove-safe-cleanup";
+    cleanup.title = "Remove safe cleanup items";
+    cleanup.detail = "85 MB is classified as safe default cleanup.";
+    in.summary.activeRecommendations = {threats, cleanup};
+    EXPECT_EQ(ActivityPresenter::present(in).recommendations.cards.size(), 2u);  // nothing current given
+
+    CorvaneRecommendation stillThere;
+    stillThere.id = "remove-safe-cleanup";
+    stillThere.title = "Remove safe cleanup items";
+    stillThere.detail = "12 MB is classified as safe default cleanup.";
+    in.currentRecommendations = std::vector<CorvaneRecommendation>{stillThere};
+    const auto r = ActivityPresenter::present(in).recommendations;
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].id, "remove-safe-cleanup");
+    EXPECT_EQ(r.cards[0].detail, "12 MB is classified as safe default cleanup.");
+    EXPECT_EQ(r.trailing, "1 active");
+
+    in.currentRecommendations = std::vector<CorvaneRecommendation>{};
+    EXPECT_FALSE(ActivityPresenter::present(in).recommendations.shown);
+}
+
 TEST(ActivityPresenter, ARecommendationWithoutAModuleUsesTheDashboard) {
     auto in = activityInput();
     auto item = activityRecommendation(1, RecommendationLifecycleState::active, std::nullopt);

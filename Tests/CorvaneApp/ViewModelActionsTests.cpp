@@ -263,6 +263,36 @@ TEST_F(ActionRoadTest, AModuleScanCoversItsModuleAndPublishesNoScore) {
     EXPECT_TRUE(model->reportCovers(CorvaneModule::clean));
 }
 
+// A status line belongs to the screen whose findings produced it; the scan console shows every
+// line. After the action, the finished scan's counts follow the report, as the sidebar does.
+TEST_F(ActionRoadTest, AStatusLineStaysOnItsModuleAndCountsFollowTheCleanup) {
+    auto model = makeModel();
+    const auto first = cacheFinding("first.cache");
+    const auto second = cacheFinding("second.cache");
+    scanner->set({first, second});
+    ASSERT_TRUE(scan(*model));
+    ASSERT_TRUE(model->scanProgress());
+    EXPECT_EQ(model->scanProgress()->foundCandidates, 2);
+
+    model->confirmManualTrash(model->report()->candidates.front());
+    ASSERT_TRUE(waitForActions(*model));
+    const std::string line = model->actionExecutionMessage();
+    EXPECT_EQ(line, "Moved to Trash.");
+    EXPECT_EQ(model->actionExecutionMessageFor(CorvaneModule::clean), line);
+    for (const auto other : {CorvaneModule::files, CorvaneModule::guardModule, CorvaneModule::apps}) {
+        EXPECT_EQ(model->actionExecutionMessageFor(other), "") << toString(other);
+    }
+    EXPECT_EQ(model->displayCandidateCount(CorvaneModule::clean), 1);
+    EXPECT_EQ(model->scanProgress()->foundCandidates, 1);
+    EXPECT_EQ(model->scanProgress()->moduleCandidateCounts.at(CorvaneModule::clean), 1);
+
+    // The scan console's run over every module is no module's own line.
+    model->executeAutoSelectedActions();
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessageFor(CorvaneModule::clean), "");
+    EXPECT_FALSE(model->actionExecutionMessage().empty());
+}
+
 TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {
     const struct {
         RemovalBehavior behavior;

@@ -121,7 +121,21 @@ ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleDateFo
 
 ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, const LocaleDateFormatter& dates) {
     ActivityRecommendationsSection section;
-    const auto& active = in.summary.activeRecommendations;
+    std::vector<RecommendationActivityItem> active;
+    for (const auto& item : in.summary.activeRecommendations) {
+        if (!in.currentRecommendations) {
+            active.push_back(item);
+            continue;
+        }
+        const auto& current = *in.currentRecommendations;
+        const auto found = std::find_if(current.begin(), current.end(),
+                                        [&](const CorvaneRecommendation& recommendation) { return recommendation.id == item.id; });
+        if (found == current.end()) continue;
+        auto shown = item;
+        shown.title = found->title;
+        shown.detail = found->detail;
+        active.push_back(std::move(shown));
+    }
     const auto& dismissed = in.summary.dismissedRecommendations;
     if (active.empty() && dismissed.empty()) return section;
     section.shown = true;

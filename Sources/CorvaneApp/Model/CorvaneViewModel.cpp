@@ -181,7 +181,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     settings_ = settingsStore_.load();
     activityEvents_ = activityStore_.load();
     refreshActivitySummary();
-    refreshMenuLoginItemState();
+    readMenuLoginItemState();
     refreshDatabaseStatus();
     services_.schedules->start();
 

@@ -216,6 +216,13 @@ public:
     // scope, else the published report's (0 without one).
     std::int64_t displayCandidateCount(CorvaneModule module) const;
     const std::string& actionExecutionMessage() const { return actionExecutionMessage_; }
+    // The module whose screen produced the status line (its findings, its tool); none for a line of
+    // the scan console's run over every module. A module screen shows only its own lines.
+    const std::optional<CorvaneModule>& actionMessageModule() const { return actionMessageModule_; }
+    // The status line as the screen of `module` shows it: empty unless that screen produced it.
+    std::string actionExecutionMessageFor(CorvaneModule module) const {
+        return actionMessageModule_ == module ? actionExecutionMessage_ : std::string();
+    }
     // The private folder (0700, made with mkdtemp) in which archive scans may unpack, handed to the
     // one-pass scan and to the real-time watch; none when it could not be made.
     std::optional<std::filesystem::path> archiveScanFolder() const;
@@ -515,6 +522,9 @@ private:
     void stopScanTimer();
     void refreshWidgetSnapshot();
     void reloadActivity();
+    // Reads the menu agent's login item as it stands (refreshMenuLoginItemState also refreshes
+    // the checklist and the recommendations that follow it).
+    void readMenuLoginItemState();
     bool isPackagedBundle() const;
     void observeRealtimeProtectionEvents();
     void republishRealtimeProtection();
@@ -547,6 +557,7 @@ private:
     std::optional<ScanReport> report_;
     std::map<CorvaneModule, std::int64_t> reportCandidateCounts_;
     std::set<CorvaneModule> reportModules_;
+    std::optional<CorvaneModule> actionMessageModule_;
     bool reportFromVellScan_ = false;
     VellScanSelectionPlan selectionPlan_;
     HealthSummary health_;

@@ -58,6 +58,9 @@ void CorvaneViewModel::launchToolNamed(const QString& toolRawID) {
 }
 
 void CorvaneViewModel::exitToolScope() {
+    // The line belongs to the screen the tool was opened on.
+    if (activeToolLaunch_) actionMessageModule_ = activeToolLaunch_->tool.scope.destinationModule;
+    else actionMessageModule_.reset();
     activeToolLaunch_.reset();
     actionExecutionMessage_ = toolScopeExitMessage();
     emit workflowChanged();
