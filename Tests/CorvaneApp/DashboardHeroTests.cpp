@@ -372,6 +372,10 @@ TEST_F(DashboardHeroFixture, AModuleScanShowsItsModuleAndNoScore) {
     EXPECT_EQ(p.orb.caption, "no health score");
     EXPECT_TRUE(p.orb.statusWord.empty());
     EXPECT_EQ(p.heroAccessibilityValue.find("good shape"), std::string::npos) << p.heroAccessibilityValue;
+    // Guard was not scanned: no threat count, and no cleanup figure without a full scan.
+    EXPECT_EQ(card(p, "Protection").value, heroDash);
+    EXPECT_EQ(card(p, "Protection").detail, "Scan to check");
+    EXPECT_EQ(card(p, "Cleanup").value, heroDash);
     for (const auto& tile : p.careTiles) {
         SCOPED_TRACE(tile.title);
         if (tile.module == CorvaneModule::storageMap) {

@@ -240,7 +240,7 @@ std::vector<DashboardMetricCard> dashboardStandardMosaic(const DashboardFacts& f
     std::string protectionValue;
     if (in.isScanning || in.scanWasCancelled) {
         protectionValue = dashboardCount(in.scanProgress ? in.scanProgress->foundIssues : 0);
-    } else if (!report) {
+    } else if (!facts.covers(CorvaneModule::guardModule)) {
         protectionValue = dashboardPlaceholder;
     } else {
         protectionValue = dashboardCount(report->malwareThreatCount);
@@ -248,7 +248,7 @@ std::vector<DashboardMetricCard> dashboardStandardMosaic(const DashboardFacts& f
     std::string protectionDetail;
     if (in.isScanning) protectionDetail = "Issues found live";
     else if (in.scanWasCancelled) protectionDetail = "Partial results";
-    else if (!report) protectionDetail = "Scan to check";
+    else if (!facts.covers(CorvaneModule::guardModule)) protectionDetail = "Scan to check";
     else protectionDetail = report->malwareThreatCount > 0 ? "Threat review" : "No threats found";
 
     std::vector<DashboardMetricCard> cards;
