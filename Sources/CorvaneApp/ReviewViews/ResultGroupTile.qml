@@ -61,13 +61,16 @@ Panel {
                 module: card.tile.module ?? "clean"
                 size: 32
             }
-            ColumnLayout {
+            // A positioner: the title's wrapped height reaches the card at once, so the detail and
+            // the figures below never draw over it (a layout kept the height of a wider pass).
+            Column {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
                 Text {
                     objectName: "groupTileTitle"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: card.tile.title ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.bodyStrong
@@ -78,7 +81,8 @@ Panel {
                     Accessible.ignored: true
                 }
                 Text {
-                    Layout.fillWidth: true
+                    objectName: "groupTileDetail"
+                    width: parent.width
                     text: card.tile.detail ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.label
@@ -95,6 +99,7 @@ Panel {
             }
         }
         RowLayout {
+            objectName: "groupTileMetrics"
             Layout.fillWidth: true
             spacing: 12
             GroupMetric {
