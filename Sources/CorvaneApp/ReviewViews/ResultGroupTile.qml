@@ -65,10 +65,12 @@ Panel {
             // the figures below never draw over it (a layout kept the height of a wider pass).
             Column {
                 Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                // As wide as its texts would like, as a layout column would ask.
+                Layout.preferredWidth: Math.max(tileTitle.implicitWidth, tileDetail.implicitWidth)
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
                 Text {
+                    id: tileTitle
                     objectName: "groupTileTitle"
                     width: parent.width
                     text: card.tile.title ?? ""
@@ -81,6 +83,7 @@ Panel {
                     Accessible.ignored: true
                 }
                 Text {
+                    id: tileDetail
                     objectName: "groupTileDetail"
                     width: parent.width
                     text: card.tile.detail ?? ""
