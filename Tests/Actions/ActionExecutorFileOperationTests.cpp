@@ -28,6 +28,7 @@ TEST(ActionExecutorTrash, MovesToTheHomeTrashWithARecordAndASecondRunFindsItAlre
     const auto first = run(executor, candidate);
     EXPECT_EQ(first.status, completed);
     EXPECT_EQ(first.message, "Moved to Trash.");
+    EXPECT_FALSE(first.alreadyAbsent);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(readFile(fixture.home / ".local/share/Trash/files/x.txt"), "x");
     const std::string record = readFile(fixture.home / ".local/share/Trash/info/x.txt.trashinfo");
@@ -36,6 +37,7 @@ TEST(ActionExecutorTrash, MovesToTheHomeTrashWithARecordAndASecondRunFindsItAlre
     const auto second = run(executor, candidate);
     EXPECT_EQ(second.status, completed);
     EXPECT_EQ(second.message, "Already cleaned — x.txt is no longer present.");
+    EXPECT_TRUE(second.alreadyAbsent);  // nothing moved by this run
 }
 
 TEST(ActionExecutorTrash, AFolderTheTrashRefusesIsClearedEntryByEntryWithACountedSummary) {

@@ -215,6 +215,30 @@ TEST(ActivityPresenter, TileByteSumsOfAHugeReportSaturate) {
     EXPECT_EQ(files->count, 2);
 }
 
+// The storage map lists a folder beside its largest descendants: its tile holds the folder's bytes
+// once, as the module's screen and the dashboard do, and the latest results' total likewise.
+TEST(ActivityPresenter, TileBytesCountAFolderListedWithItsChildrenOnce) {
+    auto in = activityInput();
+    ScanReport report;
+    for (const auto& [path, bytes] : {std::pair<const char*, std::int64_t>{"~", 629'500'000}, {"~/.cache", 400'000'000},
+                                      {"~/.cache/pip", 300'000'000}, {"~/Pictures", 100'000'000}}) {
+        auto node = activityFinding(CorvaneModule::storageMap, bytes);
+        node.path = path;
+        node.kind = CandidateKind::storageNode;
+        node.behavior = RemovalBehavior::moveToTrash;
+        node.safety = SafetyClassification::reviewRecommended;
+        report.candidates.push_back(node);
+    }
+    in.report = &report;
+    const auto p = ActivityPresenter::present(in);
+    const auto map = std::find_if(p.moduleTiles.begin(), p.moduleTiles.end(),
+                                  [](const auto& t) { return t.module == CorvaneModule::storageMap; });
+    ASSERT_NE(map, p.moduleTiles.end());
+    EXPECT_EQ(map->count, 4);
+    EXPECT_EQ(map->bytes, 629'500'000);
+    EXPECT_EQ(p.latestResultsTrailing, LocaleFormatters("en_US", in.formatting).fileSize(629'500'000));
+}
+
 TEST(ActivityPresenter, StoreEditionCountsPrivacyFindingsAndShowsItsOwnModules) {
     auto in = activityInput("mac-app-store-free");
     EXPECT_EQ(ActivityPresenter::present(in).metrics[2].value, "0"); // no report yet
@@ -339,6 +363,36 @@ TEST(ActivityPresenter, RecommendationsShowEightCardsAndSixDismissedRows) {
             EXPECT_EQ(r.cards.front().id, "rec-0");
         }
     }
+}
+
+// The log keeps a recommendation active until it is dismissed; the screen shows it only while it
+// still holds, in its current words: one the user has acted on leaves the list.
+TEST(ActivityPresenter, ActiveRecommendationsFollowTheCurrentOnes) {
+    auto in = activityInput();
+    auto threats = activityRecommendation(1, RecommendationLifecycleState::active, CorvaneModule::guardModule);
+    threats.id = "quarantine-threats";
+    threats.title = "Quarantine detected threats";
+    threats.detail = "1 malware or suspicious item(s) need review.";
+    auto cleanup = activityRecommendation(2, RecommendationLifecycleState::active);
+    cleanup.id = "remove-safe-cleanup";
+    cleanup.title = "Remove safe cleanup items";
+    cleanup.detail = "85 MB is classified as safe default cleanup.";
+    in.summary.activeRecommendations = {threats, cleanup};
+    EXPECT_EQ(ActivityPresenter::present(in).recommendations.cards.size(), 2u);  // nothing current given
+
+    CorvaneRecommendation stillThere;
+    stillThere.id = "remove-safe-cleanup";
+    stillThere.title = "Remove safe cleanup items";
+    stillThere.detail = "12 MB is classified as safe default cleanup.";
+    in.currentRecommendations = std::vector<CorvaneRecommendation>{stillThere};
+    const auto r = ActivityPresenter::present(in).recommendations;
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].id, "remove-safe-cleanup");
+    EXPECT_EQ(r.cards[0].detail, "12 MB is classified as safe default cleanup.");
+    EXPECT_EQ(r.trailing, "1 active");
+
+    in.currentRecommendations = std::vector<CorvaneRecommendation>{};
+    EXPECT_FALSE(ActivityPresenter::present(in).recommendations.shown);
 }
 
 TEST(ActivityPresenter, ARecommendationWithoutAModuleUsesTheDashboard) {

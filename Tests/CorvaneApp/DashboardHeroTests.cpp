@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
@@ -357,18 +358,71 @@ TEST_F(DashboardHeroFixture, StandardMosaicThroughTheScanPhases) {
     EXPECT_EQ(card(p, "Cleanup").detail, "Scan to estimate");
 }
 
+// One module's scan covers that module only: its figures show, every other module stays not
+// scanned, and no health score is shown until a VellScan has run.
+TEST_F(DashboardHeroFixture, AModuleScanShowsItsModuleAndNoScore) {
+    publish({heroCandidate(CorvaneModule::storageMap, CandidateKind::storageNode, "home", 5'000,
+                           SafetyClassification::reviewRecommended)});
+    input.healthScore = 100;
+    input.reportModules = std::set<CorvaneModule>{CorvaneModule::storageMap};
+    input.scorePublished = false;
+    const auto p = present();
+    EXPECT_EQ(p.headline, "Run VellScan for a health score.");
+    EXPECT_EQ(p.orb.numeralText, heroDash);
+    EXPECT_EQ(p.orb.caption, "no health score");
+    EXPECT_TRUE(p.orb.statusWord.empty());
+    EXPECT_EQ(p.heroAccessibilityValue.find("good shape"), std::string::npos) << p.heroAccessibilityValue;
+    // Guard was not scanned: no threat count, and no cleanup figure without a full scan.
+    EXPECT_EQ(card(p, "Protection").value, heroDash);
+    EXPECT_EQ(card(p, "Protection").detail, "Scan to check");
+    EXPECT_EQ(card(p, "Cleanup").value, heroDash);
+    for (const auto& tile : p.careTiles) {
+        SCOPED_TRACE(tile.title);
+        if (tile.module == CorvaneModule::storageMap) {
+            EXPECT_EQ(tile.countText, "1");
+            EXPECT_EQ(tile.detail, size(5'000));
+        } else {
+            EXPECT_EQ(tile.countText, heroDash);
+            EXPECT_EQ(tile.detail, "Not scanned yet");
+            EXPECT_EQ(tile.accessibilityValue.rfind("Not scanned.", 0), 0u) << tile.accessibilityValue;
+        }
+    }
+    // A VellScan's report shows the score again.
+    input.reportModules.reset();
+    input.scorePublished = true;
+    EXPECT_EQ(present().headline, "This Mac is in good shape.");
+}
+
+// After a restart the report is gone but the log keeps the scans: "Last scan" reads the log.
+TEST_F(DashboardHeroFixture, WithoutAReportTheLastScanComesFromTheLog) {
+    EXPECT_EQ(present().timingLine, "No scan yet");
+    input.loggedScanAt = completed;
+    const auto p = present();
+    EXPECT_EQ(p.timingLine, "Last scan " + date(completed));
+    EXPECT_EQ(p.headline, "Ready for a new scan.");
+    EXPECT_EQ(p.heroAccessibilityValue.find("Not scanned yet"), std::string::npos) << p.heroAccessibilityValue;
+    bool shown = false;
+    for (const auto& tile : p.statusTiles) {
+        if (tile.label != "Last scan") continue;
+        shown = true;
+        EXPECT_EQ(tile.value, date(completed));
+    }
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(DashboardHeroFixture, ReviewCardCountsEveryFindingOfAReviewKey) {
     publish({heroCandidate(CorvaneModule::clean, CandidateKind::userCache, "cache", 5'000)});
     EXPECT_EQ(card(present(), "Review").detail, "0 items");
     EXPECT_EQ(card(present(), "Review").value, size(0));
     EXPECT_EQ(card(present(), "Protection").detail, "No threats found");
-    // Two findings with one key: the plan lists the key once, both are reviewable.
+    // Two findings with one key: the plan lists the key once, both are reviewable; they name one
+    // item, whose bytes count once.
     const auto twin = heroCandidate(CorvaneModule::clean, CandidateKind::userLog, "same.log", 300,
                                     SafetyClassification::reviewRecommended);
     publish({twin, twin, heroCandidate(CorvaneModule::files, CandidateKind::largeFile, "film", 9'000,
                                        SafetyClassification::reviewRecommended)});
     EXPECT_EQ(card(present(), "Review").detail, "2 items");
-    EXPECT_EQ(card(present(), "Review").value, size(600));
+    EXPECT_EQ(card(present(), "Review").value, size(300));
 }
 
 TEST_F(DashboardHeroFixture, SetupCardCountsActionsLeft) {

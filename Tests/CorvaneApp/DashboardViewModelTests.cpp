@@ -95,7 +95,9 @@ TEST_F(DashboardViewModelTest, FollowsTheScanFromFirstRunToResults) {
             EXPECT_EQ(tile.countText, "1") << toString(tile.module);
             EXPECT_EQ(tile.dotColor.name, "energy") << toString(tile.module);
         } else {
-            EXPECT_EQ(tile.countText, "0") << toString(tile.module);
+            // This engine has no scanner for them: the scan did not cover them, so they are not scanned.
+            EXPECT_EQ(tile.countText, "\u2013") << toString(tile.module);
+            EXPECT_EQ(tile.detail, "Not scanned yet") << toString(tile.module);
         }
     }
 }

@@ -277,9 +277,10 @@ TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizes
 }
 
 // The storage scan reports the largest items of one tree, folders and what they hold alike. The
-// preview divides one whole, as the map does: a folder's bytes are not counted again through the
-// items inside it, and a sibling whose name merely starts like the folder's is no child of it.
-TEST(StorageMapPreviewPresenter, ItemsInsideALargerShownItemAreLeftOut) {
+// list shows the eight largest of them, nested or not; its spoken total is a total and counts a
+// folder's bytes once (an item inside a shown folder adds nothing), while a sibling whose name
+// merely starts like the folder's is no child of it.
+TEST(StorageMapPreviewPresenter, ListsTheEightLargestNestedOrNotAndSpeaksEachByteOnce) {
     const auto at = [](const std::string& path, std::int64_t bytes) {
         auto item = paneltest::mapItem(path.substr(path.find_last_of('/') + 1), bytes);
         item.id = "node-" + path;
@@ -287,13 +288,22 @@ TEST(StorageMapPreviewPresenter, ItemsInsideALargerShownItemAreLeftOut) {
         return item;
     };
     const auto p = StorageMapPreviewPresenter::present(panelPreview({
-        at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500), at("~/.cachet", 40),
-        at("~/Documents/report.pdf", 30), at("~/Documents", 100), at("/opt/tools", 20)}));
+        at("~", 5000), at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500),
+        at("~/.cachet", 40), at("~/Documents/report.pdf", 30), at("~/Documents", 100), at("/opt/tools", 20),
+        at("/opt/tools/bin", 10)}));
     std::vector<std::string> names;
     for (const auto& row : p.rows) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{".cache", "Documents", ".cachet", "tools"}));
-    EXPECT_EQ(p.accessibilityValue, "4 largest items, " + panelSize(2600 + 100 + 40 + 20));
+    EXPECT_EQ(names, (std::vector<std::string>{"~", ".cache", "pip", "wheels", "Documents", ".cachet", "report.pdf",
+                                               "tools"}));
+    // "~" holds every other shown item but /opt/tools.
+    EXPECT_EQ(p.accessibilityValue, "8 largest items, " + panelSize(5000 + 20));
     for (std::size_t i = 0; i < p.rows.size(); ++i) EXPECT_EQ(p.rows[i].color, StorageMapPreviewPresenter::paletteColor(i));
+
+    // Without the scanned folder itself the top folders count side by side.
+    const auto below = StorageMapPreviewPresenter::present(panelPreview({
+        at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500), at("~/.cachet", 40)}));
+    ASSERT_EQ(below.rows.size(), 4u);
+    EXPECT_EQ(below.accessibilityValue, "4 largest items, " + panelSize(2600 + 40));
 }
 
 TEST(StorageMapPreviewPresenter, NoFindingsNameTheScanThatFillsThePreview) {

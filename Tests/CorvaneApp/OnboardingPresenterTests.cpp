@@ -192,6 +192,12 @@ TEST(OnboardingPresenterTest, TheChecklistListsWhatAFirstRunCanActOn) {
     const Row ready1{Id::fullDiskAccess, "checkmark.seal.fill", "brand", "Ready", false};
     const Row action{Id::notifications, "exclamationmark.triangle.fill", "energy", "Needs action", true};
     const Row ready3{Id::menuBarLoginItem, "checkmark.seal.fill", "brand", "Ready", false};
+    // Every check is listed as it stands, so the rows, the count and the bar speak of the same six:
+    // a check switched off reads "Not required" and counts as done, as the completion percentage
+    // (the dashboard's Setup figure) counts it.
+    const auto off = [](Id id) { return Row{id, "minus.circle", "neutral", "Not required", false}; };
+    const Row helperOff = off(Id::privilegedHelper), monitorOff = off(Id::realtimeMalwareMonitor),
+              cloudOff = off(Id::cloudProviderRoots);
     const struct {
         const char* label;
         PermissionReadinessReport report;
@@ -200,16 +206,19 @@ TEST(OnboardingPresenterTest, TheChecklistListsWhatAFirstRunCanActOn) {
         const char* blocking;
         std::vector<Row> rows;
     } cases[] = {
-        {"six items", tourSixItemReport(), "2 of 6 checks ready", 83, "Required access is in place.",
-         {ready1, action, ready3}},
-        {"required unavailable", requiredUnavailable, "2 of 6 checks ready", 67,
+        {"six items", tourSixItemReport(), "5 of 6 checks ready", 83, "Required access is in place.",
+         {ready1, action, ready3, helperOff, monitorOff, cloudOff}},
+        {"required unavailable", requiredUnavailable, "4 of 6 checks ready", 67,
          "You can continue and grant access later.",
-         {ready1, action, ready3, {Id::privilegedHelper, "xmark.octagon.fill", "danger", "Unavailable", true}}},
-        {"optional unavailable", optionalUnavailable, "2 of 6 checks ready", 67, "Required access is in place.",
-         {ready1, action, ready3}},
-        {"required needs action", requiredNeedsAction, "2 of 6 checks ready", 83,
+         {ready1, action, ready3, {Id::privilegedHelper, "xmark.octagon.fill", "danger", "Unavailable", true},
+          monitorOff, cloudOff}},
+        {"optional unavailable", optionalUnavailable, "4 of 6 checks ready", 67, "Required access is in place.",
+         {ready1, action, ready3, helperOff,
+          {Id::realtimeMalwareMonitor, "xmark.octagon.fill", "danger", "Unavailable", false}, cloudOff}},
+        {"required needs action", requiredNeedsAction, "5 of 6 checks ready", 83,
          "You can continue and grant access later.",
-         {ready1, {Id::notifications, "exclamationmark.triangle.fill", "danger", "Needs action", true}, ready3}},
+         {ready1, {Id::notifications, "exclamationmark.triangle.fill", "danger", "Needs action", true}, ready3,
+          helperOff, monitorOff, cloudOff}},
         {"all not required", allNotRequired, "No permissions required", 100, "Required access is in place.", {}},
         {"empty", {}, "No permissions required", 100, "Required access is in place.", {}},
     };
@@ -227,7 +236,9 @@ TEST(OnboardingPresenterTest, TheChecklistListsWhatAFirstRunCanActOn) {
             const auto& row = block.rows[i];
             EXPECT_EQ(row.id, toString(c.rows[i].id));
             EXPECT_EQ(row.symbol, c.rows[i].symbol);
-            EXPECT_EQ(row.accent, (OnboardingTint{"palette", c.rows[i].tone}));
+            const bool neutral = std::string(c.rows[i].tone) == "neutral";
+            const OnboardingTint accent = neutral ? OnboardingTint{"ink", "tertiary"} : OnboardingTint{"palette", c.rows[i].tone};
+            EXPECT_EQ(row.accent, accent);
             EXPECT_EQ(row.pillTone, c.rows[i].tone);
             EXPECT_EQ(row.pillText, c.rows[i].pill);
             EXPECT_EQ(row.hasRepair, c.rows[i].repair);
@@ -266,10 +277,10 @@ TEST(OnboardingPresenterTest, TheReadyStepSumsUpTheFirstScan) {
         const char* setupAccent;
     } cases[] = {
         {"needs action", "direct", tourSixItemReport(), {CorvaneModule::clean},
-         {"83%", "1", "Direct"}, {"2 of 6 checks ready", "module in VellScan", "Full care toolset"},
+         {"83%", "1", "Direct"}, {"5 of 6 checks ready", "module in VellScan", "Full care toolset"},
          {"checklist", "square.grid.2x2", "shippingbox"}, "amber"},
         {"unavailable only", "direct", unavailableOnly, CorvaneDistributionPolicy().scanModules({}),
-         {"83%", "9", "Direct"}, {"2 of 6 checks ready", "modules in VellScan", "Full care toolset"},
+         {"83%", "9", "Direct"}, {"5 of 6 checks ready", "modules in VellScan", "Full care toolset"},
          {"checklist", "square.grid.2x2", "shippingbox"}, "brand"},
         {"store, all ready", "mac-app-store-free", allReady, {CorvaneModule::siliconHealth},
          {"100%", "1", "App Store"}, {"6 of 6 checks ready", "module in VellScan", "Read-only health"},

@@ -10,7 +10,6 @@
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "ReviewFixtures.hpp"
 
 namespace corvane::app::reviewtest {
@@ -54,9 +53,8 @@ TEST(ResultsIndex, OneWalkHoldsWhatEachPartGivesOnItsOwn) {
 
     EXPECT_EQ(index->groups, ScanResultGrouper().groups(list));
 
-    std::vector<ScanCandidate> safe;
+    std::vector<ScanCandidate> safe, batchFindings, reviewFindings;
     std::vector<std::size_t> batch, row, workflow, blocked;
-    std::int64_t safeBytes = 0;
     const auto confirmable = [](RemovalBehavior behavior) {
         return behavior == RemovalBehavior::moveToTrash || behavior == RemovalBehavior::quarantine ||
                behavior == RemovalBehavior::providerCommand || behavior == RemovalBehavior::terminateProcess ||
@@ -68,10 +66,11 @@ TEST(ResultsIndex, OneWalkHoldsWhatEachPartGivesOnItsOwn) {
         if (disposition == VellScanSelectionDisposition::autoSelected && confirmable(list[i].behavior) &&
             list[i].behavior != RemovalBehavior::removePermanently) {
             safe.push_back(list[i]);
-            safeBytes = saturatingAdd(safeBytes, list[i].sizeBytes);
         }
         if (disposition == VellScanSelectionDisposition::needsReview && confirmable(list[i].behavior)) {
             (isReviewBatchCleanupEligible(list[i]) ? batch : row).push_back(i);
+            if (isReviewBatchCleanupEligible(list[i])) batchFindings.push_back(list[i]);
+            reviewFindings.push_back(list[i]);
         }
         if (disposition == VellScanSelectionDisposition::manualWorkflow) workflow.push_back(i);
         if (disposition == VellScanSelectionDisposition::blocked) blocked.push_back(i);
@@ -85,8 +84,10 @@ TEST(ResultsIndex, OneWalkHoldsWhatEachPartGivesOnItsOwn) {
     EXPECT_EQ(index->blocked, blocked);
     // The fixture reaches every set, so the comparisons above say something.
     EXPECT_FALSE(safe.empty() || batch.empty() || row.empty() || workflow.empty() || blocked.empty());
-    EXPECT_EQ(index->safeBytes, safeBytes);
-    // Findings at the same place count once, as the banner's figure does.
+    // Findings at the same place count once in every total, as the banner's figure does.
+    EXPECT_EQ(index->safeBytes, outermostItemBytes(safe));
+    EXPECT_EQ(index->batchReviewBytes, outermostItemBytes(batchFindings));
+    EXPECT_EQ(index->reviewBytes, outermostItemBytes(reviewFindings));
     EXPECT_EQ(index->totalBytes, outermostItemBytes(list));
 }
 

@@ -152,8 +152,9 @@ TEST(ShellPresenterFooter, StatusDecisionsInOrder) {
         FooterStatusInput input;
         FooterStatus expected;
     };
-    const auto input = [](bool scanning, bool paused, bool stopping, bool cancelled, bool report, int score) {
-        return FooterStatusInput{scanning, paused, stopping, cancelled, report, score, "42%"};
+    const auto input = [](bool scanning, bool paused, bool stopping, bool cancelled, bool report, int score,
+                          bool published = true) {
+        return FooterStatusInput{scanning, paused, stopping, cancelled, report, score, "42%", published};
     };
     const Case cases[] = {
         {input(true, false, true, false, true, 90), {FooterTone::brand, "Stopping", "42%"}},
@@ -166,6 +167,9 @@ TEST(ShellPresenterFooter, StatusDecisionsInOrder) {
         {input(false, false, false, false, true, 50), {FooterTone::energy, "Watch", "50"}},
         {input(false, false, false, false, true, 79), {FooterTone::energy, "Watch", "79"}},
         {input(false, false, false, false, true, 80), {FooterTone::brand, "Healthy", "80"}},
+        // One module's scan publishes no score.
+        {input(false, false, false, false, true, 100, false), {FooterTone::quaternary, "No full scan", "\u2013"}},
+        {input(true, false, false, false, true, 100, false), {FooterTone::brand, "Scanning", "42%"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(footerStatus(c.input), c.expected) << c.expected.label << " " << c.input.score;

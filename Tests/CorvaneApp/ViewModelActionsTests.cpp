@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/Model/ScanTexts.hpp"
+#include "CorvaneApp/Model/InsightsServices.hpp"
 #include "ViewModelOperationsFixture.hpp"
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
@@ -215,6 +216,81 @@ TEST_F(ActionRoadTest, RowActionsConfirmOnlyWhatTheyMayAndKeepEveryResultNewestF
     EXPECT_EQ(model->actionExecutionMessage(), model->actionExecutionResults()[0].message);
     EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/second.cache"));
     EXPECT_EQ(actionEventCount(*model), 2u);
+}
+
+TEST_F(ActionRoadTest, AnItemGoneBeforeTheConfirmationReclaimsNothing) {
+    // The folder is removed while its confirmation is open: the step is done, nothing moved.
+    services.activitySummary = std::make_shared<InsightsActivitySummary>();
+    auto model = makeModel();
+    const auto gone = cacheFinding("gone.cache", 5'000'000);
+    const auto present = cacheFinding("present.cache", 700);
+    std::filesystem::remove(home / "Library/Caches/gone.cache");
+    for (const auto* item : {&gone, &present}) {
+        model->confirmManualTrash(*item);
+        ASSERT_TRUE(waitForActions(*model));
+    }
+    EXPECT_EQ(model->actionExecutionResults().back().message, "Already cleaned \u2014 gone.cache is no longer present.");
+    const auto& events = model->activityEvents();
+    const auto goneEvent = std::find_if(events.begin(), events.end(), [](const ActivityEvent& event) {
+        return event.message.starts_with("gone.cache");
+    });
+    ASSERT_NE(goneEvent, events.end());
+    EXPECT_EQ(goneEvent->sizeBytes, 0);
+    EXPECT_EQ(goneEvent->metadata.at("status"), "alreadyAbsent");
+    EXPECT_EQ(model->activitySummary().totals.reclaimedSpaceBytes, 700);
+    EXPECT_EQ(model->activitySummary().totals.filesRemovedOrMoved, 1);
+    EXPECT_EQ(model->activitySummary().totals.actionCount, 2);
+}
+
+// A module's own scan covers that module only: the others keep their not-scanned state and the
+// score stays unpublished until a VellScan has run.
+TEST_F(ActionRoadTest, AModuleScanCoversItsModuleAndPublishesNoScore) {
+    auto model = makeModel();
+    scanner->set({cacheFinding("a.cache")});
+    EXPECT_FALSE(model->healthScorePublished());
+    model->runModuleScan(CorvaneModule::clean);
+    ASSERT_TRUE(waitFor(*model, &CorvaneViewModel::scanFinished, [&] { return !model->isScanning(); }));
+    ASSERT_TRUE(model->report());
+    EXPECT_TRUE(model->reportCovers(CorvaneModule::clean));
+    EXPECT_FALSE(model->reportCovers(CorvaneModule::files));
+    EXPECT_FALSE(model->reportCovers(CorvaneModule::guardModule));
+    EXPECT_FALSE(model->healthScorePublished());
+    EXPECT_FALSE(moduleScanState(CorvaneModule::files, model->moduleScanFacts(CorvaneModule::files)).hasModuleScanResult);
+    EXPECT_TRUE(moduleScanState(CorvaneModule::clean, model->moduleScanFacts(CorvaneModule::clean)).hasModuleScanResult);
+
+    ASSERT_TRUE(scan(*model));
+    EXPECT_TRUE(model->healthScorePublished());
+    EXPECT_TRUE(model->reportCovers(CorvaneModule::clean));
+}
+
+// A status line belongs to the screen whose findings produced it; the scan console shows every
+// line. After the action, the finished scan's counts follow the report, as the sidebar does.
+TEST_F(ActionRoadTest, AStatusLineStaysOnItsModuleAndCountsFollowTheCleanup) {
+    auto model = makeModel();
+    const auto first = cacheFinding("first.cache");
+    const auto second = cacheFinding("second.cache");
+    scanner->set({first, second});
+    ASSERT_TRUE(scan(*model));
+    ASSERT_TRUE(model->scanProgress());
+    EXPECT_EQ(model->scanProgress()->foundCandidates, 2);
+
+    model->confirmManualTrash(model->report()->candidates.front());
+    ASSERT_TRUE(waitForActions(*model));
+    const std::string line = model->actionExecutionMessage();
+    EXPECT_EQ(line, "Moved to Trash.");
+    EXPECT_EQ(model->actionExecutionMessageFor(CorvaneModule::clean), line);
+    for (const auto other : {CorvaneModule::files, CorvaneModule::guardModule, CorvaneModule::apps}) {
+        EXPECT_EQ(model->actionExecutionMessageFor(other), "") << toString(other);
+    }
+    EXPECT_EQ(model->displayCandidateCount(CorvaneModule::clean), 1);
+    EXPECT_EQ(model->scanProgress()->foundCandidates, 1);
+    EXPECT_EQ(model->scanProgress()->moduleCandidateCounts.at(CorvaneModule::clean), 1);
+
+    // The scan console's run over every module is no module's own line.
+    model->executeAutoSelectedActions();
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessageFor(CorvaneModule::clean), "");
+    EXPECT_FALSE(model->actionExecutionMessage().empty());
 }
 
 TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {

@@ -15,9 +15,31 @@
 namespace corvane::app {
 namespace {
 
+// The ten recommendations the log below records, all still holding: the screen lists only
+// recommendations that hold now.
+class TenCurrentRecommendations final : public RecommendationProviding {
+public:
+    std::vector<CorvaneRecommendation> recommendations(const std::optional<ScanReport>&, const HealthSummary&,
+                                                       const PermissionReadinessReport&, const CorvaneSettings&,
+                                                       const SystemSnapshot&) const override {
+        std::vector<CorvaneRecommendation> current;
+        for (int i = 0; i < 10; ++i) {
+            CorvaneRecommendation recommendation;
+            recommendation.id = "rec-" + std::to_string(i);
+            recommendation.title = "Recommendation " + std::to_string(i);
+            recommendation.module = CorvaneModule::clean;
+            current.push_back(std::move(recommendation));
+        }
+        return current;
+    }
+};
+
 struct ActivityScreenRoadTest : vmtest::OperationsFixture {
     // The summary the app builds from the log (the neutral stand-in lists nothing).
-    ActivityScreenRoadTest() { services.activitySummary = std::make_shared<InsightsActivitySummary>(); }
+    ActivityScreenRoadTest() {
+        services.activitySummary = std::make_shared<InsightsActivitySummary>();
+        services.recommendations = std::make_shared<TenCurrentRecommendations>();
+    }
 
     ActivityStore store() const { return ActivityStore(CorvanePaths(home.path()).defaultActivityURL()); }
 

@@ -63,6 +63,17 @@ TEST(ActionExecutionResult, JsonRoundTripsAndRefusesBadDocuments) {
     Json missing = json;
     missing.erase("candidateID");
     EXPECT_THROW(missing.get<ActionExecutionResult>(), CorvaneError);
+
+    // An item found already gone travels as an extra key that older readers ignore.
+    ActionExecutionResult gone = result;
+    gone.alreadyAbsent = true;
+    const Json goneJson = gone;
+    EXPECT_EQ(goneJson.size(), 6u);
+    EXPECT_EQ(goneJson.at("alreadyAbsent"), true);
+    EXPECT_EQ(goneJson.get<ActionExecutionResult>(), gone);
+    Json notCompleted = goneJson;
+    notCompleted["status"] = "failed";  // the mark belongs to completed results only
+    EXPECT_FALSE(notCompleted.get<ActionExecutionResult>().alreadyAbsent);
 }
 
 TEST(ActionConfirmationToken, IssueBindsTheCandidate) {

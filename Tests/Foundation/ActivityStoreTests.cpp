@@ -272,17 +272,24 @@ TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
     const struct {
         RemovalBehavior behavior;
         ActionExecutionStatus status;
+        bool alreadyAbsent;
         std::int64_t expectedBytes;
+        const char* statusWord;     // in the message
+        const char* recordedStatus; // in the metadata
     } cases[] = {
-        {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, 4096},
-        {RemovalBehavior::terminateProcess, ActionExecutionStatus::completed, 0},
-        {RemovalBehavior::moveToTrash, ActionExecutionStatus::failed, 0},
-        {RemovalBehavior::quarantine, ActionExecutionStatus::skipped, 0},
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, false, 4096, "completed", "completed"},
+        {RemovalBehavior::terminateProcess, ActionExecutionStatus::completed, false, 0, "completed", "completed"},
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::failed, false, 0, "failed", "failed"},
+        {RemovalBehavior::quarantine, ActionExecutionStatus::skipped, false, 0, "skipped", "skipped"},
+        // Gone before the action reached it: its own outcome, nothing reclaimed.
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, true, 0, "already absent", "alreadyAbsent"},
+        {RemovalBehavior::removePermanently, ActionExecutionStatus::completed, true, 0, "already absent", "alreadyAbsent"},
     };
     for (const auto& c : cases) {
         const auto item = candidate(CandidateKind::userCache, c.behavior, 4096);
         const std::string lowerID = asciiLowercased(item.id);
-        const ActionExecutionResult result{makeUUID(), lowerID, item.displayName, c.status, "It went as it went."};
+        ActionExecutionResult result{makeUUID(), lowerID, item.displayName, c.status, "It went as it went."};
+        result.alreadyAbsent = c.alreadyAbsent;
         store.recordAction(item, result);
         const auto event = store.load().front();
         SCOPED_TRACE(event.message);
@@ -290,12 +297,11 @@ TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
         EXPECT_EQ(event.module, CorvaneModule::clean);
         EXPECT_EQ(event.sizeBytes, c.expectedBytes);
         EXPECT_EQ(event.candidateCount, 1);
-        EXPECT_EQ(event.message,
-                  item.displayName + ": " + std::string(toString(c.status)) + ". It went as it went.");
+        EXPECT_EQ(event.message, item.displayName + ": " + c.statusWord + ". It went as it went.");
         const std::map<std::string, std::string> expected{
             {"candidateID", item.id},  // upper-case UUID text
             {"candidateStableKey", item.stableKey()},
-            {"status", std::string(toString(c.status))},
+            {"status", c.recordedStatus},
             {"kind", "userCache"},
             {"behavior", std::string(toString(c.behavior))},
             {"safety", "safeDefault"},

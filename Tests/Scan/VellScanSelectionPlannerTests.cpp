@@ -146,7 +146,9 @@ TEST_F(SelectionPlannerTest, DuplicateKeysAreKeptAndTotalsAreExact) {
     reviewTwin.safety = S::blocked;
     const auto plan = planner.plan({a, b, review, reviewTwin});
     EXPECT_THAT(plan.selectedCandidateKeys, ElementsAre(a.stableKey(), a.stableKey()));
-    EXPECT_EQ(plan.selectedBytes, 2 * fourTB);
+    EXPECT_EQ(plan.selectedBytes, fourTB);  // one item listed twice holds its bytes once
+    const auto other = finding(K::userCache, S::safeDefault, B::moveToTrash, "other", {}, fourTB);
+    EXPECT_EQ(planner.plan({a, other}).selectedBytes, 2 * fourTB);
     EXPECT_THAT(plan.reviewCandidateKeys, ElementsAre(review.stableKey()));
     EXPECT_THAT(plan.blockedCandidateKeys, ElementsAre(review.stableKey()));
 

@@ -7,7 +7,7 @@
 
 #include "CorvaneCore/Foundation/LocaleDateFormatter.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 
 namespace corvane::app {
 
@@ -31,12 +31,15 @@ struct ActivityReportFigures {
 
 ActivityReportFigures activityReportFigures(const ScanReport& report) {
     ActivityReportFigures figures;
+    // A module's bytes count a folder listed with its own children once, as on every other screen.
+    std::array<OutermostBytes, activityModuleSlots> bytes;
     for (const auto& candidate : report.candidates) {
         const auto slot = activitySlot(candidate.module);
         if (slot >= activityModuleSlots) continue;
         ++figures.counts[slot];
-        figures.bytes[slot] = saturatingAdd(figures.bytes[slot], candidate.sizeBytes);
+        bytes[slot].add(candidate);
     }
+    for (std::size_t slot = 0; slot < activityModuleSlots; ++slot) figures.bytes[slot] = bytes[slot].total();
     return figures;
 }
 
@@ -118,7 +121,21 @@ ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleDateFo
 
 ActivityRecommendationsSection activityRecommendations(const ActivityInput& in, const LocaleDateFormatter& dates) {
     ActivityRecommendationsSection section;
-    const auto& active = in.summary.activeRecommendations;
+    std::vector<RecommendationActivityItem> active;
+    for (const auto& item : in.summary.activeRecommendations) {
+        if (!in.currentRecommendations) {
+            active.push_back(item);
+            continue;
+        }
+        const auto& current = *in.currentRecommendations;
+        const auto found = std::find_if(current.begin(), current.end(),
+                                        [&](const CorvaneRecommendation& recommendation) { return recommendation.id == item.id; });
+        if (found == current.end()) continue;
+        auto shown = item;
+        shown.title = found->title;
+        shown.detail = found->detail;
+        active.push_back(std::move(shown));
+    }
     const auto& dismissed = in.summary.dismissedRecommendations;
     if (active.empty() && dismissed.empty()) return section;
     section.shown = true;
@@ -176,6 +193,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
         p.latestScanTitle = "Module breakdown";
         p.latestScanDateText = dates.date(in.report->completedAt);
         for (const auto module : in.policy.exposedCareModules()) {
+            if (in.reportModules && !in.reportModules->contains(module)) continue;
             ActivityModuleTile tile;
             tile.module = module;
             tile.title = std::string(corvane::title(module, in.policy));

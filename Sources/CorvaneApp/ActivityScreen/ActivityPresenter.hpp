@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CorvaneApp/ActivityScreen/ActivityPresentation.hpp"
 #include "CorvaneCore/Foundation/ActivityEvent.hpp"
+#include "CorvaneCore/Foundation/CorvaneRecommendation.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -28,7 +30,14 @@ namespace corvane::app {
 struct ActivityInput {
     // The latest report; null before any scan.
     const ScanReport* report = nullptr;
+    // The modules the report covers (none given: every module); the breakdown lists only these.
+    std::optional<std::set<CorvaneModule>> reportModules;
     ActivitySummary summary;
+    // The recommendations that hold now (none given: every active one of the log). The log keeps a
+    // recommendation active until dismissed, so one the user has since acted on (threats
+    // quarantined, cleanup removed, login item registered) is shown only while it still holds, with
+    // its current title and detail.
+    std::optional<std::vector<CorvaneRecommendation>> currentRecommendations;
     // The log, newest first.
     std::vector<ActivityEvent> events;
     std::string preferredLocaleIdentifier = "en_US";

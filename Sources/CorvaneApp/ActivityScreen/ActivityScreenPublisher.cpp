@@ -8,7 +8,8 @@ namespace corvane::app {
 ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel, QObject* parent)
     : QObject(parent), viewModel_(viewModel) {
     for (const auto signal :
-         {&CorvaneViewModel::reportChanged, &CorvaneViewModel::activityChanged, &CorvaneViewModel::settingsChanged}) {
+         {&CorvaneViewModel::reportChanged, &CorvaneViewModel::activityChanged, &CorvaneViewModel::settingsChanged,
+          &CorvaneViewModel::readinessChanged}) {
         connect(&viewModel, signal, this, &ActivityScreenPublisher::markStale);
     }
 }
@@ -22,7 +23,9 @@ ActivityInput ActivityScreenPublisher::input() const {
     const auto& vm = viewModel_;
     ActivityInput in;
     in.report = vm.report() ? &*vm.report() : nullptr;
+    in.reportModules = vm.reportModules();
     in.summary = vm.activitySummary();
+    in.currentRecommendations = vm.recommendations();
     in.events = vm.activityEvents();
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
     in.policy = CorvaneDistributionPolicy::current();

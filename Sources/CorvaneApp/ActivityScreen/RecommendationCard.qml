@@ -16,59 +16,70 @@ MosaicCard {
     accent: (Theme.modules[rec.module ?? "dashboard"] ?? Theme.modules.fallback).accent
     cornerRadius: 16
     interactive: false
-    implicitHeight: Math.max(136, content.implicitHeight + 32)
+    implicitHeight: Math.max(136, top.height + 8 + buttons.implicitHeight + 32)
 
-    ColumnLayout {
+    // Positioners for the texts: a wrapped title's height reaches what follows at once, so the
+    // module's pill and the detail never draw over one another (a layout kept the heights of a
+    // wider pass). The buttons sit at the card's foot.
+    Item {
         id: content
         anchors.fill: parent
         anchors.margins: 16
-        spacing: 8
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 12
-            ModuleIconTile {
-                Layout.alignment: Qt.AlignTop
-                module: card.rec.module ?? "dashboard"
-                size: 30
+        Column {
+            id: top
+            width: parent.width
+            spacing: 8
+
+            Item {
+                width: parent.width
+                height: Math.max(icon.height, heading.height)
+                ModuleIconTile {
+                    id: icon
+                    module: card.rec.module ?? "dashboard"
+                    size: 30
+                }
+                Column {
+                    id: heading
+                    x: icon.width + 12
+                    width: parent.width - x
+                    spacing: 4
+                    Text {
+                        objectName: "recommendationTitle"
+                        width: parent.width
+                        text: card.rec.title ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.bodyStrong
+                        color: Theme.ink.primary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Pill {
+                        objectName: "recommendationPill"
+                        text: card.rec.moduleTitle ?? ""
+                        tone: "soft"
+                    }
+                }
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                spacing: 4
-                Text {
-                    objectName: "recommendationTitle"
-                    Layout.fillWidth: true
-                    text: card.rec.title ?? ""
-                    textFormat: Text.PlainText
-                    font: Theme.typo.bodyStrong
-                    color: Theme.ink.primary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Pill {
-                    objectName: "recommendationPill"
-                    text: card.rec.moduleTitle ?? ""
-                    tone: "soft"
-                }
+            Text {
+                objectName: "recommendationDetail"
+                width: parent.width
+                visible: text.length > 0
+                text: card.rec.detail ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.label
+                color: Theme.ink.secondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
         }
-        Text {
-            objectName: "recommendationDetail"
-            Layout.fillWidth: true
-            visible: text.length > 0
-            text: card.rec.detail ?? ""
-            textFormat: Text.PlainText
-            font: Theme.typo.label
-            color: Theme.ink.secondary
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-        Item { Layout.fillHeight: true; Layout.minimumHeight: 8 }
         RowLayout {
-            Layout.fillWidth: true
+            id: buttons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             spacing: 8
             GhostButton {
                 objectName: "reviewButton"

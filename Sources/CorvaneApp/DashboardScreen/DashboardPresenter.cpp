@@ -5,7 +5,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 
 namespace corvane::app {
@@ -30,13 +30,21 @@ public:
     LocaleFormatters formatters;
 
     const DashboardReportFigures* report() const { return in.report.get(); }
-    bool hasScanResult() const { return report() && !in.scanWasCancelled; }
+    // A scored result: a VellScan's report, not one module's and not a stopped scan's.
+    bool hasScanResult() const { return report() && !in.scanWasCancelled && in.scorePublished; }
+    // The report holds this module's results (a module scan covers only its own module).
+    bool covers(CorvaneModule module) const {
+        return report() && (!in.reportModules || in.reportModules->contains(module));
+    }
     bool store() const { return in.policy.isAppStoreFreeEdition(); }
     std::string size(std::int64_t bytes) const { return formatters.fileSize(bytes); }
     std::string moduleTitle(CorvaneModule module) const { return std::string(title(module, in.policy)); }
     std::string opensHint(CorvaneModule module) const { return "Opens the " + moduleTitle(module) + " care surface."; }
 
-    std::string lastScanText() const { return report() ? formatters.date(report()->completedAt) : "Never"; }
+    std::string lastScanText() const {
+        if (report()) return formatters.date(report()->completedAt);
+        return in.loggedScanAt ? formatters.date(*in.loggedScanAt) : "Never";
+    }
 
     bool liveCounts() const { return in.isScanning || in.scanWasCancelled; }
     std::int64_t currentFindingCount() const {
@@ -83,6 +91,8 @@ std::string dashboardHeadline(const DashboardFacts& facts) {
     if (in.isScanning && in.scanControlState.isPaused) return "VellScan is paused.";
     if (in.isScanning) return "VellScan is running.";
     if (in.scanWasCancelled) return "VellScan was cancelled.";
+    if (!facts.report() && in.loggedScanAt) return "Ready for a new scan.";
+    if (!facts.hasScanResult() && facts.report()) return "Run VellScan for a health score.";
     if (!facts.hasScanResult()) return "Ready for a first scan.";
     const std::string computer{PlatformTerms(in.layout)[PlatformTerm::thisMacAtSentenceStart]};
     if (in.healthScore >= 80) return computer + " is in good shape.";
@@ -94,6 +104,9 @@ std::string dashboardSubtitle(const DashboardFacts& facts) {
     const auto& in = facts.in;
     if (in.isScanning) return in.captions.stageText + ". " + in.captions.detailText + ".";
     if (in.scanWasCancelled) return "Completed module results are available. Run VellScan again for a full score.";
+    if (!facts.report() && in.loggedScanAt) {
+        return "The last scan ran " + facts.lastScanText() + ". A new scan shows its results here.";
+    }
     if (!facts.report()) {
         return facts.store() ? "One read-only scan checks silicon health, memory pressure, and swap writes. Nothing "
                                "changes without your review."
@@ -108,7 +121,7 @@ std::string dashboardTimingLine(const DashboardFacts& facts) {
     const auto& in = facts.in;
     if (in.isScanning) return in.captions.percentText + " \u00B7 " + in.captions.remainingText + " left";
     if (in.scanWasCancelled) return "Incomplete scan";
-    if (!facts.report()) return "No scan yet";
+    if (!facts.report() && !in.loggedScanAt) return "No scan yet";
     return "Last scan " + facts.lastScanText();
 }
 
@@ -130,6 +143,7 @@ std::string dashboardHeroSummary(const DashboardFacts& facts, const std::string&
     if (facts.hasScanResult()) {
         return "Health " + dashboardCount(in.healthScore) + " out of 100. " + headline + " " + dashboardSubtitle(facts);
     }
+    if (facts.report() || in.loggedScanAt) return headline + " " + dashboardSubtitle(facts);
     return "Not scanned yet. " + dashboardSubtitle(facts);
 }
 
@@ -151,7 +165,7 @@ DashboardOrb dashboardOrb(const DashboardFacts& facts) {
         orb.caption = "scan progress";
     } else if (unscanned) {
         orb.numeralText = dashboardPlaceholder;
-        orb.caption = "not scanned";
+        orb.caption = facts.report() ? "no health score" : "not scanned";
     } else {
         orb.numeralAnimated = true;
         orb.numeralText = dashboardCount(orb.score);
@@ -226,7 +240,7 @@ std::vector<DashboardMetricCard> dashboardStandardMosaic(const DashboardFacts& f
     std::string protectionValue;
     if (in.isScanning || in.scanWasCancelled) {
         protectionValue = dashboardCount(in.scanProgress ? in.scanProgress->foundIssues : 0);
-    } else if (!report) {
+    } else if (!facts.covers(CorvaneModule::guardModule)) {
         protectionValue = dashboardPlaceholder;
     } else {
         protectionValue = dashboardCount(report->malwareThreatCount);
@@ -234,7 +248,7 @@ std::vector<DashboardMetricCard> dashboardStandardMosaic(const DashboardFacts& f
     std::string protectionDetail;
     if (in.isScanning) protectionDetail = "Issues found live";
     else if (in.scanWasCancelled) protectionDetail = "Partial results";
-    else if (!report) protectionDetail = "Scan to check";
+    else if (!facts.covers(CorvaneModule::guardModule)) protectionDetail = "Scan to check";
     else protectionDetail = report->malwareThreatCount > 0 ? "Threat review" : "No threats found";
 
     std::vector<DashboardMetricCard> cards;
@@ -369,7 +383,7 @@ ThemeColorToken dashboardCareDot(const DashboardFacts& facts, CorvaneModule modu
         }
         return facts.progressCount(module) < 1 ? brand : energy;
     }
-    if (!facts.report()) return quaternary;
+    if (!facts.covers(module)) return quaternary;
     return facts.displayCandidateCount(module) < 1 ? brand : energy;
 }
 
@@ -378,21 +392,20 @@ std::string dashboardCareDetail(const DashboardFacts& facts, CorvaneModule modul
     if (in.isScanning && !facts.inActiveScanScope(module)) return "Not in active scan";
     if (in.isScanning && in.scanProgress && in.scanProgress->currentModule == module) return "Scanning now";
     if (in.isScanning) return "Queued in VellScan";
-    if (!hasScanContext) return "Not scanned yet";
+    if (!hasScanContext || !facts.covers(module)) return "Not scanned yet";
     return facts.size(facts.reportBytes(module));
 }
 
 std::string dashboardCareSpokenValue(const DashboardFacts& facts, CorvaneModule module) {
     const auto& in = facts.in;
     const std::string summary(shortSummary(module, in.policy, in.layout));
-    if (!in.isScanning && !facts.report()) return "Not scanned. " + summary;
+    if (!in.isScanning && !facts.covers(module)) return "Not scanned. " + summary;
     std::int64_t bytes = 0;
     std::string scope;
     if (in.isScanning) {
         if (in.scanProgress) {
-            for (const auto& candidate : in.scanProgress->liveCandidates) {
-                if (candidate.module == module) bytes = saturatingAdd(bytes, candidate.sizeBytes);
-            }
+            bytes = outermostItemBytes(in.scanProgress->liveCandidates,
+                                       [module](const ScanCandidate& candidate) { return candidate.module == module; });
         }
         scope = facts.inActiveScanScope(module) ? "included in active scan" : "not in active scan";
     } else {
@@ -410,7 +423,7 @@ std::vector<DashboardCareTile> dashboardCareTiles(const DashboardFacts& facts) {
         DashboardCareTile tile;
         tile.module = module;
         tile.title = facts.moduleTitle(module);
-        if (hasScanContext) {
+        if (facts.in.isScanning || facts.covers(module)) {
             tile.countText = dashboardCount(facts.displayCandidateCount(module));
             tile.countColor = dashboardToken("ink", "primary");
         } else {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "CorvaneApp/DashboardScreen/DashboardPresentation.hpp"
@@ -52,6 +53,12 @@ struct DashboardInput {
     // Figures of the published report; null before any scan.
     std::shared_ptr<const DashboardReportFigures> report;
     int healthScore = 100;
+    // The modules the report covers (none given: every module) and whether its score is published
+    // (a VellScan's): a module scan's report shows its modules' figures, no score.
+    std::optional<std::set<CorvaneModule>> reportModules;
+    bool scorePublished = true;
+    // When the activity log's latest scan ran, read where no report is in memory (after a restart).
+    std::optional<Date> loggedScanAt;
     CorvaneSettings settings;
     PermissionReadinessReport permissionReport;
     std::vector<DatabaseStatusCard> databaseStatusCards;

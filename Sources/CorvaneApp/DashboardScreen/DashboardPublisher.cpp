@@ -15,7 +15,7 @@ DashboardPublisher::DashboardPublisher(CorvaneViewModel& viewModel, QObject* par
     connect(&viewModel, &CorvaneViewModel::reportChanged, this, [this] { markStale(true); });
     for (const auto signal : {&CorvaneViewModel::healthChanged, &CorvaneViewModel::settingsChanged,
                               &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::actionStateChanged,
-                              &CorvaneViewModel::readinessChanged}) {
+                              &CorvaneViewModel::readinessChanged, &CorvaneViewModel::activityChanged}) {
         connect(&viewModel, signal, this, [this] { markStale(false); });
     }
 }
@@ -62,6 +62,9 @@ DashboardInput DashboardPublisher::input() const {
     input.scanDisplayModules = ScanConsoleTexts(console).scanDisplayModules();
     input.report = figures_;
     input.healthScore = vm.health().score;
+    input.reportModules = vm.reportModules();
+    input.scorePublished = vm.healthScorePublished();
+    if (const auto& latest = vm.activitySummary().latestScan) input.loggedScanAt = latest->date;
     input.settings = vm.settings();
     input.permissionReport = vm.permissionReport();
     input.databaseStatusCards = vm.databaseStatusCards();

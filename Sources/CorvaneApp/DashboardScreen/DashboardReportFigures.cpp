@@ -111,6 +111,7 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
     // A module's bytes count a finding inside another of its findings (a storage map's folder and
     // its own children) once, through the container.
     std::array<std::vector<const ScanCandidate*>, moduleCount> held{};
+    OutermostBytes reviewable;
     bool swapSeen = false;
     static const std::string swapUsedKey = "swapUsedBytes";
     for (const auto& candidate : report.candidates) {
@@ -129,9 +130,10 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
         }
         if (!reviewKeys.empty() && reviewKeys.contains(candidate)) {
             ++figures.reviewableCount;
-            figures.reviewableBytes = saturatingAdd(figures.reviewableBytes, candidate.sizeBytes);
+            reviewable.add(candidate);
         }
     }
+    figures.reviewableBytes = reviewable.total();
     for (const auto module : allCorvaneModules()) {
         const auto index = static_cast<std::size_t>(module);
         if (counts[index] == 0) continue;

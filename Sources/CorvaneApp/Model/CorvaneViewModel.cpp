@@ -96,6 +96,9 @@ struct CorvaneViewModel::ScanOutcome {
     bool cancelled = false;
     std::int64_t completedCount = 0;
     std::int64_t moduleCount = 0;
+    // The modules the report covers, and whether it is a VellScan's.
+    std::set<CorvaneModule> coveredModules;
+    bool vellScan = false;
     ScanMessages messages;
     VellScanProgress finalProgress;
     // The screens' derivations of the report (registered when the scan started) and their
@@ -187,7 +190,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     if (reading.fileUnreadable) settingsSaveMessage_ = unreadableSettingsMessage(settingsStore_.url());
     activityEvents_ = activityStore_.load();
     refreshActivitySummary();
-    refreshMenuLoginItemState();
+    readMenuLoginItemState();
     refreshDatabaseStatus();
     services_.schedules->start();
 
@@ -287,7 +290,8 @@ void CorvaneViewModel::openLink(const QString& url) {
 void CorvaneViewModel::runVellScan() {
     const std::string name = std::string(title(settings_.vellScanDepth)) + " Scan";
     runScan(settings_, {name + " is running.", name + " completed.",
-                        name + " cancelled. Completed module results are still available for review."});
+                        name + " cancelled. Completed module results are still available for review."},
+            true);
 }
 
 void CorvaneViewModel::runModuleScan(const QString& moduleRawValue) {
@@ -304,7 +308,8 @@ void CorvaneViewModel::runModuleScan(CorvaneModule module) {
     CorvaneSettings narrowed = settings_;
     narrowed.enabledModules = {module};
     runScan(narrowed, {"Scanning " + moduleTitle + ".", moduleTitle + " scan completed.",
-                       moduleTitle + " scan cancelled. Completed results are still available for review."});
+                       moduleTitle + " scan cancelled. Completed results are still available for review."},
+            false);
 }
 
 std::vector<CorvaneModule> CorvaneViewModel::scanModules(const CorvaneSettings& settings) const {
@@ -315,7 +320,7 @@ std::vector<CorvaneModule> CorvaneViewModel::scanModules(const CorvaneSettings& 
     return engine_->enabledScanModules(scanSettings);
 }
 
-void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages messages) {
+void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages messages, bool vellScan) {
     if (isScanning_) return;
     if (CorvaneDistributionPolicy::current().scanModules(settings.enabledModules).empty()) {
         scanStatusMessage_ = viewModelNoScanModulesMessage;
@@ -381,7 +386,7 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     workers_.start([this, weakSelf, token, engine, planner, coalescer, latest, clock, activityStore, scoreAtStart,
                     readiness, openTool, derivations, context, scanSettings, messages = std::move(messages), moduleCount,
-                    startedAt]() {
+                    startedAt, modules, vellScan]() {
         // The scan and the threads it starts yield to the window's thread when processors are
         // short, so a busy machine costs the scan time rather than the window frames.
         lowerCurrentThreadBelowMainThread(scanThreadNiceSteps);
@@ -410,6 +415,10 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
             outcome->completedCount = moduleCount;
         }
         outcome->messages = messages;
+        // The engine runs the modules in this order, so a stopped scan finished the first ones.
+        const auto covered = static_cast<std::size_t>(std::clamp<std::int64_t>(outcome->completedCount, 0, moduleCount));
+        outcome->coveredModules.insert(modules.begin(), modules.begin() + static_cast<std::ptrdiff_t>(covered));
+        outcome->vellScan = vellScan;
         // A stopped scan never changes the score (nothing else changes it while a scan runs); it
         // only says why the score is not current.
         outcome->health = outcome->cancelled
@@ -471,6 +480,9 @@ void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     readinessWorkers_.start([previous = std::move(previous)]() mutable { previous.reset(); });
     report_ = std::move(outcome->report);
     reportCandidateCounts_ = outcome->finalProgress.moduleCandidateCounts;
+    reportModules_ = std::move(outcome->coveredModules);
+    // A stopped VellScan keeps the score as it stood, published only if it was.
+    reportFromVellScan_ = outcome->vellScan && (!outcome->cancelled || reportFromVellScan_);
     selectionPlan_ = std::move(outcome->plan);
     health_ = std::move(outcome->health);
     adoptReportDerivations(*outcome);

@@ -184,6 +184,15 @@ public:
     CorvaneModule selectedModule() const { return selectedModule_; }
     void setSelectedModule(CorvaneModule module);
     const std::optional<ScanReport>& report() const { return report_; }
+    // What the current report covers: the modules its scan ran (a stopped scan: those it finished),
+    // empty before any scan. A module it did not cover shows its not-scanned state, whatever the
+    // report holds for others.
+    const std::set<CorvaneModule>& reportModules() const { return reportModules_; }
+    bool reportCovers(CorvaneModule module) const { return report_.has_value() && reportModules_.contains(module); }
+    // The health score is published, and shown by the dashboard, the sidebar and the widget, once a
+    // VellScan has produced it; a report of one module's scan leaves it unpublished (its module's
+    // screen shows that module's results).
+    bool healthScorePublished() const { return report_.has_value() && reportFromVellScan_; }
     const VellScanSelectionPlan& selectionPlan() const { return selectionPlan_; }
     const HealthSummary& health() const { return health_; }
     const VellScanControlState& scanControlState() const { return scanControlState_; }
@@ -207,6 +216,13 @@ public:
     // scope, else the published report's (0 without one).
     std::int64_t displayCandidateCount(CorvaneModule module) const;
     const std::string& actionExecutionMessage() const { return actionExecutionMessage_; }
+    // The module whose screen produced the status line (its findings, its tool); none for a line of
+    // the scan console's run over every module. A module screen shows only its own lines.
+    const std::optional<CorvaneModule>& actionMessageModule() const { return actionMessageModule_; }
+    // The status line as the screen of `module` shows it: empty unless that screen produced it.
+    std::string actionExecutionMessageFor(CorvaneModule module) const {
+        return actionMessageModule_ == module ? actionExecutionMessage_ : std::string();
+    }
     // The private folder (0700, made with mkdtemp) in which archive scans may unpack, handed to the
     // one-pass scan and to the real-time watch; none when it could not be made.
     std::optional<std::filesystem::path> archiveScanFolder() const;
@@ -490,7 +506,8 @@ private:
 
     Date now() const { return clock_(); }
     ScanConsoleState consoleState() const;
-    void runScan(const CorvaneSettings& settings, ScanMessages messages);
+    // `vellScan`: the one-pass scan of every enabled module, not one module's own scan.
+    void runScan(const CorvaneSettings& settings, ScanMessages messages, bool vellScan);
     // The modules a scan with these settings runs: the edition's enabled scan modules this build
     // has a scanner for.
     std::vector<CorvaneModule> scanModules(const CorvaneSettings& settings) const;
@@ -509,6 +526,9 @@ private:
     void stopScanTimer();
     void refreshWidgetSnapshot();
     void reloadActivity();
+    // Reads the menu agent's login item as it stands (refreshMenuLoginItemState also refreshes
+    // the checklist and the recommendations that follow it).
+    void readMenuLoginItemState();
     bool isPackagedBundle() const;
     void observeRealtimeProtectionEvents();
     void republishRealtimeProtection();
@@ -540,6 +560,9 @@ private:
     CorvaneModule selectedModule_ = CorvaneModule::dashboard;
     std::optional<ScanReport> report_;
     std::map<CorvaneModule, std::int64_t> reportCandidateCounts_;
+    std::set<CorvaneModule> reportModules_;
+    std::optional<CorvaneModule> actionMessageModule_;
+    bool reportFromVellScan_ = false;
     VellScanSelectionPlan selectionPlan_;
     HealthSummary health_;
     bool isScanning_ = false;

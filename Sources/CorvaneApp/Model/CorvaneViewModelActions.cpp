@@ -77,6 +77,16 @@ std::string rowProgressMessage(const ScanCandidate& candidate) {
     }
 }
 
+// The module a set of findings belongs to, when they all belong to one.
+std::optional<CorvaneModule> sharedModule(const std::vector<ScanCandidate>& candidates) {
+    if (candidates.empty()) return std::nullopt;
+    const auto module = candidates.front().module;
+    for (const auto& candidate : candidates) {
+        if (candidate.module != module) return std::nullopt;
+    }
+    return module;
+}
+
 std::set<std::string> completedStableKeys(const std::vector<ActionExecutionResult>& results,
                                           const std::vector<ScanCandidate>& candidates) {
     std::set<std::string> completedIDs;
@@ -103,6 +113,7 @@ ActionExecutor CorvaneViewModel::makeActionExecutor() const {
 
 void CorvaneViewModel::executeAutoSelectedActions() {
     if (isExecutingActions_) return;
+    actionMessageModule_.reset(); // the scan console's run over every module
     if (!report_) {
         actionExecutionMessage_ = "Run VellScan before executing actions.";
         emit actionStateChanged();
@@ -121,6 +132,7 @@ void CorvaneViewModel::executeAutoSelectedActions() {
 void CorvaneViewModel::executeCandidates(const std::vector<ScanCandidate>& candidates, const std::string& label,
                                          bool includeReviewRequired, bool allowPermanentDelete) {
     if (isExecutingActions_) return;
+    actionMessageModule_ = sharedModule(candidates);
     std::vector<ScanCandidate> kept;
     for (auto& candidate : ActionExecutor::executionPlan(distinctByID(candidates))) {
         if (actionSafetyPasses(candidate.safety, includeReviewRequired) &&
@@ -197,6 +209,16 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
     }
     report_ = std::move(updated);
     reportCandidateCounts_ = candidateCountsByModule(report_->candidates);
+    // The finished scan's progress speaks of the same findings (the scan console's header, the
+    // sidebar): its counts follow the report.
+    if (scanProgress_ && !isScanning_) {
+        scanProgress_->foundCandidates = static_cast<std::int64_t>(report_->candidates.size());
+        scanProgress_->moduleCandidateCounts = reportCandidateCounts_;
+        std::erase_if(scanProgress_->liveCandidates, [&](const ScanCandidate& candidate) {
+            return removedStableKeys.contains(candidate.stableKey());
+        });
+        emit scanStateChanged();
+    }
     selectionPlan_ = selectionPlanner_->plan(report_->candidates);
     health_ = HealthScorer(HomeLayout::processKind()).score(*report_, now());
     emit reportChanged();
@@ -215,6 +237,7 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
 }
 
 void CorvaneViewModel::requestBatchCleanup(const std::vector<ScanCandidate>& candidates, const std::string& scopeName) {
+    actionMessageModule_ = sharedModule(candidates);
     std::vector<ScanCandidate> eligible;
     for (const auto& candidate : candidates) {
         if (isReviewBatchCleanupEligible(candidate)) eligible.push_back(candidate);
@@ -247,6 +270,7 @@ void CorvaneViewModel::cancelBatchCleanup() {
 }
 
 void CorvaneViewModel::requestManualTrash(const ScanCandidate& candidate) {
+    actionMessageModule_ = candidate.module;
     if (candidate.safety == SafetyClassification::highRisk) {
         openCandidateWorkflow(candidate);
         actionExecutionMessage_ = "High-risk items use a guided review before Corvane changes anything.";
@@ -270,6 +294,7 @@ void CorvaneViewModel::confirmManualTrash(const ScanCandidate& candidate) {
     if (isExecutingActions_) return;
     const ScanCandidate confirmed = candidate;
     pendingManualActionCandidate_.reset();
+    actionMessageModule_ = confirmed.module;
     if (confirmed.safety == SafetyClassification::highRisk) {
         actionExecutionMessage_ = "High-risk items require a guided workflow and cannot be cleaned from the row action.";
         emit actionStateChanged();

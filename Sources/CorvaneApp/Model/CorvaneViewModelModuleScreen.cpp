@@ -25,7 +25,7 @@ ModuleScanFacts CorvaneViewModel::moduleScanFacts(CorvaneModule module) const {
     if (const auto found = std::find(order.begin(), order.end(), module); found != order.end()) {
         facts.displayPosition = static_cast<std::size_t>(found - order.begin());
     }
-    facts.hasReport = report_.has_value();
+    facts.hasReport = reportCovers(module);
     return facts;
 }
 
@@ -58,6 +58,9 @@ void CorvaneViewModel::launchToolNamed(const QString& toolRawID) {
 }
 
 void CorvaneViewModel::exitToolScope() {
+    // The line belongs to the screen the tool was opened on.
+    if (activeToolLaunch_) actionMessageModule_ = activeToolLaunch_->tool.scope.destinationModule;
+    else actionMessageModule_.reset();
     activeToolLaunch_.reset();
     actionExecutionMessage_ = toolScopeExitMessage();
     emit workflowChanged();

@@ -85,6 +85,12 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
 }
 
 void CorvaneViewModel::refreshMenuLoginItemState() {
+    readMenuLoginItemState();
+    // The checklist and the recommendations follow the entry as it stands now.
+    refreshReadinessAndRecommendations(report_, health_);
+}
+
+void CorvaneViewModel::readMenuLoginItemState() {
     ++menuLoginItemGeneration_;
     menuLoginItemState_ = menuLoginItemManager_.status(menuExecutableURL());
     // A line already shown, such as an earlier failure, stays.

@@ -58,6 +58,7 @@ void CorvaneViewModel::confirmAppUninstallReview(const QString& reviewID) {
 
 void CorvaneViewModel::confirmAppUninstall(const PendingAppUninstallAction& review) {
     if (isExecutingActions_) return;
+    actionMessageModule_ = CorvaneModule::apps;
     const AppUninstallPlan plan = review.plan;
     const std::string& name = plan.app.name;
     const auto removable = plan.removableCandidates();

@@ -45,6 +45,7 @@ std::filesystem::path CorvaneViewModel::expandedURL(const std::string& path) con
 }
 
 void CorvaneViewModel::openCandidateWorkflow(const ScanCandidate& candidate) {
+    actionMessageModule_ = candidate.module;
     const std::string& name = candidate.displayName;
     switch (candidate.behavior) {
     case RemovalBehavior::revokePermission: {
@@ -93,6 +94,7 @@ void CorvaneViewModel::openCandidateWorkflow(const ScanCandidate& candidate) {
 }
 
 void CorvaneViewModel::revealCandidateInFinder(const ScanCandidate& candidate) {
+    actionMessageModule_ = candidate.module;
     if (!candidate.path) {
         actionExecutionMessage_ = "No file path is available for " + candidate.displayName + ".";
         emit actionStateChanged();

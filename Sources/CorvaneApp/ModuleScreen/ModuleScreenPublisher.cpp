@@ -5,7 +5,6 @@
 #include "CorvaneApp/ReviewViews/ResultsIndexSource.hpp"
 #include "CorvaneApp/ReviewViews/ReviewPresentationVariant.hpp"
 #include "CorvaneApp/ReviewViews/ScanWidgetsPresenter.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
@@ -28,10 +27,7 @@ ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
     figures.selectedCount = static_cast<std::int64_t>(index.safe.size());
     figures.selectedBytes = index.safeBytes;
     figures.reviewCount = static_cast<std::int64_t>(index.batchReview.size() + index.rowReview.size());
-    figures.reviewBytes = index.batchReviewBytes;
-    for (const std::size_t position : index.rowReview) {
-        figures.reviewBytes = saturatingAdd(figures.reviewBytes, index.at(position).sizeBytes);
-    }
+    figures.reviewBytes = index.reviewBytes;
     figures.blockedCount = static_cast<std::int64_t>(index.blocked.size());
     figures.workflowCount = static_cast<std::int64_t>(index.workflow.size());
     return figures;

@@ -44,7 +44,8 @@ struct OnboardingPresenter {
     static OnboardingReady ready(const OnboardingInput& input);
     static OnboardingColumn column(const CorvaneDistributionPolicy& policy,
                                    HomeLayoutKind layout = HomeLayoutKind::macOS);
-    // The report's items worth a first-run row: not notRequired, and unavailable only when required.
+    // The rows of the permissions step: every item of the report as it stands, none when no item
+    // applies (all not required, or no items).
     static std::vector<PermissionChecklistItem> listedItems(const PermissionReadinessReport& report);
 };
 

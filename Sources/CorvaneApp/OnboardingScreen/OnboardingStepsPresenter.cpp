@@ -14,7 +14,8 @@ OnboardingTint onboardingPalette(const char* name) { return {"palette", name}; }
 
 struct OnboardingStatusLook {
     const char* symbol;
-    const char* tone; // also the glyph's palette colour
+    OnboardingTint accent; // the glyph's colour
+    const char* tone;      // the pill's tone
     const char* text;
 };
 
@@ -22,31 +23,41 @@ OnboardingStatusLook onboardingStatusLook(const PermissionChecklistItem& item) {
     switch (item.status) {
     case PermissionReadinessStatus::needsAction: {
         const char* tone = item.blocksParity() ? "danger" : "energy";
-        return {"exclamationmark.triangle.fill", tone, "Needs action"};
+        return {"exclamationmark.triangle.fill", onboardingPalette(tone), tone, "Needs action"};
     }
     case PermissionReadinessStatus::unavailable:
-        return {"xmark.octagon.fill", "danger", "Unavailable"};
-    case PermissionReadinessStatus::ready:
-    case PermissionReadinessStatus::notRequired: // never listed
-        break;
+        return {"xmark.octagon.fill", onboardingPalette("danger"), "danger", "Unavailable"};
+    case PermissionReadinessStatus::notRequired:
+        return {"minus.circle", {"ink", "tertiary"}, "neutral", "Not required"};
+    case PermissionReadinessStatus::ready: break;
     }
-    return {"checkmark.seal.fill", "brand", "Ready"};
+    return {"checkmark.seal.fill", onboardingPalette("brand"), "brand", "Ready"};
 }
 
 } // namespace
 
 std::vector<PermissionChecklistItem> OnboardingPresenter::listedItems(const PermissionReadinessReport& report) {
-    std::vector<PermissionChecklistItem> listed;
-    for (const auto& item : report.items) {
-        if (item.status == PermissionReadinessStatus::notRequired) continue;
-        if (item.status == PermissionReadinessStatus::unavailable &&
-            item.severity != PermissionReadinessSeverity::required) {
-            continue;
-        }
-        listed.push_back(item);
-    }
-    return listed;
+    // The whole checklist, each check shown as it stands (one switched off reads "Not required"),
+    // so the rows, the count and the percentage speak of the same checks; nothing when no check
+    // applies at all.
+    const bool anyApplies = std::any_of(report.items.begin(), report.items.end(), [](const PermissionChecklistItem& item) {
+        return item.status != PermissionReadinessStatus::notRequired;
+    });
+    return anyApplies ? report.items : std::vector<PermissionChecklistItem>{};
 }
+
+namespace {
+
+// "<done> of <all> checks ready" over the whole checklist: a check is done when it is ready or not
+// required, as the completion percentage (the dashboard's and Settings' Setup figure) counts it.
+std::string onboardingChecksText(const PermissionReadinessReport& report) {
+    const auto done = std::count_if(report.items.begin(), report.items.end(), [](const PermissionChecklistItem& item) {
+        return item.status == PermissionReadinessStatus::ready || item.status == PermissionReadinessStatus::notRequired;
+    });
+    return std::to_string(done) + " of " + std::to_string(report.items.size()) + " checks ready";
+}
+
+} // namespace
 
 OnboardingWelcome OnboardingPresenter::welcome(const OnboardingInput& input) {
     const bool store = input.policy.isAppStoreFreeEdition();
@@ -83,9 +94,7 @@ OnboardingPermissions OnboardingPresenter::permissions(const OnboardingInput& in
     const std::string systemSettings(PlatformTerms(input.layout)[PlatformTerm::systemSettings]);
     const auto listed = listedItems(report);
     OnboardingPermissions block;
-    block.summary = listed.empty() ? std::string("No permissions required")
-                                   : std::to_string(report.readyCount()) + " of " + std::to_string(report.items.size()) +
-                                         " checks ready";
+    block.summary = listed.empty() ? std::string("No permissions required") : onboardingChecksText(report);
     block.progress = static_cast<double>(std::clamp<std::int64_t>(report.completionPercent(), 0, 100));
     block.refresh = {"Refresh checks", "arrow.clockwise", "Refresh permission checks",
                      "Re-checks each permission after you change it in " + systemSettings + "."};
@@ -96,13 +105,15 @@ OnboardingPermissions OnboardingPresenter::permissions(const OnboardingInput& in
         row.id = std::string(toString(item.id));
         row.title = item.title;
         row.symbol = look.symbol;
-        row.accent = onboardingPalette(look.tone);
+        row.accent = look.accent;
         row.pillText = look.text;
         row.pillTone = look.tone;
         row.pillHint = item.message;
         // A row offers a button only for a repair the app has (the model names it).
         const auto found = input.repairActionTitles.find(item.id);
-        row.hasRepair = item.status != PermissionReadinessStatus::ready && found != input.repairActionTitles.end();
+        row.hasRepair = (item.status == PermissionReadinessStatus::needsAction ||
+                         item.status == PermissionReadinessStatus::unavailable) &&
+                        found != input.repairActionTitles.end();
         if (row.hasRepair) row.repair = {found->second, "", found->second + " for " + item.title, item.recovery};
         row.dividerAfter = i + 1 < listed.size();
         block.rows.push_back(std::move(row));
@@ -124,8 +135,7 @@ OnboardingReady OnboardingPresenter::ready(const OnboardingInput& input) {
     const auto count = input.modules.size();
     OnboardingReady ready;
     ready.metrics = {
-        {"Setup", std::to_string(report.completionPercent()) + "%",
-         std::to_string(report.readyCount()) + " of " + std::to_string(report.items.size()) + " checks ready",
+        {"Setup", std::to_string(report.completionPercent()) + "%", onboardingChecksText(report),
          "checklist", onboardingPalette(report.actionRequiredCount() > 0 ? "amber" : "brand")},
         {"Scope", std::to_string(count), count == 1 ? "module in VellScan" : "modules in VellScan", "square.grid.2x2",
          onboardingPalette("sky")},

@@ -61,13 +61,18 @@ Panel {
                 module: card.tile.module ?? "clean"
                 size: 32
             }
-            ColumnLayout {
+            // A positioner: the title's wrapped height reaches the card at once, so the detail and
+            // the figures below never draw over it (a layout kept the height of a wider pass).
+            Column {
                 Layout.fillWidth: true
+                // As wide as its texts would like, as a layout column would ask.
+                Layout.preferredWidth: Math.max(tileTitle.implicitWidth, tileDetail.implicitWidth)
                 Layout.alignment: Qt.AlignTop
                 spacing: 2
                 Text {
+                    id: tileTitle
                     objectName: "groupTileTitle"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: card.tile.title ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.bodyStrong
@@ -78,7 +83,9 @@ Panel {
                     Accessible.ignored: true
                 }
                 Text {
-                    Layout.fillWidth: true
+                    id: tileDetail
+                    objectName: "groupTileDetail"
+                    width: parent.width
                     text: card.tile.detail ?? ""
                     textFormat: Text.PlainText
                     font: Theme.typo.label
@@ -95,6 +102,7 @@ Panel {
             }
         }
         RowLayout {
+            objectName: "groupTileMetrics"
             Layout.fillWidth: true
             spacing: 12
             GroupMetric {

@@ -93,8 +93,9 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
     // the clusters.
     ScanResultCardCollector cards;
+    // The action sets' totals count a folder listed with its own children once, as totalBytes does.
+    OutermostBytes safeBytes, batchReviewBytes, reviewBytes;
     std::vector<const ScanCandidate*> safeCandidates;
-    std::vector<const ScanCandidate*> batchCandidates;
     std::vector<std::size_t> safePositions;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& candidate = list[i];
@@ -108,13 +109,15 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (resultsIndexSafeBehavior(candidate.behavior)) {
                 safeCandidates.push_back(&candidate);
                 safePositions.push_back(i);
+                safeBytes.add(candidate);
             }
             break;
         case VellScanSelectionDisposition::needsReview:
             if (!resultsIndexConfirmationBehavior(candidate.behavior)) break;
+            reviewBytes.add(candidate);
             if (isReviewBatchCleanupEligible(candidate)) {
                 index->batchReview.push_back(i);
-                batchCandidates.push_back(&candidate);
+                batchReviewBytes.add(candidate);
             } else {
                 index->rowReview.push_back(i);
             }
@@ -127,11 +130,10 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);
         }
     }
-    // A finding inside another of the same set (a program's logs inside its cache) is freed with
-    // it: each set's bytes count it once.
-    index->safeBytes = selectionBytes(safeCandidates);
-    index->batchReviewBytes = selectionBytes(batchCandidates);
     index->groups = cards.cards();
+    index->safeBytes = safeBytes.total();
+    index->batchReviewBytes = batchReviewBytes.total();
+    index->reviewBytes = reviewBytes.total();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());
     for (const std::size_t position : order) index->safe.push_back(safePositions[position]);

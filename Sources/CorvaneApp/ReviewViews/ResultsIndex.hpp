@@ -38,12 +38,12 @@ struct ResultsIndex {
     std::vector<std::size_t> workflow;
     std::vector<std::size_t> blocked;
 
-    // Saturating sums of sizes; the total counts a finding inside another listed one (a folder's
-    // own children) only through its container (outermostItemBytes), and so do the safe and batch
-    // sets within each set (selectionBytes).
+    // Saturating sums of sizes; each counts a finding inside another finding of the same sum (a
+    // folder's own children) only through its container (outermostItemBytes).
     std::int64_t totalBytes = 0;
     std::int64_t safeBytes = 0;
     std::int64_t batchReviewBytes = 0;
+    std::int64_t reviewBytes = 0; // batch-review and row-review together
 
     // Similar-image findings by their non-empty "perceptualHash", in list order.
     std::unordered_map<std::string, std::vector<std::size_t>> similarImageClusters;

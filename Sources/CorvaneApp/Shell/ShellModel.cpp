@@ -63,7 +63,7 @@ void ShellModel::refreshSidebar() {
     const FooterStatus status = footerStatus({model_.isScanning(), model_.scanControlState().isPaused,
                                               model_.scanControlState().cancellationRequested, model_.scanWasCancelled(),
                                               model_.report().has_value(), model_.health().score,
-                                              texts.scanProgressPercentText()});
+                                              texts.scanProgressPercentText(), model_.healthScorePublished()});
     footerLabel_ = shellText(status.label);
     footerValue_ = shellText(status.value);
     const std::string_view token = themeToken(status.dot);

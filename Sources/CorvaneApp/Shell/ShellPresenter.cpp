@@ -163,6 +163,7 @@ FooterStatus footerStatus(const FooterStatusInput& input) {
     if (input.isScanning) return {FooterTone::brand, "Scanning", input.percentText};
     if (input.scanWasCancelled) return {FooterTone::energy, "Cancelled", input.percentText};
     if (!input.hasReport) return {FooterTone::quaternary, "Not scanned", "\u2013"};
+    if (!input.scorePublished) return {FooterTone::quaternary, "No full scan", "\u2013"};
     const FooterTone tone = input.score < 50 ? FooterTone::danger : input.score < 80 ? FooterTone::energy : FooterTone::brand;
     return {tone, std::string(healthBandLabel(input.score)), std::to_string(input.score)};
 }

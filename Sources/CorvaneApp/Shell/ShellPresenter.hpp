@@ -62,6 +62,8 @@ struct FooterStatusInput {
     bool hasReport = false;
     int score = 100;
     std::string percentText; // the view model's whole percent followed by "%"
+    // The score covers a VellScan; a report of one module's scan shows no score.
+    bool scorePublished = true;
 };
 
 struct FooterStatus {

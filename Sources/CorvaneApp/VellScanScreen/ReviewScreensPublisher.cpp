@@ -223,8 +223,11 @@ QString ReviewScreensPublisher::compareMessage() const {
 QVariantMap ReviewScreensPublisher::actionPanel(const QString& scope, const QString& scopeName) const {
     const auto list = index(scope);
     const auto& vm = viewModel_;
+    // A module screen's panel shows the status lines its own screen produced.
+    const auto module = scope == reviewReportScope ? std::nullopt : parseCorvaneModule(scope.toStdString());
+    const std::string message = module ? vm.actionExecutionMessageFor(*module) : vm.actionExecutionMessage();
     return resultsActionPanelVariant(ResultsActionPanelPresenter::present(
-        {*list, scopeName.toStdString(), vm.isScanning(), vm.isExecutingActions(), vm.actionExecutionMessage(),
+        {*list, scopeName.toStdString(), vm.isScanning(), vm.isExecutingActions(), message,
          vm.settings().preferredLocaleIdentifier, {}}));
 }
 

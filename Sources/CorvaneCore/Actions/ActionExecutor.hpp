@@ -172,6 +172,10 @@ private:
     ActionExecutionResult record(const ScanCandidate& candidate, ActionExecutionStatus status, std::string message,
                                  const Token& token) const;
 
+    // The completed result for an item that was gone before this run reached it ("Already cleaned"),
+    // marked so that nothing of it is counted as reclaimed.
+    ActionExecutionResult alreadyCleaned(const ActionTarget& target, const ScanCandidate& candidate,
+                                         const Token& token) const;
     ActionExecutionResult moveToTrash(const ActionTarget& target, const ScanCandidate& candidate, const Token& token) const;
     ActionExecutionResult removePermanently(const ActionTarget& target, const ScanCandidate& candidate,
                                             const Token& token) const;

@@ -74,12 +74,19 @@ std::optional<ItemIdentity> ActionExecutor::expectedIdentity(const ScanCandidate
     return token ? token->itemIdentity : std::nullopt;
 }
 
+ActionExecutionResult ActionExecutor::alreadyCleaned(const ActionTarget& target, const ScanCandidate& candidate,
+                                                     const Token& token) const {
+    auto result = record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+    result.alreadyAbsent = true;
+    return result;
+}
+
 ActionExecutionResult ActionExecutor::unreachable(const ActionItemFailure& failure, const ActionTarget& target,
                                                   const ScanCandidate& candidate, const Token& token,
                                                   bool missingIsDone) const {
     switch (failure.absence) {
     case ActionItemAbsence::missing:
-        if (missingIsDone) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+        if (missingIsDone) return alreadyCleaned(target, candidate, token);
         return record(candidate, Status::failed,
                       friendlyFileActionMessage(failureFor("move", target.writtenPath, ENOENT), target.writtenPath), token);
     case ActionItemAbsence::symbolicLink:
@@ -115,7 +122,7 @@ ActionExecutionResult ActionExecutor::moveToTrash(const ActionTarget& target, co
     }
     const auto failure = trashEntry(item.folder.get(), target.walkPath, target.name());
     if (!failure) return record(candidate, Status::completed, "Moved to Trash.", token);
-    if (failure->code == ENOENT) return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+    if (failure->code == ENOENT) return alreadyCleaned(target, candidate, token);
     if (item.isFolder()) {
         if (auto cleared = clearContents(item.folder.get(), target, candidate, token, false)) return *cleared;
     }
@@ -133,7 +140,7 @@ ActionExecutionResult ActionExecutor::removePermanently(const ActionTarget& targ
     const int error = nofollow::removeEntry(item.folder.get(), target.name());
     if (error == 0) return record(candidate, Status::completed, "Removed permanently.", token);
     if (error == ENOENT && !nofollow::entryExists(item.folder.get(), target.name())) {
-        return record(candidate, Status::completed, alreadyCleanedMessage(target.writtenPath), token);
+        return alreadyCleaned(target, candidate, token);
     }
     if (item.isFolder()) {
         if (auto cleared = clearContents(item.folder.get(), target, candidate, token, true)) return *cleared;

@@ -152,6 +152,7 @@ void to_json(Json& json, const ActionExecutionResult& result) {
                 {"displayName", result.displayName},
                 {"status", result.status},
                 {"message", result.message}};
+    if (result.alreadyAbsent) json["alreadyAbsent"] = true;
 }
 
 void from_json(const Json& json, ActionExecutionResult& result) {
@@ -161,6 +162,8 @@ void from_json(const Json& json, ActionExecutionResult& result) {
     decoded.displayName = requireMember<std::string>(json, "displayName");
     decoded.status = requireMember<ActionExecutionStatus>(json, "status");
     decoded.message = requireMember<std::string>(json, "message");
+    decoded.alreadyAbsent = decoded.status == ActionExecutionStatus::completed &&
+                            optionalMember<bool>(json, "alreadyAbsent").value_or(false);
     result = std::move(decoded);
 }
 

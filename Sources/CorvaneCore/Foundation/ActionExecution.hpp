@@ -54,6 +54,11 @@ struct ActionExecutionResult {
     std::string displayName;  // the candidate's name at the time of the action
     ActionExecutionStatus status = ActionExecutionStatus::skipped;
     std::string message;      // one full sentence for the user
+    // A completed result whose item was already gone before this run reached it: the goal holds,
+    // but nothing was moved, quarantined or removed, so nothing of it counts as reclaimed.
+    // JSON "alreadyAbsent", written only when true; readers that do not know it see a completed
+    // result, as before.
+    bool alreadyAbsent = false;
 
     bool operator==(const ActionExecutionResult&) const = default;
 };

@@ -25,10 +25,18 @@ Events decodeEvents(const Json& json) {
     return events;
 }
 
-std::string statusText(ActionExecutionStatus status) { return std::string(toString(status)); }
+// The outcome a log entry records. An item that was already gone has its own value, so that no
+// reader, older builds included (they total only "completed"), counts it as reclaimed space.
+std::string statusText(const ActionExecutionResult& result) {
+    if (result.status == ActionExecutionStatus::completed && result.alreadyAbsent) return std::string(ActivityStore::alreadyAbsentStatus);
+    return std::string(toString(result.status));
+}
 
 std::string actionMessage(const ActionExecutionResult& result) {
-    return result.displayName + ": " + statusText(result.status) + ". " + result.message;
+    const std::string status = result.status == ActionExecutionStatus::completed && result.alreadyAbsent
+                                   ? std::string("already absent")
+                                   : statusText(result);
+    return result.displayName + ": " + status + ". " + result.message;
 }
 
 } // namespace
@@ -154,12 +162,12 @@ void ActivityStore::recordActions(const std::vector<std::pair<ScanCandidate, Act
 }
 
 ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
-    const bool countsBytes = result.status == ActionExecutionStatus::completed &&
+    const bool countsBytes = result.status == ActionExecutionStatus::completed && !result.alreadyAbsent &&
                              candidate.behavior != RemovalBehavior::terminateProcess;
     Metadata metadata{
         {"candidateID", asciiUppercased(result.candidateID)},
         {"candidateStableKey", candidate.stableKey()},
-        {"status", statusText(result.status)},
+        {"status", statusText(result)},
         {"kind", std::string(toString(candidate.kind))},
         {"behavior", std::string(toString(candidate.behavior))},
         {"safety", std::string(toString(candidate.safety))},
@@ -170,7 +178,7 @@ ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const A
 
 void ActivityStore::recordActions(const std::vector<ActionExecutionResult>& results) const {
     for (const auto& result : results) {
-        Metadata metadata{{"candidateID", asciiUppercased(result.candidateID)}, {"status", statusText(result.status)}};
+        Metadata metadata{{"candidateID", asciiUppercased(result.candidateID)}, {"status", statusText(result)}};
         append(newEvent(ActivityEventType::actionCompleted, std::nullopt, actionMessage(result), 0, 0,
                         std::move(metadata)));
     }

@@ -37,6 +37,11 @@ public:
     // Recommendations recorded per call of recordRecommendations / syncActiveRecommendations.
     static constexpr std::size_t maximumRecordedRecommendations = 20;
 
+    // The "status" of an actionCompleted event whose item was already gone when the action ran
+    // (bytes 0); other events hold the ActionExecutionStatus raw value. Readers total only
+    // "completed", so older builds read it soundly too.
+    static constexpr std::string_view alreadyAbsentStatus = "alreadyAbsent";
+
     using Clock = std::function<Date()>;
 
     // `clock` dates the events the record operations build (the system clock by default).
@@ -60,7 +65,8 @@ public:
                     std::optional<std::int64_t> totalModules = std::nullopt) const;
 
     // One actionCompleted event: "<name>: <status>. <result message>" with the candidate's
-    // module, bytes (completed only, 0 for terminateProcess) and identifying metadata.
+    // module, bytes (completed only, 0 for terminateProcess and for an item already absent) and
+    // identifying metadata.
     void recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
     // The events of recordAction for a batch, in result order, in one locked write (the last
     // result ends up first, as with one recordAction per result).

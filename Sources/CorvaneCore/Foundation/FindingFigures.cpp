@@ -25,11 +25,18 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {
     return outermostItemBytes(held);
 }
 
-namespace {
+std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
+                                const std::function<bool(const ScanCandidate&)>& counted) {
+    std::vector<const ScanCandidate*> held;
+    for (const auto& candidate : candidates) {
+        if (counted(candidate)) held.push_back(&candidate);
+    }
+    return outermostItemBytes(held);
+}
 
-std::int64_t bytesOutsideListedFolders(const std::vector<const ScanCandidate*>& candidates, bool samePathCountsOnce) {
+std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
     // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
-    // when (samePathCountsOnce) it is its path's first and when no folder on its way (a prefix ending before or at a "/") is
+    // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is
     // itself listed; a prefix is looked up only when some listed path has its length, so a list of
     // files in unlisted folders costs one probe a finding. (Sorting 100,000 paths, or a node-based
     // map of them, cost tens of milliseconds in cache misses.)
@@ -72,7 +79,7 @@ std::int64_t bytesOutsideListedFolders(const std::vector<const ScanCandidate*>& 
             total = saturatingAdd(total, candidate.sizeBytes);
             continue;
         }
-        if (samePathCountsOnce && !first[i]) continue;
+        if (!first[i]) continue;
         const std::string_view path = *candidate.path;
         bool held = false;
         for (std::size_t slash = path.find('/'); slash != std::string_view::npos && !held;
@@ -83,16 +90,6 @@ std::int64_t bytesOutsideListedFolders(const std::vector<const ScanCandidate*>& 
         if (!held) total = saturatingAdd(total, candidate.sizeBytes);
     }
     return total;
-}
-
-} // namespace
-
-std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
-    return bytesOutsideListedFolders(candidates, true);
-}
-
-std::int64_t selectionBytes(const std::vector<const ScanCandidate*>& candidates) {
-    return bytesOutsideListedFolders(candidates, false);
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 // report something the findings do not say.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +28,21 @@ bool findingPathContains(std::string_view outer, std::string_view inner);
 std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates);
 // The same over findings held elsewhere (one module's findings of a report).
 std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates);
+// The same over the findings for which `counted` holds, so a total over part of a list (a
+// partition of the selection plan, one safety class) also counts each byte once: a finding inside
+// another finding of the same total adds nothing.
+std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
+                                const std::function<bool(const ScanCandidate&)>& counted);
 
-// The bytes a selection of findings frees: the sum of sizeBytes over the findings whose path lies
-// inside no other listed finding's path, so a finding inside another selected one (a program's
-// log folder inside its cache, a module cache inside derived data) is freed with it and counted
-// once. Unlike outermostItemBytes, findings listed at the same path each count. Saturates.
-std::int64_t selectionBytes(const std::vector<const ScanCandidate*>& candidates);
+// Collects the findings of one total as they are met and sums them by the rule above at the end.
+class OutermostBytes {
+public:
+    void add(const ScanCandidate& candidate) { held_.push_back(&candidate); }
+    std::int64_t total() const { return outermostItemBytes(held_); }
+    bool empty() const { return held_.empty(); }
+
+private:
+    std::vector<const ScanCandidate*> held_;
+};
 
 } // namespace corvane

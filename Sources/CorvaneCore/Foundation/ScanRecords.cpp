@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
+
 #include "CorvaneCore/Foundation/CandidateGroupKey.hpp"
 
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
@@ -7,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -92,22 +94,17 @@ ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSa
     return copy;
 }
 
+// A folder listed with its own children counts once, through the folder (outermostItemBytes).
 std::int64_t ScanReport::safeDefaultBytes() const {
-    std::int64_t total = 0;
-    for (const auto& candidate : candidates) {
-        if (candidate.safety == SafetyClassification::safeDefault) total = saturatingAdd(total, candidate.sizeBytes);
-    }
-    return total;
+    return outermostItemBytes(candidates, [](const ScanCandidate& candidate) {
+        return candidate.safety == SafetyClassification::safeDefault;
+    });
 }
 
 std::int64_t ScanReport::totalReclaimableBytes() const {
-    std::int64_t total = 0;
-    for (const auto& candidate : candidates) {
-        if (candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior)) {
-            total = saturatingAdd(total, candidate.sizeBytes);
-        }
-    }
-    return total;
+    return outermostItemBytes(candidates, [](const ScanCandidate& candidate) {
+        return candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior);
+    });
 }
 
 std::map<CorvaneModule, int> ScanReport::candidateCountByModule() const {

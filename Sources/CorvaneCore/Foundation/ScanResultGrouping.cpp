@@ -129,11 +129,11 @@ VellScanSelectionDisposition ScanResultCardCollector::add(const ScanCandidate& c
     auto found = indexByKey_.find(std::string_view(key_));
     if (found == indexByKey_.end()) {
         found = indexByKey_.emplace(key_, cards_.size()).first;
-        cards_.push_back(Card{&candidate, disposition, key_});
+        cards_.push_back(Card{&candidate, disposition, key_, 0, {}, nullptr});
     }
     Card& card = cards_[found->second];
     card.count += 1;
-    card.totalBytes = saturatingAdd(card.totalBytes, candidate.sizeBytes);
+    card.bytes.add(candidate);
     if (!card.path && candidate.path) card.path = &*candidate.path;
     return disposition;
 }
@@ -158,7 +158,7 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
             cardTitle(first, card.count),
             cardDetail(first, card.disposition),
             card.count,
-            card.totalBytes,
+            card.bytes.total(),
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
         sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});

@@ -21,6 +21,7 @@
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 #include "CorvaneCore/Foundation/RemovalBehavior.hpp"
 #include "CorvaneCore/Foundation/SafetyClassification.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
@@ -71,7 +72,8 @@ private:
         VellScanSelectionDisposition disposition = VellScanSelectionDisposition::needsReview;
         std::string key;
         int count = 0;
-        std::int64_t totalBytes = 0;
+        // The card's findings; its total counts a folder listed with its own children once.
+        OutermostBytes bytes;
         const std::string* path = nullptr;
     };
     struct KeyHash {

@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 
@@ -74,9 +74,10 @@ std::vector<VellScanResultCard> VellScanResultsPresenter::cards(const ScanReport
         card.module = members.front()->module;
         card.kind = members.front()->kind;
         card.title = std::string(title(card.module, policy)) + " - " + std::string(title(card.kind));
+        // A folder listed with its own children counts once, through the folder.
+        card.totalBytes = outermostItemBytes(members);
         for (const auto* candidate : members) {
             card.candidateKeys.push_back(candidate->stableKey());
-            card.totalBytes = saturatingAdd(card.totalBytes, candidate->sizeBytes);
             switch (dispositionOf(card.candidateKeys.back())) {
             case VellScanSelectionDisposition::autoSelected: ++card.autoSelectedCount; break;
             case VellScanSelectionDisposition::needsReview: ++card.reviewCount; break;

@@ -6,7 +6,6 @@
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 
@@ -97,18 +96,16 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
     }
     // The executor's order is a static property of the candidates; the executor held here only
     // documents whose order the plan follows.
+    // Each partition's bytes count a finding inside another of its findings (a folder listed
+    // with its own children) once, through the container.
     std::unordered_set<std::string> selectedKeys;
-    const auto executionPlan = ActionExecutor::executionPlan(std::move(autoSelectable));
-    std::vector<const ScanCandidate*> selected;
-    selected.reserve(executionPlan.size());
-    for (const auto& candidate : executionPlan) {
+    const auto ordered = ActionExecutor::executionPlan(std::move(autoSelectable));
+    OutermostBytes selected, review, manualWorkflow, blocked;
+    for (const auto& candidate : ordered) {
         plan.selectedCandidateKeys.push_back(candidate.stableKey());
-        selected.push_back(&candidate);
+        selected.add(candidate);
         selectedKeys.insert(plan.selectedCandidateKeys.back());
     }
-    // A selected finding inside another selected one is freed with it: its bytes count once.
-    plan.selectedBytes = selectionBytes(selected);
-    std::vector<const ScanCandidate*> reviewed;
     for (const auto& candidate : candidates) {
         std::string key = candidate.stableKey();
         if (selectedKeys.contains(key)) continue;
@@ -117,19 +114,22 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break; // its key is selected already
         case VellScanSelectionDisposition::needsReview:
             plan.reviewCandidateKeys.push_back(std::move(key));
-            reviewed.push_back(&candidate);
+            review.add(candidate);
             break;
         case VellScanSelectionDisposition::manualWorkflow:
             plan.manualWorkflowCandidateKeys.push_back(std::move(key));
-            plan.manualWorkflowBytes = saturatingAdd(plan.manualWorkflowBytes, candidate.sizeBytes);
+            manualWorkflow.add(candidate);
             break;
         case VellScanSelectionDisposition::blocked:
             plan.blockedCandidateKeys.push_back(std::move(key));
-            plan.blockedBytes = saturatingAdd(plan.blockedBytes, candidate.sizeBytes);
+            blocked.add(candidate);
             break;
         }
     }
-    plan.reviewBytes = selectionBytes(reviewed);
+    plan.selectedBytes = selected.total();
+    plan.reviewBytes = review.total();
+    plan.manualWorkflowBytes = manualWorkflow.total();
+    plan.blockedBytes = blocked.total();
     return plan;
 }
 

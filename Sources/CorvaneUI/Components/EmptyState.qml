@@ -17,33 +17,35 @@ Panel {
     padded: true
     Layout.fillWidth: true
 
+    // Positioners, not layouts: a wrapping text's height follows its current width at once, so the
+    // button always sits below the text even after the area has narrowed from a wider one (a
+    // layout kept the heights of the wider pass and drew the button over the sentence).
     Item {
         anchors.fill: parent
-        implicitWidth: stack.implicitWidth
-        implicitHeight: stack.implicitHeight + 56
+        implicitWidth: Math.min(420, Math.max(titleText.implicitWidth, detailText.implicitWidth))
+        implicitHeight: stack.height + 56
 
-        ColumnLayout {
+        Column {
             id: stack
-            anchors.fill: parent
-            anchors.topMargin: 28
-            anchors.bottomMargin: 28
+            y: 28
+            width: parent.width
             spacing: 12
 
             SymbolIcon {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 name: root.icon
                 pointSize: 28
                 weight: Font.Light
                 color: Theme.ink.tertiary
                 Accessible.ignored: true
             }
-            ColumnLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 420
-                Layout.fillWidth: true
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 420)
                 spacing: 6
                 Text {
-                    Layout.fillWidth: true
+                    id: titleText
+                    width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: root.title
                     textFormat: Text.PlainText
@@ -52,8 +54,9 @@ Panel {
                     wrapMode: Text.Wrap
                 }
                 Text {
+                    id: detailText
                     objectName: "emptyDetail"
-                    Layout.fillWidth: true
+                    width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: root.detail
                     textFormat: Text.PlainText
@@ -62,16 +65,22 @@ Panel {
                     wrapMode: Text.Wrap
                 }
             }
-            PrimaryButton {
-                objectName: "emptyAction"
+            // The button, 8 points further down than the column's spacing.
+            Item {
                 visible: root.hasAction
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 8
-                tone: "brand"
-                text: root.hasAction ? root.actionTitle : ""
-                onClicked: root.action()
-                Accessible.name: text
-                Accessible.description: Metrics.emptyStateActionHint()
+                width: parent.width
+                height: actionButton.height + 8
+                PrimaryButton {
+                    id: actionButton
+                    objectName: "emptyAction"
+                    y: 8
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    tone: "brand"
+                    text: root.hasAction ? root.actionTitle : ""
+                    onClicked: root.action()
+                    Accessible.name: text
+                    Accessible.description: Metrics.emptyStateActionHint()
+                }
             }
         }
     }

@@ -322,6 +322,39 @@ TEST(ActivityRenderControls, TypicalPageListsRowsCardsAndMarkersAndShowsTextLite
     EXPECT_EQ(activityCalls(scene), QStringList{QStringLiteral("dismiss:rec-3")});
 }
 
+// A recommendation card's title, module pill, detail and buttons never draw over one another, in
+// either appearance and once the page has narrowed from a wide window.
+TEST(ActivityRenderControls, RecommendationCardsKeepTheirTextsApart) {
+    for (const auto* appearance : {"light", "dark"}) {
+        RenderedScene scene(QStringLiteral("activity"), QString::fromLatin1(appearance), activityProperties(activityTypical()));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.root()->setWidth(1800);
+        scene.grab(false);
+        scene.root()->setWidth(900);
+        scene.grab(false);
+        const auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const auto cards = activityItems(scene, QStringLiteral("recommendationCard"));
+        ASSERT_FALSE(cards.isEmpty());
+        for (QQuickItem* card : cards) {
+            QList<QQuickItem*> title, pill, detail, review;
+            activityFindAll(card, QStringLiteral("recommendationTitle"), title);
+            activityFindAll(card, QStringLiteral("recommendationPill"), pill);
+            activityFindAll(card, QStringLiteral("recommendationDetail"), detail);
+            activityFindAll(card, QStringLiteral("reviewButton"), review);
+            ASSERT_EQ(title.size(), 1);
+            ASSERT_EQ(pill.size(), 1);
+            ASSERT_EQ(review.size(), 1);
+            EXPECT_LE(rect(title[0]).bottom(), rect(pill[0]).top() + 0.5) << appearance;
+            const QQuickItem* above = detail.isEmpty() || !detail[0]->isVisible() ? pill[0] : detail[0];
+            if (above != pill[0]) {
+                EXPECT_LE(rect(pill[0]).bottom(), rect(detail[0]).top() + 0.5) << appearance;
+            }
+            EXPECT_LE(rect(const_cast<QQuickItem*>(above)).bottom(), rect(review[0]).top() + 0.5) << appearance;
+            EXPECT_LE(rect(review[0]).bottom(), rect(card).bottom() + 0.5) << appearance;
+        }
+    }
+}
+
 TEST(ActivityRenderControls, LatestResultsPanelActsOnTheLatestScan) {
     RenderedScene scene(QStringLiteral("activity"), QStringLiteral("light"), activityProperties(activityTypical()));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();

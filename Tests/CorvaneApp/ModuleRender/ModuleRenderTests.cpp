@@ -421,6 +421,49 @@ TEST(ModuleScreenLayout, EveryHeadlineShowsWholeOnAtMostTwoLines) {
     }
 }
 
+QRectF moduleSceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+void moduleFindAll(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    if (item->objectName() == name && item->isVisible()) found.append(item);
+    for (QQuickItem* child : item->childItems()) moduleFindAll(child, name, found);
+}
+
+// Nothing draws over the text above it, also once the pane has narrowed from a wide window: the
+// empty state's button stays below its sentence, and a group card's detail and figures below its
+// (wrapped) title.
+TEST(ModuleScreenLayout, TextsKeepClearOfWhatFollowsThem) {
+    for (const auto& [label, state] : {std::pair<const char*, ModuleState>{"guard empty", guardDatabases()},
+                                       {"files groups", filesToolScope()}}) {
+        SCOPED_TRACE(label);
+        for (const qreal width : {1000.0, 760.0}) {
+            RenderedScene scene(QStringLiteral("module"), QStringLiteral("dark"), moduleProperties(state));
+            ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+            scene.root()->setWidth(1800);
+            scene.grab(false);
+            scene.root()->setWidth(width);
+            scene.grab(false);
+            if (QQuickItem* action = moduleFind(scene.root(), QStringLiteral("emptyAction")); action && action->isVisible()) {
+                QQuickItem* detail = moduleFind(scene.root(), QStringLiteral("emptyDetail"));
+                ASSERT_NE(detail, nullptr);
+                EXPECT_GE(moduleSceneRect(action).top(), moduleSceneRect(detail).bottom()) << width;
+            }
+            QList<QQuickItem*> titles, details, metrics;
+            moduleFindAll(scene.root(), QStringLiteral("groupTileTitle"), titles);
+            moduleFindAll(scene.root(), QStringLiteral("groupTileDetail"), details);
+            moduleFindAll(scene.root(), QStringLiteral("groupTileMetrics"), metrics);
+            ASSERT_EQ(titles.size(), details.size());
+            ASSERT_EQ(titles.size(), metrics.size());
+            for (qsizetype i = 0; i < titles.size(); ++i) {
+                EXPECT_LE(moduleSceneRect(titles[i]).bottom(), moduleSceneRect(details[i]).top() + 0.5) << width;
+                EXPECT_LE(moduleSceneRect(details[i]).bottom(), moduleSceneRect(metrics[i]).top() + 0.5) << width;
+            }
+            if (std::string(label) == "files groups") {
+                EXPECT_FALSE(titles.isEmpty());
+            }
+        }
+    }
+}
+
 TEST(ModuleScreenControls, PressesReachTheViewModel) {
     RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), moduleProperties(filesToolScope()));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();

@@ -4,18 +4,11 @@
 #include <array>
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app::StorageMapPreviewPresenter {
 namespace {
 
 constexpr std::size_t previewShownItems = 8;
-
-// Whether one path lies inside the other, or both name the same item.
-bool previewPathsNest(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    return a == b || findingPathContains(b, a) || findingPathContains(a, b);
-}
 
 } // namespace
 
@@ -34,21 +27,16 @@ StorageMapPreviewColor paletteColor(std::size_t position) {
 }
 
 std::vector<ScanCandidate> top(const std::vector<ScanCandidate>& candidates) {
+    // A list, not a total: the eight largest items, a folder and what it holds alike.
     std::vector<const ScanCandidate*> order;
     order.reserve(candidates.size());
     for (const auto& candidate : candidates) order.push_back(&candidate);
     std::stable_sort(order.begin(), order.end(),
                      [](const ScanCandidate* a, const ScanCandidate* b) { return a->sizeBytes > b->sizeBytes; });
-    // The bar shares one whole among its segments, as the map does: a folder and an item inside it
-    // would count the inner bytes twice, so an item nested in (or holding) a larger one is left out.
+    if (order.size() > previewShownItems) order.resize(previewShownItems);
     std::vector<ScanCandidate> kept;
-    for (const ScanCandidate* candidate : order) {
-        if (kept.size() == previewShownItems) break;
-        const bool nests = std::any_of(kept.begin(), kept.end(), [&](const ScanCandidate& shown) {
-            return previewPathsNest(candidate->path.value_or(""), shown.path.value_or(""));
-        });
-        if (!nests) kept.push_back(*candidate);
-    }
+    kept.reserve(order.size());
+    for (const ScanCandidate* candidate : order) kept.push_back(*candidate);
     return kept;
 }
 
@@ -69,7 +57,6 @@ StorageMapPreviewPresentation present(const StorageMapPreviewInput& input) {
         return p;
     }
     const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
-    std::int64_t total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         StorageMapPreviewRow row;
@@ -80,9 +67,10 @@ StorageMapPreviewPresentation present(const StorageMapPreviewInput& input) {
         row.color = paletteColor(i);
         row.showsHairline = i + 1 < items.size();
         p.rows.push_back(std::move(row));
-        total = saturatingAdd(total, item.sizeBytes);
     }
-    p.accessibilityValue = std::to_string(items.size()) + " largest items, " + formatters.fileSize(total);
+    // The spoken total is a total: an item inside another shown one adds nothing.
+    p.accessibilityValue =
+        std::to_string(items.size()) + " largest items, " + formatters.fileSize(outermostItemBytes(items));
     return p;
 }
 
