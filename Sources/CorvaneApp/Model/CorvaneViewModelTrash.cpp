@@ -66,7 +66,7 @@ void CorvaneViewModel::openTrashReview() {
 }
 
 void CorvaneViewModel::closeTrashReview() {
-    if (isExecutingActions_ && trashReview_) return; // an emptying runs: it reports into the review
+    // An emptying that still runs reports through the action message once the sheet is gone.
     isPreparingTrashReview_ = false;
     isTrashEmptyingRequested_ = false;
     trashReview_.reset();
@@ -127,7 +127,7 @@ void CorvaneViewModel::confirmTrashEmptying() {
                 }
                 isExecutingActions_ = false;
                 actionExecutionMessage_ = trashEmptyingSummary(results);
-                trashReviewMessage_ = actionExecutionMessage_;
+                if (trashReview_) trashReviewMessage_ = actionExecutionMessage_;
                 actionExecutionResults_ = std::move(results);
                 activityEvents_ = std::move(events);
                 if (trashReview_) trashReview_ = std::move(review);
