@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/Base64.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
+#include "Review/ReviewTestImages.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -17,24 +20,56 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder whose own name and whose items' names are Latin-1, not UTF-8: the commands that print
-// paths must still print JSON that any reader loads, with the exact bytes beside each such path.
-class BenchCommandOutputTest : public ::testing::Test {
+// Whether any "<key>Base64" member anywhere in `value` (a string, or a list or map of strings)
+// holds `bytes` within its decoded bytes.
+bool holdsExactBytes(const nlohmann::json& value, const std::string& bytes) {
+    const auto decodedHolds = [&](const nlohmann::json& encoded) {
+        if (!encoded.is_string()) return false;
+        const auto decoded = decodeBase64(encoded.get<std::string>());
+        return decoded && decoded->find(bytes) != std::string::npos;
+    };
+    if (value.is_array()) {
+        for (const auto& element : value) {
+            if (holdsExactBytes(element, bytes)) return true;
+        }
+    }
+    if (!value.is_object()) return false;
+    for (const auto& [key, member] : value.items()) {
+        if (key.ends_with("Base64")) {
+            if (decodedHolds(member)) return true;
+            if (member.is_array() || member.is_object()) {
+                for (const auto& element : member) {
+                    if (decodedHolds(element)) return true;
+                }
+            }
+        }
+        if (holdsExactBytes(member, bytes)) return true;
+    }
+    return false;
+}
+
+// Runs the built corvane-bench with a home of the test's own: HOME and the XDG folders point at
+// nothing of the real user's, and the layout is the default unless a test sets it.
+class BenchCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* bench = std::getenv("CORVANE_BENCH");
         if (bench == nullptr || !fs::exists(bench)) GTEST_SKIP() << "CORVANE_BENCH names no built corvane-bench";
         executable = bench;
-        home = temp.mkdir("h\xe9me");
-        const std::string marker = MalwareDatabasePayload::defaultLocalDatabase().signatures[0].marker;
-        payload = temp.write("h\xe9me/Downloads/caf\xe9.sh", "#!/bin/sh\n" + marker + "\n");
-        temp.write("h\xe9me/d\xff/notes.txt", std::string(9000, 'n'));
+        environment.set("HOME", temp.path().c_str());
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "CORVANE_HOME_LAYOUT"}) {
+            environment.set(name, nullptr);
+        }
+    }
+
+    ProcessOutput runBench(const std::vector<std::string>& arguments) const {
+        return ProcessRunner().run(executable, arguments, 120.0);
     }
 
     // The command's standard output parsed as JSON; fails the test when it isn't.
     nlohmann::json run(const std::vector<std::string>& arguments) const {
-        const auto output = ProcessRunner().run(executable, arguments, 120.0);
-        EXPECT_EQ(output.terminationStatus, 0) << output.standardError;
+        const auto output = runBench(arguments);
+        EXPECT_EQ(output.terminationStatus, 0) << arguments.front() << ": " << output.standardError;
         try {
             return nlohmann::json::parse(output.standardOutput);
         } catch (const nlohmann::json::exception& error) {
@@ -44,7 +79,23 @@ protected:
     }
 
     testing::TempDir temp;
+    testing::ScopedEnvironment environment;
     std::string executable;
+};
+
+// A folder whose own name and whose items' names are Latin-1, not UTF-8: the commands that print
+// paths must still print JSON that any reader loads, with the exact bytes beside each such path.
+class BenchCommandOutputTest : public BenchCommandTest {
+protected:
+    void SetUp() override {
+        BenchCommandTest::SetUp();
+        if (IsSkipped()) return;
+        home = temp.mkdir("h\xe9me");
+        const std::string marker = MalwareDatabasePayload::defaultLocalDatabase().signatures[0].marker;
+        payload = temp.write("h\xe9me/Downloads/caf\xe9.sh", "#!/bin/sh\n" + marker + "\n");
+        temp.write("h\xe9me/d\xff/notes.txt", std::string(9000, 'n'));
+    }
+
     fs::path home;
     fs::path payload;
 };
@@ -73,6 +124,135 @@ TEST_F(BenchCommandOutputTest, ProtectionPrintsValidJsonWithTheExactBytesOfEvery
         if (optionalByteText(candidate, "path") == "~/Downloads/caf\xe9.sh") found = true;
     }
     EXPECT_TRUE(found) << whole.dump();
+}
+
+// The whole scan, the similar-image groups and the duplicate groups of a home whose files have
+// names that are not UTF-8: each command succeeds and prints every such name's exact bytes.
+TEST_F(BenchCommandOutputTest, ScanSimilarAndDuplicatesKeepNamesThatAreNotUtf8) {
+    const std::string copyName = "notes copy \xe9.txt";
+    temp.write("h\xe9me/Documents/" + copyName, std::string(9000, 'n'));
+    // Two photos one block apart, one of them under a name that is not UTF-8.
+    fs::create_directories(home / "Pictures");
+    constexpr std::uint64_t pattern = 0x9b3c5a71e04d28f6ULL;
+    for (const auto& [name, drawn] : {std::pair{std::string("sunset.png"), pattern},
+                                      std::pair{std::string("sunset \xff.png"), pattern ^ 1U}}) {
+        testing::writeImage(temp, "h\xe9me/Pictures/" + name, 128, 128, [&](int x, int y) {
+            return ((drawn >> ((y / 16) * 8 + x / 16)) & 1U) != 0;
+        });
+    }
+
+    const auto scan = run({"scan", "--home", home.string(), "--depth", "deep", "--system-root", temp.mkdir("system").string()});
+    ASSERT_TRUE(scan.is_object());
+    EXPECT_TRUE(holdsExactBytes(scan.at("report"), copyName)) << "no finding names the copy exactly";
+    EXPECT_TRUE(holdsExactBytes(scan.at("selectionPlan"), copyName)) << scan.at("selectionPlan").dump();
+
+    const auto similar = run({"similar", home.string()});
+    ASSERT_TRUE(similar.is_array());
+    ASSERT_EQ(similar.size(), 1u) << similar.dump();
+    const auto imagePaths = requireByteTextList(similar[0], "paths");
+    EXPECT_NE(std::find(imagePaths.begin(), imagePaths.end(), (home / "Pictures/sunset \xff.png").string()),
+              imagePaths.end());
+    EXPECT_TRUE(requireByteText(similar[0], "keep").starts_with(home.string()));
+
+    const auto duplicates = run({"duplicates", home.string()});
+    ASSERT_TRUE(duplicates.is_array());
+    std::vector<std::string> grouped;
+    for (const auto& group : duplicates) {
+        for (auto& path : requireByteTextList(group, "paths")) grouped.push_back(std::move(path));
+    }
+    for (const auto* relative : {"d\xff/notes.txt", "Documents/notes copy \xe9.txt"}) {
+        EXPECT_NE(std::find(grouped.begin(), grouped.end(), (home / relative).string()), grouped.end()) << relative;
+    }
+}
+
+// A folder that is not there is a wrong call in every command (exit 2, said on stderr), never an
+// empty result.
+TEST_F(BenchCommandTest, EveryCommandRefusesAFolderThatDoesNotExist) {
+    const std::string missing = (temp / "no-such-folder").string();
+    const std::string out = temp.mkdir("out").string();
+    const std::vector<std::vector<std::string>> calls = {
+        {"files", "--home", missing},
+        {"duplicates", temp.path().string(), missing},
+        {"storage-map", missing},
+        {"similar", missing},
+        {"walk", missing},
+        {"sha256", missing},
+        {"scan", "--home", missing},
+        {"cloud-scan", "--home", missing},
+        {"protection", missing},
+        {"shred", "--home", missing, "--add", missing + "/file"},
+        {"menu", "refresh", "--home", missing},
+        {"menu-dashboard", "--home", missing},
+        {"login-item", "status", "--home", missing},
+        {"permissions", "--home", missing},
+        {"maintenance", "--home", missing, "tick"},
+        {"diagnostics", "--home", missing, "--out", out},
+        {"realtime", "--home", missing, "--seconds", "0"},
+        {"uninstall-plan", "x.app", "--home", missing, "--system-root", out},
+    };
+    for (const auto& call : calls) {
+        const auto output = runBench(call);
+        EXPECT_EQ(output.terminationStatus, 2) << call.front() << ": " << output.standardError;
+        EXPECT_NE(output.standardError.find("no folder at " + missing), std::string::npos) << call.front() << ": "
+                                                                                           << output.standardError;
+        EXPECT_EQ(output.standardOutput, "") << call.front();
+    }
+}
+
+// An option that takes a number names itself and what is wrong with the value.
+TEST_F(BenchCommandTest, NumberOptionsSayWhichOptionAndWhy) {
+    const std::string folder = temp.mkdir("home").string();
+    struct Case {
+        std::vector<std::string> call;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"storage-map", folder, "--threads", "abc"}, "--threads takes a whole number from 1 to 1024; \"abc\" is not a whole number"},
+        {{"duplicates", folder, "--threads", "0"}, "--threads takes a whole number from 1 to 4096; 0 is out of range"},
+        {{"walk", folder, "--depth", "3x"}, "--depth takes a whole number"},
+        {{"duplicates", folder, "--threads", "99999999999999999999"}, "is too large"},
+        {{"menu", "refresh", "--home", folder, "--ticks", "-1"}, "--ticks takes a whole number from 1 to 10000; -1 is out of range"},
+        {{"realtime", "--home", folder, "--seconds", "soon"}, "--seconds takes a number from 0 to 86400; \"soon\" is not a number"},
+        {{"realtime", "--home", folder, "--seconds", "nan"}, "\"nan\" is not a number"},
+    };
+    for (const auto& [call, said] : cases) {
+        const auto output = runBench(call);
+        EXPECT_EQ(output.terminationStatus, 2) << call.front() << ": " << output.standardError;
+        EXPECT_NE(output.standardError.find(said), std::string::npos) << output.standardError;
+        EXPECT_NE(output.standardError.find("usage: corvane-bench " + call.front()), std::string::npos)
+            << output.standardError;
+    }
+}
+
+// The commands keep their stores where the programs keep them under each layout, so what one
+// command records another reads: a shred's event reaches the menu-bar popover's recent activity.
+TEST_F(BenchCommandTest, CommandsShareTheStoresOfTheProgramsLayout) {
+    struct Case {
+        const char* layout;  // CORVANE_HOME_LAYOUT, or none
+        const char* support; // the support folder below the home
+        const char* other;
+    };
+    for (const auto& [layout, support, other] :
+         {Case{nullptr, ".local/share/Corvane", "Library/Application Support/Corvane"},
+          Case{"macos", "Library/Application Support/Corvane", ".local/share/Corvane"}}) {
+        SCOPED_TRACE(layout ? layout : "default");
+        testing::ScopedEnvironment chosen;
+        chosen.set("CORVANE_HOME_LAYOUT", layout);
+        const testing::TempDir home;
+        chosen.set("HOME", home.path().c_str());
+        const auto file = home.write("Documents/secret.txt", "old secret");
+
+        const auto shred = run({"shred", "--home", home.path().string(), "--add", file.string(), "--confirm", file.string()});
+        ASSERT_EQ(shred.at("rows").at(0).at("status"), "shredded") << shred.dump();
+        EXPECT_TRUE(fs::exists(home / support / "activity.json"));
+        EXPECT_FALSE(fs::exists(home / other));
+
+        const auto dashboard = run({"menu-dashboard", "--home", home.path().string(), "--samples", "1"});
+        const auto& messages = dashboard.at("recentActivityMessages");
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const nlohmann::json& message) {
+            return message.get<std::string>().find(file.string()) != std::string::npos;
+        })) << messages.dump();
+    }
 }
 
 } // namespace

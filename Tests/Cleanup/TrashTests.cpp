@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Cleanup/TrashCleaner.hpp"
+#include "CorvaneCore/Cleanup/TrashReview.hpp"
+#include "CorvaneCore/Platform/Trash.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Support/TempDir.hpp"
 
@@ -432,6 +435,58 @@ TEST_F(TrashTest, UnreadableItemsArePreservedAndRemovalFailuresReported) {
     EXPECT_EQ(second["message"], "Removed 0 item(s) from Trash. Preserved 2 permission-blocked item(s).");
     ::chmod(locked.c_str(), 0600);
     ::chmod((home / ".Trash/sealed").c_str(), 0700);
+}
+
+// The review lists each bin emptying would take, with what it holds: the items emptying lists
+// (hidden bookkeeping files of folder bins left out), the measured size, and the oldest deletion
+// date, read from the bin's records where it keeps them and from the item itself where not.
+TEST_F(TrashTest, TheReviewCountsEachBinsItemsAndFindsTheOldestDeletion) {
+    const Date older = *parseISO8601("2026-03-01T10:00:00Z");
+    const Date newer = *parseISO8601("2026-11-20T08:30:00Z");
+    temp.write("root/Users/ann/.local/share/Trash/files/notes.txt", std::string(3000, 'n'));
+    temp.write("root/Users/ann/.local/share/Trash/info/notes.txt.trashinfo",
+               "[Trash Info]\nPath=/x/notes.txt\nDeletionDate=" + Trash::deletionDateText(newer) + "\n");
+    temp.write("root/Users/ann/.local/share/Trash/files/.hidden-config", std::string(1000, 'h'));
+    temp.write("root/Users/ann/.local/share/Trash/info/.hidden-config.trashinfo",
+               "[Trash Info]\nPath=/x/.hidden-config\nDeletionDate=" + Trash::deletionDateText(older) + "\n");
+    // A record that says nothing usable: the item's own date counts.
+    const auto recordless = temp.write("root/Users/ann/.local/share/Trash/files/old folder/a.bin", std::string(2000, 'a'));
+    temp.write("root/Users/ann/.local/share/Trash/info/old folder.trashinfo", "[Trash Info]\n");
+    const auto folderItem = temp.write("root/Users/ann/.Trash/photo.jpg", std::string(5000, 'p'));
+    temp.write("root/Users/ann/.Trash/.DS_Store", std::string(700, 'd'));
+    temp.mkdir("root/media/usb/.Trash-" + uid() + "/files");
+    const auto epoch = [](const Date& date) { return std::chrono::system_clock::to_time_t(date); };
+    const Date recordlessDate = *parseISO8601("2025-06-01T00:00:00Z");
+    const Date folderItemDate = *parseISO8601("2026-12-01T00:00:00Z");
+    for (const auto& [path, date] : {std::pair{recordless.parent_path(), recordlessDate}, std::pair{folderItem, folderItemDate}}) {
+        const timespec times[2] = {{epoch(date), 0}, {epoch(date), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    const auto review = reviewTrash(makeContext(home, root, 12),
+                                    trashListing({{home / ".local/share/Trash", true}, {root / ("media/usb/.Trash-" + uid()), false}}));
+    ASSERT_EQ(review.bins.size(), 2u) << "the empty bin of the other mount is not offered";
+    const auto& folderBin = review.bins[0];
+    EXPECT_EQ(folderBin.candidate.path, "~/.Trash");
+    EXPECT_EQ(folderBin.itemCount, 1);
+    EXPECT_EQ(folderBin.oldestItemDate, folderItemDate);
+    const auto& desktopBin = review.bins[1];
+    EXPECT_EQ(desktopBin.candidate.path, "~/.local/share/Trash");
+    EXPECT_EQ(desktopBin.candidate.kind, CandidateKind::trash);
+    EXPECT_EQ(desktopBin.candidate.behavior, RemovalBehavior::removePermanently);
+    EXPECT_EQ(desktopBin.itemCount, 3);
+    EXPECT_EQ(desktopBin.oldestItemDate, recordlessDate);
+    EXPECT_EQ(review.itemCount(), 4);
+    EXPECT_EQ(review.sizeBytes(), folderBin.candidate.sizeBytes + desktopBin.candidate.sizeBytes);
+    EXPECT_EQ(review.oldestItemDate(), recordlessDate);
+
+    // What was reviewed is what the cleaner empties, behind its guards.
+    std::map<std::string, ActionConfirmationToken> tokens;
+    for (const auto& candidate : review.candidates()) tokens.emplace(candidate.id, tokenFor(candidate));
+    const auto results = cleaner({{home / ".local/share/Trash", true}}).empty(review.candidates(), tokens);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) EXPECT_EQ(result.status, ActionExecutionStatus::completed) << result.message;
+    EXPECT_TRUE(reviewTrash(makeContext(home, root, 12), trashListing({{home / ".local/share/Trash", true}})).bins.empty());
 }
 
 } // namespace

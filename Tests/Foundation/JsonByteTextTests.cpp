@@ -96,5 +96,36 @@ TEST(JsonByteText, MapValuesKeepTheirBytesAndValidMapsAreWrittenAsBefore) {
     EXPECT_THROW(requireByteTextMap(broken, "metadata"), CorvaneError);
 }
 
+TEST(JsonByteText, ListsKeepTheirBytesAndValidListsAreWrittenAsBefore) {
+    const std::vector<std::string> valid = {"/tmp/a.txt", "caf\xC3\xA9"};
+    Json plain = Json::object();
+    setByteTextListMember(plain, "keys", valid);
+    EXPECT_EQ(plain, Json({{"keys", valid}}));
+    EXPECT_EQ(requireByteTextList(plain, "keys"), valid);
+
+    std::vector<std::string> hostile;
+    for (const auto& c : kNames) hostile.push_back(c.bytes);
+    Json record = Json::object();
+    setByteTextListMember(record, "keys", hostile);
+    const Json reread = Json::parse(StoreFile::encodeDocument(record));
+    EXPECT_EQ(requireByteTextList(reread, "keys"), hostile);
+
+    struct Case {
+        const char* name;
+        Json change;
+    };
+    const Case refused[] = {
+        {"bytes list shorter than the shown list", Json::array({encodeBase64("x")})},
+        {"bytes list not Base64", Json(std::vector<std::string>(hostile.size(), "%%%"))},
+        {"bytes list not a list", Json("AAAA")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        Json broken = reread;
+        broken["keysBase64"] = c.change;
+        EXPECT_THROW(requireByteTextList(broken, "keys"), CorvaneError);
+    }
+}
+
 } // namespace
 } // namespace corvane

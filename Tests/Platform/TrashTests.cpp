@@ -141,6 +141,17 @@ TEST(TrashText, PercentEncodingAndDeletionDate) {
     ::setenv("TZ", "XYZ-2", 1); // two hours east of UTC
     ::tzset();
     EXPECT_EQ(Trash::deletionDateText(kNow), "2026-12-16T23:35:00");
+    // Records are read back in the same local time, whatever else they hold.
+    const std::pair<std::string, std::optional<Date>> records[] = {
+        {"[Trash Info]\nPath=/a\nDeletionDate=2026-12-16T23:35:00\n", kNow},
+        {"[Trash Info]\r\nDeletionDate=2026-12-16T23:35:00\r\nPath=/a\r\n", kNow},
+        {"[Trash Info]\nPath=/a\n", std::nullopt},
+        {"[Trash Info]\nDeletionDate=yesterday\n", std::nullopt},
+        {"[Trash Info]\nDeletionDate=2026-12-16T23:35:00Z\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [record, date] : records) EXPECT_EQ(Trash::recordDeletionDate(record), date) << record;
+    EXPECT_EQ(Trash::recordDeletionDate(Trash::deletionDateText(kNow).insert(0, "DeletionDate=")), kNow);
     if (saved) {
         ::setenv("TZ", previous.c_str(), 1);
     } else {

@@ -215,5 +215,15 @@ TEST_F(SelectionPlannerTest, PlanJsonNeedsAllEightKeys) {
     EXPECT_THROW(fractional.get<VellScanSelectionPlan>(), CorvaneError);
 }
 
+TEST_F(SelectionPlannerTest, PlanJsonKeepsTheKeysOfNamesThatAreNotUtf8) {
+    // A key holds the finding's path; a Latin-1 file name must neither stop the plan from being
+    // written nor come back changed.
+    const auto plan = planner.plan({finding(K::userCache, S::safeDefault, B::moveToTrash, "caf\xE9", {}, 9),
+                                    finding(K::userLog, S::highRisk, B::moveToTrash, "\xFF", {}, 4)});
+    ASSERT_FALSE(plan.selectedCandidateKeys.empty());
+    const Json reread = Json::parse(Json(plan).dump());
+    EXPECT_EQ(reread.get<VellScanSelectionPlan>(), plan);
+}
+
 } // namespace
 } // namespace corvane

@@ -91,14 +91,14 @@ int runAccountCommand(const std::vector<std::string>& arguments) {
         environment = BackendEnvironment::fromEnvironment(processEnvironmentVariables());
     } catch (const std::exception& error) {
         output["error"] = error.what();
-        std::cout << output.dump(2) << "\n";
+        printJson(output);
         return 1;
     }
     output["environment"] = environment;
     const std::string host = asciiLowercased(environment.baseURL.host().value_or(""));
     if (host != "127.0.0.1" && !allowRemote) {
         output["error"] = "The backend host " + host + " is not 127.0.0.1; pass --allow-remote to contact it.";
-        std::cout << output.dump(2) << "\n";
+        printJson(output);
         return 1;
     }
 
@@ -125,7 +125,7 @@ int runAccountCommand(const std::vector<std::string>& arguments) {
     succeeded = runAccountStep(steps, "signOut", "record", [&] { return nlohmann::json(service.signOut()); }) && succeeded;
     output["steps"] = std::move(steps);
     output["succeeded"] = succeeded;
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     return succeeded ? 0 : 1;
 }
 

@@ -61,7 +61,7 @@ int runAppsCommand(const std::vector<std::string>& arguments) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // Names come from other programs' files: text that is not UTF-8 is shown with U+FFFD.
-    std::cout << Json(records).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    printJson(Json(records));
     std::cerr << "apps (" << (deep ? "deep" : "quick") << "): " << records.size() << " applications in " << elapsed
               << " s\n";
     return 0;

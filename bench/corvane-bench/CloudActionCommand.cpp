@@ -32,10 +32,7 @@ int runCloudActionCommand(const std::vector<std::string>& arguments) {
     // The verb comes first: the shared positional lookup would take a flag's neighbour for its value.
     const std::string verb = arguments.empty() ? std::string() : arguments.front();
     if (verb != "evict" && verb != "delete") return cloudActionUsageError("say evict or delete first");
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return cloudActionUsageError("--home is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return cloudActionUsageError("no folder at " + home.string());
+    const auto home = requireHome(arguments).folder;
     const std::string path = optionValue(arguments, "--path");
     if (path.empty()) return cloudActionUsageError("--path is required");
     const std::string state = optionValue(arguments, "--state");
@@ -56,7 +53,7 @@ int runCloudActionCommand(const std::vector<std::string>& arguments) {
 
     const Json result = verb == "evict" ? Json(CloudEvictionService(home).evictLocalCopy(candidate, dryRun, confirmed))
                                             : Json(CloudDeletionService(home).deleteFromCloudAndLocal(candidate, dryRun, confirmed));
-    std::cout << result.dump(2) << "\n";
+    printJson(result);
     return 0;
 }
 

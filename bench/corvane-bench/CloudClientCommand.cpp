@@ -121,7 +121,7 @@ int runCloudClientCommand(const std::vector<std::string>& arguments) {
         output = {{"error", error.what()}};
         status = 1;
     }
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    printJson(output);
     return status;
 }
 

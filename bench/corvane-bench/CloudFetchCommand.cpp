@@ -55,7 +55,7 @@ int runCloudFetchCommand(const std::vector<std::string>& arguments) {
         status = 1;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    printJson(output);
     std::cerr << "cloud-fetch: " << elapsed.count() << " s\n";
     return status;
 }

@@ -10,7 +10,6 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Cloud/CloudScanner.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
@@ -25,14 +24,12 @@ int cloudScanUsageError(const std::string& message) {
 }
 
 int runCloudScanCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return cloudScanUsageError("--home is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return cloudScanUsageError("no folder at " + home.string());
-    const CorvaneSettings settings = SettingsStore(CorvanePaths(home).defaultSettingsURL()).load();
+    const auto home = requireHome(arguments);
+    const CorvaneSettings settings = SettingsStore(home.paths.defaultSettingsURL()).load();
 
     ScanContext context;
-    context.homeDirectory = home;
+    context.homeDirectory = home.folder;
+    context.homeLayout = home.layout;
     context.maximumTraversalDepth = maximumSharedTraversalDepth(settings.vellScanDepth);
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     if (const auto threshold = optionValue(arguments, "--large-file-threshold"); !threshold.empty()) {
@@ -50,7 +47,7 @@ int runCloudScanCommand(const std::vector<std::string>& arguments) {
     const auto result = CloudScanner().scan(context);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::cout << Json{{"candidates", result.candidates}, {"issues", result.issues}}.dump(2) << "\n";
+    printJson(Json{{"candidates", result.candidates}, {"issues", result.issues}});
     std::cerr << "cloud-scan: " << result.candidates.size() << " findings, " << result.issues.size() << " notices in "
               << elapsed << " s\n";
     return 0;

@@ -9,7 +9,6 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Insights/SupportDiagnostics.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 
@@ -25,15 +24,13 @@ int diagnosticsFail(const std::string& message) {
 }
 
 int runDiagnosticsCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
     const std::string outOption = optionValue(arguments, "--out");
-    if (homeOption.empty() || outOption.empty()) return diagnosticsFail("--home and --out are required");
-    if (!std::filesystem::is_directory(homeOption)) return diagnosticsFail("no folder at " + homeOption);
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    const CorvanePaths paths(home);
+    if (outOption.empty()) return diagnosticsFail("--out is required");
+    const auto home = requireHome(arguments);
+    const CorvanePaths& paths = home.paths;
 
     SupportDiagnosticsEnvironment environment = SupportDiagnosticsEnvironment::current();
-    environment.homeDirectory = home;
+    environment.homeDirectory = home.folder;
     environment.monitorSources = SystemMonitorSources{};
     environment.monitorSources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
     const SupportDiagnosticsBuilder builder(

@@ -2,8 +2,9 @@
 // Exact duplicate groups below the given folders, found by the Files scan's own indexing and
 // duplicate engine with no budgets (the index in its compact form, as nothing but contents is
 // compared): prints each group's full SHA-256 and its sorted paths as JSON
-// (groups sorted by their first path); the times of the steps go to stderr. --threads caps the
-// threads that read and compare (default: one per hardware thread).
+// (groups sorted by their first path; a group holding a path that is not UTF-8 also has
+// "pathsBase64", the exact bytes of every path in order); the times of the steps go to stderr.
+// --threads caps the threads that read and compare (default: one per hardware thread).
 
 #include <algorithm>
 #include <chrono>
@@ -11,17 +12,22 @@
 #include <iostream>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Files/ContentGrouping.hpp"
 #include "CorvaneCore/Files/ParallelIndexing.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
+#include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
 namespace corvane::bench {
 namespace {
 
 using DuplicatesClock = std::chrono::steady_clock;
 
-// A JSON string of a path: quotes, backslashes and control characters escaped, other bytes as
-// they are (paths here are UTF-8).
+// A JSON string of a path that is valid UTF-8: quotes, backslashes and control characters escaped,
+// other bytes as they are. The printing of large results stays a plain append; a group with any
+// other path is written through the byte-text writer instead.
 void appendDuplicatesJsonText(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
@@ -54,20 +60,11 @@ double duplicatesSeconds(DuplicatesClock::time_point from, DuplicatesClock::time
 
 int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     const auto folders = positionalArguments(arguments);
-    unsigned threads = 0;
-    if (const auto text = optionValue(arguments, "--threads"); !text.empty()) {
-        if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4 || std::stoul(text) == 0) {
-            std::cerr << "corvane-bench duplicates: --threads takes a count above 0\n";
-            return 2;
-        }
-        threads = static_cast<unsigned>(std::stoul(text));
-    }
-    if (folders.empty()) {
-        std::cerr << "usage: corvane-bench duplicates DIR... [--threads N]\n";
-        return 2;
-    }
+    // 0: one thread per hardware thread.
+    const auto threads = static_cast<unsigned>(wholeNumberOption(arguments, "--threads", 0, 1, 4096));
+    if (folders.empty()) throw UsageError("no folder given");
     std::vector<std::filesystem::path> roots;
-    for (const auto& folder : folders) roots.push_back(std::filesystem::absolute(folder));
+    for (const auto& folder : folders) roots.push_back(existingFolder(folder));
 
     const auto started = DuplicatesClock::now();
     ScanContext context;
@@ -105,6 +102,12 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
     output.reserve(outputBytes);
     for (const auto& [paths, hash] : sorted) {
         output += output.size() == 1 ? "\n" : ",\n";
+        if (!std::all_of(paths.begin(), paths.end(), [](const std::string& path) { return isValidUtf8(path); })) {
+            Json group{{"hash", *hash}};
+            setByteTextListMember(group, "paths", paths);
+            output += "  " + group.dump();
+            continue;
+        }
         output += R"(  {"hash": ")";
         output += *hash;
         output += R"(", "paths": [)";

@@ -14,17 +14,15 @@ namespace corvane::bench {
 namespace {
 
 int runFilesCommand(const std::vector<std::string>& arguments) {
-    const std::string home = optionValue(arguments, "--home");
-    const auto depth = parseVellScanDepth(optionValue(arguments, "--depth").empty() ? "quick"
-                                                                                     : optionValue(arguments, "--depth"));
-    if (home.empty() || !depth) {
-        std::cerr << "usage: corvane-bench files --home DIR --depth quick|balanced|deep\n";
-        return 2;
-    }
+    const auto home = requireHome(arguments);
+    const std::string depthText = optionValue(arguments, "--depth");
+    const auto depth = parseVellScanDepth(depthText.empty() ? "quick" : depthText);
+    if (!depth) throw UsageError("unknown depth \"" + depthText + "\"");
     CorvaneSettings settings;
     settings.vellScanDepth = *depth;
     ScanContext context;
-    context.homeDirectory = std::filesystem::absolute(home);
+    context.homeDirectory = home.folder;
+    context.homeLayout = home.layout;
     context.systemRoot = "/";
     context.maximumTraversalDepth = maximumSharedTraversalDepth(*depth);
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
@@ -36,7 +34,7 @@ int runFilesCommand(const std::vector<std::string>& arguments) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     Json output = {{"candidates", result.candidates}, {"issues", result.issues}};
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::cerr << "files (" << toString(*depth) << "): " << result.candidates.size() << " findings, " << result.issues.size()
               << " notices in " << elapsed << " s\n";
     return 0;

@@ -40,7 +40,7 @@ int runHungAppsCommand(const std::vector<std::string>& arguments) {
         const HungAppRecord record = found != records.end() ? *found : HungAppRecord{pid, "", "", std::nullopt};
         out["quit"] = HungAppQuitter().forceQuit(record, has("--dry-run"), has("--confirmed"));
     }
-    std::cout << out.dump() << "\n";
+    printJson(out, -1);
     return 0;
 }
 

@@ -25,10 +25,7 @@ int localAIUsageError(const std::string& message) {
 }
 
 int runLocalAICommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return localAIUsageError("--home is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return localAIUsageError("no folder at " + home.string());
+    const auto [home, layout, paths] = requireHome(arguments);
     const std::string depthText = optionValue(arguments, "--depth");
     const auto depth = parseVellScanDepth(depthText.empty() ? "deep" : depthText);
     if (!depth) return localAIUsageError("unknown depth \"" + depthText + "\"");
@@ -38,19 +35,20 @@ int runLocalAICommand(const std::vector<std::string>& arguments) {
     if (catalogue) {
         const auto items = LocalAIInventory::inventoryItems(home);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::cout << Json(items).dump(2) << "\n";
+        printJson(Json(items));
         std::cerr << "localai catalogue: " << items.size() << " rows in " << elapsed << " s\n";
         return 0;
     }
 
     ScanContext context;
     context.homeDirectory = home;
+    context.homeLayout = layout;
     context.maximumTraversalDepth = maximumSharedTraversalDepth(*depth);
     context.now = std::chrono::system_clock::now();
     const auto result = LocalAIScanner{}.scan(context);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::cout << Json{{"candidates", result.candidates}, {"issues", result.issues}}.dump(2) << "\n";
+    printJson(Json{{"candidates", result.candidates}, {"issues", result.issues}});
     std::cerr << "localai (" << toString(*depth) << "): " << result.candidates.size() << " findings, "
               << result.issues.size() << " notices in " << elapsed << " s\n";
     return 0;

@@ -23,11 +23,8 @@ int loginItemFail(const std::string& message) {
 
 int runLoginItemCommand(const std::vector<std::string>& arguments) {
     const std::string verb = arguments.empty() ? std::string() : arguments.front();
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return loginItemFail("--home H is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    const auto layout = HomeLayout::fromProcessEnvironment(home);
-    const auto manager = MenuLoginItemManager::forPaths(CorvanePaths(home, layout), layout.kind());
+    const auto home = requireHome(arguments);
+    const auto manager = MenuLoginItemManager::forPaths(home.paths, home.layout.kind());
     const std::string program = optionValue(arguments, "--program");
     try {
         MenuLoginItemState state;
@@ -41,10 +38,10 @@ int runLoginItemCommand(const std::vector<std::string>& arguments) {
         } else {
             return loginItemFail("install, status or remove?");
         }
-        std::cout << nlohmann::json(state).dump() << "\n";
+        printJson(nlohmann::json(state), -1);
         return 0;
     } catch (const std::exception& error) {
-        std::cout << nlohmann::json{{"error", error.what()}}.dump() << "\n";
+        printJson(nlohmann::json{{"error", error.what()}}, -1);
         return 1;
     }
 }

@@ -18,7 +18,6 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
 
@@ -32,8 +31,7 @@ int maintenanceUsage(const std::string& problem) {
 }
 
 int runMaintenanceCommand(const std::vector<std::string>& arguments) {
-    const std::string home = optionValue(arguments, "--home");
-    if (home.empty()) return maintenanceUsage("--home is required.");
+    const auto home = requireHome(arguments);
     const std::string systemRoot = optionValue(arguments, "--sys");
     std::optional<Date> now;
     if (const auto text = optionValue(arguments, "--now"); !text.empty()) {
@@ -52,7 +50,7 @@ int runMaintenanceCommand(const std::vector<std::string>& arguments) {
         }
     }
 
-    const CorvanePaths paths{std::filesystem::path(home)};
+    const CorvanePaths& paths = home.paths;
     ToolExistenceCheck toolExists;
     SystemMonitorSources sources;
     if (!systemRoot.empty()) {
@@ -77,7 +75,7 @@ int runMaintenanceCommand(const std::vector<std::string>& arguments) {
     } else {
         output = runner->tick(now);
     }
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     return 0;
 }
 

@@ -36,20 +36,16 @@ Json menuScheduleSummaryJson(const menu::MenuScheduleSummary& summary) {
 int runMenuCommand(const std::vector<std::string>& arguments) {
     const auto positional = positionalArguments(arguments);
     if (positional != std::vector<std::string>{"refresh"}) return menuFail("the one subcommand is refresh");
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return menuFail("--home D is required");
-    if (!std::filesystem::is_directory(homeOption)) return menuFail("no folder at " + homeOption);
-    const auto ticks = countOption(arguments, "--ticks", 2, 1, 10'000);
-    if (!ticks) return menuFail("--ticks takes a count from 1 to 10000");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    const CorvanePaths paths(home, HomeLayout::fromProcessEnvironment(home));
+    const auto home = requireHome(arguments);
+    const auto ticks = wholeNumberOption(arguments, "--ticks", 2, 1, 10'000);
+    const CorvanePaths& paths = home.paths;
     auto notifications = std::make_shared<MenuNotificationService>(
         MenuNotificationStore(paths.defaultMenuNotificationHistoryURL()), std::make_shared<InMemoryMenuNotificationDeliverer>());
     menu::MenuRefreshPipeline pipeline(menu::MenuRefreshEnvironment::system(paths, std::move(notifications)));
 
     std::vector<double> milliseconds;
     std::optional<menu::MenuRefreshResult> last;
-    for (int tick = 0; tick < *ticks; ++tick) {
+    for (long long tick = 0; tick < ticks; ++tick) {
         const auto started = std::chrono::steady_clock::now();
         last = pipeline.run(std::nullopt);
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
@@ -57,12 +53,10 @@ int runMenuCommand(const std::vector<std::string>& arguments) {
     Json samples = Json::object();
     for (const auto& [metric, series] : last->monitorSamples) samples[std::string(toString(metric))] = series;
     // No scan runs here, so the title is the dashboard's.
-    std::cout << Json{{"statusItemTitle", last->dashboard.statusItemTitle},
-                      {"dashboard", last->dashboard},
-                      {"scheduleSummary", menuScheduleSummaryJson(last->scheduleSummary)},
-                      {"monitorSamples", samples}}
-                     .dump(2)
-              << "\n";
+    printJson(Json{{"statusItemTitle", last->dashboard.statusItemTitle},
+                   {"dashboard", last->dashboard},
+                   {"scheduleSummary", menuScheduleSummaryJson(last->scheduleSummary)},
+                   {"monitorSamples", samples}});
     std::sort(milliseconds.begin(), milliseconds.end());
     const auto at = [&](double fraction) {
         return milliseconds[std::min(milliseconds.size() - 1, static_cast<std::size_t>(fraction * milliseconds.size()))];

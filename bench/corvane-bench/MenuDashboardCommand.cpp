@@ -31,12 +31,6 @@ namespace {
 constexpr const char* menuDashboardUsage =
     "--home D [--sys D] [--proc D] [--report FILE] [--channel C] [--record-throughput] [--samples N]";
 
-int menuDashboardFail(const std::string& message) {
-    std::cerr << "corvane-bench menu-dashboard: " << message << "\nusage: corvane-bench menu-dashboard " << menuDashboardUsage
-              << "\n";
-    return 2;
-}
-
 std::optional<ScanReport> menuDashboardReport(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -47,20 +41,16 @@ std::optional<ScanReport> menuDashboardReport(const std::string& path) {
 }
 
 int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return menuDashboardFail("--home D is required");
+    const auto home = requireHome(arguments);
     const std::string sysOption = optionValue(arguments, "--sys");
     const std::string procOption = optionValue(arguments, "--proc");
-    for (const auto& folder : {homeOption, sysOption, procOption}) {
-        if (!folder.empty() && !std::filesystem::is_directory(folder)) return menuDashboardFail("no folder at " + folder);
+    for (const auto& folder : {sysOption, procOption}) {
+        if (!folder.empty()) existingFolder(folder);
     }
-    const auto sampleCount = countOption(arguments, "--samples", 50, 1, 100'000);
-    if (!sampleCount) return menuDashboardFail("--samples takes a count from 1 to 100000");
-    const int samples = *sampleCount;
+    const int samples = static_cast<int>(wholeNumberOption(arguments, "--samples", 50, 1, 100'000));
     const bool recordThroughput = std::find(arguments.begin(), arguments.end(), "--record-throughput") != arguments.end();
     try {
-        const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-        const CorvanePaths paths(home, HomeLayout::fromProcessEnvironment(home));
+        const CorvanePaths& paths = home.paths;
         SystemMonitorSources sources;
         if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
         if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
@@ -81,7 +71,7 @@ int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
             return MenuDashboardBuilder::build(snapshot, report, settings, std::nullopt, std::nullopt, hungApps, activity, rates,
                                                policy);
         };
-        std::cout << Json(build()).dump(2) << "\n";
+        printJson(Json(build()));
 
         std::vector<double> milliseconds;
         for (int run = 0; run < samples; ++run) {

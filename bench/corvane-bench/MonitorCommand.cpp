@@ -25,11 +25,6 @@ namespace {
 
 constexpr const char* monitorUsage = "[--home DIR] [--proc DIR] [--sys DIR] [--samples N] [--interval S]";
 
-int monitorFail(const std::string& message) {
-    std::cerr << "corvane-bench monitor: " << message << "\nusage: corvane-bench monitor " << monitorUsage << "\n";
-    return 2;
-}
-
 template <typename Work>
 void monitorTime(const std::string& label, int samples, Work&& work) {
     std::vector<double> milliseconds;
@@ -49,22 +44,13 @@ int runMonitorCommand(const std::vector<std::string>& arguments) {
     const std::string homeOption = optionValue(arguments, "--home");
     const std::string procOption = optionValue(arguments, "--proc");
     const std::string sysOption = optionValue(arguments, "--sys");
-    for (const auto& folder : {homeOption, procOption, sysOption}) {
-        if (!folder.empty() && !std::filesystem::is_directory(folder)) return monitorFail("no folder at " + folder);
+    for (const auto& folder : {procOption, sysOption}) {
+        if (!folder.empty()) existingFolder(folder);
     }
-    int samples = 50;
-    double interval = 1;
-    try {
-        if (const auto text = optionValue(arguments, "--samples"); !text.empty()) samples = std::stoi(text);
-        if (const auto text = optionValue(arguments, "--interval"); !text.empty()) interval = std::stod(text);
-    } catch (...) {
-        return monitorFail("--samples takes a count and --interval seconds");
-    }
-    if (samples < 1 || samples > 100'000) return monitorFail("--samples takes a count from 1 to 100000");
-    if (!(interval >= 0 && interval <= 60)) return monitorFail("--interval takes 0 to 60 seconds");
+    const int samples = static_cast<int>(wholeNumberOption(arguments, "--samples", 50, 1, 100'000));
+    const double interval = decimalOption(arguments, "--interval", 1, 0, 60);
 
-    const CorvanePaths paths = homeOption.empty() ? CorvanePaths::currentUser()
-                                                  : CorvanePaths(std::filesystem::absolute(homeOption).lexically_normal());
+    const CorvanePaths paths = homeOption.empty() ? CorvanePaths::currentUser() : requireHome(arguments).paths;
     SystemMonitorSources sources;
     if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
     if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
@@ -81,7 +67,7 @@ int runMonitorCommand(const std::vector<std::string>& arguments) {
     const auto cpu = sampler.sample(std::chrono::system_clock::now());
 
     const auto snapshot = monitor.snapshot(settings, std::nullopt, stateStore.load());
-    std::cout << Json{{"snapshot", snapshot}, {"cpuUtilization", cpu ? Json(cpu->utilization) : Json(nullptr)}}.dump(2) << "\n";
+    printJson(Json{{"snapshot", snapshot}, {"cpuUtilization", cpu ? Json(cpu->utilization) : Json(nullptr)}});
 
     monitorTime("storage", samples, [&] { (void)monitor.storageMetric(sources.storageFolder); });
     monitorTime("memory", samples, [&] { (void)monitor.memoryMetric(); });

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/Insights/PermissionReadinessEvaluator.hpp"
 #include "CorvaneCore/Insights/RecommendationEngine.hpp"
@@ -20,28 +19,16 @@ namespace {
 
 constexpr const char* permissionsUsage = "--home DIR [--system-root DIR]";
 
-int permissionsFail(const std::string& message) {
-    std::cerr << "corvane-bench permissions: " << message << "\nusage: corvane-bench permissions " << permissionsUsage
-              << "\n";
-    return 2;
-}
-
 int runPermissionsCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    std::string rootOption = optionValue(arguments, "--system-root");
-    if (homeOption.empty()) return permissionsFail("--home is required");
-    if (rootOption.empty()) rootOption = "/";
-    for (const auto& folder : {homeOption, rootOption}) {
-        if (!std::filesystem::is_directory(folder)) return permissionsFail("no folder at " + folder);
-    }
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    const CorvanePaths paths(home);
-    const auto settings = SettingsStore(paths.defaultSettingsURL()).load();
+    const auto home = requireHome(arguments);
+    const std::string rootOption = optionValue(arguments, "--system-root");
+    const auto systemRoot = existingFolder(rootOption.empty() ? "/" : rootOption);
+    const auto settings = SettingsStore(home.paths.defaultSettingsURL()).load();
 
     ScanContext context;
-    context.homeDirectory = home;
-    context.systemRoot = std::filesystem::absolute(rootOption).lexically_normal();
-    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
+    context.homeDirectory = home.folder;
+    context.systemRoot = systemRoot;
+    context.homeLayout = home.layout;
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = 52'428'800;
     context.now = std::chrono::system_clock::now();
@@ -52,7 +39,7 @@ int runPermissionsCommand(const std::vector<std::string>& arguments) {
     const auto cards = RecommendationEngine(policy).recommendations(std::nullopt, std::nullopt, report, settings, std::nullopt);
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    std::cout << Json{{"permissions", report}, {"recommendations", cards}}.dump(2) << "\n";
+    printJson(Json{{"permissions", report}, {"recommendations", cards}});
     std::cerr << "permissions: " << elapsed << " ms\n";
     return 0;
 }

@@ -47,7 +47,7 @@ int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
         std::cerr << "usage: corvane-bench privacy-clean --home DIR [--dry-run] [--browser NAME] PATH...\n";
         return 2;
     }
-    home = FileSystemUtilities::standardizedPath(home);
+    home = FileSystemUtilities::standardizedPath(existingFolder(home));
     const PrivacyCleanupExecutor executor(home);
     nlohmann::json results = nlohmann::json::array();
     const auto start = std::chrono::steady_clock::now();
@@ -73,7 +73,7 @@ int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
         results.push_back(std::move(row));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << results.dump(2) << "\n";
+    printJson(results);
     std::cerr << "privacy-clean: " << paths.size() << " item(s) in " << seconds << " s\n";
     return 0;
 }

@@ -43,8 +43,7 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
     const std::string homeOption = optionValue(arguments, "--home");
     const bool wholeScan = !homeOption.empty();
     if (wholeScan == !positional.empty()) return protectionFail("give either DIR or --home DIR");
-    const auto home = std::filesystem::absolute(wholeScan ? homeOption : positional.front()).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return protectionFail("no folder at " + home.string());
+    const auto [home, layout, paths] = commandHome(existingFolder(wholeScan ? homeOption : positional.front()));
 
     MalwareDatabasePayload database = MalwareDatabasePayload::defaultLocalDatabase();
     if (const auto file = optionValue(arguments, "--signatures"); !file.empty()) {
@@ -62,16 +61,12 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
         depth = *parsed;
     }
     GuardScanner scanner(std::move(database));
-    if (const auto threads = optionValue(arguments, "--threads"); !threads.empty()) {
-        try {
-            scanner.maximumReadThreads = static_cast<unsigned>(std::clamp(std::stol(threads), 0L, 1024L));
-        } catch (const std::exception&) {
-            return protectionFail("--threads takes a number");
-        }
-    }
+    scanner.maximumReadThreads =
+        static_cast<unsigned>(wholeNumberOption(arguments, "--threads", scanner.maximumReadThreads, 0, 1024));
 
     ScanContext context;
     context.homeDirectory = home;
+    context.homeLayout = layout;
     const auto systemRoot = optionValue(arguments, "--system-root");
     context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
     context.includeSystemPaths = !systemRoot.empty();
@@ -82,7 +77,7 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
     if (wholeScan) {
         const auto result = scanner.scan(context, depth);
         const double elapsed = protectionSecondsSince(started);
-        std::cout << Json{{"candidates", result.candidates}, {"issues", result.issues}}.dump(2) << "\n";
+        printJson(Json{{"candidates", result.candidates}, {"issues", result.issues}});
         std::cerr << "protection (" << toString(depth) << "): " << result.candidates.size() << " findings, "
                   << result.issues.size() << " notices in " << elapsed << " s\n";
         return 0;
@@ -107,7 +102,7 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
         if (!member.empty()) setByteTextMember(row, "archiveMember", member);
         output.push_back(std::move(row));
     }
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::cerr << "protection markers (deep): " << rows.size() << " findings, " << result.issues.size()
               << " notices in " << elapsed << " s\n";
     return 0;

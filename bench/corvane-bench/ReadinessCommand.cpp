@@ -262,7 +262,7 @@ int runReadiness(const std::vector<std::string>& commandArguments) {
     } else {
         return readinessUsage("unknown checklist " + family);
     }
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     return ready ? 0 : 1;
 }
 

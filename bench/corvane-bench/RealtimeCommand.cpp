@@ -13,7 +13,6 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
 
 namespace corvane::bench {
@@ -21,27 +20,11 @@ namespace {
 
 constexpr const char* realtimeUsage = "--home DIR [--seconds N]";
 
-int realtimeFail(const std::string& message) {
-    std::cerr << "corvane-bench realtime: " << message << "\nusage: corvane-bench realtime " << realtimeUsage << "\n";
-    return 2;
-}
-
 int runRealtimeCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return realtimeFail("--home DIR is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return realtimeFail("no folder at " + home.string());
-    double seconds = 10;
-    if (const auto text = optionValue(arguments, "--seconds"); !text.empty()) {
-        try {
-            seconds = std::stod(text);
-        } catch (const std::exception&) {
-            return realtimeFail("--seconds takes a number");
-        }
-        if (!(seconds >= 0 && seconds <= 86'400)) return realtimeFail("--seconds takes 0 to 86400");
-    }
+    const auto home = requireHome(arguments);
+    const double seconds = decimalOption(arguments, "--seconds", 10, 0, 86'400);
 
-    const CorvanePaths paths(home);
+    const CorvanePaths& paths = home.paths;
     const auto controller = makeRealtimeProtectionController(paths, nullptr, ActivityStore(paths.defaultActivityURL()));
     CorvaneSettings settings;
     settings.malwareRealtimeMonitorEnabled = true;
@@ -53,12 +36,12 @@ int runRealtimeCommand(const std::vector<std::string>& arguments) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) break;
         if (auto event = events.next(std::chrono::duration_cast<std::chrono::nanoseconds>(left))) {
-            std::cout << Json(*event).dump() << std::endl;
+            printJson(Json(*event), -1);
         }
     }
     controller->stop();
-    for (const auto& event : events.drain()) std::cout << Json(event).dump() << "\n";
-    std::cout << Json(controller->snapshot()).dump() << std::endl;
+    for (const auto& event : events.drain()) printJson(Json(event), -1);
+    printJson(Json(controller->snapshot()), -1);
     return 0;
 }
 

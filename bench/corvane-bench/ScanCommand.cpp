@@ -106,14 +106,8 @@ int fail(const std::string& message) {
 }
 
 int runScanCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return fail("--home is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return fail("no folder at " + home.string());
-
     // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
-    const auto layout = HomeLayout::fromProcessEnvironment(home);
-    const CorvanePaths paths(home, layout);
+    const auto [home, layout, paths] = requireHome(arguments);
     CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
     if (const auto depthText = optionValue(arguments, "--depth"); !depthText.empty()) {
         const auto depth = parseVellScanDepth(depthText);
@@ -170,7 +164,7 @@ int runScanCommand(const std::vector<std::string>& arguments) {
         {"selectionPlan", plan},
         {"health", health},
     };
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
 
     std::cerr << "scan (" << toString(settings.vellScanDepth) << "): " << report.candidates.size() << " findings, "
               << report.issues.size() << " notices, modules run: " << moduleNames(modulesRun).dump();

@@ -3,7 +3,8 @@
 // The shredder page's road without the page: adds every --add path to a queue in one call,
 // confirms the rows of the --confirm paths, runs the confirmed rows through the shredder
 // executor (1 MiB chunks, the built-in safety rules, H as home and only allowed root, the activity
-// log under H) and prints the queue message, each row's path, status and message, the batch
+// log of H's support folder, where the app and the menu-bar agent read it) and prints the queue
+// message, each row's path, status and message, the batch
 // summary and the run's seconds as JSON.
 
 #include <chrono>
@@ -17,8 +18,8 @@
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Actions/ShredQueue.hpp"
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
-#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 
 namespace corvane::bench {
@@ -38,14 +39,12 @@ std::vector<std::string> shredListOption(const std::vector<std::string>& argumen
 }
 
 int runShred(const std::vector<std::string>& arguments) {
-    const std::string home = optionValue(arguments, "--home");
-    const auto passes = countOption(arguments, "--passes", 1, 1, 3);
+    const auto home = requireHome(arguments);
+    const auto passes = wholeNumberOption(arguments, "--passes", 1, 1, 3);
+    if (passes == 2) throw UsageError("--passes takes 1 or 3");
     const auto added = shredListOption(arguments, "--add");
-    if (home.empty() || !passes || (*passes != 1 && *passes != 3) || added.empty()) {
-        std::cerr << "usage: corvane-bench shred --home H [--passes 1|3] --add P... [--confirm P...]\n";
-        return 2;
-    }
-    const fs::path homePath = FileSystemUtilities::standardizedPath(home);
+    if (added.empty()) throw UsageError("--add names no file");
+    const fs::path homePath = FileSystemUtilities::standardizedPath(home.folder);
     ShredQueue queue;
     std::vector<fs::path> urls(added.begin(), added.end());
     const std::string message = queue.addFiles(urls);
@@ -56,8 +55,8 @@ int runShred(const std::vector<std::string>& arguments) {
         }
     }
 
-    const ShredderExecutor executor(*passes == 1 ? ShredPassPlan::singleRandom() : ShredPassPlan::threePassPattern(),
-                                    ActivityStore(CorvanePaths(homePath).defaultActivityURL()),
+    const ShredderExecutor executor(passes == 1 ? ShredPassPlan::singleRandom() : ShredPassPlan::threePassPattern(),
+                                    ActivityStore(home.paths.defaultActivityURL()),
                                     SafetyRuleEvaluator(SafetyRulePayload::defaultLocalRules(), homePath),
                                     std::vector<fs::path>{homePath}, homePath);
     const auto start = std::chrono::steady_clock::now();
@@ -72,10 +71,15 @@ int runShred(const std::vector<std::string>& arguments) {
 
     nlohmann::json rows = nlohmann::json::array();
     for (const auto& item : queue.items()) {
-        rows.push_back({{"path", item.url.string()}, {"status", std::string(toString(item.status))}, {"message", item.message.value_or("")}});
+        nlohmann::json row{{"status", std::string(toString(item.status))}};
+        setByteTextMember(row, "path", item.url.string());
+        setByteTextMember(row, "message", item.message.value_or(""));
+        rows.push_back(std::move(row));
     }
-    std::cout << nlohmann::json{{"queueMessage", message}, {"rows", rows}, {"summary", summary}, {"seconds", seconds}}.dump(2)
-              << "\n";
+    nlohmann::json output{{"rows", rows}, {"seconds", seconds}};
+    setByteTextMember(output, "queueMessage", message);
+    setByteTextMember(output, "summary", summary);
+    printJson(output);
     std::cerr << "shred: " << queue.items().size() << " row(s) in " << seconds << " s\n";
     return 0;
 }

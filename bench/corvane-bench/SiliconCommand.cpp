@@ -37,10 +37,7 @@ int siliconFail(const std::string& message) {
 }
 
 int runSiliconCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    if (homeOption.empty()) return siliconFail("--home is required");
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    if (!std::filesystem::is_directory(home)) return siliconFail("no folder at " + home.string());
+    const auto [home, layout, paths] = requireHome(arguments);
     const std::string procOption = optionValue(arguments, "--proc");
     const std::string sysOption = optionValue(arguments, "--sys");
     const std::filesystem::path procRoot = procOption.empty() ? "/proc" : std::filesystem::absolute(procOption);
@@ -48,15 +45,7 @@ int runSiliconCommand(const std::vector<std::string>& arguments) {
     for (const auto& root : {procRoot, sysRoot}) {
         if (!std::filesystem::is_directory(root)) return siliconFail("no folder at " + root.string());
     }
-    int repeat = 5;
-    if (const auto text = optionValue(arguments, "--repeat"); !text.empty()) {
-        try {
-            repeat = std::stoi(text);
-        } catch (...) {
-            repeat = 0;
-        }
-        if (repeat < 1 || repeat > 1000) return siliconFail("--repeat takes a count from 1 to 1000");
-    }
+    const int repeat = static_cast<int>(wholeNumberOption(arguments, "--repeat", 5, 1, 1000));
 
     // Fixture trees are read as the kernel's; without them, whatever this machine offers.
     const auto source = procOption.empty() && sysOption.empty()
@@ -73,6 +62,7 @@ int runSiliconCommand(const std::vector<std::string>& arguments) {
 
     ScanContext context;
     context.homeDirectory = home;
+    context.homeLayout = layout;
     context.now = std::chrono::system_clock::now();
     const auto result = AppleSiliconHealthScanner(std::make_shared<SiliconTakenReadings>(readings)).scan(context);
 
@@ -92,7 +82,7 @@ int runSiliconCommand(const std::vector<std::string>& arguments) {
         {"battery", BatteryHealthReport::collect(SysfsBatteryInfoSource(sysRoot))},
         {"disk", disk.collect(swapCandidate, context.now)},
     };
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::cerr << "silicon readings: " << readings.processes.size() << " processes, best of " << repeat << " reads in "
               << best << " s\n";
     return 0;

@@ -19,6 +19,7 @@
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Files/SimilarImageHashing.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 
 namespace corvane::bench {
 namespace {
@@ -35,12 +36,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
         std::cerr << "usage: corvane-bench similar DIR\n";
         return 2;
     }
-    const auto root = std::filesystem::absolute(folders.front());
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error)) {
-        std::cerr << "corvane-bench similar: " << root.string() << " is not a folder\n";
-        return 1;
-    }
+    const auto root = existingFolder(folders.front());
 
     const auto started = Clock::now();
     const FileScanner scanner;
@@ -62,16 +58,19 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     nlohmann::json output = nlohmann::json::array();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const auto& group = groups[g];
-        nlohmann::json paths = nlohmann::json::array();
+        std::vector<std::string> paths;
         for (const auto& file : group.files) paths.push_back(file.url.string());
         char hash[17];
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(group.perceptualHash));
         const auto recommendation = recommender.recommendation(group, analyses[g]);
-        output.push_back({{"hash", hash}, {"paths", paths}, {"keep", recommendation ? recommendation->keepPath : ""}});
+        nlohmann::json row{{"hash", hash}};
+        setByteTextListMember(row, "paths", paths);
+        setByteTextMember(row, "keep", recommendation ? recommendation->keepPath : "");
+        output.push_back(std::move(row));
     }
     const auto finished = Clock::now();
 
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::size_t groupedImages = 0;
     for (const auto& group : groups) groupedImages += group.files.size();
     std::fprintf(stderr,

@@ -17,6 +17,7 @@
 // The output depends only on N and S. JSON on stdout (counts, bytes, seconds); progress on stderr.
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -440,13 +441,10 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
     const std::string basesText = optionValue(arguments, "--bases");
     const std::string seedText = optionValue(arguments, "--seed");
     const std::string threadsText = optionValue(arguments, "--threads");
-    const int baseCount = basesText.empty() ? 330 : std::stoi(basesText);
-    const std::uint64_t seed = seedText.empty() ? 1 : std::stoull(seedText);
-    const int threads = threadsText.empty() ? 4 : std::max(1, std::stoi(threadsText));
-    if (baseCount < 1) {
-        std::cerr << "corvane-bench similar-set: --bases must be at least 1\n";
-        return 2;
-    }
+    const int baseCount = static_cast<int>(wholeNumberOption(arguments, "--bases", 330, 1, 1'000'000));
+    const auto seed = static_cast<std::uint64_t>(
+        wholeNumberOption(arguments, "--seed", 1, 0, std::numeric_limits<long long>::max()));
+    const int threads = static_cast<int>(wholeNumberOption(arguments, "--threads", 4, 1, 1024));
     if (!ensureImageLibraryStarted()) throw std::runtime_error("libvips could not start");
     VIPS(vips_concurrency_set)(1); // the pool below keeps the cores busy
 
@@ -558,7 +556,7 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
                              {"bytes", bytes},           {"redrawnBases", redrawn},
                              {"variants", variants},     {"variantsWithinEightBits", withinReach},
                              {"seconds", seconds}};
-    std::cout << result.dump(2) << "\n";
+    printJson(result);
     std::fprintf(stderr, "similar-set: %zu files from %zu bases, %.1f MB in %.1f s; %zu of %zu variants within 8 bits of their base\n",
                  files, bases.size(), static_cast<double>(bytes) / 1e6, seconds, withinReach, variants);
     return 0;

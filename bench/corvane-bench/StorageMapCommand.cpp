@@ -32,14 +32,14 @@ int runStorageMap(const std::vector<std::string>& arguments) {
         std::cerr << "usage: corvane-bench storage-map DIR [--threads N]\n";
         return 2;
     }
-    unsigned threads = 0;
-    if (const auto text = optionValue(arguments, "--threads"); !text.empty()) threads = static_cast<unsigned>(std::stoul(text));
-    const std::string folder = positional.front();
+    // 0: one thread per processor.
+    const auto threads = static_cast<unsigned>(wholeNumberOption(arguments, "--threads", 0, 1, 1024));
+    const std::string folder = existingFolder(positional.front()).string();
 
     ScanContext context;
     context.homeDirectory = folder;
     // Under the freedesktop layout (the default here) hidden entries count, as du counts them.
-    context.homeLayout = HomeLayout::fromProcessEnvironment(folder);
+    context.homeLayout = commandHome(folder).layout;
     const StorageMapScanner scanner(threads);
     const auto start = std::chrono::steady_clock::now();
     const auto measured = scanner.measureTree(folder, context, StorageMapScanner::mapDepth);
@@ -70,7 +70,7 @@ int runStorageMap(const std::vector<std::string>& arguments) {
         {"seconds", seconds},
     };
     setByteTextMember(result, "folder", folder);
-    std::cout << result.dump(2) << "\n";
+    printJson(result);
     std::fprintf(stderr, "storage-map: %lld files, %lld folders, %lld bytes in %.3f s\n",
                  static_cast<long long>(measured.totals.fileCount), static_cast<long long>(measured.totals.folderCount),
                  static_cast<long long>(measured.root->sizeBytes), seconds);

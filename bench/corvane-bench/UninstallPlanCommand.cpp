@@ -38,9 +38,10 @@ int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
     const auto bundle = FileSystemUtilities::standardizedPath(positional.front());
 
     ScanContext context;
-    context.homeDirectory = FileSystemUtilities::standardizedPath(home);
-    context.systemRoot = FileSystemUtilities::standardizedPath(root);
-    context.homeLayout = HomeLayout::fromProcessEnvironment(context.homeDirectory);
+    const auto commandHomeFolder = commandHome(FileSystemUtilities::standardizedPath(existingFolder(home)));
+    context.homeDirectory = commandHomeFolder.folder;
+    context.systemRoot = FileSystemUtilities::standardizedPath(existingFolder(root));
+    context.homeLayout = commandHomeFolder.layout;
     context.maximumTraversalDepth = 12;
     context.now = std::chrono::system_clock::now();
 
@@ -67,7 +68,7 @@ int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
                           {"removableCount", plan.removableCandidates().size()},
                           {"protectedCount", plan.protectedCandidates().size()},
                           {"totalBytes", plan.totalBytes()}};
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::cerr << "uninstall-plan: " << elapsed.count() << " s\n";
     return 0;
 }

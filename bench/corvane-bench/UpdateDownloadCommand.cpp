@@ -41,7 +41,7 @@ int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
         const auto address = WebAddress::parse(positional[0]);
         if (!address || !address->host() || asciiLowercased(*address->host()) != asciiLowercased(allowed)) {
             output["error"] = "the address is not on the allowed host.";
-            std::cout << output.dump(2) << "\n";
+            printJson(output);
             return 1;
         }
     }
@@ -60,7 +60,7 @@ int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
         status = 1;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    printJson(output);
     std::cerr << "update-download: " << elapsed.count() << " s\n";
     return status;
 }

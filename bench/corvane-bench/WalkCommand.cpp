@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane::bench {
@@ -40,8 +41,8 @@ struct WalkArguments {
 bool parseArguments(const std::vector<std::string>& arguments, WalkArguments& parsed) {
     const auto positional = positionalArguments(arguments);
     if (positional.size() != 1) return false;
-    parsed.folder = positional.front();
-    if (const auto depth = optionValue(arguments, "--depth"); !depth.empty()) parsed.depth = std::stoi(depth);
+    parsed.folder = existingFolder(positional.front()).string();
+    parsed.depth = static_cast<int>(wholeNumberOption(arguments, "--depth", parsed.depth, 0, 100'000));
     return true;
 }
 
@@ -84,7 +85,7 @@ int runWalk(const std::vector<std::string>& arguments) {
         {"measureProcessorSeconds", measureProcessorSeconds},
         {"measureFilesPerSecond", measureSeconds > 0 ? count / measureSeconds : 0.0},
     };
-    std::cout << result.dump(2) << "\n";
+    printJson(result);
     std::fprintf(stderr, "walk: %zu files, %lld allocated bytes; list %.3f s, measure %.3f s\n", files.size(),
                  static_cast<long long>(allocated), listSeconds, measureSeconds);
     return measured == allocated ? 0 : 1;
@@ -110,7 +111,6 @@ int runSha256(const std::vector<std::string>& arguments) {
     const double seconds = secondsSince(start);
     const double megabytes = static_cast<double>(bytes) / 1e6;
     nlohmann::json result = {
-        {"folder", parsed.folder},
         {"files", files.size()},
         {"unreadable", unreadable},
         {"bytes", bytes},
@@ -118,7 +118,8 @@ int runSha256(const std::vector<std::string>& arguments) {
         {"megabytesPerSecond", seconds > 0 ? megabytes / seconds : 0.0},
         {"filesPerSecond", seconds > 0 ? static_cast<double>(files.size()) / seconds : 0.0},
     };
-    std::cout << result.dump(2) << "\n";
+    setByteTextMember(result, "folder", parsed.folder);
+    printJson(result);
     std::fprintf(stderr, "sha256: %zu files, %.1f MB in %.3f s\n", files.size(), megabytes, seconds);
     return unreadable == 0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotReader.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
@@ -76,7 +77,9 @@ int runWidgetCommand(const std::vector<std::string>& arguments) {
             text << in.rdbuf();
             const auto snapshot = widgetBenchSnapshot(Json::parse(text.str()));
             const auto path = WidgetSnapshotWriter(std::filesystem::path(dir)).write(snapshot);
-            std::cout << Json{{"path", path.string()}, {"bytes", WidgetSnapshot::encodeJSON(snapshot)}}.dump() << "\n";
+            Json written{{"bytes", WidgetSnapshot::encodeJSON(snapshot)}};
+            setByteTextMember(written, "path", path.string());
+            printJson(written, -1);
             return 0;
         }
         if (verb == "read") {
@@ -89,7 +92,7 @@ int runWidgetCommand(const std::vector<std::string>& arguments) {
             Json out{{"state", std::string(toString(result.state))}, {"renderable", result.isRenderable()}};
             if (result.age) out["age"] = *result.age;
             if (result.snapshot) out["snapshot"] = Json::parse(WidgetSnapshot::encodeJSON(*result.snapshot));
-            std::cout << out.dump() << "\n";
+            printJson(out, -1);
             return 0;
         }
     } catch (const std::exception& error) {

@@ -15,6 +15,7 @@
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanels.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPublisher.hpp"
 #include "CorvaneApp/OnboardingScreen/OnboardingModel.hpp"
+#include "CorvaneApp/ReviewViews/TrashReviewPublisher.hpp"
 #include "CorvaneApp/SettingsScreen/SchedulingSettingsModel.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPublisher.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
@@ -36,6 +37,7 @@ AppScreens::AppScreens(CorvaneViewModel& model, QObject* parent) : QObject(paren
     activityScreen_ = new ActivityScreenPublisher(model, this);
     // ---- The module screen's sheets, panels and sections
     uninstallReview_ = new UninstallReviewPublisher(model, this);
+    trashReview_ = new TrashReviewPublisher(model, this);
     appUpdateInstallSessions_ = new AppUpdateInstallSessions(model, this);
     connect(&model, &CorvaneViewModel::appsChanged, this, &AppScreens::appUpdateInstallSessionChanged);
 }
@@ -75,6 +77,7 @@ QObject* AppScreens::activityScreenObject() const { return activityScreen_; }
 // ---- The module screen's sheets, panels and sections
 
 QObject* AppScreens::uninstallReviewObject() const { return uninstallReview_; }
+QObject* AppScreens::trashReviewObject() const { return trashReview_; }
 
 QObject* AppScreens::siliconHealthPanelObject() {
     if (!siliconHealthPanel_) siliconHealthPanel_ = makeSiliconHealthPanel(model_, this);

@@ -19,6 +19,7 @@ class ModulePanelPublisher;
 class ModuleScreenPublisher;
 class ReviewScreensPublisher;
 class SettingsPublisher;
+class TrashReviewPublisher;
 class UninstallReviewPublisher;
 
 class AppScreens final : public QObject {
@@ -101,6 +102,8 @@ private:
 public:
     // The uninstall review sheet's `value` (its presentation of the pending uninstall) and `rows`.
     Q_PROPERTY(QObject* uninstallReview READ uninstallReviewObject CONSTANT)
+    // The Trash review sheet's `value` (ReviewViews/TrashReviewPublisher.hpp).
+    Q_PROPERTY(QObject* trashReview READ trashReviewObject CONSTANT)
     // Publishers whose `presentation` the panels bind (ModuleScreen/Panels/ModulePanels.hpp).
     Q_PROPERTY(QObject* siliconHealthPanel READ siliconHealthPanelObject CONSTANT)
     Q_PROPERTY(QObject* storageMapPreview READ storageMapPreviewObject CONSTANT)
@@ -109,6 +112,8 @@ public:
     Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appUpdateInstallSessionChanged)
     UninstallReviewPublisher& uninstallReview() const { return *uninstallReview_; }
     QObject* uninstallReviewObject() const;
+    TrashReviewPublisher& trashReview() const { return *trashReview_; }
+    QObject* trashReviewObject() const;
     // Made when first read.
     QObject* siliconHealthPanelObject();
     QObject* storageMapPreviewObject();
@@ -131,6 +136,8 @@ private:
     // Children of this object.
     // The uninstall review sheet (ModuleScreen/).
     UninstallReviewPublisher* uninstallReview_ = nullptr;
+    // The Trash review sheet (ReviewViews/).
+    TrashReviewPublisher* trashReview_ = nullptr;
     // The swap-write monitor and the storage map preview (ModuleScreen/Panels/).
     ModulePanelPublisher* siliconHealthPanel_ = nullptr;
     ModulePanelPublisher* storageMapPreview_ = nullptr;

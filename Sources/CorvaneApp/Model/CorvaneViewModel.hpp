@@ -50,6 +50,7 @@
 #include "CorvaneApp/Model/ScanProgressDispatch.hpp"
 #include "CorvaneApp/Model/ViewModelServices.hpp"
 #include "CorvaneCore/Backend/AccountRecord.hpp"
+#include "CorvaneCore/Cleanup/TrashReview.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppRecord.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstallRecords.hpp"
@@ -314,6 +315,25 @@ public:
     // identifier, then closes the sheet, which leaves no review pending whatever the confirm did.
     Q_INVOKABLE void confirmAppUninstallReview(const QString& reviewID);
 
+    // ---- The Trash review ("Review Trash"): what each bin holds now, and its guarded emptying
+    // (CorvaneViewModelTrash.cpp). The review is measured on a worker; it stays shown after an
+    // emptying, measured again, with the outcome in `trashReviewMessage`.
+    bool isPreparingTrashReview() const { return isPreparingTrashReview_; }
+    const std::optional<TrashReview>& trashReview() const { return trashReview_; }
+    // The review is being measured or shown.
+    bool isTrashReviewPresented() const { return isPreparingTrashReview_ || trashReview_.has_value(); }
+    // The emptying's confirmation is showing.
+    bool isTrashEmptyingRequested() const { return isTrashEmptyingRequested_; }
+    const std::string& trashReviewMessage() const { return trashReviewMessage_; }
+    void openTrashReview();
+    Q_INVOKABLE void closeTrashReview();
+    // Shows the confirmation while the shown Trash holds items and nothing runs.
+    Q_INVOKABLE void requestTrashEmptying();
+    Q_INVOKABLE void cancelTrashEmptying();
+    // The confirmation's Empty Trash: each reviewed bin is emptied by the Trash cleaner with a
+    // token issued for exactly its finding; the outcome goes to the action audit and activity logs.
+    Q_INVOKABLE void confirmTrashEmptying();
+
     // ---- Account
     Q_INVOKABLE void signInWithBackend();
     Q_INVOKABLE void signOutAccount();
@@ -487,6 +507,7 @@ signals:
     void widgetSnapshotRefreshed();
     void workflowChanged();
     void appsChanged();
+    void trashReviewChanged();
     void accountChanged();
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
@@ -611,6 +632,11 @@ private:
     std::string appUninstallMessage_;
     bool isPreparingAppUninstall_ = false;
     std::optional<PendingAppUninstallAction> pendingAppUninstall_;
+    bool isPreparingTrashReview_ = false;
+    bool isTrashEmptyingRequested_ = false;
+    std::optional<TrashReview> trashReview_;
+    std::string trashReviewMessage_;
+    ScanContext trashReviewContext() const;
     std::filesystem::path applicationBundle_;
     std::optional<std::string> applicationBundleIdentifier_;
     std::shared_ptr<SecureTokenStoring> tokenStore_;

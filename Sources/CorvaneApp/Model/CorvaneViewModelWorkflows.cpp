@@ -69,6 +69,11 @@ void CorvaneViewModel::openCandidateWorkflow(const ScanCandidate& candidate) {
                            : "Open System Settings \u2192 Users & Groups \u2192 Login Items to disable " + name + ".");
         break;
     default: {
+        // The Trash's own review: what it holds and its guarded emptying.
+        if (candidate.kind == CandidateKind::trash) {
+            openTrashReview();
+            return;
+        }
         for (const auto& tool : ToolCatalog::ofProcess().tools()) {
             if (!tool.scope.matches(candidate)) continue;
             launchTool(tool);

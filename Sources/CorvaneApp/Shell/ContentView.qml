@@ -96,6 +96,16 @@ Item {
         onDismissed: Shell.dismissAccountAlert()
     }
 
+    // The Trash review ("Review Trash" of any results list): made while a review is measured or shown.
+    Loader {
+        objectName: "trashReviewHost"
+        active: Screens.trashReview.value.presented ?? false
+        sourceComponent: TrashReviewSheet {
+            viewModel: ViewModel
+            screens: Screens
+        }
+    }
+
     // The update install sheet shows here while an update request is pending and an installer
     // exists, until the applications screen hosts it; it is made only then, so a start without a
     // pending update builds none of its effects.

@@ -86,4 +86,18 @@ void setByteTextListMember(Json& object, const char* key, const std::vector<std:
     if (!allText) object[byteTextBytesKey(key)] = std::move(exact);
 }
 
+std::vector<std::string> requireByteTextList(const Json& object, const char* key) {
+    auto values = requireMember<std::vector<std::string>>(object, key);
+    const auto bytesKey = byteTextBytesKey(key);
+    if (!hasMember(object, bytesKey.c_str())) return values;
+    const auto exact = requireMember<std::vector<std::string>>(object, bytesKey.c_str());
+    if (exact.size() != values.size()) throw CorvaneError("Key \"" + bytesKey + "\" does not match \"" + key + "\".");
+    for (std::size_t i = 0; i < exact.size(); ++i) {
+        auto bytes = decodeBase64(exact[i]);
+        if (!bytes) throw CorvaneError("Key \"" + bytesKey + "\" holds a value that is not Base64.");
+        values[i] = std::move(*bytes);
+    }
+    return values;
+}
+
 } // namespace corvane

@@ -47,5 +47,8 @@ std::map<std::string, std::string> requireByteTextMap(const Json& object, const 
 // A list of such texts (paths): written shown with U+FFFD, and when any is not UTF-8, the exact
 // bytes of every element, in order, as a list "<key>Base64".
 void setByteTextListMember(Json& object, const char* key, const std::vector<std::string>& values);
+// The exact bytes of a list written by setByteTextListMember. Throws CorvaneError as requireMember
+// does, and for a "<key>Base64" list that is not strict Base64 or not as long as the shown list.
+std::vector<std::string> requireByteTextList(const Json& object, const char* key);
 
 } // namespace corvane

@@ -384,4 +384,26 @@ std::string Trash::deletionDateText(Date date) {
     return text;
 }
 
+std::optional<Date> Trash::recordDeletionDate(std::string_view recordText) {
+    constexpr std::string_view key = "DeletionDate=";
+    std::size_t start = 0;
+    while (start < recordText.size()) {
+        std::size_t end = recordText.find('\n', start);
+        if (end == std::string_view::npos) end = recordText.size();
+        std::string_view line = recordText.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        if (!line.starts_with(key)) continue;
+        const std::string value(line.substr(key.size()));
+        std::tm local{};
+        const char* parsed = ::strptime(value.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+        if (parsed == nullptr || *parsed != '\0') return std::nullopt;
+        local.tm_isdst = -1;
+        const std::time_t seconds = std::mktime(&local);
+        if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+        return std::chrono::system_clock::from_time_t(seconds);
+    }
+    return std::nullopt;
+}
+
 } // namespace corvane

@@ -13,6 +13,7 @@
 // No symbolic link in the item's folder path is followed: such a path is refused.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     static std::string percentEncodedPath(std::string_view path);
     // "2026-12-16T21:35:00" in local time, the "DeletionDate=" form.
     static std::string deletionDateText(Date date);
+    // The "DeletionDate=" value of a .trashinfo record's text, read in local time; nothing when
+    // the record has none in that form.
+    static std::optional<Date> recordDeletionDate(std::string_view recordText);
 
 private:
     std::filesystem::path homeDirectory_;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 
 namespace corvane {
@@ -62,25 +63,25 @@ std::vector<ScanCandidate> VellScanSelectionPlan::selectedCandidates(const std::
 }
 
 void to_json(Json& json, const VellScanSelectionPlan& plan) {
+    // A key holds the finding's path, so its bytes are kept exactly (JsonByteText).
     json = Json{
-        {"selectedCandidateKeys", plan.selectedCandidateKeys},
-        {"reviewCandidateKeys", plan.reviewCandidateKeys},
-        {"manualWorkflowCandidateKeys", plan.manualWorkflowCandidateKeys},
-        {"blockedCandidateKeys", plan.blockedCandidateKeys},
         {"selectedBytes", plan.selectedBytes},
         {"reviewBytes", plan.reviewBytes},
         {"manualWorkflowBytes", plan.manualWorkflowBytes},
         {"blockedBytes", plan.blockedBytes},
     };
+    setByteTextListMember(json, "selectedCandidateKeys", plan.selectedCandidateKeys);
+    setByteTextListMember(json, "reviewCandidateKeys", plan.reviewCandidateKeys);
+    setByteTextListMember(json, "manualWorkflowCandidateKeys", plan.manualWorkflowCandidateKeys);
+    setByteTextListMember(json, "blockedCandidateKeys", plan.blockedCandidateKeys);
 }
 
 void from_json(const Json& json, VellScanSelectionPlan& plan) {
-    using Keys = std::vector<std::string>;
     VellScanSelectionPlan decoded;
-    decoded.selectedCandidateKeys = requireMember<Keys>(json, "selectedCandidateKeys");
-    decoded.reviewCandidateKeys = requireMember<Keys>(json, "reviewCandidateKeys");
-    decoded.manualWorkflowCandidateKeys = requireMember<Keys>(json, "manualWorkflowCandidateKeys");
-    decoded.blockedCandidateKeys = requireMember<Keys>(json, "blockedCandidateKeys");
+    decoded.selectedCandidateKeys = requireByteTextList(json, "selectedCandidateKeys");
+    decoded.reviewCandidateKeys = requireByteTextList(json, "reviewCandidateKeys");
+    decoded.manualWorkflowCandidateKeys = requireByteTextList(json, "manualWorkflowCandidateKeys");
+    decoded.blockedCandidateKeys = requireByteTextList(json, "blockedCandidateKeys");
     decoded.selectedBytes = requireInt64(json, "selectedBytes");
     decoded.reviewBytes = requireInt64(json, "reviewBytes");
     decoded.manualWorkflowBytes = requireInt64(json, "manualWorkflowBytes");

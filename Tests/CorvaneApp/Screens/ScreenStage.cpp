@@ -33,21 +33,25 @@ namespace {
 
 ScreenStage* gScreenStage = nullptr;
 
-// One finding per module, the same on every run.
+// One finding per module (and the given extras), the same on every run.
 class ScreenScriptedScanner final : public VellScanModuleScanning {
 public:
-    explicit ScreenScriptedScanner(CorvaneModule module) : module_(module) {}
+    explicit ScreenScriptedScanner(CorvaneModule module, std::vector<ScanCandidate> extras = {})
+        : module_(module), extras_(std::move(extras)) {}
     VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
-        return {{screenCandidate(module_)}, {}};
+        std::vector<ScanCandidate> candidates{screenCandidate(module_)};
+        candidates.insert(candidates.end(), extras_.begin(), extras_.end());
+        return {std::move(candidates), {}};
     }
 
 private:
     CorvaneModule module_;
+    std::vector<ScanCandidate> extras_;
 };
 
-std::shared_ptr<const VellScanEngine> screenEngine() {
+std::shared_ptr<const VellScanEngine> screenEngine(std::vector<ScanCandidate> cleanFindings) {
     auto engine = std::make_shared<VellScanEngine>();
-    engine->cleanScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::clean);
+    engine->cleanScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::clean, std::move(cleanFindings));
     engine->guardScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::guardModule);
     engine->tuneScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::tune);
     engine->appScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::apps);
@@ -117,7 +121,8 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     ViewModelContext context;
     context.paths = CorvanePaths(home_.path());
     context.environment = options.environment;
-    context.engine = screenEngine();
+    context.engine = screenEngine(std::move(options.cleanFindings));
+    if (options.trash) context.actionServices.trash = options.trash(home_.path());
     context.services.permissions = options.permissions;
     const UserDefaultsStore defaults(UserDefaultsStore::defaultURL(context.paths));
     defaults.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, options.hasCompletedOnboarding);

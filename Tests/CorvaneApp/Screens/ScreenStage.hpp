@@ -32,6 +32,11 @@ struct ScreenStageOptions {
     std::optional<std::string> storedAppearance;
     // The checklist's evaluator; none: the neutral one (no items).
     std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
+    // Findings the clean module reports after its own one.
+    std::vector<ScanCandidate> cleanFindings = {};
+    // Makes the Trash the view model moves to, lists and empties, for the stage's home; none: the
+    // platform's Trash for that home.
+    std::function<std::shared_ptr<TrashMoving>(const std::filesystem::path& home)> trash = nullptr;
     // Bytes of a settings file already on disk when the view model first reads it.
     std::optional<std::string> settingsFile = std::nullopt;
 };
