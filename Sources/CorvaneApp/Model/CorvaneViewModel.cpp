@@ -261,8 +261,7 @@ void CorvaneViewModel::refreshWidgetSnapshot() {
     auto inputs = std::make_shared<WidgetSnapshotInputs>();
     inputs->report = report_;
     inputs->health = health_;
-    if (report_) inputs->reportModules = activeScanModules_;
-    inputs->vellScanModules = scanModules(settings_);
+    inputs->scorePublished = healthScorePublished();
     // Writes are numbered as they are asked for: one overtaken on the workers is dropped.
     static std::atomic<std::uint64_t> widgetSnapshotSequence{0};
     inputs->sequence = ++widgetSnapshotSequence;

@@ -114,10 +114,9 @@ public:
 struct WidgetSnapshotInputs {
     std::optional<ScanReport> report;
     HealthSummary health;
-    // The modules the scan behind `report` ran, and those a VellScan of the current settings runs:
-    // the widget carries the score only for a report that covers the whole computer.
-    std::vector<CorvaneModule> reportModules;
-    std::vector<CorvaneModule> vellScanModules;
+    // Whether the app publishes `health`'s score (the dashboard's and the sidebar's rule): the
+    // widget carries it only then.
+    bool scorePublished = false;
     ActivitySummary activitySummary;
     PermissionReadinessReport permissionReport;
     std::vector<CorvaneRecommendation> recommendations;

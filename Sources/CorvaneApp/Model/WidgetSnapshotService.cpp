@@ -1,7 +1,5 @@
 #include "CorvaneApp/Model/WidgetSnapshotService.hpp"
 
-#include <algorithm>
-
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotFactory.hpp"
 #include "CorvaneCore/Scan/DashboardModel.hpp"
@@ -9,11 +7,7 @@
 namespace corvane::app {
 
 std::optional<std::int64_t> WidgetSnapshotService::score(const WidgetSnapshotInputs& inputs) {
-    if (!inputs.report || inputs.vellScanModules.empty()) return std::nullopt;
-    const bool covered = std::all_of(inputs.vellScanModules.begin(), inputs.vellScanModules.end(), [&](CorvaneModule module) {
-        return std::find(inputs.reportModules.begin(), inputs.reportModules.end(), module) != inputs.reportModules.end();
-    });
-    if (!covered) return std::nullopt;
+    if (!inputs.scorePublished) return std::nullopt;
     return inputs.health.score;
 }
 

@@ -2,7 +2,7 @@
 
 // The app's side of the desktop widget: the widget snapshot, written at start-up and again after
 // every scan, action and readiness refresh, so that the widget shows what the app shows: the
-// published score (only once a report covers every module a VellScan runs; none before), the
+// published score (only while the dashboard shows one; none before), the
 // latest report's modules with findings, the reclaimed space, storage and pressure of the
 // dashboard, and the schedules' next run.
 
@@ -23,8 +23,7 @@ public:
 
     void refresh(const WidgetSnapshotInputs& inputs) override;
 
-    // The score the widget carries: the published one when the report's scan ran every module a
-    // VellScan runs, else none.
+    // The score the widget carries: the one the app publishes, else none.
     static std::optional<std::int64_t> score(const WidgetSnapshotInputs& inputs);
 
 private:
