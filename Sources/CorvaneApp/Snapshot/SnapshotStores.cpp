@@ -2,19 +2,22 @@
 
 #include <system_error>
 
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+
 namespace corvane::app {
 
 namespace {
 
 namespace fs = std::filesystem;
+using FileSystemUtilities::EntryKind;
+using FileSystemUtilities::FolderEntry;
 
-// A store's own file: a regular file (never through a link), not a lock sidecar or a writer's
-// temporary.
-bool isStoreFile(const fs::directory_entry& entry) {
+// A store's own file: a regular file (never through a link), not a lock sidecar. The listing
+// leaves out hidden names, a writer's temporaries among them.
+bool isStoreFile(const fs::path& folder, const FolderEntry& entry) {
+    if (entry.kind != EntryKind::other || entry.name.ends_with(".lock")) return false;
     std::error_code error;
-    if (!fs::is_regular_file(entry.symlink_status(error))) return false;
-    const auto name = entry.path().filename().string();
-    return !name.starts_with('.') && !name.ends_with(".lock");
+    return fs::is_regular_file(fs::symlink_status(folder / entry.name, error));
 }
 
 void copyStoreFile(const fs::path& from, const fs::path& to, std::optional<std::string>& firstError) {
@@ -37,16 +40,19 @@ SnapshotStores::SnapshotStores(const CorvanePaths& user)
     : folder_(std::make_unique<PrivateTemporaryFolder>("CorvaneSnapshotStores")),
       paths_(pathsWithSupportIn(user, folder_->path())) {
     const auto support = user.applicationSupportDirectory();
-    std::error_code error;
     // The support folder's own files are the stores; its folders hold the agent's logs, archive
     // scans and update backups, which a run neither shows nor needs, and the quarantined items,
     // whose catalogue is all the screens read.
-    for (fs::directory_iterator it(support, error), end; !error && it != end; it.increment(error)) {
-        if (isStoreFile(*it)) copyStoreFile(it->path(), paths_.applicationSupportDirectory() / it->path().filename(), error_);
+    if (const auto entries = FileSystemUtilities::folderEntries(support)) {
+        for (const auto& entry : *entries) {
+            if (isStoreFile(support, entry)) {
+                copyStoreFile(support / entry.name, paths_.applicationSupportDirectory() / entry.name, error_);
+            }
+        }
+    } else if (std::error_code missing; fs::exists(support, missing) && !error_) {
+        error_ = "Could not read " + support.string() + " for the snapshot run.";
     }
-    if (error && error != std::errc::no_such_file_or_directory && !error_) {
-        error_ = "Could not read " + support.string() + " for the snapshot run: " + error.message() + ".";
-    }
+    std::error_code error;
     if (const auto catalogue = user.defaultQuarantineCatalogURL(); fs::is_regular_file(fs::symlink_status(catalogue, error))) {
         copyStoreFile(catalogue, paths_.defaultQuarantineCatalogURL(), error_);
     }
