@@ -35,21 +35,6 @@ UniqueFileDescriptor openEntry(int folder, const std::string& name, const struct
     return file;
 }
 
-// Reads up to `count` bytes at `offset`, fewer only at the end; -1 on an error.
-ssize_t readFully(int fd, unsigned char* data, std::size_t count, off_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, data + done, count - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 enum class Comparison { same, different, unreadable };
 
 // Both files whole, byte for byte.
@@ -57,8 +42,8 @@ Comparison compareContents(int a, int b, int& error) {
     const auto first = std::make_unique_for_overwrite<unsigned char[]>(kCompareChunkBytes);
     const auto second = std::make_unique_for_overwrite<unsigned char[]>(kCompareChunkBytes);
     for (off_t offset = 0;; offset += static_cast<off_t>(kCompareChunkBytes)) {
-        const ssize_t gotA = readFully(a, first.get(), kCompareChunkBytes, offset);
-        const ssize_t gotB = readFully(b, second.get(), kCompareChunkBytes, offset);
+        const ssize_t gotA = readAtMost(a, first.get(), kCompareChunkBytes, offset);
+        const ssize_t gotB = readAtMost(b, second.get(), kCompareChunkBytes, offset);
         if (gotA < 0 || gotB < 0) {
             error = errno;
             return Comparison::unreadable;

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+
 namespace corvane {
 
 namespace {
@@ -33,15 +35,11 @@ std::uint64_t zipRead64(const unsigned char* p) { return zipRead32(p) | (static_
 // Reads exactly `size` bytes at `offset`; false at the end of the file or on an error (errno kept).
 bool zipReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& bytes) {
     bytes.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            if (count == 0) errno = 0;
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
+    const ssize_t count = readAtMost(fd, bytes.data(), size, static_cast<off_t>(offset));
+    if (count < 0) return false;
+    if (static_cast<std::size_t>(count) < size) {
+        errno = 0;
+        return false;
     }
     return true;
 }
