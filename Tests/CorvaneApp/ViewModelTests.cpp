@@ -16,7 +16,9 @@
 
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
+#include "CorvaneApp/Shell/ShellModel.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthSwapRiskCandidate.hpp"
+#include "CorvaneApp/VellScanScreen/ReviewScreensPublisher.hpp"
 #include "CorvaneCore/Protection/ArchiveMalwareScanner.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
@@ -250,6 +252,37 @@ TEST_F(ViewModelTest, StopAfterTwoOfFiveKeepsTheScoreAndSaysWhy) {
     EXPECT_FALSE(model->canCancel());
     ASSERT_FALSE(model->activityEvents().empty());
     EXPECT_EQ(model->activityEvents().front().message, "VellScan cancelled after 2 of 5 module(s).");
+}
+
+// QML draws between turns of the event loop and reads a value when its change is announced: the
+// sidebar's footer and the scan screen's percentage, as last announced, agree after every turn of
+// the scan (the sidebar once ran a turn ahead of the screen beside it).
+TEST_F(ViewModelTest, TheSidebarAndTheScanScreenShowOneProgressAfterEveryTurn) {
+    auto model = makeModel(scriptedEngine(true));
+    ShellModel shell(*model, environment);
+    ReviewScreensPublisher screen(*model);
+    QString shownFooter = shell.footerValue();
+    QString shownPercent = screen.vellScan().value(QStringLiteral("percentText")).toString();
+    QObject::connect(&shell, &ShellModel::sidebarChanged, [&] { shownFooter = shell.footerValue(); });
+    QObject::connect(&screen, &ReviewScreensPublisher::vellScanChanged,
+                     [&] { shownPercent = screen.vellScan().value(QStringLiteral("percentText")).toString(); });
+    std::vector<QString> seen;
+    const auto turn = [&] {
+        QCoreApplication::processEvents();
+        if (!model->isScanning()) return;
+        EXPECT_EQ(shownFooter.toStdString(), shownPercent.toStdString());
+        if (seen.empty() || seen.back() != shownPercent) seen.push_back(shownPercent);
+    };
+
+    model->runVellScan();
+    turn();
+    gate->waitUntilReached();
+    for (int i = 0; i < 5; ++i) turn();
+    gate->release();
+    while (model->isScanning()) turn();
+    EXPECT_GE(seen.size(), 2U) << "the percentage moved during the scan";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownFooter.toStdString(), shell.footerValue().toStdString()) << "the end is announced too";
 }
 
 TEST_F(ViewModelTest, AViewModelGoneMidScanStopsItsWorkerAndDropsWhatWasStillQueued) {

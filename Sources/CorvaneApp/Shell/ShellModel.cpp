@@ -35,18 +35,24 @@ ShellModel::ShellModel(CorvaneViewModel& model, std::map<std::string, std::strin
     for (const auto signal : {&CorvaneViewModel::selectedModuleChanged, &CorvaneViewModel::reportChanged,
                               &CorvaneViewModel::scanStateChanged, &CorvaneViewModel::settingsChanged,
                               &CorvaneViewModel::healthChanged}) {
-        connect(&model_, signal, this, &ShellModel::refreshSidebar);
+        connect(&model_, signal, this, &ShellModel::markSidebarStale);
     }
     connect(&model_, &CorvaneViewModel::selectedModuleChanged, this, &ShellModel::selectionChanged);
     for (const auto signal : {&CorvaneViewModel::actionStateChanged, &CorvaneViewModel::accountChanged,
                               &CorvaneViewModel::activityChanged}) {
         connect(&model_, signal, this, &ShellModel::refreshAlerts);
     }
-    refreshSidebar();
     refreshAlerts();
 }
 
-void ShellModel::refreshSidebar() {
+void ShellModel::markSidebarStale() {
+    sidebarStale_ = true;
+    sidebarNotifier_.post(this, [this] { emit sidebarChanged(); });
+}
+
+const ShellModel::Sidebar& ShellModel::sidebar() const {
+    if (!sidebarStale_) return sidebar_;
+    sidebarStale_ = false;
     const CorvaneDistributionPolicy policy = CorvaneDistributionPolicy::current();
     const std::string& locale = model_.settings().preferredLocaleIdentifier;
     const ScanConsoleState state{model_.isScanning(),        model_.scanControlState(), model_.scanProgress(),
@@ -56,21 +62,21 @@ void ShellModel::refreshSidebar() {
     const auto entries = sidebarNavigation(
         policy, locale, [&](CorvaneModule module) { return model_.displayCandidateCount(module); },
         vellScanBadge(model_.isScanning(), model_.scanProgress(), model_.report()));
-    sidebarEntries_.clear();
-    for (const auto& entry : entries) sidebarEntries_.append(shellEntryMap(entry));
-    settingsRow_ = shellEntryMap(sidebarSettingsRow(locale));
+    sidebar_.entries.clear();
+    for (const auto& entry : entries) sidebar_.entries.append(shellEntryMap(entry));
+    sidebar_.settingsRow = shellEntryMap(sidebarSettingsRow(locale));
 
     const FooterStatus status = footerStatus({model_.isScanning(), model_.scanControlState().isPaused,
                                               model_.scanControlState().cancellationRequested, model_.scanWasCancelled(),
                                               model_.report().has_value(), model_.health().score,
                                               texts.scanProgressPercentText(), model_.healthScorePublished()});
-    footerLabel_ = shellText(status.label);
-    footerValue_ = shellText(status.value);
+    sidebar_.footerLabel = shellText(status.label);
+    sidebar_.footerValue = shellText(status.value);
     const std::string_view token = themeToken(status.dot);
     const auto dot = token.find('.');
-    footerDotGroup_ = shellText(token.substr(0, dot));
-    footerDotName_ = shellText(token.substr(dot + 1));
-    emit sidebarChanged();
+    sidebar_.footerDotGroup = shellText(token.substr(0, dot));
+    sidebar_.footerDotName = shellText(token.substr(dot + 1));
+    return sidebar_;
 }
 
 void ShellModel::refreshAlerts() {

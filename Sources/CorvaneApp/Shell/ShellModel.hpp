@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CorvaneApp/Model/BatchActionRequest.hpp"
+#include "CorvaneApp/Model/CoalescedNotifier.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane::app {
@@ -51,13 +52,13 @@ class ShellModel final : public QObject {
 public:
     ShellModel(CorvaneViewModel& model, std::map<std::string, std::string> environment, QObject* parent = nullptr);
 
-    QVariantList sidebarEntries() const { return sidebarEntries_; }
-    QVariantMap settingsRow() const { return settingsRow_; }
+    QVariantList sidebarEntries() const { return sidebar().entries; }
+    QVariantMap settingsRow() const { return sidebar().settingsRow; }
     QString wordmarkTagline() const;
-    QString footerLabel() const { return footerLabel_; }
-    QString footerValue() const { return footerValue_; }
-    QString footerDotGroup() const { return footerDotGroup_; }
-    QString footerDotName() const { return footerDotName_; }
+    QString footerLabel() const { return sidebar().footerLabel; }
+    QString footerValue() const { return sidebar().footerValue; }
+    QString footerDotGroup() const { return sidebar().footerDotGroup; }
+    QString footerDotName() const { return sidebar().footerDotName; }
     QString selectedModule() const;
     QString selectedTitle() const;
     QString detailScreen() const;
@@ -91,17 +92,26 @@ signals:
     void alertsChanged();
 
 private:
-    void refreshSidebar();
+    struct Sidebar {
+        QVariantList entries;
+        QVariantMap settingsRow;
+        QString footerLabel;
+        QString footerValue;
+        QString footerDotGroup;
+        QString footerDotName;
+    };
+    const Sidebar& sidebar() const;
+    void markSidebarStale();
     void refreshAlerts();
 
     CorvaneViewModel& model_;
     std::map<std::string, std::string> environment_;
-    QVariantList sidebarEntries_;
-    QVariantMap settingsRow_;
-    QString footerLabel_;
-    QString footerValue_;
-    QString footerDotGroup_;
-    QString footerDotName_;
+    // Rebuilt on the first read after a change. The change is announced through a posted call, in
+    // the same turn as the scan screens' and the dashboard's, so the sidebar's progress and badges
+    // never show a newer value than the screen beside them in any frame.
+    mutable Sidebar sidebar_;
+    mutable bool sidebarStale_ = true;
+    CoalescedNotifier sidebarNotifier_;
     std::optional<ScanCandidate> manualCandidate_;
     QVariantMap manualAlert_;
     std::optional<BatchActionRequest> batchRequest_;
