@@ -233,6 +233,7 @@ TEST_F(DashboardHeroFixture, CancelledScanWithReportShowsPartialProgress) {
     EXPECT_DOUBLE_EQ(p.orb.fill, 0.4);
     EXPECT_EQ(p.orb.numeralText, "40%");
     EXPECT_FALSE(p.orb.numeralAnimated);
+    EXPECT_FALSE(p.orb.fillFollows);
     EXPECT_EQ(p.orb.caption, "scan progress");
     EXPECT_EQ(p.orb.statusWord, "");
     // The Findings tile counts the last progress, not the partial report.
@@ -260,6 +261,7 @@ TEST_F(DashboardHeroFixture, TimingLineAndSpokenSummaryFollowTheState) {
               "VellScan 45%. Scanning Tune. 12 findings and 3 issues found so far. Elapsed 1:30, remaining ~1:50.");
     EXPECT_EQ(p.orb.numeralText, "45%");
     EXPECT_EQ(p.orb.caption, "scan progress");
+    EXPECT_TRUE(p.orb.fillFollows) << "the ring keeps in step with the percentage";
 
     scanning(true, false);
     EXPECT_EQ(present().orb.statusWord, "PAUSED");

@@ -73,17 +73,18 @@ TEST(ScanWidgets, OrbFollowsItsInputs) {
         bool symbol;
         std::string headline;
         bool paused;
+        bool follows;  // the ring draws each value at once while the scan runs
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases{
-        {{false, false, false, false, false, 0, "0%", 0}, "ready to scan", 0.08, true, "", false},
-        {{true, false, false, false, false, 0.01, "1%", 0}, "scanning", 0.02, false, "1%", false},
-        {{true, true, false, false, false, 0.4, "40%", 0}, "paused", 0.4, false, "40%", true},
-        {{true, true, true, false, false, 0.45, "45%", 0}, "stopping", 0.45, false, "45%", true},
-        {{false, false, false, true, false, nan, "0%", 3}, "cancelled", 0.02, false, "0%", false},
-        {{false, false, false, false, true, 1, "100%", 0}, "all clear", 1, false, "0", false},
-        {{false, false, false, false, true, 1, "100%", 1}, "finding", 1, false, "1", false},
-        {{false, false, false, false, true, 1, "100%", 12}, "findings", 1, false, "12", false},
+        {{false, false, false, false, false, 0, "0%", 0}, "ready to scan", 0.08, true, "", false, false},
+        {{true, false, false, false, false, 0.01, "1%", 0}, "scanning", 0.02, false, "1%", false, true},
+        {{true, true, false, false, false, 0.4, "40%", 0}, "paused", 0.4, false, "40%", true, true},
+        {{true, true, true, false, false, 0.45, "45%", 0}, "stopping", 0.45, false, "45%", true, true},
+        {{false, false, false, true, false, nan, "0%", 3}, "cancelled", 0.02, false, "0%", false, false},
+        {{false, false, false, false, true, 1, "100%", 0}, "all clear", 1, false, "0", false, false},
+        {{false, false, false, false, true, 1, "100%", 1}, "finding", 1, false, "1", false, false},
+        {{false, false, false, false, true, 1, "100%", 12}, "findings", 1, false, "12", false, false},
     };
     for (const auto& c : cases) {
         const auto orb = ScanWidgetsPresenter::heroOrb(c.input);
@@ -92,6 +93,7 @@ TEST(ScanWidgets, OrbFollowsItsInputs) {
         EXPECT_EQ(orb.headlineSymbol, c.symbol) << c.caption;
         EXPECT_EQ(orb.headlineText, c.headline) << c.caption;
         EXPECT_EQ(orb.pausedBadge, c.paused) << c.caption;
+        EXPECT_EQ(orb.ringFollows, c.follows) << c.caption;
     }
 }
 

@@ -32,6 +32,8 @@ struct DashboardButton {
 struct DashboardOrb {
     // Ring fill in 0...1 (never NaN).
     double fill = 0;
+    // While a scan runs the ring draws each fill at once, in step with the percentage.
+    bool fillFollows = false;
     // The numeral shows the score through an easing counter; otherwise `numeralText` as it is.
     bool numeralAnimated = false;
     int score = 0;

@@ -40,6 +40,7 @@ QVariantMap dashboardPresentationVariant(const DashboardPresentation& p) {
         {"heroAccessibilityLabel", dashboardText(p.heroAccessibilityLabel)},
         {"heroAccessibilityValue", dashboardText(p.heroAccessibilityValue)},
         {"orb", QVariantMap{{"fill", orb.fill},
+                            {"fillFollows", orb.fillFollows},
                             {"numeralAnimated", orb.numeralAnimated},
                             {"score", orb.score},
                             {"numeralText", dashboardText(orb.numeralText)},

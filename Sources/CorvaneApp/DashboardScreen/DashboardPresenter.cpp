@@ -160,6 +160,7 @@ DashboardOrb dashboardOrb(const DashboardFacts& facts) {
     DashboardOrb orb;
     orb.score = std::clamp(in.healthScore, 0, 100);
     orb.fill = dashboardOrbFill(scanning, unscanned, in.captions.fraction, in.healthScore);
+    orb.fillFollows = in.isScanning;
     if (scanning) {
         orb.numeralText = in.captions.percentText;
         orb.caption = "scan progress";

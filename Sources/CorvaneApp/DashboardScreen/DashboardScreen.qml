@@ -236,6 +236,7 @@ ScreenFrame {
                         Layout.preferredHeight: 176
                         Layout.alignment: Qt.AlignVCenter
                         fill: screen.orb.fill ?? 0
+                        fillFollows: screen.orb.fillFollows ?? false
                         numeralAnimated: screen.orb.numeralAnimated ?? false
                         score: screen.orb.score ?? 0
                         numeralText: screen.orb.numeralText ?? "\u2013"

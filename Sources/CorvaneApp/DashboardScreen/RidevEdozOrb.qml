@@ -9,6 +9,7 @@ Item {
     id: orb
 
     property real fill: 0
+    property bool fillFollows: false
     property bool numeralAnimated: false
     property int score: 0
     property string numeralText: "\u2013"
@@ -57,6 +58,7 @@ Item {
         tint: Theme.palette.brand
         trackOpacity: 0.12
         progress: orb.fill
+        follows: orb.fillFollows
 
         Column {
             width: orb.width - 2 * 8 - 2 * 24

@@ -67,6 +67,7 @@ ScanHeroOrbPresentation ScanWidgetsPresenter::heroOrb(const ScanHeroOrbInput& in
         p.headlineText = std::to_string(in.findings);
     }
     p.pausedBadge = in.isScanning && in.isPaused;
+    p.ringFollows = in.isScanning;
     return p;
 }
 

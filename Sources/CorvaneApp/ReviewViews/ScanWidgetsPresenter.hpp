@@ -57,6 +57,8 @@ struct ScanHeroOrbInput {
 
 struct ScanHeroOrbPresentation {
     double ringFraction = 0.08;
+    // While a scan runs the ring draws each fraction at once, in step with the percentage.
+    bool ringFollows = false;
     // The headline shows the bolt symbol instead of a text.
     bool headlineSymbol = false;
     std::string headlineText;

@@ -48,6 +48,7 @@ Item {
         tint: Theme.palette.mint
         trackOpacity: 0.08
         progress: orbItem.orb.ringFraction ?? 0.08
+        follows: orbItem.orb.ringFollows ?? false
 
         Column {
             width: orbItem.width - 2 * 28

@@ -14,6 +14,7 @@ QString vellScanText(const std::string& text) { return QString::fromStdString(te
 
 QVariantMap vellScanOrbVariant(const ScanHeroOrbPresentation& orb) {
     return {{"ringFraction", orb.ringFraction},
+            {"ringFollows", orb.ringFollows},
             {"headlineSymbol", orb.headlineSymbol},
             {"headlineText", vellScanText(orb.headlineText)},
             {"caption", vellScanText(orb.caption)},

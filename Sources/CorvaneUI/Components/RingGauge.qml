@@ -4,8 +4,10 @@ import Corvane.UI
 
 // A circular progress ring: a track in `tint` at `trackOpacity` and an arc from the top, clockwise,
 // over `progress` (at least 2 % so an empty gauge still shows), shaded from the tint at 0.45 to the
-// full tint along the turn; changes ease out over 0.65 s (at once under reduced motion). The ring is
-// centred on the circle inscribed in the item; children sit in the middle.
+// full tint along the turn; changes ease out over 0.65 s (at once under reduced motion). A ring that
+// `follows` a running figure (a scan's progress, in small steps) draws each value at once, so the
+// arc never reads behind the percentage beside it. The ring is centred on the circle inscribed in
+// the item; children sit in the middle.
 Item {
     id: gauge
 
@@ -13,13 +15,14 @@ Item {
     property real lineWidth: 10
     property color tint: Theme.palette.brand
     property real trackOpacity: 0.12
+    property bool follows: false
     default property alias centerData: center.data
     readonly property real trimEnd: Metrics.ringTrimEnd(progress)
     property real shownEnd: trimEnd
     readonly property real side: Math.min(width, height)
 
     Behavior on shownEnd {
-        enabled: !Theme.reduceMotion
+        enabled: !Theme.reduceMotion && !gauge.follows
         NumberAnimation { duration: 650; easing.type: Easing.OutCubic }
     }
 

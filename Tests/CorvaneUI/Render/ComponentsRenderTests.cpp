@@ -164,6 +164,22 @@ TEST_P(Motion, StandsStillUnderReducedMotion) {
     EXPECT_EQ(read(scene.item("number"), "text").toString(), "8"); // replaced at once
 }
 
+// With motion on, a ring eases to a new value, and one that follows a running figure draws it at
+// once: a scan's ring once trailed the percentage printed inside it by a third of a turn.
+TEST(MotionOn, AFollowingRingDrawsEachValueAtOnce) {
+    Theme::instance()->setReduceMotion(false);
+    {
+        RenderedScene scene(QStringLiteral("Motion"), QStringLiteral("light"));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.grab();
+        QQmlProperty::write(scene.item("ringFollowing"), QStringLiteral("progress"), 0.34);
+        QQmlProperty::write(scene.item("ring72"), QStringLiteral("progress"), 0.34);
+        EXPECT_DOUBLE_EQ(read(scene.item("ringFollowing"), "shownEnd").toDouble(), 0.34);
+        EXPECT_DOUBLE_EQ(read(scene.item("ring72"), "shownEnd").toDouble(), 0.72) << "eases from where it was";
+    }
+    Theme::instance()->setReduceMotion(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, Motion, ::testing::Values("light", "dark"));
 
 } // namespace

@@ -63,6 +63,7 @@ Rectangle {
             RingGauge { Layout.preferredWidth: 90; Layout.preferredHeight: 90; progress: 0.35; lineWidth: 8; tint: Theme.palette.sky
                 Text { text: "35%"; font: Theme.typo.label; color: Theme.ink.secondary } }
             RingGauge { objectName: "ringFull"; Layout.preferredWidth: 90; Layout.preferredHeight: 90; progress: 1.7; lineWidth: 8; tint: Theme.palette.coral }
+            RingGauge { objectName: "ringFollowing"; Layout.preferredWidth: 90; Layout.preferredHeight: 90; progress: 0.2; lineWidth: 8; follows: true }
         }
 
         AuroraBackdrop {
