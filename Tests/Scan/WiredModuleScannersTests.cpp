@@ -95,7 +95,10 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     ASSERT_NE(cloudCopy, report.candidates.end());
     EXPECT_EQ(cloudCopy->metadata.at("provider"), "Dropbox");
     EXPECT_TRUE(has(CorvaneModule::cloud, CandidateKind::cloudFile));
-    EXPECT_TRUE(has(CorvaneModule::siliconHealth, CandidateKind::ssdSwapWriteRisk));  // the swap finding or the baseline card
+    // The swap finding or the baseline card, or, on a machine where other programs hold much memory
+    // and no swap is in use, the memory-pressure findings that take the baseline card's place.
+    EXPECT_TRUE(has(CorvaneModule::siliconHealth, CandidateKind::ssdSwapWriteRisk) ||
+                has(CorvaneModule::siliconHealth, CandidateKind::memoryPressure));
     for (const auto& candidate : report.candidates) {
         EXPECT_EQ(candidate.metadata.at("safetyRulesVersion"), "test-rules-7");
     }
