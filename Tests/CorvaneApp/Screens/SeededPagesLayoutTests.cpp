@@ -1,11 +1,11 @@
 // The pages of a seeded home inside the app's window, over the real view model after a scan that
 // found what such a home holds (caches, logs, two autostart entries whose program is gone, a Trash
 // with items, nothing for Guard): no text draws over another where texts wrap at one width and not
-// at another, as a person sees the pages: opened after the scan at the window's default size, then
-// turned dark, narrowed to the window's minimum, turned light and widened again. Clean's review
-// group cards (each description against its Items and Size figures), Activity's recommendation
-// cards (the module's pill against the description) and Guard's "No findings" (its Scan Guard
-// button against the sentence).
+// at another. Each page is reached as a person does (Tune before the scan, the scan, Clean's
+// results, the page), then turned dark, narrowed to the window's minimum, turned light, widened
+// again and opened anew at the minimum: Clean's review group cards (each description against its
+// Items and Size figures), Activity's recommendation cards (the module's pill against the
+// description) and Guard's "No findings" (its Scan Guard button against the sentence).
 
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -16,49 +16,12 @@
 #include <algorithm>
 
 #include "CorvaneUI/Qt/Theme.hpp"
+#include "../SeededHomeFindings.hpp"
 #include "ScreenStage.hpp"
 #include "TextFixtures.hpp"
 
 namespace corvane::app::testing {
 namespace {
-
-ScanCandidate seededFinding(CandidateKind kind, const std::string& name, std::string path, std::int64_t bytes,
-                            SafetyClassification safety, RemovalBehavior behavior, Metadata metadata = {}) {
-    ScanCandidate candidate;
-    candidate.id = "seeded-" + name;
-    candidate.module = CorvaneModule::clean;
-    candidate.kind = kind;
-    candidate.displayName = name;
-    candidate.path = std::move(path);
-    candidate.sizeBytes = bytes;
-    candidate.safety = safety;
-    candidate.behavior = behavior;
-    candidate.reason = "Found by the scan.";
-    candidate.metadata = std::move(metadata);
-    return candidate;
-}
-
-// What Clean finds in a seeded home, in the scanners' own words.
-std::vector<ScanCandidate> seededCleanFindings() {
-    using K = CandidateKind;
-    using S = SafetyClassification;
-    using B = RemovalBehavior;
-    const Metadata batch{{"manualReviewRequired", "false"}, {"batchCleanupEligible", "true"},
-                         {"batchCleanupReason", "missing-login-item-executable"}};
-    return {
-        seededFinding(K::userCache, "google-chrome", "~/.cache/google-chrome", 41'900'000, S::safeDefault, B::moveToTrash),
-        seededFinding(K::userCache, "PhotoForge", "~/.cache/PhotoForge", 205'000, S::safeDefault, B::moveToTrash),
-        seededFinding(K::userCache, "thumbnails", "~/.cache/thumbnails", 1'000'000, S::safeDefault, B::moveToTrash),
-        seededFinding(K::userLog, "myapp/logs", "~/.local/state/myapp/logs", 8'100'000, S::safeDefault, B::moveToTrash),
-        seededFinding(K::userLog, "someapp/logs", "~/.cache/someapp/logs", 3'000'000, S::safeDefault, B::moveToTrash),
-        seededFinding(K::brokenLoginItem, "gone.desktop", "~/.config/autostart/gone.desktop", 4'096,
-                      S::reviewRecommended, B::moveToTrash, batch),
-        seededFinding(K::brokenLoginItem, "sync.service", "~/.config/systemd/user/sync.service", 4'096,
-                      S::reviewRecommended, B::moveToTrash, batch),
-        seededFinding(K::trash, "Startup drive trash", "~/.local/share/Trash", 4'096, S::safeDefault,
-                      B::removePermanently, {{"volumeType", "startup"}}),
-    };
-}
 
 struct SeededPage {
     const char* name;
@@ -116,7 +79,7 @@ TEST_F(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
     };
     for (const auto& page : pages) {
         ScreenStageOptions options;
-        options.cleanFindings = seededCleanFindings();
+        options.cleanFindings = seededhome::cleanFindings();
         options.modulesFindingNothing = {CorvaneModule::guardModule};
         options.insights = true;
         ScreenStage stage(options);
