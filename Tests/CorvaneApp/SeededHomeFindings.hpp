@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "ReviewFixtures.hpp"
 
 namespace corvane::app::seededhome {
 
 inline ScanCandidate finding(CandidateKind kind, const std::string& name, std::string path, std::int64_t bytes,
                              SafetyClassification safety, RemovalBehavior behavior, Metadata metadata = {}) {
-    ScanCandidate candidate;
+    auto candidate = reviewtest::reviewCandidate(name, safety, behavior, kind, CorvaneModule::clean, bytes);
     candidate.id = "seeded-" + name;
-    candidate.module = CorvaneModule::clean;
-    candidate.kind = kind;
-    candidate.displayName = name;
     candidate.path = std::move(path);
-    candidate.sizeBytes = bytes;
-    candidate.safety = safety;
-    candidate.behavior = behavior;
-    candidate.reason = "Found by the scan.";
     candidate.metadata = std::move(metadata);
     return candidate;
 }
