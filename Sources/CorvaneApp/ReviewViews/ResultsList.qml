@@ -103,6 +103,7 @@ Panel {
                 Repeater {
                     model: list.page.overviewShown ? (list.page.tiles ?? []) : []
                     delegate: ResultGroupTile {
+                        objectName: "resultGroupTile"
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1

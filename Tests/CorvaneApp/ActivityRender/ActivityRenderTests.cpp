@@ -322,35 +322,95 @@ TEST(ActivityRenderControls, TypicalPageListsRowsCardsAndMarkersAndShowsTextLite
     EXPECT_EQ(activityCalls(scene), QStringList{QStringLiteral("dismiss:rec-3")});
 }
 
+// What a scan of a seeded home recommends, in the recommendations' own words.
+ActivityState activitySeededHome() {
+    auto state = activityFirstLaunch();
+    state.report = activityReport();
+    state.input.events = activityLog(3);
+    const struct {
+        const char* title;
+        const char* detail;
+        std::optional<CorvaneModule> module;
+    } recommendations[] = {
+        {"Review duplicate and similar files", "3 duplicate or similar item(s) need user review before removal.",
+         CorvaneModule::files},
+        {"Review local AI storage", "57.7 MB of model caches, weights, prompt history, or vector stores need review.",
+         CorvaneModule::localAI},
+        {"Remove safe cleanup items", "54.7 MB is classified as safe default cleanup.", CorvaneModule::clean},
+        {"Cloud provider roots", "No local Google Drive, OneDrive, or Dropbox roots were detected.", CorvaneModule::cloud},
+        {"Menu-bar monitor", "The menu-bar monitor is enabled in Corvane but not registered as a login item.", std::nullopt},
+        {"Notifications", "Alerts for malware, low storage, app updates, and hung apps may not appear.", std::nullopt},
+    };
+    int index = 0;
+    for (const auto& recommendation : recommendations) {
+        RecommendationActivityItem item;
+        item.id = "seeded-" + std::to_string(index++);
+        item.title = recommendation.title;
+        item.detail = recommendation.detail;
+        item.module = recommendation.module;
+        item.state = RecommendationLifecycleState::active;
+        item.lastUpdatedAt = activityAt(0);
+        state.input.summary.activeRecommendations.push_back(item);
+    }
+    return state;
+}
+
+// Shows another state on the same page, as the view model republishes after a scan.
+void activityShow(RenderedScene& scene, ActivityState state) {
+    const auto properties = activityProperties(std::move(state));
+    for (auto entry = properties.begin(); entry != properties.end(); ++entry) {
+        scene.root()->setProperty(entry.key().toUtf8().constData(), entry.value());
+    }
+}
+
 // A recommendation card's title, module pill, detail and buttons never draw over one another, in
-// either appearance and once the page has narrowed from a wide window.
+// either appearance, once the page has narrowed from a wide window, and when the cards arrive on a
+// page already drawn (a seeded home's first scan, in the pane of the window at its default size).
 TEST(ActivityRenderControls, RecommendationCardsKeepTheirTextsApart) {
-    for (const auto* appearance : {"light", "dark"}) {
-        RenderedScene scene(QStringLiteral("activity"), QString::fromLatin1(appearance), activityProperties(activityTypical()));
-        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
-        scene.root()->setWidth(1800);
-        scene.grab(false);
-        scene.root()->setWidth(900);
-        scene.grab(false);
-        const auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        const auto cards = activityItems(scene, QStringLiteral("recommendationCard"));
-        ASSERT_FALSE(cards.isEmpty());
-        for (QQuickItem* card : cards) {
-            QList<QQuickItem*> title, pill, detail, review;
-            activityFindAll(card, QStringLiteral("recommendationTitle"), title);
-            activityFindAll(card, QStringLiteral("recommendationPill"), pill);
-            activityFindAll(card, QStringLiteral("recommendationDetail"), detail);
-            activityFindAll(card, QStringLiteral("reviewButton"), review);
-            ASSERT_EQ(title.size(), 1);
-            ASSERT_EQ(pill.size(), 1);
-            ASSERT_EQ(review.size(), 1);
-            EXPECT_LE(rect(title[0]).bottom(), rect(pill[0]).top() + 0.5) << appearance;
-            const QQuickItem* above = detail.isEmpty() || !detail[0]->isVisible() ? pill[0] : detail[0];
-            if (above != pill[0]) {
-                EXPECT_LE(rect(pill[0]).bottom(), rect(detail[0]).top() + 0.5) << appearance;
+    struct Step {
+        ActivityState (*make)();
+        qreal width;
+    };
+    const std::vector<Step> cases[] = {
+        {{activityTypical, 1800}, {activityTypical, 900}},
+        {{activityFirstLaunch, 1440 - 229}, {activitySeededHome, 1440 - 229}},
+    };
+    for (const auto& steps : cases) {
+        for (const auto* appearance : {"light", "dark"}) {
+            SCOPED_TRACE(std::string(appearance) + ", " + std::to_string(static_cast<int>(steps.back().width)));
+            RenderedScene scene(QStringLiteral("activity"), QString::fromLatin1(appearance),
+                                activityProperties(steps.front().make()));
+            ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+            for (std::size_t step = 0; step < steps.size(); ++step) {
+                if (step > 0) activityShow(scene, steps[step].make());
+                scene.root()->setWidth(steps[step].width);
+                scene.grab(false);
             }
-            EXPECT_LE(rect(const_cast<QQuickItem*>(above)).bottom(), rect(review[0]).top() + 0.5) << appearance;
-            EXPECT_LE(rect(review[0]).bottom(), rect(card).bottom() + 0.5) << appearance;
+            // The cards the new state replaced go while their window still draws (their shadows'
+            // blur warns when it outlives the window).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            scene.grab(false);
+            const auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+            const auto cards = activityItems(scene, QStringLiteral("recommendationCard"));
+            ASSERT_FALSE(cards.isEmpty());
+            for (QQuickItem* card : cards) {
+                EXPECT_EQ(ui::testing::overlappingTexts(card).join(QStringLiteral("; ")).toStdString(), "");
+                QList<QQuickItem*> title, pill, detail, review;
+                activityFindAll(card, QStringLiteral("recommendationTitle"), title);
+                activityFindAll(card, QStringLiteral("recommendationPill"), pill);
+                activityFindAll(card, QStringLiteral("recommendationDetail"), detail);
+                activityFindAll(card, QStringLiteral("reviewButton"), review);
+                ASSERT_EQ(title.size(), 1);
+                ASSERT_EQ(pill.size(), 1);
+                ASSERT_EQ(review.size(), 1);
+                EXPECT_LE(rect(title[0]).bottom(), rect(pill[0]).top() + 0.5);
+                const QQuickItem* above = detail.isEmpty() || !detail[0]->isVisible() ? pill[0] : detail[0];
+                if (above != pill[0]) {
+                    EXPECT_LE(rect(pill[0]).bottom(), rect(detail[0]).top() + 0.5);
+                }
+                EXPECT_LE(rect(const_cast<QQuickItem*>(above)).bottom(), rect(review[0]).top() + 0.5);
+                EXPECT_LE(rect(review[0]).bottom(), rect(card).bottom() + 0.5);
+            }
         }
     }
 }

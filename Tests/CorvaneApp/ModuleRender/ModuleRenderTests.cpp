@@ -38,6 +38,7 @@
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
+#include "../SeededHomeFindings.hpp"
 #include "../UninstallReviewFixtures.hpp"
 
 namespace corvane::app {
@@ -428,38 +429,86 @@ void moduleFindAll(QQuickItem* item, const QString& name, QList<QQuickItem*>& fo
     for (QQuickItem* child : item->childItems()) moduleFindAll(child, name, found);
 }
 
-// Nothing draws over the text above it, also once the pane has narrowed from a wide window: the
-// empty state's button stays below its sentence, and a group card's detail and figures below its
-// (wrapped) title.
+ModuleState tuneNeverScanned() { return moduleBase(CorvaneModule::tune); }
+
+ModuleState cleanSeededHome() {
+    auto state = moduleBase(CorvaneModule::clean);
+    moduleWithFindings(state, seededhome::cleanFindings());
+    return state;
+}
+
+// Shows another state on the same screen, as the view model republishes after a scan or when
+// another module is chosen.
+void moduleShow(RenderedScene& scene, const ModuleState& state) {
+    const auto properties = moduleProperties(state);
+    for (auto entry = properties.begin(); entry != properties.end(); ++entry) {
+        scene.root()->setProperty(entry.key().toUtf8().constData(), entry.value());
+    }
+}
+
+// Nothing draws over the text above or beside it, also once the pane has narrowed from a wide
+// window, and when one module's page follows another's on the same screen (the module pages share
+// one empty state): the empty state's button stays below its sentence, and a group card's detail
+// and figures below its (wrapped) title, the seeded home's long "Broken login items" description
+// beside its pill included. The seeded cases go as a person does: Tune not scanned yet (its
+// sentence on two lines), the scan's Clean results, then Guard with nothing found.
 TEST(ModuleScreenLayout, TextsKeepClearOfWhatFollowsThem) {
-    for (const auto& [label, state] : {std::pair<const char*, ModuleState>{"guard empty", guardDatabases()},
-                                       {"files groups", filesToolScope()}}) {
-        SCOPED_TRACE(label);
-        for (const qreal width : {1000.0, 760.0}) {
-            RenderedScene scene(QStringLiteral("module"), QStringLiteral("dark"), moduleProperties(state));
-            ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
-            scene.root()->setWidth(1800);
+    // The pane beside the sidebar and its divider, in the window at its default size and at its minimum.
+    constexpr qreal defaultPane = 1440 - 229;
+    constexpr qreal minimumPane = 1200 - 229;
+    struct Step {
+        ModuleState (*make)();
+        qreal width;
+    };
+    struct Case {
+        const char* label;
+        const char* appearance;
+        std::vector<Step> steps;
+        int groupCards;  // at least
+    };
+    const Case cases[] = {
+        {"guard empty", "dark", {{guardDatabases, 1800}, {guardDatabases, 1000}}, 0},
+        {"guard empty", "dark", {{guardDatabases, 1800}, {guardDatabases, 760}}, 0},
+        {"files groups", "dark", {{filesToolScope, 1800}, {filesToolScope, 1000}}, 1},
+        {"files groups", "dark", {{filesToolScope, 1800}, {filesToolScope, 760}}, 1},
+        {"seeded clean groups", "light", {{cleanNeverScanned, defaultPane}, {cleanSeededHome, defaultPane}}, 4},
+        {"seeded guard empty", "dark",
+         {{tuneNeverScanned, minimumPane}, {cleanSeededHome, minimumPane}, {guardDatabases, minimumPane}}, 0},
+    };
+    for (const auto& c : cases) {
+        const qreal width = c.steps.back().width;
+        SCOPED_TRACE(std::string(c.label) + ", " + c.appearance + ", " + std::to_string(static_cast<int>(width)));
+        RenderedScene scene(QStringLiteral("module"), QString::fromLatin1(c.appearance), moduleProperties(c.steps.front().make()));
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        for (std::size_t step = 0; step < c.steps.size(); ++step) {
+            if (step > 0) moduleShow(scene, c.steps[step].make());
+            scene.root()->setWidth(c.steps[step].width);
             scene.grab(false);
-            scene.root()->setWidth(width);
-            scene.grab(false);
-            if (QQuickItem* action = moduleFind(scene.root(), QStringLiteral("emptyAction")); action && action->isVisible()) {
-                QQuickItem* detail = moduleFind(scene.root(), QStringLiteral("emptyDetail"));
-                ASSERT_NE(detail, nullptr);
-                EXPECT_GE(moduleSceneRect(action).top(), moduleSceneRect(detail).bottom()) << width;
-            }
-            QList<QQuickItem*> titles, details, metrics;
-            moduleFindAll(scene.root(), QStringLiteral("groupTileTitle"), titles);
-            moduleFindAll(scene.root(), QStringLiteral("groupTileDetail"), details);
-            moduleFindAll(scene.root(), QStringLiteral("groupTileMetrics"), metrics);
-            ASSERT_EQ(titles.size(), details.size());
-            ASSERT_EQ(titles.size(), metrics.size());
-            for (qsizetype i = 0; i < titles.size(); ++i) {
-                EXPECT_LE(moduleSceneRect(titles[i]).bottom(), moduleSceneRect(details[i]).top() + 0.5) << width;
-                EXPECT_LE(moduleSceneRect(details[i]).bottom(), moduleSceneRect(metrics[i]).top() + 0.5) << width;
-            }
-            if (std::string(label) == "files groups") {
-                EXPECT_FALSE(titles.isEmpty());
-            }
+        }
+        // The cards the new state replaced go while their window still draws (their shadows' blur
+        // warns when it outlives the window).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.grab(false);
+        if (QQuickItem* action = moduleFind(scene.root(), QStringLiteral("emptyAction")); action && action->isVisible()) {
+            QQuickItem* detail = moduleFind(scene.root(), QStringLiteral("emptyDetail"));
+            ASSERT_NE(detail, nullptr);
+            EXPECT_GE(moduleSceneRect(action).top(), moduleSceneRect(detail).bottom());
+        }
+        QList<QQuickItem*> titles, details, metrics, empty, cards;
+        moduleFindAll(scene.root(), QStringLiteral("resultGroupTile"), cards);
+        EXPECT_GE(cards.size(), c.groupCards);
+        moduleFindAll(scene.root(), QStringLiteral("moduleEmptyState"), empty);
+        for (QQuickItem* area : cards + empty) {
+            EXPECT_EQ(ui::testing::overlappingTexts(area).join(QStringLiteral("; ")).toStdString(), "");
+        }
+        moduleFindAll(scene.root(), QStringLiteral("groupTileTitle"), titles);
+        moduleFindAll(scene.root(), QStringLiteral("groupTileDetail"), details);
+        moduleFindAll(scene.root(), QStringLiteral("groupTileMetrics"), metrics);
+        ASSERT_EQ(titles.size(), details.size());
+        ASSERT_EQ(titles.size(), metrics.size());
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            EXPECT_LE(moduleSceneRect(titles[i]).bottom(), moduleSceneRect(details[i]).top() + 0.5);
+            EXPECT_LE(moduleSceneRect(details[i]).bottom(), moduleSceneRect(metrics[i]).top() + 0.5);
         }
     }
 }

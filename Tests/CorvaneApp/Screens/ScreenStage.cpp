@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "CorvaneApp/Model/InsightsServices.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Scan/VellScanEngine.hpp"
@@ -33,12 +34,13 @@ namespace {
 
 ScreenStage* gScreenStage = nullptr;
 
-// One finding per module (and the given extras), the same on every run.
+// One finding per module (and the given extras), or none, the same on every run.
 class ScreenScriptedScanner final : public VellScanModuleScanning {
 public:
-    explicit ScreenScriptedScanner(CorvaneModule module, std::vector<ScanCandidate> extras = {})
-        : module_(module), extras_(std::move(extras)) {}
+    ScreenScriptedScanner(CorvaneModule module, bool findsNothing, std::vector<ScanCandidate> extras = {})
+        : module_(module), findsNothing_(findsNothing), extras_(std::move(extras)) {}
     VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&, const VellScanLiveProgressHandler&) const override {
+        if (findsNothing_) return {};
         std::vector<ScanCandidate> candidates{screenCandidate(module_)};
         candidates.insert(candidates.end(), extras_.begin(), extras_.end());
         return {std::move(candidates), {}};
@@ -46,16 +48,21 @@ public:
 
 private:
     CorvaneModule module_;
+    bool findsNothing_;
     std::vector<ScanCandidate> extras_;
 };
 
-std::shared_ptr<const VellScanEngine> screenEngine(std::vector<ScanCandidate> cleanFindings) {
+std::shared_ptr<const VellScanEngine> screenEngine(std::vector<ScanCandidate> cleanFindings,
+                                                   const std::set<CorvaneModule>& findingNothing) {
+    const auto scanner = [&](CorvaneModule module, std::vector<ScanCandidate> extras = {}) {
+        return std::make_shared<ScreenScriptedScanner>(module, findingNothing.count(module) > 0, std::move(extras));
+    };
     auto engine = std::make_shared<VellScanEngine>();
-    engine->cleanScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::clean, std::move(cleanFindings));
-    engine->guardScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::guardModule);
-    engine->tuneScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::tune);
-    engine->appScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::apps);
-    engine->fileScanner = std::make_shared<ScreenScriptedScanner>(CorvaneModule::files);
+    engine->cleanScanner = scanner(CorvaneModule::clean, std::move(cleanFindings));
+    engine->guardScanner = scanner(CorvaneModule::guardModule);
+    engine->tuneScanner = scanner(CorvaneModule::tune);
+    engine->appScanner = scanner(CorvaneModule::apps);
+    engine->fileScanner = scanner(CorvaneModule::files);
     return engine;
 }
 
@@ -121,9 +128,13 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     ViewModelContext context;
     context.paths = CorvanePaths(home_.path());
     context.environment = options.environment;
-    context.engine = screenEngine(std::move(options.cleanFindings));
+    context.engine = screenEngine(std::move(options.cleanFindings), options.modulesFindingNothing);
     if (options.trash) context.actionServices.trash = options.trash(home_.path());
     context.services.permissions = options.permissions;
+    if (options.insights) {
+        context.services.recommendations = std::make_shared<InsightsRecommendations>();
+        context.services.activitySummary = std::make_shared<InsightsActivitySummary>();
+    }
     const UserDefaultsStore defaults(UserDefaultsStore::defaultURL(context.paths));
     defaults.setBoolean(UserDefaultsStore::hasCompletedOnboardingKey, options.hasCompletedOnboarding);
     if (options.storedAppearance) defaults.setString(UserDefaultsStore::appearanceKey, *options.storedAppearance);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "CorvaneApp/Composition/AppScreens.hpp"
@@ -34,6 +35,11 @@ struct ScreenStageOptions {
     std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
     // Findings the clean module reports after its own one.
     std::vector<ScanCandidate> cleanFindings = {};
+    // Modules whose scanner finds nothing at all, not even the stage's one finding (as Guard on a
+    // home without threats).
+    std::set<CorvaneModule> modulesFindingNothing = {};
+    // The app's own recommendations and activity summary over the scan; otherwise none.
+    bool insights = false;
     // Makes the Trash the view model moves to, lists and empties, for the stage's home; none: the
     // platform's Trash for that home.
     std::function<std::shared_ptr<TrashMoving>(const std::filesystem::path& home)> trash = nullptr;

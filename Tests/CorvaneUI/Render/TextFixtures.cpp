@@ -3,6 +3,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QList>
+#include <QtCore/QRectF>
 #include <QtQuick/QQuickItem>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,52 @@ void appendVisibleTexts(QQuickItem* item, TextItems items, QStringList& texts) {
     for (QQuickItem* child : item->childItems()) appendVisibleTexts(child, items, texts);
 }
 
+struct DrawnText {
+    QString text;
+    QRectF box;
+};
+
+// The box of a text's laid-out lines in scene coordinates.
+QRectF drawnBox(QQuickItem* item) {
+    const qreal width = item->property("contentWidth").toReal();
+    const qreal height = item->property("contentHeight").toReal();
+    const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    qreal x = 0;
+    if (horizontal & Qt::AlignRight) x = item->width() - width;
+    if (horizontal & Qt::AlignHCenter) x = (item->width() - width) / 2;
+    qreal y = 0;
+    if (vertical & Qt::AlignBottom) y = item->height() - height;
+    if (vertical & Qt::AlignVCenter) y = (item->height() - height) / 2;
+    return item->mapRectToScene(QRectF(x, y, width, height));
+}
+
+void appendDrawnTexts(QQuickItem* item, QList<DrawnText>& texts) {
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty()) texts.append({text, drawnBox(item)});
+    }
+    for (QQuickItem* child : item->childItems()) appendDrawnTexts(child, texts);
+}
+
 } // namespace
+
+QStringList overlappingTexts(QQuickItem* root) {
+    QList<DrawnText> texts;
+    appendDrawnTexts(root, texts);
+    QStringList overlaps;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const QRectF shared = texts[i].box.intersected(texts[j].box);
+            // Half a point of anti-aliased edge is no collision.
+            if (shared.width() > 0.5 && shared.height() > 0.5) {
+                overlaps.append(QStringLiteral("\"%1\" crosses \"%2\"").arg(texts[i].text, texts[j].text));
+            }
+        }
+    }
+    return overlaps;
+}
 
 QStringList visibleTextItemTexts(QQuickItem* root, TextItems items) {
     QStringList texts;

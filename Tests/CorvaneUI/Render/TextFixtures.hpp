@@ -24,6 +24,13 @@ QStringList visibleTextItemTexts(QQuickItem* root, TextItems items = TextItems::
 // through hidden items too (a visible item may sit inside a loader not yet shown); null if none.
 QQuickItem* findVisibleItem(QQuickItem* root, const QString& name);
 
+// Every pair of visible, non-empty text items below `root` whose drawn lines cross each other, as
+// "<first>" crosses "<second>" (in item-tree order). A text's drawn box is its laid-out lines placed by
+// its alignment inside the item, not the item's whole box, so a centred line in a wide item only
+// collides where its glyphs are. Buttons and pills draw their labels as texts, so a button over a
+// sentence shows here too.
+QStringList overlappingTexts(QQuickItem* root);
+
 void expectTextFixture(const char* folderVariable, const char* updateVariable, const QString& name,
                        const QJsonArray& texts);
 
