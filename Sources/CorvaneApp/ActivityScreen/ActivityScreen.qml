@@ -427,6 +427,9 @@ ScreenFrame {
             implicitHeight: eventRows.implicitHeight
             accent: Theme.palette.brand
             cornerRadius: 16
+            // Each row places its texts itself: a message's wrapped height and its module line
+            // reach the row's height at once, so the divider never runs through a row (nested
+            // layouts kept the heights of a pass made before the module lines were set).
             ColumnLayout {
                 id: eventRows
                 anchors.left: parent.left
@@ -434,37 +437,34 @@ ScreenFrame {
                 spacing: 0
                 Repeater {
                     model: screen.activity.events ?? []
-                    delegate: ColumnLayout {
+                    delegate: Item {
                         required property var modelData
                         Layout.fillWidth: true
-                        spacing: 0
-                        RowLayout {
+                        implicitHeight: eventRow.height + 24 + (eventDivider.visible ? eventDivider.height : 0)
+                        Item {
+                            id: eventRow
                             objectName: "eventRow"
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            Layout.topMargin: 12
-                            Layout.bottomMargin: 12
-                            spacing: 12
-                            Item {
-                                Layout.alignment: Qt.AlignTop
-                                implicitWidth: 16
-                                implicitHeight: eventIcon.implicitHeight
-                                SymbolIcon {
-                                    id: eventIcon
-                                    anchors.centerIn: parent
-                                    name: modelData.symbol
-                                    pointSize: 12
-                                    color: screen.tokenColor(modelData.symbolColor)
-                                    Accessible.ignored: true
-                                }
+                            x: 16
+                            y: 12
+                            width: parent.width - 32
+                            height: Math.max(eventIcon.implicitHeight, eventTexts.height, eventDate.implicitHeight)
+                            SymbolIcon {
+                                id: eventIcon
+                                x: (16 - width) / 2
+                                name: modelData.symbol
+                                pointSize: 12
+                                color: screen.tokenColor(modelData.symbolColor)
+                                Accessible.ignored: true
                             }
-                            ColumnLayout {
-                                Layout.fillWidth: true
+                            Column {
+                                id: eventTexts
+                                x: 16 + 12
+                                // Room for at least 12 points before the date, beside the spacing.
+                                width: Math.max(0, eventDate.x - 24 - x)
                                 spacing: 2
                                 Text {
                                     objectName: "eventMessage"
-                                    Layout.fillWidth: true
+                                    width: parent.width
                                     text: modelData.message
                                     textFormat: Text.PlainText
                                     font: Theme.typo.body
@@ -475,15 +475,17 @@ ScreenFrame {
                                 }
                                 Text {
                                     visible: text.length > 0
+                                    width: parent.width
                                     text: modelData.moduleTitle
                                     textFormat: Text.PlainText
                                     font: Theme.typo.label
                                     color: Theme.ink.tertiary
+                                    elide: Text.ElideRight
                                 }
                             }
-                            Item { Layout.minimumWidth: 12 }
                             Text {
-                                Layout.alignment: Qt.AlignTop
+                                id: eventDate
+                                x: parent.width - implicitWidth
                                 text: modelData.dateText
                                 textFormat: Text.PlainText
                                 font: Theme.typo.mono
@@ -491,10 +493,12 @@ ScreenFrame {
                             }
                         }
                         Hairline {
+                            id: eventDivider
                             objectName: "eventDivider"
                             visible: modelData.dividerAfter
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
+                            x: 16
+                            y: eventRow.y + eventRow.height + 12
+                            width: parent.width - 32
                         }
                     }
                 }

@@ -5,7 +5,8 @@
 // results, the page), then turned dark, narrowed to the window's minimum, turned light, widened
 // again and opened anew at the minimum: Clean's review group cards (each description against its
 // Items and Size figures), Activity's recommendation cards (the module's pill against the
-// description) and Guard's "No findings" (its Scan Guard button against the sentence).
+// description) and recent events (each message and module line against the dividers), and Guard's
+// "No findings" (its Scan Guard button against the sentence).
 
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -29,6 +30,8 @@ struct SeededPage {
     // The items whose texts must keep apart, each on its own, and how many the page shows at least.
     const char* container;
     int atLeast;
+    // Dividers that no text may cross either, by name; may be null.
+    const char* rule = nullptr;
 };
 
 struct SeededStep {
@@ -69,6 +72,7 @@ TEST_F(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
         {"clean", CorvaneModule::clean, "resultGroupTile", 4},
         {"guard", CorvaneModule::guardModule, "moduleEmptyState", 1},
         {"activity", CorvaneModule::activity, "recommendationCard", 1},
+        {"activity-events", CorvaneModule::activity, "eventsSection", 1, "eventDivider"},
     };
     // The page as first opened, turned dark, narrowed to the window's minimum, turned light and
     // widened again; then opened anew at the minimum in either appearance.
@@ -118,7 +122,8 @@ TEST_F(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
                 stage.settle();
             }
             for (QQuickItem* container : containers) {
-                EXPECT_EQ(ui::testing::overlappingTexts(container).join(QStringLiteral("; ")).toStdString(), "");
+                const QStringList rules = page.rule ? QStringList{QString::fromLatin1(page.rule)} : QStringList{};
+                EXPECT_EQ(ui::testing::overlappingTexts(container, rules).join(QStringLiteral("; ")).toStdString(), "");
             }
             if (!step.opens) stage.capture(QStringLiteral("seeded-") + QString::fromStdString(where));
         }

@@ -44,20 +44,22 @@ QRectF drawnBox(QQuickItem* item) {
     return item->mapRectToScene(QRectF(x, y, width, height));
 }
 
-void appendDrawnTexts(QQuickItem* item, QList<DrawnText>& texts) {
+void appendDrawnTexts(QQuickItem* item, const QStringList& rules, QList<DrawnText>& texts) {
     if (!item->isVisible() || item->opacity() <= 0) return;
     if (item->inherits("QQuickText")) {
         const QString text = item->property("text").toString();
         if (!text.isEmpty()) texts.append({text, drawnBox(item)});
+    } else if (rules.contains(item->objectName())) {
+        texts.append({item->objectName(), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
     }
-    for (QQuickItem* child : item->childItems()) appendDrawnTexts(child, texts);
+    for (QQuickItem* child : item->childItems()) appendDrawnTexts(child, rules, texts);
 }
 
 } // namespace
 
-QStringList overlappingTexts(QQuickItem* root) {
+QStringList overlappingTexts(QQuickItem* root, const QStringList& rules) {
     QList<DrawnText> texts;
-    appendDrawnTexts(root, texts);
+    appendDrawnTexts(root, rules, texts);
     QStringList overlaps;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         for (qsizetype j = i + 1; j < texts.size(); ++j) {

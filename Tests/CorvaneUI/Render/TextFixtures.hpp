@@ -28,8 +28,9 @@ QQuickItem* findVisibleItem(QQuickItem* root, const QString& name);
 // "<first>" crosses "<second>" (in item-tree order). A text's drawn box is its laid-out lines placed by
 // its alignment inside the item, not the item's whole box, so a centred line in a wide item only
 // collides where its glyphs are. Buttons and pills draw their labels as texts, so a button over a
-// sentence shows here too.
-QStringList overlappingTexts(QQuickItem* root);
+// sentence shows here too. Items named in `rules` (dividers) take part with their whole box, under
+// their name.
+QStringList overlappingTexts(QQuickItem* root, const QStringList& rules = {});
 
 void expectTextFixture(const char* folderVariable, const char* updateVariable, const QString& name,
                        const QJsonArray& texts);
