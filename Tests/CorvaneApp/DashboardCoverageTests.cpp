@@ -222,7 +222,7 @@ TEST_F(DashboardCoverageFixture, TilesDuringAScan) {
     progress.liveCandidates = {coverageCandidate(CorvaneModule::clean, "c1", 1'000),
                                coverageCandidate(CorvaneModule::clean, "c2", 2'000),
                                coverageCandidate(CorvaneModule::tune, "t1", 10)};
-    input.scanProgress = progress;
+    input.scanProgress = &progress;
     const auto p = present();
 
     const struct {
@@ -253,7 +253,7 @@ TEST_F(DashboardCoverageFixture, TilesDuringAScan) {
     }
 
     // Between modules: the module at the finished count has not finished yet, the one before has.
-    input.scanProgress->currentModule.reset();
+    progress.currentModule.reset();
     const auto between = present();
     EXPECT_EQ(tile(between, CorvaneModule::tune).dotColor, coverageQueued);
     EXPECT_EQ(tile(between, CorvaneModule::tune).detail, "Queued in VellScan");

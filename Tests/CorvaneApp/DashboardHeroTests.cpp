@@ -44,6 +44,8 @@ ScanCandidate heroSwapCandidate(std::optional<std::string> swapUsed, std::string
 // The view model's published values as the dashboard reads them, with ways to reach each state.
 struct DashboardHeroState {
     DashboardInput input;
+    // The progress the input points at while a scan runs or after one stopped.
+    VellScanProgress progress;
     Date completed = dateFromUnixSeconds(1'800'000'000);
 
     DashboardHeroState() {
@@ -71,14 +73,14 @@ struct DashboardHeroState {
         input.isScanning = true;
         input.scanWasCancelled = false;
         input.scanControlState = VellScanControlState(true, paused, stopping, false);
-        VellScanProgress progress;
+        progress = VellScanProgress{};
         progress.phase = VellScanProgress::Phase::scanning;
         progress.currentModule = CorvaneModule::tune;
         progress.completedModules = completedModules;
         progress.totalModules = totalModules;
         progress.foundCandidates = 12;
         progress.foundIssues = 3;
-        input.scanProgress = progress;
+        input.scanProgress = &progress;
         input.captions = {0.45, "45%", "Scanning Tune", "2 of 5 modules", "1:30", "~1:50"};
     }
 
@@ -86,13 +88,13 @@ struct DashboardHeroState {
         input.isScanning = false;
         input.scanWasCancelled = true;
         input.scanControlState = VellScanControlState(false, false, false, false);
-        VellScanProgress progress;
+        progress = VellScanProgress{};
         progress.phase = VellScanProgress::Phase::cancelled;
         progress.completedModules = completedModules;
         progress.totalModules = totalModules;
         progress.foundCandidates = 3;
         progress.foundIssues = 1;
-        input.scanProgress = progress;
+        input.scanProgress = &progress;
         input.captions = {0.4, "40%", "Scan cancelled", "2 of 5 modules", "0:40", "Cancelled"};
     }
 

@@ -224,6 +224,43 @@ TEST_F(ViewModelTest, QuickScanCompletesOnceEvenWhenAskedTwice) {
     EXPECT_EQ(model->health().score, firstScore);
 }
 
+// While the scan waits in its second module, the progress on screen is the newest one the scan
+// reported (that module running, the first one's finding listed), not one published before it, and
+// the texts follow it; the value it replaced is let go of elsewhere without changing what is shown.
+TEST_F(ViewModelTest, TheProgressOnScreenIsTheNewestTheScanReported) {
+    auto model = makeModel(scriptedEngine(true));
+    const auto showsSecondModule = [&] {
+        const auto& progress = model->scanProgress();
+        return progress && progress->currentModule == CorvaneModule::guardModule;
+    };
+    model->runVellScan();
+    gate->waitUntilReached();
+    if (!showsSecondModule()) {
+        QEventLoop loop;
+        QObject::connect(model.get(), &CorvaneViewModel::scanStateChanged, &loop, [&] {
+            if (showsSecondModule()) loop.quit();
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ASSERT_TRUE(showsSecondModule());
+    // Later events (the one-second clock among them) leave it as it is.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->scanProgress());
+    const VellScanProgress shown = *model->scanProgress();
+    EXPECT_EQ(shown.phase, VellScanProgress::Phase::scanning);
+    EXPECT_EQ(shown.completedModules, 1);
+    EXPECT_EQ(shown.totalModules, 5);
+    ASSERT_EQ(shown.liveCandidates.size(), 1u);
+    EXPECT_EQ(shown.liveCandidates.front().displayName, "clean cache");
+    EXPECT_EQ(model->scanProgressDetailText(), "1 of 5 modules \u00B7 1 finding(s) \u00B7 1 issue(s)");
+    gate->release();
+    ASSERT_TRUE(waitForScanEnd(*model));
+    ASSERT_TRUE(model->scanProgress());
+    EXPECT_EQ(model->scanProgress()->phase, VellScanProgress::Phase::finished);
+    EXPECT_EQ(model->scanProgress()->liveCandidates.size(), 5u);
+}
+
 TEST_F(ViewModelTest, StopAfterTwoOfFiveKeepsTheScoreAndSaysWhy) {
     auto model = makeModel(scriptedEngine(true));
     model->runVellScan();

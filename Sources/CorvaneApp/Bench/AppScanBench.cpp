@@ -6,30 +6,35 @@
 // scanned home is left as it was.
 //
 //   corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep]
-//                          [--synthetic-findings N] [--trace-slices MS] [--activity-events N]
-//                          [--scans N]
+//                          [--synthetic-findings N] [--trace-slices MS] [--trace-stalls MS]
+//                          [--activity-events N] [--scans N]
 //
 // --synthetic-findings N replaces the engine by one that reports N findings at once (the
 // publication of a very large report); --trace-slices names every slice above MS milliseconds of
-// processor time on standard error; --activity-events N starts from an activity log of N events
-// (the log keeps at most 1,000), as a machine in use has, instead of an empty one; --scans N runs
-// N scans one after the other, so the later completions also let go of the report and the
-// review lists before them (the figures cover every scan; findings are the last one's).
+// processor time on standard error; --trace-stalls splits every stall above MS milliseconds there
+// into the main thread's own work, its wait for a processor and the time it slept (on a lock, in
+// the kernel); --activity-events N starts from an activity log of N events (the log keeps at most
+// 1,000), as a machine in use has, instead of an empty one; --scans N runs N scans one after the
+// other, so the later completions also let go of the report and the review lists before them (the
+// figures cover every scan; findings are the last one's).
 //
 // Prints one JSON object: seconds; the main thread's slices, each one delivery of an event (a queued
 // publication, a timer) from its start to its end: longestSliceMilliseconds, medianSliceMilliseconds,
 // longestSliceProcessorMilliseconds (the thread's own processor time in the longest one), slices;
 // longestStallMilliseconds (wall time between two returns of the main thread to its event loop,
-// watched every 5 ms), completionStallMilliseconds, publishedChanges, findings, notices,
-// healthScore, modulesRun. On a loaded machine the wall figures also hold time the thread waited
-// for a processor; the processor figure is its own work.
+// watched every 5 ms), longestStallProcessorWaitMilliseconds (the part of that stall the thread was
+// ready to run but had no processor), completionStallMilliseconds, publishedChanges, findings,
+// notices, healthScore, modulesRun. On a loaded machine the wall figures also hold time the thread
+// waited for a processor; the processor figure is its own work.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +79,33 @@ public:
 
 private:
     std::int64_t count_;
+};
+
+// The calling thread's total wait for a processor while ready to run, from the kernel's scheduler
+// statistics (opened once: the open itself can wait while another thread grows the descriptor
+// table); 0 where they are not kept.
+class RunQueueDelay {
+public:
+    RunQueueDelay() : descriptor_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~RunQueueDelay() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    RunQueueDelay(const RunQueueDelay&) = delete;
+    RunQueueDelay& operator=(const RunQueueDelay&) = delete;
+
+    // Read on the thread that made this object: the file names the thread that opened it.
+    qint64 nanoseconds() const {
+        char text[96];
+        const ssize_t length = descriptor_ < 0 ? -1 : ::pread(descriptor_, text, sizeof text - 1, 0);
+        if (length <= 0) return 0;
+        text[length] = '\0';
+        long long running = 0;
+        long long waiting = 0;
+        return std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? static_cast<qint64>(waiting) : 0;
+    }
+
+private:
+    int descriptor_;
 };
 
 long long benchThreadProcessorNanoseconds() {
@@ -137,6 +169,7 @@ int main(int argc, char** argv) {
     VellScanDepth depth = VellScanDepth::deep;
     std::int64_t syntheticFindings = 0;
     std::int64_t activityEvents = 0;
+    long long traceStallsAboveNanoseconds = 0;
     int scans = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -151,6 +184,8 @@ int main(int argc, char** argv) {
             scans = std::atoi(value.c_str());
         } else if (option == "--activity-events") {
             activityEvents = std::atoll(value.c_str());
+        } else if (option == "--trace-stalls") {
+            traceStallsAboveNanoseconds = static_cast<long long>(std::atof(value.c_str()) * 1e6);
         } else if (option == "--trace-slices") {
             application.traceAboveNanoseconds = static_cast<long long>(std::atof(value.c_str()) * 1e6);
         } else if (option == "--depth" && parseVellScanDepth(value)) {
@@ -162,7 +197,7 @@ int main(int argc, char** argv) {
     }
     if (!home) {
         std::fprintf(stderr, "usage: corvane-app-scan-bench --home DIR [--system-root DIR] [--depth quick|balanced|deep] "
-                     "[--synthetic-findings N] [--trace-slices MS] [--activity-events N] [--scans N]\n");
+                     "[--synthetic-findings N] [--trace-slices MS] [--trace-stalls MS] [--activity-events N] [--scans N]\n");
         return 2;
     }
 
@@ -227,11 +262,32 @@ int main(int argc, char** argv) {
     // wake-ups stay a small share of the run.
     constexpr int watchIntervalMilliseconds = 5;
     watch.setInterval(watchIntervalMilliseconds);
+    // Of the longest stall, the part the main thread spent ready to run but waiting for a
+    // processor (the kernel's run-queue delay); the rest is its own work and the time it slept.
+    RunQueueDelay runQueue;
+    qint64 runQueueAtLastTick = runQueue.nanoseconds();
+    qint64 longestGapRunQueueNanoseconds = 0;
+    struct Stall {
+        qint64 gap;
+        qint64 work;
+        qint64 runQueue;
+    };
+    std::vector<Stall> stalls;
     const auto tick = [&] {
-        longestGapNanoseconds = std::max(longestGapNanoseconds, sinceLastTick.nsecsElapsed());
+        const qint64 gap = sinceLastTick.nsecsElapsed();
         const qint64 processor = threadProcessorNanoseconds();
+        const qint64 waited = runQueue.nanoseconds();
+        if (gap > longestGapNanoseconds) {
+            longestGapNanoseconds = gap;
+            longestGapRunQueueNanoseconds = waited - runQueueAtLastTick;
+        }
+        if (traceStallsAboveNanoseconds > 0 &&
+            gap - watchIntervalMilliseconds * 1'000'000LL > traceStallsAboveNanoseconds) {
+            stalls.push_back({gap, processor - processorAtLastTick, waited - runQueueAtLastTick});
+        }
         longestWorkNanoseconds = std::max(longestWorkNanoseconds, processor - processorAtLastTick);
         processorAtLastTick = processor;
+        runQueueAtLastTick = waited;
         sinceLastTick.restart();
     };
     QObject::connect(&watch, &QTimer::timeout, &model, tick);
@@ -254,6 +310,7 @@ int main(int argc, char** argv) {
         total.start();
         sinceLastTick.start();
         processorAtLastTick = threadProcessorNanoseconds();
+        runQueueAtLastTick = runQueue.nanoseconds();
         watch.start();
         application.recording = true;
         model.runVellScan();
@@ -261,6 +318,13 @@ int main(int argc, char** argv) {
     QCoreApplication::exec();
     const double seconds = static_cast<double>(total.nsecsElapsed()) / 1e9;
 
+    for (const auto& stall : stalls) {
+        std::fprintf(stderr, "stall %.1f ms: own work %.1f ms, waiting for a processor %.1f ms, asleep %.1f ms\n",
+                     static_cast<double>(stall.gap) / 1e6 - watchIntervalMilliseconds,
+                     static_cast<double>(stall.work) / 1e6, static_cast<double>(stall.runQueue) / 1e6,
+                     std::max(0.0, static_cast<double>(stall.gap - stall.work - stall.runQueue) / 1e6 -
+                                       watchIntervalMilliseconds));
+    }
     std::string modules;
     for (const auto module : model.activeScanModules()) {
         modules += (modules.empty() ? "\"" : ", \"") + std::string(toString(module)) + "\"";
@@ -275,12 +339,14 @@ int main(int argc, char** argv) {
         slices.empty() ? 0.0 : static_cast<double>(slices[slices.size() / 2]) / 1e6;
     std::printf("{\"seconds\": %.3f, \"longestSliceMilliseconds\": %.2f, \"medianSliceMilliseconds\": %.3f, "
                 "\"longestSliceProcessorMilliseconds\": %.2f, \"slices\": %zu, \"longestStallMilliseconds\": %.1f, "
-                "\"longestMainThreadWorkMilliseconds\": %.1f, \"completionStallMilliseconds\": %.1f, "
+                "\"longestStallProcessorWaitMilliseconds\": %.1f, \"longestMainThreadWorkMilliseconds\": %.1f, "
+                "\"completionStallMilliseconds\": %.1f, "
                 "\"publishedChanges\": %lld, \"findings\": %zu, \"notices\": %zu, \"healthScore\": %d, "
                 "\"modulesRun\": [%s]}\n",
                 seconds, static_cast<double>(application.longestSliceNanoseconds) / 1e6, medianSliceMilliseconds,
                 static_cast<double>(application.longestSliceProcessorNanoseconds) / 1e6, slices.size(),
-                stallMilliseconds(longestGapNanoseconds), static_cast<double>(longestWorkNanoseconds) / 1e6,
+                stallMilliseconds(longestGapNanoseconds), static_cast<double>(longestGapRunQueueNanoseconds) / 1e6,
+                static_cast<double>(longestWorkNanoseconds) / 1e6,
                 stallMilliseconds(completionGapNanoseconds), publishedChanges,
                 report ? report->candidates.size() : 0, report ? report->issues.size() : 0, model.health().score,
                 modules.c_str());

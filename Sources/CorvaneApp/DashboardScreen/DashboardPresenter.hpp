@@ -45,8 +45,10 @@ struct DashboardInput {
     VellScanControlState scanControlState{false, false, false, false};
     bool scanWasCancelled = false;
     bool isExecutingActions = false;
-    // The running scan's progress, or what remains of the last one.
-    std::optional<VellScanProgress> scanProgress;
+    // The running scan's progress, or what remains of the last one (none: null). The caller's
+    // value, read only while the dashboard is presented: copying its live findings on every
+    // published change cost the window's thread a millisecond.
+    const VellScanProgress* scanProgress = nullptr;
     DashboardScanCaptions captions;
     // The running or last scan's modules, else the modules the next full scan would run.
     std::vector<CorvaneModule> scanDisplayModules;

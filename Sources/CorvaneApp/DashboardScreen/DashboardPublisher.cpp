@@ -49,7 +49,7 @@ DashboardInput DashboardPublisher::input() const {
     input.scanControlState = vm.scanControlState();
     input.scanWasCancelled = vm.scanWasCancelled();
     input.isExecutingActions = vm.isExecutingActions();
-    input.scanProgress = vm.scanProgress();
+    if (const auto& progress = vm.scanProgress()) input.scanProgress = &*progress;
     input.captions = {vm.scanProgressFraction(),
                       vm.scanProgressPercentText().toStdString(),
                       vm.scanStageText().toStdString(),

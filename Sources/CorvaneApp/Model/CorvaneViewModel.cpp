@@ -205,6 +205,9 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
 
     workers_.setMaxThreadCount(1);
     readinessWorkers_.setMaxThreadCount(1);
+    // Its one thread stays: scan progress is let go of there, and starting a thread on the main
+    // thread during a scan can wait for a lock the scan's own thread starts hold.
+    readinessWorkers_.setExpiryTimeout(-1);
     actionWorkers_.setMaxThreadCount(2);
     appEnrichmentWorkers_.setMaxThreadCount(4);
     scanTimer_.setInterval(1000);
@@ -394,10 +397,13 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         auto handler = [weakSelf, coalescer, latest, runningMessage](const VellScanProgress& progress) {
             latest->store(progress);
             if (!coalescer->shouldDispatch(progress)) return;
+            // Posted as a pointer: the queued call stays small, and the value made here is let
+            // go of on a worker, never on the main thread (see publishProgress).
+            auto posted = std::make_shared<VellScanProgress>(progress);
             QMetaObject::invokeMethod(
                 weakSelf.data(),
-                [weakSelf, progress, runningMessage] {
-                    if (weakSelf) weakSelf->publishProgress(progress, runningMessage);
+                [weakSelf, posted = std::move(posted), runningMessage]() mutable {
+                    if (weakSelf) weakSelf->publishProgress(std::move(posted), runningMessage);
                 },
                 Qt::QueuedConnection);
         };
@@ -462,10 +468,20 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     });
 }
 
-void CorvaneViewModel::publishProgress(const VellScanProgress& progress, const std::string& runningMessage) {
-    scanProgress_ = progress;
-    scanStatusMessage_ = corvane::app::scanStatusMessage(progress, runningMessage);
+void CorvaneViewModel::publishProgress(std::shared_ptr<VellScanProgress> posted, const std::string& runningMessage) {
+    // The posted value was made on a scan thread, and so was the one it replaces (but for the
+    // first): freeing their memory here would wait for that thread's allocator lock, which a scan
+    // thread below the window's priority can hold for long on a busy machine. The two are swapped
+    // and the replaced one leaves with the posted shell, on a worker.
+    scanStatusMessage_ = corvane::app::scanStatusMessage(*posted, runningMessage);
+    if (!scanProgress_) scanProgress_.emplace();
+    std::swap(*scanProgress_, *posted);
+    releaseOnWorker(std::move(posted));
     emit scanStateChanged();
+}
+
+void CorvaneViewModel::releaseOnWorker(std::shared_ptr<void> value) {
+    readinessWorkers_.start([value = std::move(value)]() mutable { value.reset(); });
 }
 
 // The completion publishes in three queued steps, each short however large the report, so the
@@ -476,7 +492,7 @@ void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     // The last scan's report and plan are let go on a worker: freeing a large report takes time.
     auto previous = std::make_shared<std::pair<std::optional<ScanReport>, VellScanSelectionPlan>>(
         std::move(report_), std::move(selectionPlan_));
-    readinessWorkers_.start([previous = std::move(previous)]() mutable { previous.reset(); });
+    releaseOnWorker(std::move(previous));
     report_ = std::move(outcome->report);
     reportCandidateCounts_ = outcome->finalProgress.moduleCandidateCounts;
     reportModules_ = std::move(outcome->coveredModules);
@@ -538,10 +554,9 @@ void CorvaneViewModel::finishScan(std::shared_ptr<ScanOutcome> outcome) {
     isScanning_ = false;
     activeScanToken_.reset();
     scanControlState_ = VellScanControlState(false, false, false, false);
-    // The last live progress goes to a worker like the last report: its findings were copied from
-    // a worker's, and freeing them here can wait on that worker's memory being let go of.
-    auto lastProgress = std::make_shared<std::optional<VellScanProgress>>(std::move(scanProgress_));
-    readinessWorkers_.start([lastProgress]() mutable { lastProgress.reset(); });
+    // The last live progress goes to a worker like the last report: it was made on a scan thread
+    // (see publishProgress).
+    releaseOnWorker(std::make_shared<std::optional<VellScanProgress>>(std::move(scanProgress_)));
     scanProgress_ = std::move(outcome->finalProgress);
     scanStatusMessage_ = outcome->cancelled ? outcome->messages.cancelled : outcome->messages.completed;
     emit scanStateChanged();
@@ -717,8 +732,7 @@ void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessI
     } else if (later == LaterActivityRead::open) {
         reloadActivity();
     }
-    auto replaced = std::make_shared<ReadinessResult>(std::move(result));
-    readinessWorkers_.start([replaced]() mutable { replaced.reset(); });
+    releaseOnWorker(std::make_shared<ReadinessResult>(std::move(result)));
     emit readinessChanged();
 }
 

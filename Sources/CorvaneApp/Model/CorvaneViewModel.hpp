@@ -532,7 +532,9 @@ private:
     // The modules a scan with these settings runs: the edition's enabled scan modules this build
     // has a scanner for.
     std::vector<CorvaneModule> scanModules(const CorvaneSettings& settings) const;
-    void publishProgress(const VellScanProgress& progress, const std::string& runningMessage);
+    void publishProgress(std::shared_ptr<VellScanProgress> posted, const std::string& runningMessage);
+    // Lets go of `value` on the readiness worker, after the refreshes queued before it.
+    void releaseOnWorker(std::shared_ptr<void> value);
     void completeScan(std::shared_ptr<ScanOutcome> outcome);
     void publishScanReadiness(std::shared_ptr<ScanOutcome> outcome);
     void finishScan(std::shared_ptr<ScanOutcome> outcome);
