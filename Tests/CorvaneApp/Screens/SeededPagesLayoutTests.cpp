@@ -42,7 +42,8 @@ struct SeededStep {
     bool opens;
 };
 
-struct SeededPagesLayoutTest : ::testing::Test {
+// One page per case, so the shards of the screen tests share the pages' work.
+struct SeededPagesLayoutTest : ::testing::TestWithParam<SeededPage> {
     void TearDown() override { ui::Theme::instance()->setAppearance(QStringLiteral("light")); }
 };
 
@@ -67,13 +68,8 @@ void seededScrollTo(QQuickItem* item) {
     }
 }
 
-TEST_F(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
-    const SeededPage pages[] = {
-        {"clean", CorvaneModule::clean, "resultGroupTile", 4},
-        {"guard", CorvaneModule::guardModule, "moduleEmptyState", 1},
-        {"activity", CorvaneModule::activity, "recommendationCard", 1},
-        {"activity-events", CorvaneModule::activity, "eventsSection", 1, "eventDivider"},
-    };
+TEST_P(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
+    const SeededPage& page = GetParam();
     // The page as first opened, turned dark, narrowed to the window's minimum, turned light and
     // widened again; then opened anew at the minimum in either appearance.
     const SeededStep steps[] = {
@@ -81,54 +77,60 @@ TEST_F(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
         {"light", 1200, 800, false}, {"light", 1440, 900, false}, {"light", 1200, 800, true},
         {"dark", 1200, 800, true},
     };
-    for (const auto& page : pages) {
-        ScreenStageOptions options;
-        options.cleanFindings = seededhome::cleanFindings();
-        options.modulesFindingNothing = {CorvaneModule::guardModule};
-        options.insights = true;
-        ScreenStage stage(options);
-        ASSERT_TRUE(stage.loaded());
-        // A person's way there: a look at Tune's "Not scanned yet" (the module pages share one
-        // empty state, its sentence then on two lines), the scan from the dashboard, Clean's results
-        // (the empty state hidden), then the page.
-        for (const auto module : {CorvaneModule::tune, CorvaneModule::dashboard}) {
-            stage.model().setSelectedModule(module);
+    ScreenStageOptions options;
+    options.cleanFindings = seededhome::cleanFindings();
+    options.modulesFindingNothing = {CorvaneModule::guardModule};
+    options.insights = true;
+    ScreenStage stage(options);
+    ASSERT_TRUE(stage.loaded());
+    // A person's way there: a look at Tune's "Not scanned yet" (the module pages share one
+    // empty state, its sentence then on two lines), the scan from the dashboard, Clean's results
+    // (the empty state hidden), then the page.
+    for (const auto module : {CorvaneModule::tune, CorvaneModule::dashboard}) {
+        stage.model().setSelectedModule(module);
+        stage.settle();
+    }
+    ASSERT_TRUE(stage.runScan());
+    for (const auto module : {CorvaneModule::clean, page.module}) {
+        stage.model().setSelectedModule(module);
+        stage.settle();
+    }
+    for (const auto& step : steps) {
+        const std::string where = std::string(page.name) + "-" + step.appearance + "-" + std::to_string(step.width);
+        SCOPED_TRACE(where + (step.opens ? " (opened anew)" : ""));
+        if (step.opens) stage.model().setSelectedModule(CorvaneModule::dashboard);
+        stage.preferences().setAppearance(QString::fromLatin1(step.appearance));
+        stage.window()->resize(step.width, step.height);
+        // The page follows the window's new size once the display has confirmed it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stage.window()->contentItem()->width() == step.width; }));
+        stage.settle();
+        if (step.opens) {
+            stage.model().setSelectedModule(page.module);
             stage.settle();
         }
-        ASSERT_TRUE(stage.runScan());
-        for (const auto module : {CorvaneModule::clean, page.module}) {
-            stage.model().setSelectedModule(module);
+        QList<QQuickItem*> containers;
+        seededCollect(stage.window()->contentItem(), QString::fromLatin1(page.container), containers);
+        ASSERT_GE(containers.size(), page.atLeast);
+        // Twice: the page's height may still follow the last change of size.
+        for (int pass = 0; pass < 2; ++pass) {
+            seededScrollTo(containers.front());
             stage.settle();
         }
-        for (const auto& step : steps) {
-            const std::string where = std::string(page.name) + "-" + step.appearance + "-" + std::to_string(step.width);
-            SCOPED_TRACE(where + (step.opens ? " (opened anew)" : ""));
-            if (step.opens) stage.model().setSelectedModule(CorvaneModule::dashboard);
-            stage.preferences().setAppearance(QString::fromLatin1(step.appearance));
-            stage.window()->resize(step.width, step.height);
-            // The page follows the window's new size once the display has confirmed it.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return stage.window()->contentItem()->width() == step.width; }));
-            stage.settle();
-            if (step.opens) {
-                stage.model().setSelectedModule(page.module);
-                stage.settle();
-            }
-            QList<QQuickItem*> containers;
-            seededCollect(stage.window()->contentItem(), QString::fromLatin1(page.container), containers);
-            ASSERT_GE(containers.size(), page.atLeast);
-            // Twice: the page's height may still follow the last change of size.
-            for (int pass = 0; pass < 2; ++pass) {
-                seededScrollTo(containers.front());
-                stage.settle();
-            }
-            for (QQuickItem* container : containers) {
-                const QStringList rules = page.rule ? QStringList{QString::fromLatin1(page.rule)} : QStringList{};
-                EXPECT_EQ(ui::testing::overlappingTexts(container, rules).join(QStringLiteral("; ")).toStdString(), "");
-            }
-            if (!step.opens) stage.capture(QStringLiteral("seeded-") + QString::fromStdString(where));
+        for (QQuickItem* container : containers) {
+            const QStringList rules = page.rule ? QStringList{QString::fromLatin1(page.rule)} : QStringList{};
+            EXPECT_EQ(ui::testing::overlappingTexts(container, rules).join(QStringLiteral("; ")).toStdString(), "");
         }
+        if (!step.opens) stage.capture(QStringLiteral("seeded-") + QString::fromStdString(where));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SeededPagesLayoutTest,
+    ::testing::Values(SeededPage{"clean", CorvaneModule::clean, "resultGroupTile", 4},
+                      SeededPage{"guard", CorvaneModule::guardModule, "moduleEmptyState", 1},
+                      SeededPage{"activity", CorvaneModule::activity, "recommendationCard", 1},
+                      SeededPage{"activityEvents", CorvaneModule::activity, "eventsSection", 1, "eventDivider"}),
+    [](const ::testing::TestParamInfo<SeededPage>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane::app::testing
