@@ -34,7 +34,6 @@
 
 #include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +49,7 @@
 #include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace {
 
@@ -87,16 +87,11 @@ private:
 class RunQueueDelay {
 public:
     RunQueueDelay() : descriptor_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
-    ~RunQueueDelay() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    RunQueueDelay(const RunQueueDelay&) = delete;
-    RunQueueDelay& operator=(const RunQueueDelay&) = delete;
 
     // Read on the thread that made this object: the file names the thread that opened it.
     qint64 nanoseconds() const {
         char text[96];
-        const ssize_t length = descriptor_ < 0 ? -1 : ::pread(descriptor_, text, sizeof text - 1, 0);
+        const ssize_t length = descriptor_.valid() ? corvane::readAtMost(descriptor_.get(), text, sizeof text - 1, 0) : -1;
         if (length <= 0) return 0;
         text[length] = '\0';
         long long running = 0;
@@ -105,7 +100,7 @@ public:
     }
 
 private:
-    int descriptor_;
+    corvane::UniqueFileDescriptor descriptor_;
 };
 
 long long benchThreadProcessorNanoseconds() {
