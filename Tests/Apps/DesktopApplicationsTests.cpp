@@ -216,6 +216,41 @@ DesktopApplicationSources fixtureSources(const AppsFixtureTree& tree) {
     return sources;
 }
 
+TEST(DesktopApplicationNames, ARecordIsNamedByItsIdOrItsDesktopFileIdWithOrWithoutTheExtension) {
+    AppRecord vim;
+    vim.bundleIdentifier = "vim";
+    vim.metadata = {{"desktopFileID", "vim.desktop"}};
+    AppRecord flatpak;
+    flatpak.bundleIdentifier = "org.example.Paint";
+    flatpak.metadata = {{"desktopFileID", "org.example.Paint.desktop"}};
+    AppRecord nested;
+    nested.bundleIdentifier = "kde4-a";
+    nested.metadata = {{"desktopFileID", "kde4-a.desktop"}};
+    AppRecord bundle;
+    bundle.bundleIdentifier = "com.example.App";
+    const struct {
+        const AppRecord* record;
+        const char* name;
+        bool named;
+    } cases[] = {
+        {&vim, "vim", true},
+        {&vim, "vim.desktop", true},
+        {&vim, "vim.desk", false},
+        {&vim, "vi", false},
+        {&vim, "", false},
+        {&vim, ".desktop", false},
+        {&flatpak, "org.example.Paint.desktop", true},
+        {&flatpak, "org.example.Paint", true},
+        {&nested, "kde4-a.desktop", true},
+        {&bundle, "com.example.App", true},
+        {&bundle, "com.example.App.desktop", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DesktopApplications::isNamedBy(*c.record, c.name), c.named);
+    }
+}
+
 TEST(DesktopApplicationReaders, IconThemeIndexIsTriedNearestSizeFirstAndOnlyRegularFilesCount) {
     AppsFixtureTree tree;
     const auto sources = fixtureSources(tree);

@@ -223,6 +223,78 @@ TEST_F(DesktopUninstallTest, EachSupportPlaceIsLookedUpByEveryNameTheAppIsKnownB
     EXPECT_EQ(std::count(moved.begin(), moved.end(), "application-support-name ~/.local/state/PhotoForge medium"), 0);
 }
 
+TEST_F(DesktopUninstallTest, TheHomesDotEntriesNamedForTheProgramAreForReview) {
+    AppRecord app = debianApp("vim");
+    app.name = "Vim";
+    app.bundleIdentifier = "vim";
+    app.metadata["desktopFileID"] = "vim.desktop";
+    app.metadata["executable"] = (root / "usr/bin/vim").string();
+    writeFixtureFile(home / ".vim/pack/plugin.vim", "p");
+    writeFixtureFile(home / ".viminfo", "i");
+    writeFixtureFile(home / ".vimrc", "r");
+    writeFixtureFile(home / ".vimother", "not vim's");
+    writeFixtureFile(home / ".config/settings", "shared");
+    // A program named like a shared folder of the home never reaches it.
+    writeFixtureFile(home / ".localrc", "x");
+    EXPECT_EQ(rolesAndPaths(plan(app)), (std::vector<std::string>{
+                                            "home-dot-entry ~/.vim medium",
+                                            "home-dot-entry ~/.viminfo medium",
+                                            "home-dot-entry ~/.vimrc medium",
+                                        }));
+    for (const auto& candidate : plan(app).candidates) {
+        if (candidate.kind == CandidateKind::appBundle) continue;
+        EXPECT_EQ(candidate.safety, SafetyClassification::reviewRecommended);
+        EXPECT_EQ(candidate.metadata.at("manualReviewRequired"), "true");
+    }
+
+    AppRecord local;
+    local.name = "Local";
+    local.bundleIdentifier = "local";
+    local.path = (home / ".local/share/applications/local.desktop").string();
+    local.installSource = "Local";
+    local.metadata = {{"desktopEntryPath", local.path}, {"desktopFileID", "local.desktop"}};
+    EXPECT_EQ(rolesAndPaths(plan(local)), (std::vector<std::string>{"home-dot-entry ~/.localrc medium"}));
+}
+
+TEST_F(DesktopUninstallTest, AProgramItsLauncherStartsFromTheHomeLeavesWithIt) {
+    const auto entryPath = home / ".local/share/applications/notetaker.desktop";
+    writeFixtureFile(entryPath, "[Desktop Entry]\nType=Application\nName=NoteTaker\nExec=notetaker %f\n");
+    writeFixtureFile(home / ".local/bin/notetaker", "#!/bin/sh\n");
+    writeFixtureFile(home / ".local/bin/python3", "#!/bin/sh\n");
+    writeFixtureFile(root / "usr/bin/notetaker", "#!/bin/sh\n");
+    AppRecord app;
+    app.name = "NoteTaker";
+    app.bundleIdentifier = "notetaker";
+    app.path = entryPath.string();
+    app.installSource = "Local";
+    app.metadata = {{"desktopEntryPath", app.path},
+                    {"desktopFileID", "notetaker.desktop"},
+                    {"executable", (home / ".local/bin/notetaker").string()}};
+    const struct {
+        const char* name;
+        fs::path executable;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"own program", home / ".local/bin/notetaker", {"program ~/.local/bin/notetaker high"}},
+        {"interpreter", home / ".local/bin/python3", {}},
+        {"system program", root / "usr/bin/notetaker", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.metadata["executable"] = c.executable.string();
+        EXPECT_EQ(rolesAndPaths(plan(app)), c.rows);
+    }
+
+    app.metadata["executable"] = (home / ".local/bin/notetaker").string();
+    const auto uninstall = plan(app);
+    ASSERT_EQ(uninstall.removableCandidates().size(), 2u);
+    const auto result = AppUninstaller(executor()).uninstall(uninstall, tokensForRemovable(uninstall), false);
+    for (const auto& action : result.actionResults) EXPECT_EQ(action.status, ActionExecutionStatus::completed) << action.message;
+    EXPECT_FALSE(fs::exists(entryPath));
+    EXPECT_FALSE(fs::exists(home / ".local/bin/notetaker"));
+    EXPECT_TRUE(fs::exists(home / ".local/bin/python3"));
+}
+
 TEST_F(DesktopUninstallTest, AnAppImageAndItsLauncherGoToTheTrash) {
     writeFixtureFile(home / "Applications/Draw.AppImage", "\x7F" "ELF");
     const auto entryPath = home / ".local/share/applications/appimagekit-draw.desktop";

@@ -17,6 +17,7 @@
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Apps/AppUninstallPlan.hpp"
+#include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane::bench {
@@ -28,10 +29,10 @@ int uninstallPlanUsage(const std::string& problem) {
     return 2;
 }
 
-int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    const auto home = optionValue(arguments, "--home");
-    const auto root = optionValue(arguments, "--system-root");
+int runUninstallPlanCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    const auto home = arguments.value("--home");
+    const auto root = arguments.value("--system-root");
     if (positional.size() != 1 || home.empty() || root.empty()) {
         return uninstallPlanUsage("an application bundle, --home and --system-root are required.");
     }
@@ -50,7 +51,7 @@ int runUninstallPlanCommand(const std::vector<std::string>& arguments) {
     if (isBundle) scanner.applicationRoots = std::vector<std::filesystem::path>{bundle.parent_path()};
     std::optional<AppRecord> record;
     for (auto& found : scanner.appInventory(context, false)) {
-        if (found.path == bundle.string() || (!isBundle && found.bundleIdentifier == positional.front())) {
+        if (found.path == bundle.string() || (!isBundle && DesktopApplications::isNamedBy(found, positional.front()))) {
             record = std::move(found);
             break;
         }

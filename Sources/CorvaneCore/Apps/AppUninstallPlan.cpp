@@ -35,6 +35,8 @@ struct UninstallPlanProbe {
     std::string role;
     std::string confidence;
     bool requiresPrivilegedHelper = false;
+    // The item may stand directly in the home folder (a program's own dot-folder).
+    bool homeEntry = false;
 };
 
 enum class UninstallPlanInsert { identifier, name };
@@ -288,10 +290,10 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
     // its name, its launcher's id, its program's name, its package. A program started through an
     // interpreter or launcher names no folder of its own.
     std::vector<std::string> otherNames;
+    static const std::set<std::string, std::less<>> kSharedPrograms = {
+        "bash", "dash", "electron", "env", "flatpak", "java", "mono", "node", "perl",
+        "python", "python3", "ruby", "sh", "snap", "wine"};
     if (twins) {
-        static const std::set<std::string, std::less<>> kSharedPrograms = {
-            "bash", "dash", "electron", "env", "flatpak", "java", "mono", "node", "perl",
-            "python", "python3", "ruby", "sh", "snap", "wine"};
         std::string desktopID = fact("desktopFileID");
         if (desktopID.ends_with(".desktop")) desktopID.resize(desktopID.size() - 8);
         std::string program = fs::path(fact("executable")).filename().string();
@@ -314,6 +316,19 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
             }
         }
         probes.push_back({home / ".var/app" / id, home / ".var/app", "container", "high", false});
+        // Programs that predate the XDG folders keep their state in the home itself, named for
+        // themselves ("~/.vim", "~/.vimrc", "~/.viminfo"). Never one of the home's shared folders.
+        static const std::set<std::string, std::less<>> kSharedDotNames = {
+            ".cache", ".config", ".local", ".var", ".ssh", ".gnupg", ".pki", ".profile", ".bashrc"};
+        std::vector<std::string> dotNames{id};
+        dotNames.insert(dotNames.end(), otherNames.begin(), otherNames.end());
+        for (const auto& name : dotNames) {
+            for (const char* suffix : {"", "rc", "info"}) {
+                const std::string entry = "." + name + suffix;
+                if (kSharedDotNames.contains(entry)) continue;
+                probes.push_back({home / entry, home, "home-dot-entry", "medium", false, true});
+            }
+        }
     }
     // User caches: "~/Library/Caches/<id>", and where the layout keeps them on this machine, by
     // each name there too.
@@ -328,6 +343,14 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
             !entry.empty() && desktopApp->installSource == DesktopApplications::appImageSource) {
             const fs::path entryPath(entry);
             probes.push_back({entryPath, entryPath.parent_path(), "desktop-entry", "high", false});
+        }
+        // The program a launcher of the user's own starts from the home folder: no package owns
+        // it, so it leaves with the app. A program started through an interpreter stays.
+        if (const fs::path program = FSU::standardizedPath(fact("executable"));
+            !program.empty() && !kSharedPrograms.contains(program.filename().string()) &&
+            FSU::isContained(program, FSU::standardizedPath(home)) && program != FSU::standardizedPath(desktopApp->path) &&
+            !FSU::isContained(program, FSU::standardizedPath(desktopApp->path))) {
+            probes.push_back({program, program.parent_path(), "program", "high", false, true});
         }
         if (const auto desktopID = fact("desktopFileID"); isPlainPathComponent(desktopID) && !supportFolders.empty()) {
             const auto autostart = supportFolders.front() / "autostart";
@@ -356,9 +379,13 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
 
     // A base is never "/", the home folder itself, or (for a base a setting can move, such as the
     // cache folder) a system-critical place, written or resolved.
-    const auto acceptableBase = [&](const fs::path& base, bool systemRow) {
+    const auto acceptableBase = [&](const fs::path& base, bool systemRow, bool homeEntry) {
         for (const auto& form : {FSU::standardizedPath(base), NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(base))}) {
-            if (form == "/" || form == standardizedHome || form == resolvedHome) return false;
+            if (form == "/") return false;
+            if (form == standardizedHome || form == resolvedHome) {
+                if (homeEntry) continue;
+                return false;
+            }
             if (!systemRow && FSU::isInSystemCriticalPath(form)) return false;
         }
         return true;
@@ -370,7 +397,7 @@ std::vector<ScanCandidate> AppUninstallPlanner::relatedSupportCandidates(const s
         if (!seen.insert(standardized.string()).second) continue;
         // Nothing the table forms may leave the folder its row starts from.
         const auto base = FSU::standardizedPath(probe.base);
-        if (!acceptableBase(base, probe.requiresPrivilegedHelper)) continue;
+        if (!acceptableBase(base, probe.requiresPrivilegedHelper, probe.homeEntry)) continue;
         const auto itemWalk = walkPath(standardized);
         const auto baseWalk = walkPath(base);
         if (!itemWalk || !baseWalk || *itemWalk == *baseWalk || !FSU::isContained(*itemWalk, *baseWalk)) continue;

@@ -24,7 +24,9 @@
 // bundle is not removable ("system-package-tool"). A package that is Essential, of priority
 // required or part of the desktop's own session is protected as a system application is. Their
 // support rows are the XDG twins of the support folders (~/.config, ~/.local/share,
-// ~/.local/state, ~/.cache, ~/.var/app), the user's launcher and autostart entry.
+// ~/.local/state, ~/.cache, ~/.var/app), the user's launcher and autostart entry, the home's own
+// dot-folders and dot-files named for the program ("~/.<name>", "~/.<name>rc", "~/.<name>info",
+// for review), and the program a launcher starts from inside the home (no package owns it).
 //
 // Running: a process counts as the application's when its executable file is named like the
 // bundle (without ".app"; for a desktop application like its program), or when it is the user's

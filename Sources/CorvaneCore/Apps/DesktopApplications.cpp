@@ -397,6 +397,16 @@ bool isDesktopRecord(const AppRecord& record) {
     return record.metadata.contains("desktopEntryPath") || record.installSource == appImageSource;
 }
 
+bool isNamedBy(const AppRecord& record, std::string_view name) {
+    if (name.empty()) return false;
+    if (record.bundleIdentifier && *record.bundleIdentifier == name) return true;
+    const auto id = record.metadata.find("desktopFileID");
+    if (id == record.metadata.end()) return false;
+    const std::string_view desktopID = id->second;
+    constexpr std::string_view extension = ".desktop";
+    return desktopID == name || (desktopID.ends_with(extension) && desktopID.substr(0, desktopID.size() - extension.size()) == name);
+}
+
 AppRecord enriched(const AppRecord& record, const DesktopApplicationSources& sources, const ScanContext& context) {
     AppRecord completed = record;
     const fs::path path(record.path);

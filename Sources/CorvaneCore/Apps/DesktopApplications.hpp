@@ -87,6 +87,9 @@ std::vector<AppRecord> inventory(const DesktopApplicationSources& sources, const
                                  bool includeDeepMetadata);
 // A record of this inventory: it carries a desktop entry or is an AppImage.
 bool isDesktopRecord(const AppRecord& record);
+// Whether `name` names the record as a user writes it: its identifier, or its desktop-file id
+// with or without ".desktop" ("vim", "vim.desktop").
+bool isNamedBy(const AppRecord& record, std::string_view name);
 // The record with its size, architecture, icon and last-opened date filled in.
 AppRecord enriched(const AppRecord& record, const DesktopApplicationSources& sources, const ScanContext& context);
 
