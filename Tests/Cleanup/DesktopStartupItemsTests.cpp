@@ -2,6 +2,8 @@
 // system root, as the tune scanner, the broken-item finder, the inventory and the persistence
 // report see them under the freedesktop layout.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,8 +30,9 @@ void link(const fs::path& target, const fs::path& at) {
     fs::create_symlink(target, at);
 }
 
-// A home with three autostart entries (one hidden, one for another desktop, one whose program is
-// gone) and two user units (one enabled at login), plus a bin folder on the session's PATH.
+// A home with four autostart entries (one hidden, that is deleted; one for another desktop; one
+// whose program is gone; one named by a bare program) and two user units (one enabled at login),
+// plus a bin folder on the session's PATH.
 class DesktopStartupTree : public TuneTree {
 public:
     DesktopStartupTree() {
@@ -42,6 +45,7 @@ public:
         writeHome(".config/autostart/kde-only.desktop",
                   "[Desktop Entry]\nName=Panel\nExec=\"" + notes.string() + "\" --panel\nOnlyShowIn=KDE;\n");
         writeHome(".config/autostart/gone.desktop", "[Desktop Entry]\nName=Gone\nExec=/opt/gone/tool --start\n");
+        writeHome(".config/autostart/tray-notes.desktop", "[Desktop Entry]\nName=Notes\nExec=notes --tray\n");
         writeHome(".config/systemd/user/backup.service",
                   "[Unit]\nDescription=Backup\n[Service]\nExecStart=-%h/bin/backup --quiet\nRestart=on-failure\n"
                   "[Install]\nWantedBy=default.target\n");
@@ -74,7 +78,7 @@ TEST(DesktopStartupItemsTest, AutostartEntriesAndUserUnitsAreLaunchItems) {
     EXPECT_TRUE(issues.empty());
     // Folder order (autostart, then units); the broken entry first within its folder.
     EXPECT_EQ(corvane::testing::displayNames(found),
-              (std::vector<std::string>{"gone.desktop", "hidden.desktop", "kde-only.desktop", "backup.service",
+              (std::vector<std::string>{"gone.desktop", "kde-only.desktop", "tray-notes.desktop", "backup.service",
                                         "idle.service"}));
     for (const auto& candidate : found) {
         EXPECT_EQ(candidate.safety, SafetyClassification::reviewRecommended) << candidate.displayName;
@@ -92,14 +96,15 @@ TEST(DesktopStartupItemsTest, AutostartEntriesAndUserUnitsAreLaunchItems) {
     EXPECT_EQ(gone.metadata.at("source"), "autostart-entry");
     EXPECT_EQ(gone.metadata.at("suspicionReasons"), "unsigned-or-unverifiable,orphaned-missing-executable");
 
-    // What the session decides: Hidden, and OnlyShowIn naming none of the current desktops.
+    // What the session decides: OnlyShowIn naming none of the current desktops (Hidden=true is
+    // no startup item at all).
     const struct {
         const char* name;
         const char* program;
         const char* runAtLoad;
         const char* frequency;
     } rows[] = {
-        {"hidden.desktop", "notes", "false", "on-demand"},
+        {"tray-notes.desktop", "notes", "true", "at-load"},
         {"kde-only.desktop", nullptr, "false", "on-demand"},
         {"backup.service", nullptr, "true", "keep-alive"},
         {"idle.service", nullptr, "false", "on-demand"},
@@ -115,12 +120,66 @@ TEST(DesktopStartupItemsTest, AutostartEntriesAndUserUnitsAreLaunchItems) {
         }
     }
     // A bare name is found on the session's PATH; %h and the "-" prefix of ExecStart are read.
-    EXPECT_EQ(named(found, "hidden.desktop").metadata.at("executablePath"), (tree.bin / "notes").string());
+    EXPECT_EQ(named(found, "tray-notes.desktop").metadata.at("executablePath"), (tree.bin / "notes").string());
     const auto& backup = named(found, "backup.service");
     EXPECT_EQ(backup.metadata.at("executablePath"), "~/bin/backup");
     EXPECT_EQ(backup.metadata.at("keepAlive"), "1");
     EXPECT_EQ(backup.metadata.at("source"), "systemd-unit");
     EXPECT_EQ(backup.path, "~/.config/systemd/user/backup.service");
+}
+
+// Running is what the user's own processes run: another user's process of the same program, a
+// kernel thread whose name holds the program's, or a program of a similar name never count.
+TEST(DesktopStartupItemsTest, AnItemRunsWhenAProcessOfThisUserRunsItsProgram) {
+    DesktopStartupTree tree;
+    tree.writeHome(".config/systemd/user/bar.service", "[Service]\nExecStart=/usr/bin/sleep 100\n");
+    const auto script = tree.writeHome("bin/sync.sh", "#!/bin/sh\n");
+    makeExecutable(script);
+    tree.writeHome(".config/systemd/user/sync.service", "[Service]\nExecStart=" + script.string() + "\n");
+    const unsigned me = ::getuid();
+    const unsigned other = me + 1;
+    const auto process = [](int pid, std::optional<std::string> exe, std::string comm, std::vector<std::string> args,
+                            unsigned uid) {
+        RunningProcess running;
+        running.pid = pid;
+        running.executablePath = std::move(exe);
+        running.commandName = std::move(comm);
+        running.arguments = std::move(args);
+        running.ownerUid = uid;
+        return running;
+    };
+    const struct {
+        const char* name;
+        std::vector<RunningProcess> processes;
+        const char* bar;
+        const char* sync;
+        const char* trayNotes;
+    } cases[] = {
+        {"another user's sleep", {process(10, std::nullopt, "sleep", {"sleep", "100"}, other)}, "not-running",
+         "not-running", "not-running"},
+        {"a kernel thread", {process(11, std::nullopt, "kworker/R-sleep", {}, 0), process(12, std::nullopt, "notes", {}, me)},
+         "not-running", "not-running", "not-running"},
+        {"my sleep", {process(13, "/usr/bin/sleep", "sleep", {"sleep", "100"}, me)}, "running", "not-running",
+         "not-running"},
+        {"a similar name", {process(14, "/usr/bin/sleeper", "sleeper", {"sleeper"}, me),
+                            process(15, (tree.bin / "notes-helper").string(), "notes-helper", {"notes-helper"}, me)},
+         "not-running", "not-running", "not-running"},
+        {"my script through its interpreter", {process(16, "/bin/sh", "sh", {"/bin/sh", script.string()}, me)},
+         "not-running", "running", "not-running"},
+        {"my notes", {process(17, (tree.bin / "notes").string(), "notes", {"notes", "--tray"}, me)}, "not-running",
+         "not-running", "running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TuneScanner scanner;
+        scanner.codeSignatureChecker = std::make_shared<FixedCodeSignatureChecker>();
+        scanner.activeProcessDetector = ActiveProcessDetector(std::make_shared<InMemoryRunningProcesses>(c.processes));
+        std::vector<ScanIssue> issues;
+        const auto found = scanner.launchItemCandidates(tree.desktopContext(), issues);
+        EXPECT_EQ(named(found, "bar.service").metadata.at("currentRunningState"), c.bar);
+        EXPECT_EQ(named(found, "sync.service").metadata.at("currentRunningState"), c.sync);
+        EXPECT_EQ(named(found, "tray-notes.desktop").metadata.at("currentRunningState"), c.trayNotes);
+    }
 }
 
 TEST(DesktopStartupItemsTest, TheMacLayoutLooksOnlyAtLaunchFolders) {

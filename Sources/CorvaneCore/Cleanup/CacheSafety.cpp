@@ -81,6 +81,18 @@ FoldersInUse ActiveProcessDetector::foldersInUse() const {
     return FoldersInUse::read(*listing_, static_cast<unsigned>(::getuid()), static_cast<int>(::getpid()));
 }
 
+std::vector<RunningProcess> ActiveProcessDetector::userProcesses(std::optional<unsigned> userID) const {
+    if (!listing_) return {};
+    return userProcesses(listing_->runningProcesses(), userID.value_or(static_cast<unsigned>(::getuid())));
+}
+
+std::vector<RunningProcess> ActiveProcessDetector::userProcesses(std::vector<RunningProcess> processes, unsigned userID) {
+    std::erase_if(processes, [&](const RunningProcess& process) {
+        return process.ownerUid != userID || process.arguments.empty();
+    });
+    return processes;
+}
+
 bool ActiveProcessDetector::isRunning(std::string_view processName) const {
     auto name = trimmedWhitespaceAndNewlines(processName);
     if (name.empty()) return false;

@@ -60,6 +60,12 @@ public:
 
     // The folders the current user's processes (other than this one) hold files in, read once.
     FoldersInUse foldersInUse() const;
+
+    // The processes of user `userID` (this process's real user when absent) that run a program:
+    // kernel threads (no command line) never count, and neither do other users' processes. In
+    // pid order; empty when the list cannot be read.
+    std::vector<RunningProcess> userProcesses(std::optional<unsigned> userID = std::nullopt) const;
+    static std::vector<RunningProcess> userProcesses(std::vector<RunningProcess> processes, unsigned userID);
     static bool isRunning(std::string_view processName, const std::vector<std::string>& processRows);
 
 private:

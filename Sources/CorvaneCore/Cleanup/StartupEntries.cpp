@@ -135,6 +135,7 @@ std::vector<StartupEntryFile> StartupEntryCatalog::entries(const LaunchItemFolde
         shownHere.insert(id);
         auto entry = folder.format == LaunchItemFormat::desktopEntry ? readAutostartEntry(file.url)
                                                                      : readUnit(file.url, folder.scope);
+        if (entry && entry->deleted) continue;
         found.push_back({std::move(file), std::move(entry)});
     }
     shown.insert(shownHere.begin(), shownHere.end());
@@ -156,7 +157,8 @@ std::optional<StartupEntry> StartupEntryCatalog::readAutostartEntry(const fs::pa
     }
     const auto& desktops = context_.homeLayout.currentDesktops();
     const auto onlyShowIn = desktopEntry.strings(group, "OnlyShowIn");
-    entry.runsAtLogin = !desktopEntry.boolean(group, "Hidden").value_or(false) &&
+    entry.deleted = desktopEntry.boolean(group, "Hidden").value_or(false);
+    entry.runsAtLogin = !entry.deleted &&
                         desktopEntry.boolean(group, "X-GNOME-Autostart-enabled").value_or(true) &&
                         (onlyShowIn.empty() || sharesAny(onlyShowIn, desktops)) &&
                         !sharesAny(desktopEntry.strings(group, "NotShowIn"), desktops);

@@ -4,7 +4,8 @@
 //  - XDG autostart entries (*.desktop, Desktop Entry format): the program is the first word of
 //    Exec (field codes dropped); the entry starts at login unless Hidden=true,
 //    X-GNOME-Autostart-enabled=false, OnlyShowIn names none of the current desktops or NotShowIn
-//    names one of them. The id is the file name; a user entry hides a system one of that id.
+//    names one of them; Hidden=true means the entry is deleted. The id is the file name; a user
+//    entry hides a system one of that id.
 //  - systemd units (*.service, *.timer): the program is the first word of the first ExecStart of
 //    [Service] (its prefixes -@:+! dropped; a timer reads the service it triggers); a unit is
 //    enabled for a target when a link of its name (or of an instance of its template) lies in the
@@ -32,6 +33,9 @@ struct StartupEntry {
     std::optional<std::string> program; // as written: a path, "~/..." or a bare name
     std::vector<std::filesystem::path> searchPath; // where a bare name is looked up
     bool runsAtLogin = false;
+    // An autostart entry with Hidden=true: deleted, as the autostart rules say (it still hides an
+    // entry of its id in a later folder).
+    bool deleted = false;
     std::optional<bool> keepsRunning;   // a unit's Restart=: always or on-failure
     std::string launchFrequency;        // keep-alive, at-load, interval, calendar, on-demand
 
@@ -54,8 +58,9 @@ public:
     // The items of one folder (its own files, no sub-folders), in listing order: every autostart
     // entry and unit of a user or administrator folder; of the system's folders only the enabled
     // units. A link is followed to a file kept elsewhere (listed under the link's own path); a
-    // link to anything else (a unit masked with /dev/null) is no item but still hides its id. Ids
-    // already shown by an earlier folder are left out. Call once per folder, in order.
+    // link to anything else (a unit masked with /dev/null), like an autostart entry with
+    // Hidden=true, is no item but still hides its id. Ids already shown by an earlier folder are
+    // left out. Call once per folder, in order.
     std::vector<StartupEntryFile> entries(const LaunchItemFolder& folder);
 
     // Whether the program can't be started: an absolute (or "~/") path that is not an executable

@@ -97,6 +97,30 @@ std::string launchFrequency(const PropertyListDictionary& launchItem) {
     return "on-demand";
 }
 
+std::string programRunningState(const std::optional<std::filesystem::path>& executable,
+                                const std::vector<RunningProcess>& userProcesses) {
+    if (!executable || executable->empty()) return "not-running";
+    const auto resolved = [](const std::filesystem::path& path) {
+        std::error_code error;
+        auto canonical = std::filesystem::canonical(path, error);
+        return error ? fsu::standardizedPath(path) : canonical;
+    };
+    const auto program = resolved(*executable);
+    const auto fileName = program.filename().string();
+    const auto names = [&](const std::string& argument) {
+        return !argument.empty() && argument.front() == '/' && resolved(argument) == program;
+    };
+    for (const auto& process : userProcesses) {
+        if (process.executablePath ? resolved(*process.executablePath) == program : process.name() == fileName) {
+            return "running";
+        }
+        for (std::size_t index = 0; index < std::min<std::size_t>(2, process.arguments.size()); ++index) {
+            if (names(process.arguments[index])) return "running";
+        }
+    }
+    return "not-running";
+}
+
 std::string runningState(std::string_view name, std::string_view ownerApp,
                          const std::optional<std::filesystem::path>& executableURL,
                          const std::set<std::string>& runningProcessNames) {

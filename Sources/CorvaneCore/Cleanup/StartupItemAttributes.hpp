@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
 
 namespace corvane::StartupItemAttributes {
 
@@ -53,6 +54,13 @@ std::string publisher(const std::filesystem::path& url, std::string_view ownerAp
 
 // How often a launch property list starts its job; presence of "KeepAlive" decides first.
 std::string launchFrequency(const PropertyListDictionary& launchItem);
+
+// "running" when one of `userProcesses` (the user's own) runs the program at `executable`: its
+// executable is that file, or its first or second argument names it (a script started through
+// its interpreter), or, where the kernel gives no executable, its name is the program's file
+// name. Links are resolved on both sides. "not-running" without a program.
+std::string programRunningState(const std::optional<std::filesystem::path>& executable,
+                                const std::vector<RunningProcess>& userProcesses);
 
 // "running" when a running process name equals, contains or is contained in one of the item
 // name, the owner and the executable's file name (with and without extension), all lower-cased

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Cleanup/TuneScanner.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
@@ -59,6 +61,19 @@ std::vector<ScanCandidate> TuneScanner::maintenanceTasks(const ScanContext& cont
 
 std::set<std::string> TuneScanner::runningProcessNames() const {
     return runningProcessNamesOverride ? *runningProcessNamesOverride : activeProcessDetector.runningProcessNames();
+}
+
+std::vector<RunningProcess> TuneScanner::userProcesses() const {
+    if (!runningProcessNamesOverride) return activeProcessDetector.userProcesses();
+    std::vector<RunningProcess> processes;
+    for (const auto& name : *runningProcessNamesOverride) {
+        RunningProcess process;
+        process.commandName = name;
+        process.arguments = {name};
+        process.ownerUid = static_cast<unsigned>(::getuid());
+        processes.push_back(std::move(process));
+    }
+    return processes;
 }
 
 std::string TuneScanner::codeSignStatus(const std::filesystem::path& item) const {

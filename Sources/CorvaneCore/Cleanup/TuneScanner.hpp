@@ -87,10 +87,11 @@ public:
     // the first word of Exec or ExecStart, "runAtLoad" whether it starts at login, "keepAlive"
     // from Restart=, "source" "autostart-entry" or "systemd-unit", "platformItem" "true" for the
     // packages' own units; a bare program name is looked up on the entry's search path, and a
-    // program that is not an executable file counts as missing.
+    // program that is not an executable file counts as missing. "currentRunningState" is
+    // "running" only when one of `userProcesses` (the user's own) runs the item's program.
     Metadata startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
                                   const std::filesystem::path& home,
-                                  const std::set<std::string>& runningProcessNames) const;
+                                  const std::vector<RunningProcess>& userProcesses) const;
 
     // How many launch items one folder may surface at a traversal depth: 80, 200 or 500.
     static int launchItemReviewBudget(int maximumTraversalDepth);
@@ -108,6 +109,8 @@ public:
 
 private:
     std::set<std::string> runningProcessNames() const;
+    // The user's own processes; with the override, one process of the user per name.
+    std::vector<RunningProcess> userProcesses() const;
     std::string codeSignStatus(const std::filesystem::path& item) const;
 };
 

@@ -56,6 +56,7 @@ int TuneScanner::launchItemReviewBudget(int maximumTraversalDepth) {
 std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& context, std::vector<ScanIssue>& issues,
                                                              fsu::UnreadableTally* unreadable) const {
     const auto running = runningProcessNames();
+    const auto ownProcesses = userProcesses();
     const auto folders =
         context.homeLayout.launchItemFolders(context.homeDirectory, context.systemRoot, context.includeSystemPaths);
     StartupEntryCatalog catalog(context, folders);
@@ -101,7 +102,7 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
             }
         } else {
             for (const auto& item : catalog.entries(folder)) {
-                makeCandidate(item.file, startupEntryMetadata(item, folder.scope, context.homeDirectory, running));
+                makeCandidate(item.file, startupEntryMetadata(item, folder.scope, context.homeDirectory, ownProcesses));
             }
         }
 
@@ -127,7 +128,7 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
 
 Metadata TuneScanner::startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
                                            const std::filesystem::path& home,
-                                           const std::set<std::string>& runningProcessNames) const {
+                                           const std::vector<RunningProcess>& userProcesses) const {
     if (!item.entry) return {{"parseStatus", "unreadable"}};
     const auto& entry = *item.entry;
     const auto& file = item.file.url;
@@ -153,7 +154,7 @@ Metadata TuneScanner::startupEntryMetadata(const StartupEntryFile& item, LaunchI
         {"publisher", attributes::publisher(executable.value_or(file), owner, signature)},
         {"codeSignStatus", signature},
         {"launchFrequency", entry.launchFrequency},
-        {"currentRunningState", attributes::runningState(name, owner, executable, runningProcessNames)},
+        {"currentRunningState", attributes::programRunningState(executable, userProcesses)},
         {"path", attributes::pathForCandidate(file, home)},
         {"label", entry.label},
         {"parseStatus", "ok"},
