@@ -39,23 +39,25 @@ void MenuAgentController::statusItemClicked(bool contextRequested) {
     }
 }
 
+void MenuAgentController::start() {
+    if (hooks_.refresh) hooks_.refresh();
+    startAutoRefresh();
+}
+
 void MenuAgentController::showPopover() {
     popoverShown_ = true;
     emit popoverShowRequested();
     if (hooks_.refresh) hooks_.refresh();
-    intervalFollowsOpening_ = true;
     startAutoRefresh();
 }
 
 void MenuAgentController::closePopover() {
-    stopAutoRefresh();
     if (!popoverShown_) return;
     popoverShown_ = false;
     emit popoverCloseRequested();
 }
 
 void MenuAgentController::popoverDidClose() {
-    stopAutoRefresh();
     if (popoverShown_) sinceDismissal_.start();
     popoverShown_ = false;
 }
@@ -119,20 +121,20 @@ void MenuAgentController::popoverQuit() {
     emit quitRequested();
 }
 
-void MenuAgentController::modelRefreshed() {
-    if (!popoverShown_ || !intervalFollowsOpening_) return;
-    intervalFollowsOpening_ = false;
-    startAutoRefresh();
-}
-
-void MenuAgentController::startAutoRefresh() {
-    stopAutoRefresh();
+int MenuAgentController::intervalMilliseconds() const {
     const auto interval = hooks_.refreshInterval ? hooks_.refreshInterval() : std::nullopt;
     // A day at most keeps the milliseconds within the timer's int.
     const double seconds = std::min(MenuAgentRules::refreshTimerSeconds(interval), 86'400.0);
-    refreshTimer_.start(static_cast<int>(std::lround(seconds * 1000)));
+    return static_cast<int>(std::lround(seconds * 1000));
 }
 
-void MenuAgentController::stopAutoRefresh() { refreshTimer_.stop(); }
+void MenuAgentController::modelRefreshed() {
+    if (!refreshTimer_.isActive()) return;
+    // Only a changed interval restarts the timer: a tick's own refresh leaves its rhythm alone.
+    const int milliseconds = intervalMilliseconds();
+    if (milliseconds != refreshTimer_.interval()) refreshTimer_.start(milliseconds);
+}
+
+void MenuAgentController::startAutoRefresh() { refreshTimer_.start(intervalMilliseconds()); }
 
 } // namespace corvane::menu

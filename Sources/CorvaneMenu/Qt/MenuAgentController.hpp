@@ -7,11 +7,13 @@
 //
 // Routing: a secondary click (or a primary one with Control held) closes the popover and asks for
 // the context menu; a primary click closes an open popover and otherwise opens it. Opening shows
-// it, refreshes, and starts the timer; while it is closed nothing refreshes on a timer.
+// it and refreshes at once.
 //
-// Timer: the dashboard's interval, at least 5 s, 30 s without a dashboard; read when the timer
-// starts and once more when the refresh made at opening has finished, so the interval follows
-// that refresh's decision. A change of mode while it stays open waits for the next opening.
+// Timer: the agent watches the machine whether the popover is shown or not, so its alerts,
+// notifications and tray item follow the machine on their own. From start() (or the first
+// opening) the timer runs for the life of the controller at the dashboard's interval, at least
+// 5 s, 30 s without a dashboard; every finished refresh sets it to that refresh's decision, and an
+// opening restarts it, so the next tick comes a whole interval after the refresh it made.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
@@ -65,6 +67,8 @@ public:
     int refreshTimerMilliseconds() const { return refreshTimer_.isActive() ? refreshTimer_.interval() : 0; }
 
 public slots:
+    // Refreshes now and starts the timer; the program calls it once, at start.
+    void start();
     // The tray icon was clicked; `contextRequested`: a secondary click, or Control was held.
     void statusItemClicked(bool contextRequested);
     void showPopover();
@@ -92,12 +96,11 @@ signals:
 
 private:
     void startAutoRefresh();
-    void stopAutoRefresh();
+    int intervalMilliseconds() const;
 
     MenuAgentHooks hooks_;
     QTimer refreshTimer_;
     bool popoverShown_ = false;
-    bool intervalFollowsOpening_ = false;
     int dismissalGraceMilliseconds_ = standardDismissalGraceMilliseconds;
     QElapsedTimer sinceDismissal_;
 };

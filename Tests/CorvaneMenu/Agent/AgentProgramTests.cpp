@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -209,6 +210,24 @@ TEST_F(AgentDesktop, TheIconAppearsWhenAPanelStartsAfterTheAgentAndAgainAfterItR
         watcher.reset();
     }
     EXPECT_EQ(agent->state(), QProcess::Running) << agentLog.toStdString();
+}
+
+// The agent watches the machine with its popover closed: a process stopped after the agent
+// started is found at its own later readings and notified, with nothing clicked.
+TEST_F(AgentDesktop, AStoppedProcessIsNotifiedWithThePopoverClosed) {
+    const auto notified = home.path() / "notified.jsonl";
+    const auto server = services({"--notifications", notified.string()});
+    startAgent();
+    QProcess stopped;
+    stopped.start("/bin/sleep", {"600"});
+    ASSERT_TRUE(stopped.waitForStarted(10'000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(stopped.processId()), SIGSTOP), 0);
+    const bool seen = QTest::qWaitFor([&] { return text(notified).find("Hung apps detected") != std::string::npos; }, 150'000);
+    ::kill(static_cast<pid_t>(stopped.processId()), SIGKILL);
+    ::kill(static_cast<pid_t>(stopped.processId()), SIGCONT);
+    stopped.waitForFinished(10'000);
+    (void)agentSaid("");
+    EXPECT_TRUE(seen) << text(notified) << agentLog.toStdString();
 }
 
 // What a panel reads of the item and hears from it: the icon and tooltip it serves, and the point

@@ -2,6 +2,8 @@
 // model, the app opener, the hung-app detector and quitter and the modal warning: click routing,
 // the popover's timer, the popover's requests, the hung-app quit, and where the popover opens.
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -69,7 +71,7 @@ TEST_F(MenuAgentControllerTest, PrimaryClicksToggleThePopoverAndSecondaryOnesOpe
     controller.statusItemClicked(false);
     EXPECT_EQ(take(), (Events{"close"}));
     EXPECT_FALSE(controller.isPopoverShown());
-    EXPECT_FALSE(controller.isRefreshTimerActive());
+    EXPECT_TRUE(controller.isRefreshTimerActive()) << "the agent goes on watching with the popover closed";
 
     // Reopening refreshes again.
     controller.statusItemClicked(false);
@@ -78,7 +80,6 @@ TEST_F(MenuAgentControllerTest, PrimaryClicksToggleThePopoverAndSecondaryOnesOpe
     // A secondary click (or Control held) closes the open popover, then shows the menu.
     controller.statusItemClicked(true);
     EXPECT_EQ(take(), (Events{"close", "menu"}));
-    EXPECT_FALSE(controller.isRefreshTimerActive());
     controller.statusItemClicked(true);
     EXPECT_EQ(take(), (Events{"menu"}));
 }
@@ -96,36 +97,45 @@ TEST_F(MenuAgentControllerTest, TheClickThatMadeThePopoverLoseFocusDoesNotReopen
     EXPECT_EQ(take(), (Events{"show", "refresh"}));
 }
 
-TEST_F(MenuAgentControllerTest, TimerRunsOnlyWhileOpenAtTheDashboardsIntervalOfAtLeastFiveSeconds) {
+TEST_F(MenuAgentControllerTest, TimerRunsFromTheStartAtTheDashboardsIntervalOfAtLeastFiveSeconds) {
+    EXPECT_FALSE(controller.isRefreshTimerActive());
+    controller.start();
+    EXPECT_EQ(take(), (Events{"refresh"}));
+    EXPECT_EQ(controller.refreshTimerMilliseconds(), 30'000);
+
+    // Every finished refresh sets the interval to its decision, open or closed.
     const struct {
         std::optional<double> interval;
         int milliseconds;
-    } cases[] = {{3, 5'000}, {120, 120'000}, {std::nullopt, 30'000}, {1e15, 86'400'000}};
+    } cases[] = {{3, 5'000}, {120, 120'000}, {std::nullopt, 30'000}, {1e15, 86'400'000}, {300, 300'000}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.milliseconds);
         script.interval = row.interval;
-        controller.showPopover();
+        controller.modelRefreshed();
         EXPECT_EQ(controller.refreshTimerMilliseconds(), row.milliseconds);
-        controller.closePopover();
-        EXPECT_EQ(controller.refreshTimerMilliseconds(), 0);
     }
 
-    // The refresh made at opening decides the interval once it has finished; later ones do not.
-    script.interval = std::nullopt;
-    controller.showPopover();
-    EXPECT_EQ(controller.refreshTimerMilliseconds(), 30'000);
-    script.interval = 120;
-    controller.modelRefreshed();
-    EXPECT_EQ(controller.refreshTimerMilliseconds(), 120'000);
-    script.interval = 300;
-    controller.modelRefreshed();
-    EXPECT_EQ(controller.refreshTimerMilliseconds(), 120'000);
+    // Opening and closing never stop it.
+    for (const bool byFocus : {false, true}) {
+        SCOPED_TRACE(byFocus);
+        controller.showPopover();
+        EXPECT_EQ(take(), (Events{"show", "refresh"}));
+        byFocus ? controller.popoverDidClose() : controller.closePopover();
+        take();
+        EXPECT_EQ(controller.refreshTimerMilliseconds(), 300'000);
+    }
+}
 
-    // Closed by losing focus: no timer, and a refresh finishing then starts none.
-    controller.popoverDidClose();
-    EXPECT_FALSE(controller.isRefreshTimerActive());
-    controller.modelRefreshed();
-    EXPECT_FALSE(controller.isRefreshTimerActive());
+// The timer's tick is the refresh: with the popover closed, it fires and refreshes again and again.
+TEST_F(MenuAgentControllerTest, TicksRefreshWithThePopoverClosed) {
+    script.interval = 0.001;
+    controller.start();
+    controller.showPopover();
+    controller.closePopover();
+    take();
+    // The shortest interval is 5 s; the first tick is a refresh.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !script.events.empty(); }, 12'000));
+    EXPECT_EQ(take(), (Events{"refresh"}));
 }
 
 TEST_F(MenuAgentControllerTest, PopoverRequests) {
@@ -150,7 +160,7 @@ TEST_F(MenuAgentControllerTest, PopoverRequests) {
         controller.quickActionNamed(QString::fromUtf8(row.request));
         EXPECT_EQ(take(), row.events);
         EXPECT_EQ(controller.isPopoverShown(), row.staysOpen);
-        EXPECT_EQ(controller.isRefreshTimerActive(), row.staysOpen);
+        EXPECT_TRUE(controller.isRefreshTimerActive());
         controller.closePopover();
         take();
     }
