@@ -1,7 +1,7 @@
 // The menu-bar agent's entry. One per user: a second start finds the first one's lock and ends at
 // once. It lives in the panel without a window of its own: the tray icon, the popover it opens,
 // the context menu, the app opened on a module, the confirmed hung-app quit and the alert
-// notifications. It reads no arguments. With CORVANE_SNAPSHOT_DIR set it takes no lock and shows
+// notifications. It takes no options but --help: anything else refuses the start. With CORVANE_SNAPSHOT_DIR set it takes no lock and shows
 // no icon: it renders the popover into that folder and quits (MenuSnapshotHarness).
 
 #include <QtCore/QCoreApplication>
@@ -22,6 +22,7 @@
 #include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneDesktop/MainAppLocator.hpp"
+#include "CorvaneDesktop/ProgramArguments.hpp"
 #include "CorvaneDesktop/UserNotificationMenuDeliverer.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
@@ -60,6 +61,9 @@ bool menuConfirmHungAppQuit(const corvane::menu::MenuHungAppPrompt& prompt) {
 int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::menu;
+
+    const auto arguments = desktop::ProgramArguments::parse("CorvaneMenu", {}, argc, argv);
+    if (const auto status = desktop::finishRefusedStart(arguments)) return *status;
 
     const auto snapshot = MenuSnapshotSettings::read(MenuSnapshotSettings::processEnvironment());
     std::optional<MenuInstanceLock> lock;
@@ -157,7 +161,7 @@ int main(int argc, char** argv) {
     QObject::connect(&host, &MenuPopoverHost::quit, &controller, &MenuAgentController::popoverQuit);
 
     statusItem.start();
-    model.refresh();
+    controller.start();
     statusItem.setTitle(QStringLiteral(" ") + model.statusItemTitleText());
     return QApplication::exec();
 }

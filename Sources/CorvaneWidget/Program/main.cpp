@@ -29,6 +29,7 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
+#include "CorvaneDesktop/ProgramArguments.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
@@ -66,8 +67,12 @@ int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::widget;
 
+    const auto arguments = desktop::ProgramArguments::parse(
+        "CorvaneWidget", {{"--family", {"small", "medium"}, "the size to show (else the last shown, else small)"}}, argc,
+        argv);
+    if (const auto status = desktop::finishRefusedStart(arguments)) return *status;
+    const auto familyArgument = arguments.value("--family");
     const auto snapshotFolder = widgetEnvironment("CORVANE_SNAPSHOT_DIR");
-    const auto familyArgument = WidgetSession::familyArgument(argc, argv);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneWidget"));

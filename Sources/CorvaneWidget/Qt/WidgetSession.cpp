@@ -2,7 +2,6 @@
 
 #include <QtCore/QStringList>
 
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -24,19 +23,6 @@ bool widgetSessionAttempt(Action&& action, QString* problem) {
 
 WidgetSession::WidgetSession(CorvanePaths paths, std::filesystem::path program)
     : paths_(std::move(paths)), program_(std::move(program)), defaults_(WidgetDefaults::defaultURL(paths_)) {}
-
-std::optional<std::string_view> WidgetSession::familyArgument(int argc, char** argv) {
-    std::optional<std::string_view> value;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--family" && i + 1 < argc) {
-            value = argv[++i];
-        } else if (argument.starts_with("--family=")) {
-            value = argument.substr(std::strlen("--family="));
-        }
-    }
-    return value;
-}
 
 WidgetFamily WidgetSession::start(std::optional<std::string_view> familyArgument, QStringList* problems) const {
     const WidgetFamily family = startFamily(familyArgument, defaults_);

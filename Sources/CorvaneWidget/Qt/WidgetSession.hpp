@@ -24,9 +24,6 @@ class WidgetSession {
 public:
     WidgetSession(CorvanePaths paths, std::filesystem::path program);
 
-    // The value after "--family" ("--family medium" or "--family=medium"); none without one.
-    static std::optional<std::string_view> familyArgument(int argc, char** argv);
-
     // Picks and remembers the family and writes the autostart entry. Problems are appended to
     // `problems` (one line each).
     WidgetFamily start(std::optional<std::string_view> familyArgument, QStringList* problems = nullptr) const;

@@ -115,25 +115,6 @@ TEST(WidgetSessionTest, StartRemembersTheFamilyAndWritesAutostartUntilRemoved) {
     EXPECT_EQ(reported.size(), 2);
 }
 
-TEST(WidgetSessionTest, FamilyArgument) {
-    struct Case {
-        std::vector<const char*> arguments;
-        std::optional<std::string_view> value;
-    };
-    const Case cases[] = {
-        {{"CorvaneWidget"}, std::nullopt},
-        {{"CorvaneWidget", "--family", "medium"}, "medium"},
-        {{"CorvaneWidget", "--family=small"}, "small"},
-        {{"CorvaneWidget", "--family"}, std::nullopt},
-        {{"CorvaneWidget", "--family", "small", "--family", "large"}, "large"},
-    };
-    for (const auto& c : cases) {
-        std::vector<char*> argv;
-        for (const char* argument : c.arguments) argv.push_back(const_cast<char*>(argument));
-        EXPECT_EQ(WidgetSession::familyArgument(static_cast<int>(argv.size()), argv.data()), c.value);
-    }
-}
-
 struct WidgetRun {
     int exitCode = -1;
     QString log;
