@@ -61,6 +61,45 @@ TEST_F(EditingRoadTest, ExclusionFieldsAddTheTrimmedValueOnceAndKeepBlankText) {
     EXPECT_FALSE(std::filesystem::exists(CorvanePaths(home.path()).defaultSettingsURL()));
 }
 
+// However a folder is typed, the list holds it once, in the form the scans compare; text that
+// names no folder stays in the field with a sentence.
+TEST_F(EditingRoadTest, ExcludedPathsAreStoredInOneNormalForm) {
+    const std::string homeText = home.path().string();
+    const struct {
+        std::string typed;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {homeText + "/.cache/mozilla", "~/.cache/mozilla"},
+        {homeText + "/.cache/mozilla/", "~/.cache/mozilla"},
+        {" ~/.cache/mozilla/ ", "~/.cache/mozilla"},
+        {homeText + "//.cache/./x/../mozilla", "~/.cache/mozilla"},
+        {"/var/cache/tool/", "/var/cache/tool"},
+        {".cache/mozilla", std::nullopt},
+        {"~other/.cache", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto model = makeModel();
+        model->setNewExcludedPath(QString::fromStdString(c.typed));
+        model->addExcludedPath();
+        if (c.stored) {
+            EXPECT_EQ(model->settings().excludedPaths, std::set<std::string>{*c.stored}) << c.typed;
+            EXPECT_EQ(model->newExcludedPathText(), "") << c.typed;
+            EXPECT_EQ(model->settingsSaveMessage(), "") << c.typed;
+        } else {
+            EXPECT_TRUE(model->settings().excludedPaths.empty()) << c.typed;
+            EXPECT_EQ(model->newExcludedPathText().toStdString(), c.typed) << "the text is kept";
+            EXPECT_EQ(model->settingsSaveMessage(),
+                      "An excluded path must be a full path or start with ~/, such as ~/Projects/keep.");
+        }
+    }
+    auto model = makeModel();
+    for (const auto& typed : {homeText + "/Projects/", std::string("~/Projects"), homeText + "/Projects"}) {
+        model->setNewExcludedPath(QString::fromStdString(typed));
+        model->addExcludedPath();
+    }
+    EXPECT_EQ(model->settings().excludedPaths, std::set<std::string>{"~/Projects"}) << "one folder, one entry";
+}
+
 TEST_F(EditingRoadTest, SavingSaysSavedOnlyWhenTheStoreWrote) {
     auto model = makeModel();
     model->setNewExcludedPath("~/Projects");

@@ -60,9 +60,22 @@ TEST(CandidateFilterTest, EachRuleDropsOnlyWhatItNames) {
         {"below an excluded folder", download("~/Downloads/a.zip"), excludePath("~/Downloads"), false},
         {"sibling with the same prefix", download("~/DownloadsOld/a.zip"), excludePath("~/Downloads"), true},
         {"no path", download(std::nullopt), excludePath("~/Downloads"), true},
-        {"exclusion with trailing slash, exact", download("~/Downloads/"), excludePath("~/Downloads/"), false},
-        {"exclusion with trailing slash, below", download("~/Downloads/a.zip"), excludePath("~/Downloads/"), true},
-        {"absolute exclusion is not expanded", download("~/Downloads/a.zip"), excludePath("/home/u/Downloads"), true},
+        {"exclusion with trailing slash, exact", download("~/Downloads"), excludePath("~/Downloads/"), false},
+        {"exclusion with trailing slash, below", download("~/Downloads/a.zip"), excludePath("~/Downloads/"), false},
+        {"full-path exclusion, below", download("~/Downloads/a.zip"), excludePath("/home/u/Downloads"), false},
+        {"full-path exclusion with trailing slash", download("~/Downloads"), excludePath("/home/u/Downloads/"), false},
+        {"full-path exclusion, sibling with the same prefix", download("~/DownloadsOld/a.zip"),
+         excludePath("/home/u/Downloads"), true},
+        {"full-path finding below a home-relative exclusion", download("/home/u/Downloads/a.zip"),
+         excludePath("~/Downloads"), false},
+        {"exclusion written with dot segments and doubled slashes", download("~/Downloads/a.zip"),
+         excludePath(" /home/u//x/../Downloads/. "), false},
+        {"folder above an excluded one is not itself excluded", download("~/Downloads"), excludePath("~/Downloads/keep"),
+         true},
+        {"system folder", download("/var/cache/apt/pkgcache.bin"), excludePath("/var/cache/"), false},
+        {"another user's home is not this home", download("~/Downloads/a.zip"), excludePath("/home/v/Downloads"), true},
+        {"relative exclusion matches nothing", download("~/Downloads/a.zip"), excludePath("Downloads"), true},
+        {"another user's tilde form matches nothing", download("~/Downloads/a.zip"), excludePath("~u/Downloads"), true},
         {"app excluded in another case", withMetadata(download("~/a"), {{"bundleIdentifier", "com.example.app"}}),
          excludeApp("COM.Example.App"), false},
         {"update of an excluded app", update({{"bundleIdentifier", "com.example.app"}}), excludeApp("COM.EXAMPLE.APP"),
@@ -95,8 +108,10 @@ TEST(CandidateFilterTest, EachRuleDropsOnlyWhatItNames) {
     for (const auto& c : cases) {
         CorvaneSettings settings;
         c.configure(settings);
-        EXPECT_EQ(VellScanEngine::passesFilters(c.candidate, settings), c.kept) << c.label;
-        EXPECT_EQ(VellScanEngine::filteredCandidates({c.candidate}, settings, evaluator).size(), c.kept ? 1u : 0u)
+        const ExcludedPathMatcher excluded(settings.excludedPaths, "/home/u");
+        EXPECT_EQ(VellScanEngine::passesFilters(c.candidate, settings, excluded), c.kept) << c.label;
+        EXPECT_EQ(VellScanEngine::filteredCandidates({c.candidate}, settings, evaluator, excluded).size(),
+                  c.kept ? 1u : 0u)
             << c.label;
     }
 }
@@ -112,7 +127,7 @@ TEST(CandidateFilterTest, RulesLookAtTheFindingBeforeTheSafetyRulesChangeIt) {
     CorvaneSettings settings;
     settings.excludedUpdateBundleIdentifiers = {"com.example.app"};
     const auto kept = VellScanEngine::filteredCandidates({update({{"bundleIdentifier", "com.example.app"}})}, settings,
-                                                         makeEvaluator({rule}));
+                                                         makeEvaluator({rule}), {});
     EXPECT_TRUE(kept.empty());
 }
 
@@ -134,7 +149,7 @@ TEST(CandidateFilterTest, SurvivorsKeepTheirOrderAndCarryTheDecidingRule) {
     log.metadata["safetyRuleID"] = "set-by-the-scanner";
     log.metadata["keep"] = "me";
 
-    const auto stamped = VellScanEngine::filteredCandidates({cache, log}, CorvaneSettings{}, makeEvaluator({rule}));
+    const auto stamped = VellScanEngine::filteredCandidates({cache, log}, CorvaneSettings{}, makeEvaluator({rule}), {});
     ASSERT_EQ(stamped.size(), 2u);
     EXPECT_EQ(stamped[0].id, cache.id);
     EXPECT_EQ(stamped[0].path, cache.path);

@@ -35,8 +35,9 @@ struct LinuxHomeFixture {
         temp.write("root/var/log/syslog", std::string(16 * 1024, 'l'));
     }
 
-    ScanReport scan(const HomeLayout& layout) const {
+    ScanReport scan(const HomeLayout& layout, std::set<std::string> excludedPaths = {}) const {
         CorvaneSettings settings;
+        settings.excludedPaths = std::move(excludedPaths);
         settings.largeFileThresholdBytes = 200 * 1024;
         settings.vellScanDepth = VellScanDepth::balanced;
         settings.enabledModules = {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::files};
@@ -97,6 +98,29 @@ TEST(LinuxHomeScan, FindsEachLocationWhereTheDesktopKeepsIt) {
         EXPECT_FALSE(candidate.path && candidate.path->starts_with("~/.cache/Corvane")) << *candidate.path;
         EXPECT_FALSE(candidate.path && candidate.path->starts_with("~/.local/share/Corvane")) << *candidate.path;
     }
+}
+
+// Every form the settings accept names the same folder, and nothing at or below it is listed,
+// whichever module found it.
+TEST(LinuxHomeScan, ExcludedFoldersInEveryWrittenFormLeaveTheScan) {
+    const LinuxHomeFixture fixture;
+    const std::string home = fixture.home.string();
+    const std::string root = fixture.root.string();
+    const auto report = fixture.scan(HomeLayout::freedesktop(fixture.home, {}),
+                                     {home + "/.cache/thumbnails", home + "/.cache/pip/", "~/Bilder/",
+                                      "~/.mozilla/firefox", root + "/var/log/", home + "//Herunterladen/./"});
+    const std::string excludedFolders[] = {"~/.cache/thumbnails", "~/.cache/pip", "~/Bilder", "~/.mozilla/firefox",
+                                           root + "/var/log", "~/Herunterladen"};
+    for (const auto& candidate : report.candidates) {
+        if (!candidate.path) continue;
+        for (const auto& folder : excludedFolders) {
+            EXPECT_FALSE(*candidate.path == folder || candidate.path->starts_with(folder + "/"))
+                << *candidate.path << " lies in the excluded " << folder;
+        }
+    }
+    // What no exclusion names is still found.
+    EXPECT_NE(linuxScanFinding(report, "~/.config/google-chrome/Default/History"), nullptr);
+    EXPECT_NE(linuxScanFinding(report, root + "/var/cache"), nullptr);
 }
 
 TEST(LinuxHomeScan, TheLayoutAsNamedFindsNoneOfTheLinuxPlaces) {

@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 namespace corvane::app {
@@ -16,6 +17,8 @@ namespace corvane::app {
 namespace {
 
 constexpr std::string_view kSettingsSavedMessage = "Settings saved.";
+constexpr std::string_view kExcludedPathFormMessage =
+    "An excluded path must be a full path or start with ~/, such as ~/Projects/keep.";
 
 // An edit after a save makes "Settings saved." untrue; a failure stays until the next save.
 void clearSavedMessage(std::string& message) {
@@ -34,7 +37,20 @@ void CorvaneViewModel::addTrimmed(std::string& field, std::set<std::string>& tar
     emit exclusionFieldsChanged();
 }
 
-void CorvaneViewModel::addExcludedPath() { addTrimmed(newExcludedPath_, settings_.excludedPaths); }
+// Stored in the one normal form the scan and the executor compare ("~/…" inside the home, else a
+// full path, no trailing slash), so the list shows each folder once however it was typed. Text
+// that names no folder stays in the field with a sentence instead of becoming a dead entry.
+void CorvaneViewModel::addExcludedPath() {
+    if (trimmedBlanks(newExcludedPath_).empty()) return;
+    auto normal = normalizedExcludedPath(newExcludedPath_, paths_.homeDirectory());
+    if (!normal) {
+        settingsSaveMessage_ = std::string(kExcludedPathFormMessage);
+        emit settingsChanged();
+        return;
+    }
+    newExcludedPath_ = std::move(*normal);
+    addTrimmed(newExcludedPath_, settings_.excludedPaths);
+}
 void CorvaneViewModel::addExcludedAppBundleIdentifier() {
     addTrimmed(newExcludedAppBundleIdentifier_, settings_.excludedAppBundleIdentifiers);
 }

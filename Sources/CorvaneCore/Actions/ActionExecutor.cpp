@@ -228,6 +228,7 @@ ActionExecutionResult ActionExecutor::execute(const ScanCandidate& candidate, co
     const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
     if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
+    if (auto refusal = exclusionRefusal(*target)) return skip(std::move(*refusal));
 
     switch (candidate.behavior) {
     case RemovalBehavior::moveToTrash: return moveToTrash(*target, candidate, token);
@@ -254,6 +255,7 @@ ActionExecutionResult ActionExecutor::moveToFolder(const ScanCandidate& candidat
     const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     if (!target) return skip(std::string(ActionTargetPath::relativePathRefusal));
     if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
+    if (auto refusal = exclusionRefusal(*target)) return skip(std::move(*refusal));
     return moveIntoFolder(*target, destinationFolder, candidate, token);
 }
 
@@ -278,6 +280,7 @@ std::optional<ActionExecutionResult> ActionExecutor::clearDirectoryContents(cons
     const auto confirmed = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     if (!confirmed || confirmed->walkPath != target->walkPath) return skip(clearingOtherFolderRefusal);
     if (auto refusal = ActionTargetPath::refusal(*target, homeDirectory_, resolvedHome_)) return skip(std::move(*refusal));
+    if (auto refusal = exclusionRefusal(*target)) return skip(std::move(*refusal));
 
     auto opened = ActionTargetPath::open(*target, expectedIdentity(candidate, token));
     if (const auto* failure = std::get_if<ActionItemFailure>(&opened)) {

@@ -19,7 +19,12 @@
 //  6. not a protected root (the home folder, any folder above it, "/", the users' and volumes'
 //     folders); 7. not system critical; 8. not a symbolic link — each tested on the path as
 //     written and with its folders resolved (ActionTargetPath);
-//  9. dispatch by behaviour.
+//  9. not excluded: the user's excluded paths as they stand when the item runs (the home's
+//     settings store, under this process's layout, read again for every item, so an exclusion
+//     saved after the scan holds too), in any written form; the item may be neither an excluded
+//     folder, nor lie below one, nor hold one (acting on it whole would take the excluded folder
+//     with it). Tested on the path as written and with its folders resolved;
+// 10. dispatch by behaviour.
 // File operations then walk the written path from "/" without following any link (the home
 // folder, resolved once when the executor is made, is the start of the walk), refuse with the link
 // sentence when a folder on the way is a link, check that the entry is still the confirmed item
@@ -88,6 +93,9 @@ public:
         "Skipped because clearing a folder's contents needs a confirmed moveToTrash or removePermanently action.";
     static constexpr const char* clearingOtherFolderRefusal =
         "Skipped because the folder to clear is not the confirmed item.";
+    // Followed by the excluded path in its normal form and a full stop.
+    static constexpr const char* excludedPathRefusal = "Skipped because this item is in an excluded path: ";
+    static constexpr const char* holdsExcludedPathRefusal = "Skipped because this item holds an excluded path: ";
 
     // Stores the values; resolves the home folder's links once (a home reached through a link is
     // the start of every path walk). Validates and creates nothing.
@@ -188,6 +196,9 @@ private:
                                          const ScanCandidate& candidate, const Token& token) const;
     ActionExecutionResult executeProviderCommand(const ScanCandidate& candidate, const Token& token) const;
     ActionExecutionResult terminateProcess(const ScanCandidate& candidate, const Token& token) const;
+
+    // The refusal of an item the user's exclusions cover (ActionExclusionGuard.cpp), else nothing.
+    std::optional<std::string> exclusionRefusal(const ActionTarget& target) const;
 
     // Moves one entry of an open folder to the Trash; nothing on success, else why not.
     std::optional<FileActionFailure> trashEntry(int folder, const std::filesystem::path& walkPath,

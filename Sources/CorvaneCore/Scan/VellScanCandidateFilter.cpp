@@ -14,15 +14,6 @@ namespace corvane {
 
 namespace {
 
-bool isExcludedPath(const std::optional<std::string>& path, const std::set<std::string>& excludedPaths) {
-    if (!path) return false;
-    return std::any_of(excludedPaths.begin(), excludedPaths.end(), [&](const std::string& excluded) {
-        return *path == excluded ||
-               (path->size() > excluded.size() && path->starts_with(excluded) &&
-                (*path)[excluded.size()] == '/');
-    });
-}
-
 bool isExcludedApplication(const ScanCandidate& candidate, const std::set<std::string>& excludedIdentifiers) {
     if (excludedIdentifiers.empty()) return false;
     const std::string* identifier = metadataValue(candidate, "bundleIdentifier");
@@ -49,10 +40,11 @@ bool isExcludedUpdate(const ScanCandidate& candidate, const std::set<std::string
 
 } // namespace
 
-bool VellScanEngine::passesFilters(const ScanCandidate& candidate, const CorvaneSettings& settings) {
+bool VellScanEngine::passesFilters(const ScanCandidate& candidate, const CorvaneSettings& settings,
+                                   const ExcludedPathMatcher& excludedPaths) {
     if (!settings.enabledModules.contains(candidate.module)) return false;
     if (!settings.enabledScanCategories.contains(candidate.kind)) return false;
-    if (isExcludedPath(candidate.path, settings.excludedPaths)) return false;
+    if (candidate.path && excludedPaths.excluding(*candidate.path)) return false;
     if (isExcludedApplication(candidate, settings.excludedAppBundleIdentifiers)) return false;
     if (isExcludedCloudProvider(candidate, settings.excludedCloudProviders)) return false;
     if (settings.ignoredCandidateKeys.contains(candidate.stableKey())) return false;
@@ -64,10 +56,11 @@ bool VellScanEngine::passesFilters(const ScanCandidate& candidate, const Corvane
 
 std::vector<ScanCandidate> VellScanEngine::filteredCandidates(const std::vector<ScanCandidate>& candidates,
                                                               const CorvaneSettings& settings,
-                                                              const SafetyRuleEvaluator& safetyEvaluator) {
+                                                              const SafetyRuleEvaluator& safetyEvaluator,
+                                                              const ExcludedPathMatcher& excludedPaths) {
     std::vector<ScanCandidate> kept;
     for (const auto& candidate : candidates) {
-        if (passesFilters(candidate, settings)) kept.push_back(safetyEvaluator.apply(candidate));
+        if (passesFilters(candidate, settings, excludedPaths)) kept.push_back(safetyEvaluator.apply(candidate));
     }
     return kept;
 }

@@ -23,11 +23,12 @@ Date clockNow() { return std::chrono::system_clock::now(); }
 // ties) gives exactly the stable sort of everything merged so far.
 class FinishedModules {
 public:
-    FinishedModules(const CorvaneSettings& settings, const SafetyRuleEvaluator& safetyEvaluator)
-        : settings_(settings), safetyEvaluator_(safetyEvaluator) {}
+    FinishedModules(const CorvaneSettings& settings, const SafetyRuleEvaluator& safetyEvaluator,
+                    const std::filesystem::path& home)
+        : settings_(settings), safetyEvaluator_(safetyEvaluator), excludedPaths_(settings.excludedPaths, home) {}
 
     void add(VellScanModuleResult result) {
-        auto shown = VellScanEngine::filteredCandidates(result.candidates, settings_, safetyEvaluator_);
+        auto shown = VellScanEngine::filteredCandidates(result.candidates, settings_, safetyEvaluator_, excludedPaths_);
         std::stable_sort(shown.begin(), shown.end(), std::cref(order_));
         for (const auto& candidate : shown) ++candidateCounts_[candidate.module];
         std::vector<ScanCandidate> merged;
@@ -88,6 +89,7 @@ public:
 private:
     const CorvaneSettings& settings_;
     const SafetyRuleEvaluator& safetyEvaluator_;
+    ExcludedPathMatcher excludedPaths_;
     CandidateDisplayOrder order_;
     std::vector<ScanCandidate> candidates_;
     std::vector<ScanIssue> issues_;
@@ -188,8 +190,8 @@ ScanReport VellScanEngine::scan(const ScanContext& context, const CorvaneSetting
     const Date startedAt = clockNow();
     const auto modules = enabledScanModules(settings);
     const auto totalModules = static_cast<std::int64_t>(modules.size());
-    FinishedModules finished(settings, safetyEvaluator);
     const ScanContext derived = derivedContext(context, settings, cancellationToken);
+    FinishedModules finished(settings, safetyEvaluator, derived.homeDirectory);
     const auto& home = derived.homeDirectory;
 
     if (progressHandler) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Scan/VellScanModuleScanning.hpp"
@@ -84,16 +85,19 @@ public:
     // ---- Filtering, stamping and ordering (VellScanCandidateFilter.cpp)
 
     // Drops, in this order, candidates whose module or kind is not enabled, whose path is an
-    // excluded path or lies below one (exact text, no "~" expansion), whose application identifier
+    // excluded path or lies below one (`excludedPaths`, made once per scan from the settings and the
+    // scanned home, so a full path, "~/…" and a trailing slash all name the same folder), whose application identifier
     // ("bundleIdentifier", else "inferredBundleIdentifier"; never "unknown") is excluded ignoring
     // ASCII case, whose "provider" names an excluded cloud provider, whose stable key or group key
     // is ignored, or that update an application whose "bundleIdentifier" is excluded from updates
     // (exact). Each survivor, in input order, gets the safety evaluator's decision and stamps.
     static std::vector<ScanCandidate> filteredCandidates(const std::vector<ScanCandidate>& candidates,
                                                          const CorvaneSettings& settings,
-                                                         const SafetyRuleEvaluator& safetyEvaluator);
+                                                         const SafetyRuleEvaluator& safetyEvaluator,
+                                                         const ExcludedPathMatcher& excludedPaths);
     // True when no filter rule drops the candidate.
-    static bool passesFilters(const ScanCandidate& candidate, const CorvaneSettings& settings);
+    static bool passesFilters(const ScanCandidate& candidate, const CorvaneSettings& settings,
+                              const ExcludedPathMatcher& excludedPaths);
     // Display order: module title (of the running edition) by code points, then display name in
     // the current locale ignoring case; a stable sort.
     static std::vector<ScanCandidate> sortedCandidates(std::vector<ScanCandidate> candidates);
