@@ -82,7 +82,8 @@ std::optional<std::string> text(const std::filesystem::path& program) {
     return text(program, "Corvane Menu", "Corvane's menu-bar agent");
 }
 
-std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment) {
+std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment,
+                                std::string_view arguments) {
     const std::string path = program.string();
     for (const unsigned char c : path) {
         if (c < 0x20 || c == 0x7F) return std::nullopt;
@@ -91,7 +92,7 @@ std::optional<std::string> text(const std::filesystem::path& program, std::strin
            "Type=Application\n"
            "Name=" + std::string(name) + "\n"
            "Comment=" + std::string(comment) + "\n"
-           "Exec=" + menuAutostartExecArgument(path) + "\n"
+           "Exec=" + menuAutostartExecArgument(path) + (arguments.empty() ? "" : " " + std::string(arguments)) + "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
            "X-GNOME-Autostart-enabled=true\n";

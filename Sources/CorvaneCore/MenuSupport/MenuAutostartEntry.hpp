@@ -17,8 +17,9 @@ namespace corvane::MenuAutostartEntry {
 // The entry's text; nothing when the path holds a control character (no line of an entry can).
 std::optional<std::string> text(const std::filesystem::path& program);
 // The same entry for another of our programs (the desktop widget) under its own name and comment,
-// which are our own one-line texts.
-std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment);
+// which are our own one-line texts; `arguments` (our own plain words) follow the program in Exec.
+std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment,
+                                std::string_view arguments = {});
 
 struct Reading {
     std::optional<std::string> program;  // Exec's first argument, unescaped

@@ -1,6 +1,7 @@
 #include "CorvaneWidget/Model/WidgetDefaults.hpp"
 
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
@@ -25,17 +26,34 @@ std::optional<WidgetFamily> WidgetDefaults::family() const {
 
 void WidgetDefaults::setFamily(WidgetFamily family) const { store_.setString(familyKey, toString(family)); }
 
-std::optional<WidgetPosition> WidgetDefaults::position() const {
-    const auto x = store_.integer(positionXKey);
-    const auto y = store_.integer(positionYKey);
-    if (!x || !y) return std::nullopt;
-    return WidgetPosition{*x, *y};
+namespace {
+
+std::string widgetFamilyKey(std::string_view key, WidgetFamily family) {
+    // "corvane.widget.x" becomes "corvane.widget.medium.x".
+    const auto dot = key.rfind('.');
+    return std::string(key.substr(0, dot + 1)) + std::string(toString(family)) + std::string(key.substr(dot));
 }
 
-void WidgetDefaults::setPosition(WidgetPosition position) const {
-    store_.setInteger(positionXKey, position.x);
-    store_.setInteger(positionYKey, position.y);
+} // namespace
+
+std::optional<WidgetPosition> WidgetDefaults::position(WidgetFamily family) const {
+    for (const auto& [xKey, yKey] : {std::pair{widgetFamilyKey(positionXKey, family), widgetFamilyKey(positionYKey, family)},
+                                     std::pair{std::string(positionXKey), std::string(positionYKey)}}) {
+        const auto x = store_.integer(xKey);
+        const auto y = store_.integer(yKey);
+        if (x && y) return WidgetPosition{*x, *y};
+    }
+    return std::nullopt;
 }
+
+void WidgetDefaults::setPosition(WidgetFamily family, WidgetPosition position) const {
+    store_.setInteger(widgetFamilyKey(positionXKey, family), position.x);
+    store_.setInteger(widgetFamilyKey(positionYKey, family), position.y);
+}
+
+bool WidgetDefaults::opensAtLogin() const { return store_.boolean(openAtLoginKey).value_or(false); }
+
+void WidgetDefaults::setOpensAtLogin(bool on) const { store_.setBoolean(openAtLoginKey, on); }
 
 WidgetFamily startFamily(std::optional<std::string_view> argument, const WidgetDefaults& defaults) {
     if (argument) {
@@ -46,22 +64,26 @@ WidgetFamily startFamily(std::optional<std::string_view> argument, const WidgetD
 
 namespace WidgetAutostart {
 
-std::filesystem::path entryURL(const std::filesystem::path& home) {
+std::filesystem::path entryURL(const std::filesystem::path& home, WidgetFamily family) {
+    return home / ".config" / "autostart" / ("com.corvane.widget." + std::string(toString(family)) + ".desktop");
+}
+
+std::filesystem::path unaskedEntryURL(const std::filesystem::path& home) {
     return home / ".config" / "autostart" / "com.corvane.widget.desktop";
 }
 
-void install(const std::filesystem::path& home, const std::filesystem::path& program) {
+void install(const std::filesystem::path& home, const std::filesystem::path& program, WidgetFamily family) {
     const auto text = MenuAutostartEntry::text(program, CorvaneStatusWidget::displayName,
-                                               CorvaneStatusWidget::desktopDescription);
+                                               CorvaneStatusWidget::desktopDescription,
+                                               "--family " + std::string(toString(family)));
     if (!text) throw CorvaneError("The widget's path cannot be written into an autostart entry: " + program.string());
-    StoreFile::writeAtomically(entryURL(home), *text);
+    StoreFile::writeAtomically(entryURL(home, family), *text);
 }
 
-void remove(const std::filesystem::path& home) {
-    const auto url = entryURL(home);
+void remove(const std::filesystem::path& entry) {
     std::error_code error;
-    std::filesystem::remove(url, error);
-    if (error) throw FileOperationError("delete", url, error.value());
+    std::filesystem::remove(entry, error);
+    if (error) throw FileOperationError("delete", entry, error.value());
 }
 
 } // namespace WidgetAutostart

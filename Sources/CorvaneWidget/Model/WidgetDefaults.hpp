@@ -1,11 +1,13 @@
 #pragma once
 
 // The widget's own user defaults, in "widget-defaults.json" beside the settings: the family last
-// shown and where the window was last put. Reads never fail (a missing or damaged file reads as no
-// choice); writes keep every other key and throw as UserDefaultsStore writes do.
+// shown, where each family's window was last put, and whether the widgets open at login (off until
+// the user turns it on). Reads never fail (a missing or damaged file reads as no choice); writes
+// keep every other key and throw as UserDefaultsStore writes do.
 //
-// Also the widget's XDG autostart entry (~/.config/autostart/com.corvane.widget.desktop), which
-// keeps it on the desktop until the user removes it.
+// Also the widget's XDG autostart entries, one per family
+// (~/.config/autostart/com.corvane.widget.<family>.desktop, starting the program with
+// "--family <family>"), so every size on screen comes back at login, each where it was put.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +34,7 @@ public:
     static constexpr std::string_view familyKey = "corvane.widget.family";
     static constexpr std::string_view positionXKey = "corvane.widget.x";
     static constexpr std::string_view positionYKey = "corvane.widget.y";
+    static constexpr std::string_view openAtLoginKey = "corvane.widget.openAtLogin";
 
     explicit WidgetDefaults(std::filesystem::path url);
     static std::filesystem::path defaultURL(const CorvanePaths& paths);
@@ -41,9 +44,13 @@ public:
     // A stored text that is not a family reads as none.
     std::optional<WidgetFamily> family() const;
     void setFamily(WidgetFamily family) const;
-    // Both numbers, or none.
-    std::optional<WidgetPosition> position() const;
-    void setPosition(WidgetPosition position) const;
+    // Both numbers of the family's own place, else of the one place earlier builds kept for
+    // every family, or none.
+    std::optional<WidgetPosition> position(WidgetFamily family) const;
+    void setPosition(WidgetFamily family, WidgetPosition position) const;
+    // Off unless the user turned it on.
+    bool opensAtLogin() const;
+    void setOpensAtLogin(bool on) const;
 
 private:
     UserDefaultsStore store_;
@@ -55,13 +62,16 @@ WidgetFamily startFamily(std::optional<std::string_view> argument, const WidgetD
 
 namespace WidgetAutostart {
 
-// ~/.config/autostart/com.corvane.widget.desktop of the given home.
-std::filesystem::path entryURL(const std::filesystem::path& home);
-// Writes the entry (atomically) naming `program`; throws FileOperationError, or CorvaneError for a
-// path no entry line can hold.
-void install(const std::filesystem::path& home, const std::filesystem::path& program);
-// Deletes the entry; nothing to delete is not an error. Throws FileOperationError.
-void remove(const std::filesystem::path& home);
+// ~/.config/autostart/com.corvane.widget.<family>.desktop of the given home.
+std::filesystem::path entryURL(const std::filesystem::path& home, WidgetFamily family);
+// The one entry earlier builds wrote at every start without asking
+// (~/.config/autostart/com.corvane.widget.desktop).
+std::filesystem::path unaskedEntryURL(const std::filesystem::path& home);
+// Writes the family's entry (atomically) starting `program` with that family; throws
+// FileOperationError, or CorvaneError for a path no entry line can hold.
+void install(const std::filesystem::path& home, const std::filesystem::path& program, WidgetFamily family);
+// Deletes an entry; nothing to delete is not an error. Throws FileOperationError.
+void remove(const std::filesystem::path& entry);
 
 } // namespace WidgetAutostart
 } // namespace corvane::widget

@@ -1,6 +1,7 @@
 // The desktop widget's entry. Shows the app's widget snapshot in a small always-on-top window that
-// stays on the desktop (and comes back at login) until it is removed from its menu; one window per
-// family, a second launch of a family bringing the shown one to the front. With
+// stays on the desktop until it is removed from its menu (and comes back at login when the user
+// chose "Open at Login" there); one window per family, a second launch of a family bringing the
+// shown one to the front. With
 // CORVANE_SNAPSHOT_DIR set it reads the snapshot once, renders both families in each appearance
 // into that folder (made when missing) and quits, touching neither the defaults nor the autostart
 // entry; it ends with status 1 when any capture could not be written.
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     positionSave.setInterval(500);
     QObject::connect(&positionSave, &QTimer::timeout, &model, [&] {
         QString problem;
-        if (!session.rememberPosition({window->x(), window->y()}, &problem)) widgetLog(problem);
+        if (!session.rememberPosition(model.family(), {window->x(), window->y()}, &problem)) widgetLog(problem);
     });
     QObject::connect(&model, &WidgetModel::windowMoved, &positionSave, [&positionSave] { positionSave.start(); });
 
@@ -156,9 +157,11 @@ int main(int argc, char** argv) {
     QAction* small = menu.addAction(QStringLiteral("Small"));
     QAction* medium = menu.addAction(QStringLiteral("Medium"));
     menu.addSeparator();
+    QAction* atLogin = menu.addAction(QStringLiteral("Open at Login"));
     QAction* remove = menu.addAction(QStringLiteral("Remove Widget"));
     small->setCheckable(true);
     medium->setCheckable(true);
+    atLogin->setCheckable(true);
     const auto choose = [&](WidgetFamily chosen) {
         // A family another widget shows stays with it: that one comes to the front instead.
         if (instance) {
@@ -166,25 +169,32 @@ int main(int argc, char** argv) {
             if (claim == WidgetInstance::Claim::raisedRunning || claim == WidgetInstance::Claim::running) return;
             if (claim == WidgetInstance::Claim::unavailable) widgetLog(QString::fromStdString(instance->problem()));
         }
+        const WidgetFamily before = model.family();
         model.setFamily(chosen);
         QString problem;
-        if (!session.rememberFamily(chosen, &problem)) widgetLog(problem);
+        if (!session.switchFamily(before, chosen, &problem)) widgetLog(problem);
     };
     QObject::connect(small, &QAction::triggered, &model, [&] { choose(WidgetFamily::small); });
     QObject::connect(medium, &QAction::triggered, &model, [&] { choose(WidgetFamily::medium); });
+    QObject::connect(atLogin, &QAction::triggered, &model, [&](bool on) {
+        QString problem;
+        const auto shown = instance ? instance->shownFamilies() : std::vector<WidgetFamily>{model.family()};
+        if (!session.setOpensAtLogin(on, shown, &problem)) widgetLog(problem);
+    });
     QObject::connect(remove, &QAction::triggered, &model, [&] {
         QString problem;
-        if (!session.remove(&problem)) widgetLog(problem);
+        if (!session.remove(model.family(), &problem)) widgetLog(problem);
         QCoreApplication::quit();
     });
     QObject::connect(&model, &WidgetModel::contextMenuRequested, &menu, [&] {
         small->setChecked(model.family() == WidgetFamily::small);
         medium->setChecked(model.family() == WidgetFamily::medium);
+        atLogin->setChecked(session.opensAtLogin());
         menu.popup(QCursor::pos());
     });
 
     // A remembered place on a screen that is gone is ignored: the window manager places it.
-    if (const auto position = session.position()) {
+    if (const auto position = session.position(family)) {
         const QPoint place(static_cast<int>(std::clamp<std::int64_t>(position->x, INT_MIN / 2, INT_MAX / 2)),
                            static_cast<int>(std::clamp<std::int64_t>(position->y, INT_MIN / 2, INT_MAX / 2)));
         if (QGuiApplication::screenAt(place)) window->setPosition(place);

@@ -96,6 +96,25 @@ WidgetInstance::Claim WidgetInstance::claim(WidgetFamily family) {
     return Claim::shown;
 }
 
+std::vector<WidgetFamily> WidgetInstance::shownFamilies() const {
+    std::vector<WidgetFamily> shown;
+    for (const WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium}) {
+        if (family_ == family) {
+            shown.push_back(family);
+            continue;
+        }
+        // A lock file nobody holds, or none at all, is a family not shown.
+        const UniqueFileDescriptor lock(::open(lockPath(folder_, family).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!lock.valid()) continue;
+        int result = 0;
+        do {
+            result = ::flock(lock.get(), LOCK_SH | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0 && errno == EWOULDBLOCK) shown.push_back(family);
+    }
+    return shown;
+}
+
 void WidgetInstance::acceptKnocks() {
     bool knocked = false;
     while (server_ && server_->hasPendingConnections()) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneWidget/Model/WidgetFamily.hpp"
@@ -44,6 +45,8 @@ public:
     Claim claim(WidgetFamily family);
     // The family this process holds, if any.
     std::optional<WidgetFamily> family() const { return family_; }
+    // The families on screen now: this process's and those whose lock another process holds.
+    std::vector<WidgetFamily> shownFamilies() const;
     // Why the last claim was unavailable or unanswered; empty otherwise.
     const std::string& problem() const { return problem_; }
 

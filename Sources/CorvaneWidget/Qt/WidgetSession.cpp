@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace corvane::widget {
@@ -26,27 +27,60 @@ WidgetSession::WidgetSession(CorvanePaths paths, std::filesystem::path program)
 
 WidgetFamily WidgetSession::start(std::optional<std::string_view> familyArgument, QStringList* problems) const {
     const WidgetFamily family = startFamily(familyArgument, defaults_);
+    const auto report = [problems](const QString& problem) {
+        if (problems) problems->append(problem);
+    };
     QString problem;
-    if (!rememberFamily(family, &problem) && problems) problems->append(problem);
-    if (!widgetSessionAttempt([&] { WidgetAutostart::install(paths_.homeDirectory(), program_); }, &problem) &&
-        problems) {
-        problems->append(problem);
+    if (!widgetSessionAttempt([&] { defaults_.setFamily(family); }, &problem)) report(problem);
+    const auto unasked = WidgetAutostart::unaskedEntryURL(paths_.homeDirectory());
+    std::error_code missing;
+    if (std::filesystem::exists(std::filesystem::symlink_status(unasked, missing)) &&
+        !widgetSessionAttempt([&] { WidgetAutostart::remove(unasked); }, &problem)) {
+        report(problem);
+    }
+    if (defaults_.opensAtLogin() &&
+        !widgetSessionAttempt([&] { WidgetAutostart::install(paths_.homeDirectory(), program_, family); }, &problem)) {
+        report(problem);
     }
     return family;
 }
 
-bool WidgetSession::rememberFamily(WidgetFamily family, QString* problem) const {
-    return widgetSessionAttempt([&] { defaults_.setFamily(family); }, problem);
+bool WidgetSession::switchFamily(WidgetFamily from, WidgetFamily to, QString* problem) const {
+    return widgetSessionAttempt(
+        [&] {
+            defaults_.setFamily(to);
+            if (!defaults_.opensAtLogin() || from == to) return;
+            WidgetAutostart::install(paths_.homeDirectory(), program_, to);
+            WidgetAutostart::remove(autostartURL(from));
+        },
+        problem);
 }
 
-bool WidgetSession::rememberPosition(WidgetPosition position, QString* problem) const {
-    return widgetSessionAttempt([&] { defaults_.setPosition(position); }, problem);
+bool WidgetSession::rememberPosition(WidgetFamily family, WidgetPosition position, QString* problem) const {
+    return widgetSessionAttempt([&] { defaults_.setPosition(family, position); }, problem);
 }
 
-bool WidgetSession::remove(QString* problem) const {
-    return widgetSessionAttempt([&] { WidgetAutostart::remove(paths_.homeDirectory()); }, problem);
+bool WidgetSession::setOpensAtLogin(bool on, const std::vector<WidgetFamily>& shown, QString* problem) const {
+    return widgetSessionAttempt(
+        [&] {
+            defaults_.setOpensAtLogin(on);
+            if (on) {
+                for (const WidgetFamily family : shown) WidgetAutostart::install(paths_.homeDirectory(), program_, family);
+                return;
+            }
+            for (const WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium}) {
+                WidgetAutostart::remove(autostartURL(family));
+            }
+        },
+        problem);
 }
 
-std::filesystem::path WidgetSession::autostartURL() const { return WidgetAutostart::entryURL(paths_.homeDirectory()); }
+bool WidgetSession::remove(WidgetFamily family, QString* problem) const {
+    return widgetSessionAttempt([&] { WidgetAutostart::remove(autostartURL(family)); }, problem);
+}
+
+std::filesystem::path WidgetSession::autostartURL(WidgetFamily family) const {
+    return WidgetAutostart::entryURL(paths_.homeDirectory(), family);
+}
 
 } // namespace corvane::widget

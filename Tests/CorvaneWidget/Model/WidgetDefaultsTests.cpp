@@ -50,23 +50,25 @@ TEST(WidgetDefaultsTest, RemembersFamilyAndPosition) {
     const TempDir home;
     const WidgetDefaults defaults(home.path() / "widget-defaults.json");
     EXPECT_EQ(defaults.family(), std::nullopt);
-    EXPECT_EQ(defaults.position(), std::nullopt);
+    EXPECT_EQ(defaults.position(WidgetFamily::medium), std::nullopt);
+    EXPECT_FALSE(defaults.opensAtLogin());
     defaults.setFamily(WidgetFamily::medium);
-    defaults.setPosition({-40, 1200});
+    defaults.setPosition(WidgetFamily::medium, {-40, 1200});
     EXPECT_EQ(defaults.family(), WidgetFamily::medium);
-    EXPECT_EQ(defaults.position(), (WidgetPosition{-40, 1200}));
+    EXPECT_EQ(defaults.position(WidgetFamily::medium), (WidgetPosition{-40, 1200}));
+    EXPECT_EQ(defaults.position(WidgetFamily::small), std::nullopt);
     // Half a position is none.
-    UserDefaultsStore(defaults.url()).remove(WidgetDefaults::positionYKey);
-    EXPECT_EQ(defaults.position(), std::nullopt);
+    UserDefaultsStore(defaults.url()).remove("corvane.widget.medium.y");
+    EXPECT_EQ(defaults.position(WidgetFamily::medium), std::nullopt);
     EXPECT_EQ(defaults.family(), WidgetFamily::medium);
 }
 
 TEST(WidgetDefaultsTest, AutostartEntryNamesThisProgramUntilRemoved) {
     const TempDir home;
-    const auto entry = WidgetAutostart::entryURL(home.path());
-    EXPECT_EQ(entry, home.path() / ".config/autostart/com.corvane.widget.desktop");
+    const auto entry = WidgetAutostart::entryURL(home.path(), WidgetFamily::small);
+    EXPECT_EQ(entry, home.path() / ".config/autostart/com.corvane.widget.small.desktop");
     const std::filesystem::path program = "/opt/Corvane $1.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget";
-    WidgetAutostart::install(home.path(), program);
+    WidgetAutostart::install(home.path(), program, WidgetFamily::small);
     const auto text = widgetFileText(entry);
     EXPECT_NE(text.find("\nName=Corvane Status\n"), std::string::npos) << text;
     // The entry exists only on this desktop, so its comment names this computer, not a Mac.
@@ -78,10 +80,15 @@ TEST(WidgetDefaultsTest, AutostartEntryNamesThisProgramUntilRemoved) {
     EXPECT_EQ(reading.program, program.string());
     EXPECT_TRUE(reading.enabled);
 
-    WidgetAutostart::remove(home.path());
+    EXPECT_NE(text.find("\nExec=\"/opt/Corvane \\\\$1.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget\" "
+                        "--family small\n"),
+              std::string::npos)
+        << text;
+
+    WidgetAutostart::remove(entry);
     EXPECT_FALSE(std::filesystem::exists(entry));
-    EXPECT_NO_THROW(WidgetAutostart::remove(home.path()));
-    EXPECT_THROW(WidgetAutostart::install(home.path(), "/tmp/line\nbreak"), CorvaneError);
+    EXPECT_NO_THROW(WidgetAutostart::remove(entry));
+    EXPECT_THROW(WidgetAutostart::install(home.path(), "/tmp/line\nbreak", WidgetFamily::small), CorvaneError);
     EXPECT_FALSE(std::filesystem::exists(entry));
 }
 

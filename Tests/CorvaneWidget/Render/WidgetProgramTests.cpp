@@ -13,7 +13,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
+#include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
+#include "CorvaneCore/MenuSupport/MenuAutostartEntry.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
 #include "CorvaneWidget/Qt/WidgetSession.hpp"
@@ -86,33 +90,127 @@ TEST(WidgetLinkOpenerTest, TheLinkIsTheOnlyArgumentOfADetachedStart) {
     EXPECT_EQ(link, "corvane://module/clean; touch x $(id)");
 }
 
-TEST(WidgetSessionTest, StartRemembersTheFamilyAndWritesAutostartUntilRemoved) {
+std::string widgetText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Which families have an autostart entry, and the Exec line of each.
+std::map<std::string, std::string> widgetEntries(const WidgetSession& session) {
+    std::map<std::string, std::string> entries;
+    for (const WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium}) {
+        const auto text = widgetText(session.autostartURL(family));
+        const auto exec = text.find("\nExec=");
+        if (exec != std::string::npos) {
+            entries[std::string(toString(family))] = text.substr(exec + 6, text.find('\n', exec + 1) - exec - 6);
+        }
+    }
+    return entries;
+}
+
+TEST(WidgetSessionTest, NothingOpensAtLoginUntilChosenThenEverySizeOnScreenDoes) {
     const TempDir home;
-    const WidgetSession session(CorvanePaths(home.path()), "/opt/Corvane.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget");
+    const std::string program = "/opt/Corvane.app/Contents/PlugIns/CorvaneWidget.appex/Contents/MacOS/CorvaneWidget";
+    const WidgetSession session(CorvanePaths(home.path()), program);
+    // What an earlier build wrote at every start, unasked.
+    const auto unasked = home.write(".config/autostart/com.corvane.widget.desktop", "[Desktop Entry]\nExec=/old\n");
     QStringList problems;
     EXPECT_EQ(session.start("medium", &problems), WidgetFamily::medium);
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
-    EXPECT_TRUE(fs::exists(session.autostartURL()));
-    EXPECT_EQ(session.autostartURL(), home.path() / ".config/autostart/com.corvane.widget.desktop");
+    EXPECT_FALSE(session.opensAtLogin());
+    EXPECT_EQ(widgetEntries(session), (std::map<std::string, std::string>{}));
+    EXPECT_FALSE(fs::exists(unasked));
+    EXPECT_EQ(session.autostartURL(WidgetFamily::medium), home.path() / ".config/autostart/com.corvane.widget.medium.desktop");
     // The next start without a choice shows the last family.
     EXPECT_EQ(session.start(std::nullopt, &problems), WidgetFamily::medium);
-    EXPECT_TRUE(session.rememberFamily(WidgetFamily::small));
-    EXPECT_EQ(session.start(std::nullopt, &problems), WidgetFamily::small);
-    EXPECT_TRUE(session.rememberPosition({300, 20}));
-    EXPECT_EQ(session.position(), (WidgetPosition{300, 20}));
-    EXPECT_TRUE(session.remove());
-    EXPECT_FALSE(fs::exists(session.autostartURL()));
-    EXPECT_TRUE(fs::exists(WidgetDefaults::defaultURL(CorvanePaths(home.path()))));
+    EXPECT_EQ(widgetEntries(session), (std::map<std::string, std::string>{}));
+
+    const std::string exec = "\"" + program + "\" --family ";
+    struct Step {
+        const char* name;
+        std::function<bool()> action;
+        std::map<std::string, std::string> entries;
+    };
+    const Step steps[] = {
+        {"turned on with both sizes on screen",
+         [&] { return session.setOpensAtLogin(true, {WidgetFamily::small, WidgetFamily::medium}); },
+         {{"small", exec + "small"}, {"medium", exec + "medium"}}},
+        {"the medium one removed", [&] { return session.remove(WidgetFamily::medium); }, {{"small", exec + "small"}}},
+        {"the small one switched to medium", [&] { return session.switchFamily(WidgetFamily::small, WidgetFamily::medium); },
+         {{"medium", exec + "medium"}}},
+        {"a start of small while on", [&] { return session.start("small") == WidgetFamily::small; },
+         {{"small", exec + "small"}, {"medium", exec + "medium"}}},
+        {"turned off", [&] { return session.setOpensAtLogin(false, {WidgetFamily::small}); }, {}},
+        {"a start while off", [&] { return session.start("small") == WidgetFamily::small; }, {}},
+        {"a switch while off", [&] { return session.switchFamily(WidgetFamily::small, WidgetFamily::medium); }, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(step.action());
+        EXPECT_EQ(widgetEntries(session), step.entries);
+    }
+    // Each entry starts its own size.
+    ASSERT_TRUE(session.setOpensAtLogin(true, {WidgetFamily::small}));
+    const auto reading = MenuAutostartEntry::read(widgetText(session.autostartURL(WidgetFamily::small)));
+    EXPECT_EQ(reading.program, program);
+    EXPECT_TRUE(reading.enabled);
+    EXPECT_TRUE(session.opensAtLogin());
+    EXPECT_EQ(session.defaults().family(), WidgetFamily::medium);
 
     // A home whose folders cannot be made (files stand in their place, which holds for root too):
-    // the family is still chosen and both problems are reported.
+    // the family is still chosen and the problem is reported.
     const TempDir locked;
     locked.write(".config", "not a folder");
     locked.write("Library", "not a folder");
     const WidgetSession blocked(CorvanePaths(locked.path()), "/opt/CorvaneWidget");
     QStringList reported;
     EXPECT_EQ(blocked.start("medium", &reported), WidgetFamily::medium);
-    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(blocked.setOpensAtLogin(true, {WidgetFamily::medium}));
+}
+
+TEST(WidgetSessionTest, EachSizeComesBackWhereItWasPut) {
+    const TempDir home;
+    const WidgetSession session(CorvanePaths(home.path()), "/opt/CorvaneWidget");
+    // Earlier builds kept one place for every size: it stands until a size has its own.
+    UserDefaultsStore(session.defaults().url()).setInteger(WidgetDefaults::positionXKey, 7);
+    UserDefaultsStore(session.defaults().url()).setInteger(WidgetDefaults::positionYKey, 9);
+    EXPECT_EQ(session.position(WidgetFamily::small), (WidgetPosition{7, 9}));
+    EXPECT_TRUE(session.rememberPosition(WidgetFamily::small, {300, 20}));
+    EXPECT_TRUE(session.rememberPosition(WidgetFamily::medium, {-40, 1200}));
+    EXPECT_EQ(session.position(WidgetFamily::small), (WidgetPosition{300, 20}));
+    EXPECT_EQ(session.position(WidgetFamily::medium), (WidgetPosition{-40, 1200}));
+}
+
+// The built program started as a user starts it: it shows the widget and enrols nothing at login.
+TEST(WidgetProgramTest, AStartWritesNoAutostartEntry) {
+    const char* program = std::getenv("CORVANE_WIDGET_PROGRAM");
+    ASSERT_TRUE(program && *program);
+    const TempDir home;
+    fs::create_directories(home.path() / "runtime");
+    fs::permissions(home.path() / "runtime", fs::perms::owner_all);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    const auto at = [&home](const char* relative) { return QString::fromStdString((home.path() / relative).string()); };
+    environment.insert("HOME", at(""));
+    environment.insert("XDG_DATA_HOME", at(".local/share"));
+    environment.insert("XDG_CONFIG_HOME", at(".config"));
+    environment.insert("XDG_CACHE_HOME", at(".cache"));
+    environment.insert("XDG_RUNTIME_DIR", at("runtime"));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + at("no-bus"));
+    for (const char* name : {"CORVANE_HOME_LAYOUT", "CORVANE_SNAPSHOT_DIR"}) environment.remove(name);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(program), {"--family", "medium"});
+    ASSERT_TRUE(process.waitForStarted(10'000));
+    const auto defaults = home.path() / ".local/share/Corvane/widget-defaults.json";
+    // The start is done once its family is remembered and the window is up; the lock says so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(defaults) && fs::exists(home.path() / "runtime/corvane/widget-medium.sock"); },
+                                60'000))
+        << process.readAllStandardError().toStdString();
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(30'000));
+    EXPECT_NE(widgetText(defaults).find("medium"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.path() / ".config/autostart")) << "enrolled at login without being asked";
 }
 
 struct WidgetRun {
