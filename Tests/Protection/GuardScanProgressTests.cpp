@@ -73,20 +73,21 @@ TEST_F(GuardScanProgressReports, MalwareRunWalksInspectsAndFinishesWithFixedFrac
     EXPECT_NEAR(walk.front().fractionComplete, 0.04 + 1.0 / 20'000, 1e-12);
     EXPECT_EQ(walk.front().currentWorkDescription, "Indexing malware scan roots");
 
+    // The file its name does not choose is opened too, for its first bytes.
     ASSERT_GE(inspection.size(), 3u); // after the walk, the first file and the last file
-    EXPECT_EQ(inspection[0].estimatedTotalFiles, 4);
+    EXPECT_EQ(inspection[0].estimatedTotalFiles, 5);
     EXPECT_EQ(inspection[0].scannedFiles, 0);
     EXPECT_DOUBLE_EQ(inspection[0].fractionComplete, 0.28);
     EXPECT_EQ(inspection[0].currentWorkDescription, "Checking malware scan files");
     EXPECT_EQ(inspection[1].scannedFiles, 1);
-    EXPECT_NEAR(inspection[1].fractionComplete, 0.39, 1e-12);
-    EXPECT_EQ(inspection.back().scannedFiles, 4);
+    EXPECT_NEAR(inspection[1].fractionComplete, 0.28 + 0.44 / 5, 1e-12);
+    EXPECT_EQ(inspection.back().scannedFiles, 5);
     EXPECT_NEAR(inspection.back().fractionComplete, 0.72, 1e-12);
     for (const auto& report : reports) EXPECT_LT(report.fractionComplete, 1.0);
 }
 
 TEST_F(GuardScanProgressReports, NoInspectableFileSaysSoAndGoesOn) {
-    write("Downloads/readme.md", "text");
+    temp.mkdir("home/Downloads/empty");
     scanner.scan(context(), MalwareScanDepth::quick, recorder());
     const auto found = std::find_if(reports.begin(), reports.end(),
                                     [](const auto& report) { return report.stage == GuardScanStage::scanningFiles; });

@@ -135,14 +135,15 @@ TEST_F(GuardScannerWalk, ReadsAtMost25MiBFilesAndOnlyTheirFirstMiBAsWholeCharact
     write("Downloads/over-limit.txt", body + "a");
     // A marker wholly past the first MiB is never seen.
     write("Downloads/late.txt", std::string(kMiB, 'a') + marker);
-    // The first MiB ends inside a two-byte character: the read is not valid UTF-8, so nothing matches.
+    // The first MiB ends inside a two-byte character: its bytes still hold the marker.
     write("Downloads/cut.txt", marker + std::string(kMiB - marker.size() - 1, 'a') + "\xC3\xA9 tail");
-    // The same with the character whole inside the first MiB is found.
+    // The same with the character whole inside the first MiB.
     write("Downloads/whole.txt", marker + std::string(kMiB - marker.size() - 2, 'a') + "\xC3\xA9 tail");
 
     const auto result = scanner.scan(context(), MalwareScanDepth::quick);
     const std::string id = database.signatures[1].identifier;
-    EXPECT_EQ(malwareFindings(result.candidates), (Rows{"~/Downloads/at-limit.txt|" + id, "~/Downloads/whole.txt|" + id}));
+    EXPECT_EQ(malwareFindings(result.candidates),
+              (Rows{"~/Downloads/at-limit.txt|" + id, "~/Downloads/cut.txt|" + id, "~/Downloads/whole.txt|" + id}));
     EXPECT_EQ(FileSystemUtilities::metadata(home / "Downloads/at-limit.txt")->allocatedSize, 26'214'400);
 }
 
@@ -151,7 +152,7 @@ TEST_F(GuardScannerWalk, DepthDecidesRootsAndInspectedExtensions) {
     for (const char* relative : {"Downloads/no-extension", "Downloads/library.dylib", "Downloads/notes.md",
                                  "Downloads/SCRIPT.PY", "Documents/report.txt", "Desktop/a.sh", "Projects/deep.txt",
                                  "Library/LaunchAgents/agent.plist", "Downloads/node_modules/pkg/index.js",
-                                 "Downloads/.hidden/a.sh", "Downloads/.b.sh"}) {
+                                 "Downloads/.hidden/a.sh", "Downloads/.b.sh", ".local/bin/tool.sh"}) {
         write(relative, marker);
     }
     write("Library/Preferences/com.apple.loginitems.plist", marker);
@@ -162,23 +163,72 @@ TEST_F(GuardScannerWalk, DepthDecidesRootsAndInspectedExtensions) {
     };
     const std::string id = "|" + database.signatures[1].identifier;
     const Row rows[] = {
+        // Hidden files and folders are read at every depth.
         {MalwareScanDepth::quick,
-         {"~/Downloads/SCRIPT.PY" + id, "~/Downloads/no-extension" + id, "~/Library/LaunchAgents/agent.plist" + id,
+         {"~/Downloads/.b.sh" + id, "~/Downloads/.hidden/a.sh" + id, "~/Downloads/SCRIPT.PY" + id,
+          "~/Downloads/no-extension" + id, "~/Library/LaunchAgents/agent.plist" + id,
           "~/Library/Preferences/com.apple.loginitems.plist" + id}},
         {MalwareScanDepth::standard,
-         {"~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/SCRIPT.PY" + id,
-          "~/Downloads/library.dylib" + id, "~/Downloads/no-extension" + id, "~/Library/LaunchAgents/agent.plist" + id,
-          "~/Library/Preferences/com.apple.loginitems.plist" + id}},
-        // Deep walks the whole home folder and enters build and dependency folders too.
+         {"~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/.b.sh" + id, "~/Downloads/.hidden/a.sh" + id,
+          "~/Downloads/SCRIPT.PY" + id, "~/Downloads/library.dylib" + id, "~/Downloads/no-extension" + id,
+          "~/Library/LaunchAgents/agent.plist" + id, "~/Library/Preferences/com.apple.loginitems.plist" + id}},
+        // Deep walks the whole home folder, its hidden folders included, and enters build and
+        // dependency folders too.
         {MalwareScanDepth::deep,
-         {"~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/SCRIPT.PY" + id,
-          "~/Downloads/library.dylib" + id, "~/Downloads/no-extension" + id, "~/Downloads/node_modules/pkg/index.js" + id,
+         {"~/.local/bin/tool.sh" + id, "~/Desktop/a.sh" + id, "~/Documents/report.txt" + id, "~/Downloads/.b.sh" + id,
+          "~/Downloads/.hidden/a.sh" + id, "~/Downloads/SCRIPT.PY" + id, "~/Downloads/library.dylib" + id,
+          "~/Downloads/no-extension" + id, "~/Downloads/node_modules/pkg/index.js" + id,
           "~/Library/LaunchAgents/agent.plist" + id, "~/Library/Preferences/com.apple.loginitems.plist" + id,
           "~/Projects/deep.txt" + id}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(malwareFindings(scanner.scan(context(), row.depth).candidates), row.expected) << toString(row.depth);
     }
+}
+
+// The anti-virus test file, built here from two pieces so the repository holds no copy of it.
+std::string standardTestFile() {
+    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+// The test file under its standard names, and programs with it appended, are read whatever they
+// are called: by name (programs, libraries, installers, pages) or by their first bytes.
+TEST_F(GuardScannerWalk, TheStandardTestFileAndProgramsAreReadWhateverTheirNames) {
+    const std::string eicar = standardTestFile();
+    ASSERT_EQ(eicar.size(), 68u);
+    struct Row {
+        const char* name;
+        std::string contents;
+        bool found;
+    };
+    const std::string binary = std::string("\x02\x01\x01\x00", 4) + std::string(64, '\0') + "\xFF\xFE\x80";
+    const std::vector<Row> rows = {
+        {"eicar.com", eicar, true},
+        {"eicar.com.txt", eicar, true},
+        {"payload.dat", "\x7f" "ELF" + binary + eicar, true},        // ELF, not valid UTF-8
+        {"setup.exe", "MZ" + binary + eicar, true},
+        {"plugin.data", "\xCF\xFA\xED\xFE" + binary + eicar, true}, // Mach-O
+        {"universal.data", "\xCA\xFE\xBA\xBE" + binary + eicar, true},
+        {"run-me.x", "#!/bin/sh\n" + eicar, true},
+        {"latin1.sh", "echo caf\xE9\n" + eicar, true},
+        {"libx.so.1", "\x7f" "ELF" + binary + eicar, true},
+        {"Tool.AppImage", eicar, true},
+        {"setup.run", eicar, true},
+        {"page.html", "<p>" + eicar, true},
+        {"script.pl", eicar, true},
+        {".hidden.sh", eicar, true},
+        {"photo.jpg", "\xFF\xD8\xFF\xE0" + eicar, false}, // neither its name nor its first bytes choose it
+        {"notes.md", eicar, false},
+        {"tiny.dat", "#", false},                           // shorter than any header
+    };
+    Rows expected;
+    const std::string id = "|" + database.signatures[0].identifier;
+    for (const auto& row : rows) {
+        write(std::string("Downloads/") + row.name, row.contents);
+        if (row.found) expected.push_back("~/Downloads/" + std::string(row.name) + id);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(malwareFindings(scanner.scan(context(), MalwareScanDepth::quick).candidates), expected);
 }
 
 // The walk judges every name by its extension as std::filesystem::path reads it (the last name
@@ -202,7 +252,19 @@ TEST(GuardScannerNames, ExtensionsDecideWhatIsReadAndWhatIsAStartupItem) {
         {"/h/folder.d/file", true, true, false}, // a dot in a folder's name is no extension
         {"/h/folder.sh/", true, true, false},
         {"x.tar.sh", true, true, false},
-        {"x.sh.gz", false, false, false},
+        {"x.sh.gz", true, true, false},          // a compressed file is opened like a ZIP
+        {"a.tar", true, true, false},
+        {"a.TGZ", true, true, false},
+        {"eicar.com", true, true, false},
+        {"tool.exe", true, true, false},
+        {"libx.so", true, true, false},
+        {"libx.so.1.2", true, true, false},      // a versioned shared object
+        {"Tool.AppImage", true, true, false},
+        {"setup.run", true, true, false},
+        {"installer.bin", true, true, false},
+        {"page.html", true, true, false},
+        {"script.pl", true, true, false},
+        {"photo.jpg", false, false, false},       // opened for its first bytes only (see the walk's tests)
         {"archive.ZIP", true, true, false},
         {"image.dmg", true, true, false},
         {"lib.dylib", false, true, false},

@@ -55,20 +55,29 @@ TEST_P(MarkerMatcherTest, ComparesComposedAndDecomposedTextAsEqual) {
     EXPECT_EQ(composedMarker.matchContent("cafe-marker"), Indices{});
 }
 
-TEST_P(MarkerMatcherTest, ContentThatIsNotUtf8MatchesNothing) {
+// A program with a marker appended, or a script with one Latin-1 byte, is matched on its bytes.
+TEST_P(MarkerMatcherTest, BytesMatchWhateverTheirEncoding) {
     const MarkerMatcher matcher = make({"MARKER"});
-    EXPECT_EQ(matcher.matchContent("MARKER \xC3"), Indices{});         // a character cut at the end
-    EXPECT_EQ(matcher.matchContent("\xFF\xFE MARKER"), Indices{});     // binary
-    EXPECT_EQ(matcher.matchContent(std::string("MARKER\0x", 8)), Indices{0}); // NUL is valid UTF-8
+    EXPECT_EQ(matcher.matchContent("MARKER \xC3"), Indices{0});                          // a character cut at the end
+    EXPECT_EQ(matcher.matchContent(std::string("\x7f" "ELF\x02\x01\x00\xFF\xFE MARKER", 16)), Indices{0}); // binary
+    EXPECT_EQ(matcher.matchContent("echo caf\xE9; MARKER"), Indices{0});                  // Latin-1
+    EXPECT_EQ(matcher.matchContent(std::string("MARKER\0x", 8)), Indices{0});
+    EXPECT_EQ(matcher.matchContent("\xFF\xFE MARK\xFF" "ER"), Indices{});
     EXPECT_EQ(make({""}).matchContent("anything"), Indices{});
     EXPECT_EQ(MarkerMatcher().matchContent("anything"), Indices{});
+    // A marker outside ASCII is found in its own bytes in text that is not UTF-8, and in its
+    // composed form only in text that is.
+    const MarkerMatcher accented = make({"caf\xC3\xA9-marker"});
+    EXPECT_EQ(accented.matchContent("\xFF caf\xC3\xA9-marker"), Indices{0});
+    EXPECT_EQ(accented.matchContent("\xFF cafe\xCC\x81-marker"), Indices{});
+    EXPECT_EQ(accented.matchContent("ok cafe\xCC\x81-marker"), Indices{0});
     // Wherever the first byte outside ASCII falls (inside or across the 64- and eight-byte steps
-    // of the ASCII test), a bad one still fails the content and a good one is still composed and read.
+    // of the ASCII test), the marker is found.
     for (std::size_t offset = 0; offset < 140; ++offset) {
         const std::string prefix(offset, 'a');
-        EXPECT_EQ(matcher.matchContent(prefix + "\xFF MARKER"), Indices{}) << offset;
+        EXPECT_EQ(matcher.matchContent(prefix + "\xFF MARKER"), Indices{0}) << offset;
         EXPECT_EQ(matcher.matchContent(prefix + "\xC3\xA9 MARKER"), Indices{0}) << offset;
-        EXPECT_EQ(matcher.matchContent(prefix + "MARKER \xE2\x82"), Indices{}) << offset;
+        EXPECT_EQ(matcher.matchContent(prefix + "MARKER \xE2\x82"), Indices{0}) << offset;
     }
 }
 

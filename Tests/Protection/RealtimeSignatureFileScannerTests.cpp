@@ -84,15 +84,18 @@ TEST_F(RealtimeSignatureFileScannerTest, FilesThatAreNotReadGiveNothing) {
         {"folder", folder, 1'048'576},
         {"missing", home / "missing.sh", 1'048'576},
         {"marker after the prefix", temp.write("home/late.sh", std::string(64, 'a') + launcher()), 64},
-        {"prefix ends inside a character", temp.write("home/cut.sh", cut + "\xA9 tail"),
-         static_cast<std::int64_t>(cut.size())},
-        {"invalid UTF-8", temp.write("home/bad.sh", launcher() + "\xFF"), 1'048'576},
     };
     for (const auto& row : rows) {
         EXPECT_TRUE(GuardSignatureFileScanner(guardScanner, 26'214'400, row.readBytes).scan(row.file, home).empty())
             << row.name;
     }
     EXPECT_EQ(GuardSignatureFileScanner(guardScanner).scan(target, home).size(), 1u);
+    // Bytes that are not UTF-8 are matched as they are.
+    EXPECT_EQ(GuardSignatureFileScanner(guardScanner, 26'214'400, static_cast<std::int64_t>(cut.size()))
+                  .scan(temp.write("home/cut.sh", cut + "\xA9 tail"), home)
+                  .size(),
+              1u);
+    EXPECT_EQ(GuardSignatureFileScanner(guardScanner).scan(temp.write("home/bad.sh", launcher() + "\xFF"), home).size(), 1u);
 }
 
 TEST_F(RealtimeSignatureFileScannerTest, TheSizeCapComparesTheAllocatedSizeInclusively) {

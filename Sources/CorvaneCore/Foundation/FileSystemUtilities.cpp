@@ -307,14 +307,14 @@ public:
 
     // The next visible (not hidden) entry of the walk, climbing out of every folder it has finished;
     // absent once the walk is back above the first folder.
-    std::optional<DescentEntry> nextVisible() {
+    std::optional<DescentEntry> nextVisible(bool includeHidden = false) {
         while (!levels_.empty()) {
             const auto entry = next();
             if (!entry) {
                 leave();
                 continue;
             }
-            if (!isHidden(entry->name)) return entry;
+            if (includeHidden || !isHidden(entry->name)) return entry;
         }
         return std::nullopt;
     }
@@ -517,14 +517,14 @@ private:
 class EntryVisitor {
 public:
     EntryVisitor(const ScanCancellationToken* token, const std::function<WalkStep(const WalkEntry&)>& visit,
-                 UnreadableTally* unreadable)
-        : token_(token), visit_(visit), unreadable_(unreadable) {}
+                 UnreadableTally* unreadable, bool includeHidden)
+        : token_(token), visit_(visit), unreadable_(unreadable), includeHidden_(includeHidden) {}
 
     // `path` holds the folder's path with a trailing "/". False when the whole walk has to end.
     bool visitFolder(int fd, std::string& path, int maximumDepth) {
         FolderDescent descent;
         descent.enter(fd, 0, path.size());
-        while (const auto entry = descent.nextVisible()) {
+        while (const auto entry = descent.nextVisible(includeHidden_)) {
             const char* name = entry->name;
             if (token_ != nullptr && !token_->waitIfPaused()) return false;
             path.resize(descent.pathLength());
@@ -557,6 +557,7 @@ private:
     const ScanCancellationToken* token_;
     const std::function<WalkStep(const WalkEntry&)>& visit_;
     UnreadableTally* unreadable_;
+    bool includeHidden_;
 };
 
 // Reads a whole folder tree on a bounded pool. A thread lists one folder (its entries sorted by
@@ -865,13 +866,14 @@ bool noteIfUnlistable(const fs::path& folder, UnreadableTally* unreadable) {
 }
 
 bool walkEntries(const fs::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
-                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable) {
+                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable,
+                 bool includeHidden) {
     if (maximumDepth < 0) return true;
     if (cancellationToken != nullptr && !cancellationToken->waitIfPaused()) return false;
     const int fd = ::open(start.c_str(), kOpenStartFlags);
     if (fd < 0) return true;
     std::string path = folderPrefix(start);
-    return EntryVisitor(cancellationToken, visit, unreadable).visitFolder(fd, path, maximumDepth);
+    return EntryVisitor(cancellationToken, visit, unreadable, includeHidden).visitFolder(fd, path, maximumDepth);
 }
 
 std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, const WalkOptions& options,

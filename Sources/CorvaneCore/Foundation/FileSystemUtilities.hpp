@@ -131,15 +131,16 @@ enum class WalkStep {
     stop,    // end the whole walk
 };
 
-// Visits the visible (not hidden) entries below `start`, depth first in listing order; a folder
+// Visits the visible (not hidden, unless asked) entries below `start`, depth first in listing order; a folder
 // the visitor answers `descend` for is entered right away. Depth 0 visits the entries directly
 // inside `start`, 1 also those of the folders entered there, and so on; a negative depth visits
 // nothing. The start is opened as any path is; links below it are never entered. The token is
 // checked before every entry. Returns false when the walk ended early (stop, cancel). `unreadable`
 // (when given) notes the entries below the start it was denied: a folder the visitor asked to
-// enter, an entry it could not type.
+// enter, an entry it could not type. `includeHidden` visits hidden entries too.
 bool walkEntries(const std::filesystem::path& start, int maximumDepth, const ScanCancellationToken* cancellationToken,
-                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable = nullptr);
+                 const std::function<WalkStep(const WalkEntry&)>& visit, UnreadableTally* unreadable = nullptr,
+                 bool includeHidden = false);
 
 // The limits of a file-listing or measuring walk.
 struct WalkOptions {

@@ -20,11 +20,15 @@ ArchiveLibrary loadArchiveLibrary() {
                        library.bind(f.entry_perm, "archive_entry_perm") && library.bind(f.entry_size, "archive_entry_size") &&
                        library.bind(f.entry_size_is_set, "archive_entry_size_is_set") &&
                        library.bind(f.entry_symlink, "archive_entry_symlink") &&
-                       library.bind(f.error_string, "archive_error_string") && library.bind(f.read_data, "archive_read_data") &&
+                       library.bind(f.error_string, "archive_error_string") && library.bind(f.format, "archive_format") && library.bind(f.read_data, "archive_read_data") &&
                        library.bind(f.read_data_block, "archive_read_data_block") &&
                        library.bind(f.read_free, "archive_read_free") && library.bind(f.read_new, "archive_read_new") &&
                        library.bind(f.read_next_header, "archive_read_next_header") &&
                        library.bind(f.read_open_fd, "archive_read_open_fd") &&
+                       library.bind(f.read_open_memory, "archive_read_open_memory") &&
+                       library.bind(f.read_support_filter_gzip, "archive_read_support_filter_gzip") &&
+                       library.bind(f.read_support_format_raw, "archive_read_support_format_raw") &&
+                       library.bind(f.read_support_format_tar, "archive_read_support_format_tar") &&
                        library.bind(f.read_support_format_zip, "archive_read_support_format_zip") &&
                        library.bind(f.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
     if (bound) return f;

@@ -1,7 +1,7 @@
 #pragma once
 
 // libarchive, opened on first use (Foundation/SharedLibrary): only the commands that read ZIP
-// archives load it and the compression and XML libraries it brings. The table holds the
+// and tar archives load it and the compression and XML libraries it brings. The table holds the
 // functions the update unpacker and the archive scanner call, under their own names without the
 // "archive_" prefix.
 
@@ -23,12 +23,17 @@ struct ArchiveLibrary {
     decltype(&archive_entry_size_is_set) entry_size_is_set = nullptr;
     decltype(&archive_entry_symlink) entry_symlink = nullptr;
     decltype(&archive_error_string) error_string = nullptr;
+    decltype(&archive_format) format = nullptr;
     decltype(&archive_read_data) read_data = nullptr;
     decltype(&archive_read_data_block) read_data_block = nullptr;
     decltype(&archive_read_free) read_free = nullptr;
     decltype(&archive_read_new) read_new = nullptr;
     decltype(&archive_read_next_header) read_next_header = nullptr;
     decltype(&archive_read_open_fd) read_open_fd = nullptr;
+    decltype(&archive_read_open_memory) read_open_memory = nullptr;
+    decltype(&archive_read_support_filter_gzip) read_support_filter_gzip = nullptr;
+    decltype(&archive_read_support_format_raw) read_support_format_raw = nullptr;
+    decltype(&archive_read_support_format_tar) read_support_format_tar = nullptr;
     decltype(&archive_read_support_format_zip) read_support_format_zip = nullptr;
     decltype(&archive_read_support_format_zip_seekable) read_support_format_zip_seekable = nullptr;
 };

@@ -38,6 +38,10 @@ constexpr std::array<std::string_view, 25> kGuardScriptExtensions{
     "rb",   "scpt",    "sh",   "swift", "ts", "tsx",  "txt", "webloc", "xml",        "yml", "yaml",  "zsh"};
 constexpr std::array<std::string_view, 7> kGuardBundleExtensions{"app",    "appex",  "bundle", "dylib",
                                                                  "framework", "plugin", "xpc"};
+// Programs, libraries, installers and pages that carry code, read at every depth; "com" is also
+// the standard name of the anti-virus test file.
+constexpr std::array<std::string_view, 11> kGuardProgramExtensions{"appimage", "bin", "com", "dll", "exe", "htm",
+                                                                   "html",     "pl",  "run", "so",  "elf"};
 
 struct GuardMailClient {
     std::string_view name;
@@ -56,16 +60,23 @@ bool guardContains(const auto& table, std::string_view value) {
     return std::find(table.begin(), table.end(), value) != table.end();
 }
 
-// What the walk makes of a file by its name: read as text, a startup entry (under the
-// freedesktop layout), an archive. The extension is the one std::filesystem::path gives the last
-// name ("a.tar.SH": "sh"; ".profile", "x." and ".." have none), compared case-insensitively,
-// found without building a path or a string: the walk asks this of every file it lists.
+// What the walk makes of a file by its name: read, a startup entry (under the freedesktop
+// layout), an archive. The extension is the one std::filesystem::path gives the last name
+// ("a.tar.SH": "sh"; ".profile", "x." and ".." have none), compared case-insensitively, found
+// without building a path or a string: the walk asks this of every file it lists. A versioned
+// shared object ("libx.so.1.2") is read like "libx.so". A file its name does not choose is still
+// opened for its first bytes, and read when they are a program's header (guardHasProgramHeader).
 struct GuardNameKind {
     bool inspected = false;
     bool startupItem = false;
     bool archive = false;
     bool diskImage = false;
 };
+
+bool guardIsVersionedSharedObject(std::string_view name) {
+    const auto at = name.find(".so.");
+    return at != std::string_view::npos && at > 0;
+}
 
 GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -75,7 +86,7 @@ GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
         if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) extension = path.substr(dot + 1);
     }
     GuardNameKind kind;
-    if (extension.empty()) {
+    if (extension.empty() || guardIsVersionedSharedObject(path)) {
         kind.inspected = true;
         return kind;
     }
@@ -87,8 +98,24 @@ GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
     kind.diskImage = lowered == "dmg";
     kind.startupItem = lowered == "desktop" || lowered == "service" || lowered == "timer";
     kind.inspected = kind.archive || guardContains(kGuardScriptExtensions, lowered) ||
+                     guardContains(kGuardProgramExtensions, lowered) ||
                      (depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, lowered));
     return kind;
+}
+
+// The first bytes of an executable or script, whatever the file is called: ELF, PE (and DOS),
+// Mach-O (either byte order, 32 and 64 bits, universal) and "#!".
+constexpr std::size_t kGuardProgramHeaderBytes = 4;
+
+bool guardHasProgramHeader(std::string_view first) {
+    if (first.starts_with("#!") || first.starts_with("MZ") || first.starts_with("\x7f" "ELF")) return true;
+    if (first.size() < 4) return false;
+    const auto word = static_cast<std::uint32_t>(static_cast<unsigned char>(first[0])) << 24 |
+                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[1])) << 16 |
+                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[2])) << 8 |
+                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[3]));
+    return word == 0xFEEDFACEU || word == 0xFEEDFACFU || word == 0xCEFAEDFEU || word == 0xCFFAEDFEU ||
+           word == 0xCAFEBABEU;
 }
 
 std::vector<std::string> guardMarkers(const std::vector<MalwareSignature>& signatures) {
@@ -272,6 +299,7 @@ struct GuardInspectionTask {
     std::size_t nameOffset = 0;
     bool isArchive = false;
     bool isDiskImage = false;
+    bool readsOnlyProgram = false; // its name chose nothing: read only when its header is a program's
 };
 
 // What inspecting it gave.
@@ -457,8 +485,10 @@ std::vector<fs::path> GuardScanner::malwareRoots(const ScanContext& context, Mal
     };
     if (depth == MalwareScanDepth::deep) {
         roots.push_back(home);
-        // The home's walk leaves hidden folders out: extension folders inside one (~/.mozilla,
-        // ~/.config/google-chrome) are walked on their own, so a deep scan covers a quick one.
+        // The home's walk reads its hidden folders too, but its file budget may run out before
+        // it reaches them: extension folders inside one (~/.mozilla, ~/.config/google-chrome)
+        // are walked on their own as well, so a deep scan covers a quick one (each file is read
+        // once, by device and inode).
         for (auto& extensionRoot : browserExtensionRoots(context)) {
             const auto relative = FileSystemUtilities::standardizedPath(extensionRoot)
                                       .lexically_relative(FileSystemUtilities::standardizedPath(home));
@@ -595,9 +625,8 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 reporter.send(progress);
             }
             const GuardNameKind kind = guardNameKind(path.substr(nameOffset), depth);
-            if (kind.inspected || (startupTwins && kind.startupItem)) {
-                tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, kind.archive, kind.diskImage});
-            }
+            const bool chosen = kind.inspected || (startupTwins && kind.startupItem);
+            tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, kind.archive, kind.diskImage, !chosen});
         };
 
         const auto rootItem = FileSystemUtilities::metadata(root);
@@ -644,7 +673,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                     return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
                                                             : FileSystemUtilities::WalkStep::next;
                 },
-                isUsers(root) ? &unreadable : nullptr);
+                isUsers(root) ? &unreadable : nullptr, /*includeHidden=*/true);
         }
         kept += static_cast<std::int64_t>(tasks.size() - firstTask);
     }
@@ -711,6 +740,11 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
             return;
         }
         if (opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
+        if (task.readsOnlyProgram) {
+            const auto first = guardReadPrefix(opened->fd.get(), guardReadBuffer(), kGuardProgramHeaderBytes,
+                                               static_cast<std::size_t>(opened->metadata.logicalSize));
+            if (!first || !guardHasProgramHeader(*first)) return;
+        }
         const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes,
                                              static_cast<std::size_t>(opened->metadata.logicalSize));
         if (content) outcome.candidates = markerFindings(*content, opened->metadata, context, depth);

@@ -12,8 +12,11 @@
 // folders; standard adds Desktop, Documents, ~/Library/Application Support,
 // ~/Applications and, with system paths, the system's Applications, LaunchAgents and
 // LaunchDaemons; deep: the whole home folder and those system folders), plus the enabled mail
-// clients' attachment folders. Each root has its own file budget and folder depth. Only names
-// are listed: a file whose extension is not inspected costs no stat at all.
+// clients' attachment folders. Each root has its own file budget and folder depth; hidden files
+// and folders are walked like any other. A file is read when its name says it may carry code
+// (scripts, programs, libraries, installers, archives, no extension at all) or, whatever its
+// name, when its first bytes are a program's header (ELF, PE, Mach-O, "#!"); only those other
+// files cost an open and a four-byte read.
 //
 // Two things the walk deliberately does not do:
 //  - it never enters the program's own support folder or its quarantine folder, so quarantined
@@ -104,8 +107,8 @@ public:
     // Autostart entries and systemd units (".desktop", ".service", ".timer"): the Linux twins of
     // launch property lists, inspected as well under the freedesktop layout.
     static bool isStartupItemFile(const std::filesystem::path& file);
-    // The marker findings of one file, in database order; none for a file over 25 MiB, one that
-    // can't be read, or one whose first 1 MiB is not valid UTF-8.
+    // The marker findings of one file's first 1 MiB, in database order; none for a file over
+    // 25 MiB or one that can't be read.
     std::vector<ScanCandidate> scanReadableFile(const FileMetadata& file, const ScanContext& context,
                                                 MalwareScanDepth depth) const;
     // The same on bytes already read.

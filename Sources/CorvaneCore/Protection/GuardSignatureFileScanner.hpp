@@ -6,7 +6,7 @@
 // in-memory variant). GuardSignatureFileScanner matches with the protection scanner's own marker
 // rule and database (the shared, verified one), with its own caps: a file whose allocated size
 // is over maximumFileSizeBytes is not read, and of the others only the first maximumReadBytes
-// are. A link, a folder, a vanished file or content that is not UTF-8 gives no finding; only a
+// are. A link, a folder or a vanished file gives no finding; only a
 // failed read throws (the bounded reader's error). Findings propose quarantine, in database
 // order, one per matching signature; whether to scan at all is the controller's decision, so
 // the edition flag of the protection scanner is not looked at.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <queue>
 
@@ -303,12 +304,19 @@ bool MarkerMatcher::literalLibraryAvailable() {
 
 std::vector<std::size_t> MarkerMatcher::matchContent(std::string_view bytes) const {
     if (patternCount_ == 0) return {};
-    // One pass over the common case: ASCII text is valid UTF-8 and composed already. Otherwise
-    // the ASCII prefix holds whole characters, so only the rest needs validating.
+    // The bytes as they are, always; ASCII text is composed already. Otherwise the ASCII prefix
+    // holds whole characters, so only the rest needs validating before the composed form is read.
     const std::size_t ascii = markerAsciiPrefixLength(bytes);
-    if (ascii == bytes.size()) return matchComposedText(bytes);
-    if (!isValidUtf8(bytes.substr(ascii))) return {};
-    return matchComposedText(composedUnicode(bytes));
+    std::vector<std::size_t> found = matchComposedText(bytes);
+    if (ascii == bytes.size() || found.size() == patternCount_ || !isValidUtf8(bytes.substr(ascii))) return found;
+    // Text whose composed form differs may hold a marker only that form shows.
+    const std::string composed = composedUnicode(bytes);
+    if (composed == bytes) return found;
+    std::vector<std::size_t> more = matchComposedText(composed);
+    std::vector<std::size_t> merged;
+    merged.reserve(found.size() + more.size());
+    std::set_union(found.begin(), found.end(), more.begin(), more.end(), std::back_inserter(merged));
+    return merged;
 }
 
 std::vector<std::size_t> MarkerMatcher::matchComposedText(std::string_view text) const {

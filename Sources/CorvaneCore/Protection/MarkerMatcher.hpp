@@ -1,9 +1,10 @@
 #pragma once
 
 // The marker rule of the protection scan, shared by the folder walk, ZIP members and the
-// real-time watch: a file matches a signature when its content, read strictly as UTF-8, contains
-// the signature's marker; the test is case-sensitive, canonically equivalent text counts as
-// equal (both sides are compared in the composed form, NFC), and an empty marker matches nothing.
+// real-time watch: a file matches a signature when its bytes contain the signature's marker,
+// whatever their encoding (a program with a marker appended, a script with one Latin-1 byte);
+// content that is valid UTF-8 also matches where its composed form (NFC) does, so canonically
+// equivalent text counts as equal. The test is case-sensitive and an empty marker matches nothing.
 //
 // All markers are matched in one pass over the text, by Hyperscan's literal matcher where the
 // engine was built with it and the processor runs it (it skips ahead through text that cannot
@@ -34,8 +35,8 @@ public:
     explicit MarkerMatcher(const std::vector<std::string>& markers,
                            MarkerMatchEngine engine = MarkerMatchEngine::fastest);
 
-    // The indices of the markers the content contains, ascending, each at most once. Content
-    // that is not valid UTF-8 (a character cut at the end included) matches nothing.
+    // The indices of the markers the content contains, ascending, each at most once: those in
+    // its bytes, and for valid UTF-8 outside ASCII also those in its composed form.
     std::vector<std::size_t> matchContent(std::string_view bytes) const;
 
     // The same on text already known to be valid and composed.
