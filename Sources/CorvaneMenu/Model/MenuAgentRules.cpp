@@ -28,6 +28,7 @@ std::optional<CorvaneModule> moduleOf(MenuQuickAction action) {
 
 MenuHungAppPrompt menuHungAppPrompt(const std::vector<HungAppRecord>& records) {
     MenuHungAppPrompt prompt;
+    prompt.title = "Corvane";
     prompt.message = "Quit Unresponsive Apps?";
     prompt.informativeText = "Corvane found " + std::to_string(records.size()) +
                              " unresponsive app(s). It will send a standard quit request, but unsaved work may "

@@ -27,13 +27,16 @@ std::optional<CorvaneModule> moduleOf(MenuQuickAction action);
 
 } // namespace MenuAgentRules
 
-// The modal warning before unresponsive apps are asked to quit.
+// The modal warning before unresponsive apps are asked to quit. Enter picks Cancel unless
+// `confirmIsDefault`: quitting may lose unsaved work, so a stray key press must not do it.
 struct MenuHungAppPrompt {
+    std::string title;  // the window's: the product's name
     std::string message;
     std::string informativeText;
     std::string detailedText;  // one "<name> (pid <pid>)" line per app, in detection order
     std::string confirmTitle;
     std::string cancelTitle;
+    bool confirmIsDefault = false;
     bool operator==(const MenuHungAppPrompt&) const = default;
 };
 

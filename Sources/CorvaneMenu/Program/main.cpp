@@ -45,13 +45,14 @@ void menuLog(const std::string& line) {
 }
 
 bool menuConfirmHungAppQuit(const corvane::menu::MenuHungAppPrompt& prompt) {
-    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(prompt.message));
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(prompt.title), QString::fromStdString(prompt.message));
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(QString::fromStdString(prompt.informativeText));
     box.setDetailedText(QString::fromStdString(prompt.detailedText));
     QPushButton* quit = box.addButton(QString::fromStdString(prompt.confirmTitle), QMessageBox::AcceptRole);
-    box.addButton(QString::fromStdString(prompt.cancelTitle), QMessageBox::RejectRole);
-    box.setDefaultButton(quit);
+    QPushButton* cancel = box.addButton(QString::fromStdString(prompt.cancelTitle), QMessageBox::RejectRole);
+    box.setDefaultButton(prompt.confirmIsDefault ? quit : cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == quit;
 }

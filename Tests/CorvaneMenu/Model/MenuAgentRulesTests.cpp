@@ -60,6 +60,8 @@ TEST(MenuAgentRulesTest, HungAppPromptCountsAndListsTheApps) {
     EXPECT_EQ(prompt.detailedText, "Editor (pid 412)\nPlayer (pid 977)\nSync (pid 1300)");
     EXPECT_EQ(prompt.confirmTitle, "Quit Apps");
     EXPECT_EQ(prompt.cancelTitle, "Cancel");
+    EXPECT_EQ(prompt.title, "Corvane");
+    EXPECT_FALSE(prompt.confirmIsDefault) << "Enter must not quit apps";
     EXPECT_EQ(menuHungAppPrompt({records.front()}).detailedText, "Editor (pid 412)");
 }
 
