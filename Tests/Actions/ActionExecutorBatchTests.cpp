@@ -1,9 +1,14 @@
 #include <nlohmann/json.hpp>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "ActionExecutorFixture.hpp"
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 namespace corvane {
@@ -134,6 +139,72 @@ TEST(ActionExecutorBatch, CancellingDuringTheSecondItemSkipsTheRestButStillRecor
         EXPECT_EQ(event.confirmationTokenID, batch.tokens.at(candidate.id).id);
         EXPECT_EQ(event.candidateStableKey, candidate.stableKey());
     }
+}
+
+// Moves into the real Trash and ends the process, as `kill -9` does, when the n-th move begins.
+class KilledTrash final : public TrashMoving {
+public:
+    KilledTrash(const fs::path& home, int killDuringCall) : trash_(home), killDuringCall_(killDuringCall) {}
+    TrashedItem moveToTrash(const fs::path& item) override { return trash_.moveToTrash(item); }
+    TrashedItem moveEntryToTrash(int folder, const fs::path& item) override {
+        if (++calls_ == killDuringCall_) ::kill(::getpid(), SIGKILL);
+        return trash_.moveEntryToTrash(folder, item);
+    }
+    std::vector<DesktopTrashBin> trashBins() const override { return trash_.trashBins(); }
+
+private:
+    Trash trash_;
+    int killDuringCall_;
+    int calls_ = 0;
+};
+
+TEST(ActionExecutorBatch, AProcessKilledMidBatchLeavesEveryFinishedItemInTheAuditAndActivityLogs) {
+    ExecutorFixture fixture;
+    constexpr int killedAt = 8;
+    fixture.trash = std::make_shared<KilledTrash>(fixture.home, killedAt);
+    Batch batch;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "folder" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        fixture.file(name + "/cache.bin");
+        batch.candidates.push_back(ExecutorFixture::candidate(name, "~/" + name));
+        batch.tokens.emplace(batch.candidates.back().id, ExecutorFixture::tokenFor(batch.candidates.back()));
+    }
+    const ActivityStore activity(fixture.paths.defaultActivityURL());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fixture.executor().execute(batch.candidates, batch.tokens, false, false, nullptr,
+                                   [&](const ScanCandidate& candidate, const ActionExecutionResult& result) {
+                                       activity.journalAction(candidate, result);
+                                   });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // What the next start finds: the items moved before the kill, each in both logs, and the
+    // audit file itself (the form its readers expect) holding them once the journal is folded.
+    std::set<std::string> moved;
+    for (const auto& entry : fs::directory_iterator(fixture.home / ".local/share/Trash/files")) {
+        moved.insert(entry.path().filename().string());
+    }
+    ASSERT_EQ(moved.size(), static_cast<std::size_t>(killedAt - 1));
+    ActionAuditStore(fixture.paths.defaultActionAuditURL()).settle();
+    activity.settle();
+    const Json audit = Json::parse(readFile(fixture.paths.defaultActionAuditURL()));
+    std::set<std::string> audited;
+    for (const auto& event : audit) {
+        EXPECT_EQ(event["status"], "completed");
+        audited.insert(event["displayName"].get<std::string>());
+    }
+    EXPECT_EQ(audited, moved);
+    std::set<std::string> logged;
+    for (const auto& event : activity.load()) {
+        EXPECT_EQ(event.metadata.at("status"), "completed");
+        logged.insert(event.message.substr(0, event.message.find(':')));
+    }
+    EXPECT_EQ(logged, moved);
 }
 
 TEST(ActionExecutorBatch, APausedBatchRunsAfterResumeAndSkipsEverythingAfterCancel) {

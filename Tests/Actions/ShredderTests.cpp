@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,9 +16,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
+#include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -353,6 +357,97 @@ TEST_F(ShredderFixture, ANameAddedDuringTheShredStopsIt) {
     const auto events = activity.load();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].sizeBytes + events[1].sizeBytes, 0);
+}
+
+TEST_F(ShredderFixture, AShredCutShortIsOnRecordFromBeforeItsFirstByte) {
+    const fs::path target = file(home / "Documents/big.bin", 3 * 4096, 's');
+    const auto inProgress = UnfinishedShredStore::besideActivityLog(activity.url());
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    // The process ends as `kill -9` ends it, after the first of three passes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ShredderExecutor::Hooks hooks;
+        hooks.didSync = [](const std::string&, int) { ::kill(::getpid(), SIGKILL); };
+        executor(ShredPassPlan::threePassPattern(), hooks, 4096).shred({{target, token(target)}}, false);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The file keeps its name and size with its content overwritten; the record names it.
+    EXPECT_EQ(fs::file_size(target), 3u * 4096);
+    EXPECT_EQ(contents(target), std::string(3 * 4096, '\x55'));
+    const auto cut = inProgress.cutShort(ProcRunningProcesses());
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].path, target.string());
+    EXPECT_EQ(cut[0].passesRequested, 3);
+    EXPECT_EQ(cut[0].bytes, 3 * 4096);
+    EXPECT_EQ(cut[0].device, static_cast<std::uint64_t>(before.st_dev));
+    EXPECT_EQ(cut[0].inode, static_cast<std::uint64_t>(before.st_ino));
+
+    // While a shred runs in this process its record is there but not cut short; finishing the
+    // file ends the earlier record too.
+    ShredderExecutor::Hooks hooks;
+    std::vector<std::size_t> seen;
+    hooks.didSync = [&](const std::string&, int) {
+        seen.push_back(inProgress.load().size());
+        EXPECT_TRUE(inProgress.cutShort(ProcRunningProcesses()).empty());
+    };
+    const auto finished = executor(ShredPassPlan::singleRandom(), hooks).shred({{target, token(target)}}, false);
+    EXPECT_EQ(finished.results.at(0).status, Status::shredded);
+    EXPECT_EQ(seen, std::vector<std::size_t>{1});
+    EXPECT_TRUE(inProgress.load().empty());
+}
+
+TEST_F(ShredderFixture, TheStartUpReportLogsEachShredLeftInPlaceOnceAndForgetsVanishedFiles) {
+    const auto inProgress = UnfinishedShredStore::besideActivityLog(activity.url());
+    const auto record = [&](const fs::path& path, bool running) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        auto shred = UnfinishedShredStore::forThisProcess(path.string(), static_cast<std::int64_t>(info.st_size), 3,
+                                                          info.st_dev, info.st_ino, std::chrono::system_clock::now());
+        if (!running) shred.processStartTicks += 1;  // the pid now names another process
+        inProgress.begin(shred);
+        return shred;
+    };
+    const auto left = record(file(home / "left.bin", 100), false);
+    const auto running = record(file(home / "running.bin", 100), true);
+    const fs::path vanishedPath = file(home / "vanished.bin", 100);
+    record(vanishedPath, false);
+    fs::remove(vanishedPath);
+
+    for (int start = 0; start < 2; ++start) {
+        const auto reported = inProgress.reportCutShort(activity, ProcRunningProcesses());
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].id, left.id);
+    }
+    const auto events = activity.load();
+    ASSERT_EQ(events.size(), 1u) << "one event, whatever the number of starts";
+    EXPECT_EQ(events[0].module, CorvaneModule::shredder);
+    EXPECT_EQ(events[0].sizeBytes, 0);
+    EXPECT_EQ(events[0].metadata.at("status"), "interrupted");
+    EXPECT_NE(events[0].message.find(left.path), std::string::npos);
+    EXPECT_NE(events[0].message.find("already overwritten"), std::string::npos);
+    std::set<std::string> kept;
+    for (const auto& shred : inProgress.load()) kept.insert(shred.path);
+    EXPECT_EQ(kept, (std::set<std::string>{left.path, running.path}));
+}
+
+TEST_F(ShredderFixture, AShredThatCannotBeRecordedAsBegunOverwritesNothing) {
+    const fs::path target = file(home / "Documents/kept.txt", 100, 'k');
+    // A folder where the record's lock file should be: the record cannot be written.
+    fs::create_directories(UnfinishedShredStore::besideActivityLog(activity.url()).url().string() + ".lock");
+    const auto batch = executor().shred({{target, token(target)}}, false);
+    ASSERT_EQ(batch.results.size(), 1u);
+    EXPECT_EQ(batch.results[0].status, Status::failed);
+    EXPECT_EQ(batch.results[0].passesCompleted, 0);
+    EXPECT_EQ(contents(target), std::string(100, 'k'));
+    ASSERT_FALSE(activity.load().empty());
+    EXPECT_EQ(activity.load().front().metadata.at("outcome"), "failed");
 }
 
 TEST_F(ShredderFixture, SafetyRulesCanBlockAFile) {

@@ -397,37 +397,96 @@ TEST_F(ActivityStoreTest, ExportAndClear) {
 }
 
 TEST_F(ActivityStoreTest, TwoProcessesAppendingAtOnceLoseNothing) {
-    constexpr int perProcess = 200;
-    const auto appendMany = [&](const std::string& who) {
-        for (int i = 0; i < perProcess; ++i) store.append(eventAt(kBase, who + " " + std::to_string(i)));
-    };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int status = 0;
-        try {
-            appendMany("child");
-        } catch (...) {
-            status = 1;
+    // The child appends to the log itself, or to its journal as a batch does, while the parent's
+    // appends fold that journal in.
+    for (const bool childJournals : {false, true}) {
+        SCOPED_TRACE(childJournals ? "journal" : "log");
+        store.clear();
+        constexpr int perProcess = 200;
+        const auto appendMany = [&](const std::string& who, bool journal) {
+            for (int i = 0; i < perProcess; ++i) {
+                const auto event = eventAt(kBase, who + " " + std::to_string(i));
+                journal ? store.appendToJournal(event) : store.append(event);
+            }
+        };
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 0;
+            try {
+                appendMany("child", childJournals);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
         }
-        ::_exit(status);
-    }
-    appendMany("parent");
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+        appendMany("parent", false);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
 
-    const auto events = store.load();
-    EXPECT_EQ(events.size(), 2u * perProcess);
-    std::set<std::string> ids, texts;
-    for (const auto& e : events) {
-        ids.insert(e.id);
-        texts.insert(e.message);
+        store.settle();
+        const auto events = store.load();
+        EXPECT_EQ(events.size(), 2u * perProcess);
+        std::set<std::string> ids, texts;
+        for (const auto& e : events) {
+            ids.insert(e.id);
+            texts.insert(e.message);
+        }
+        EXPECT_EQ(ids.size(), 2u * perProcess);
+        EXPECT_EQ(texts.size(), 2u * perProcess);
+        EXPECT_EQ(rawLog().size(), 2u * perProcess);
+        EXPECT_FALSE(fs::exists(fs::path(store.url().string() + ".journal")));
+        EXPECT_TRUE(movedAsideFiles(store.url()).empty());
     }
-    EXPECT_EQ(ids.size(), 2u * perProcess);
-    EXPECT_EQ(texts.size(), 2u * perProcess);
-    EXPECT_TRUE(movedAsideFiles(store.url()).empty());
+}
+
+TEST_F(ActivityStoreTest, JournalledEventsAreReadAtOnceAndJoinTheLogOnce) {
+    const fs::path journal = store.url().string() + ".journal";
+    store.append(eventAt(kBase, "A"));
+    store.appendToJournal(eventAt(kBase + 1s, "B"));
+    store.appendToJournal(eventAt(kBase + 2s, "C"));
+    // Readers see the journal at once; the log file itself is untouched until a fold.
+    EXPECT_EQ(messages(store.load()), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(rawLog().size(), 1u);
+
+    // A fold cut short after the log was replaced but before the journal went: D is in both.
+    const auto d = eventAt(kBase + 3s, "D");
+    store.appendToJournal(d);
+    writeLog({d, store.load()[1], store.load()[2], store.load()[3]});
+    EXPECT_EQ(messages(store.load()), (std::vector<std::string>{"D", "C", "B", "A"}));
+
+    // A line whose write never finished is no event.
+    { std::ofstream(journal, std::ios::app) << R"({"id":"1B4E28BA-2FA1)"; }
+    EXPECT_EQ(store.load().size(), 4u);
+
+    // An ordinary append folds the journal in first: the new event is the newest.
+    store.append(eventAt(kBase + 4s, "E"));
+    EXPECT_EQ(messages(store.load()), (std::vector<std::string>{"E", "D", "C", "B", "A"}));
+    ASSERT_EQ(rawLog().size(), 5u);
+    EXPECT_EQ(rawLog()[0]["message"], "E");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(movedAsideFiles(journal).empty());
+}
+
+TEST_F(ActivityStoreTest, AJournalWithAnUnreadableLineIsSetAsideWhenFolded) {
+    const fs::path journal = store.url().string() + ".journal";
+    store.appendToJournal(eventAt(kBase, "kept"));
+    { std::ofstream(journal, std::ios::app) << "not an event\n"; }
+    store.appendToJournal(eventAt(kBase + 1s, "kept too"));
+    EXPECT_EQ(messages(store.load()), (std::vector<std::string>{"kept too", "kept"}));
+
+    store.settle();
+    EXPECT_EQ(rawLog().size(), 2u);
+    EXPECT_FALSE(fs::exists(journal));
+    const auto aside = movedAsideFiles(journal);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(fileContents(aside.front()).find("not an event"), std::string::npos);
+    // Nothing to fold: settle writes nothing.
+    const auto before = fileContents(store.url());
+    store.settle();
+    EXPECT_EQ(fileContents(store.url()), before);
 }
 
 } // namespace

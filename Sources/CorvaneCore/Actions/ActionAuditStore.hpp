@@ -9,6 +9,10 @@
 // JSON, one malformed event) loads as an empty log and is moved aside
 // ("action-audit.json.unreadable-<stamp>") before the next append writes a fresh log, so the
 // old content is never wiped.
+//
+// A batch records each item the moment it is decided through appendToJournal(): one line in the
+// log's journal (StoreJournal), which load() merges in and the next append or settle() folds into
+// the file, so a program killed mid-batch leaves every finished item recorded.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +43,12 @@ public:
     // The same for several events at once, given newest first: one locked read-change-write, the
     // file as if each had been appended in turn, oldest first.
     void append(const std::vector<ActionAuditEvent>& newestFirst) const;
+
+    // Writes the event at once as one journal line, at a cost that does not grow with the log.
+    // Throws FileOperationError or CorvaneError (encoding) when it cannot be written.
+    void appendToJournal(const ActionAuditEvent& event) const;
+    // Folds the journal into the file (nothing when there is none). Throws as append() does.
+    void settle() const;
 
     bool operator==(const ActionAuditStore&) const = default;
 

@@ -35,41 +35,31 @@ std::string safetyRefusal(SafetyClassification safety) {
 
 Date now() { return std::chrono::system_clock::now(); }
 
-// A batch run writes its audit events together: rewriting the whole log (up to 2,000 events)
-// once per item made a large cleanup quadratic. Events wait at most this many items or this long,
-// and the log is written before the batch waits while paused and when it ends. Each write reads
-// and rewrites the whole log (about 1 MB when full), so the count is large and the interval is
-// what bounds how much a crash could leave unrecorded.
-constexpr std::size_t kAuditBatchEvents = 512;
-constexpr auto kAuditBatchInterval = std::chrono::milliseconds(500);
+// A batch journals each item's audit event as it is decided (one appended line each, so a long
+// batch stays linear) and folds the journal into the log, a rewrite of the whole log, once per
+// this many items, so the journal stays short.
+constexpr std::size_t kAuditFoldEvents = 512;
 
 } // namespace
 
-// The audit events of the batch this thread is running, with the result each belongs to.
+// The batch this thread is running and how many events it journalled since the last fold.
 struct ActionExecutor::AuditBatch {
     const ActionExecutor* executor = nullptr;
-    std::vector<ActionAuditEvent> events; // in execution order
-    std::vector<std::size_t> resultIndices;
-    std::size_t currentResultIndex = 0;
-    std::chrono::steady_clock::time_point lastWrite = std::chrono::steady_clock::now();
+    std::size_t journalled = 0;
 };
 
 namespace {
 thread_local ActionExecutor::AuditBatch* activeAuditBatch = nullptr;
 } // namespace
 
-void ActionExecutor::writeAuditBatch(AuditBatch& batch, std::vector<ActionExecutionResult>& results) const {
-    batch.lastWrite = std::chrono::steady_clock::now();
-    if (batch.events.empty() || !auditStore_) return;
+void ActionExecutor::foldAuditJournal(AuditBatch& batch) const {
+    if (batch.journalled == 0 || !auditStore_) return;
+    batch.journalled = 0;
     try {
-        auditStore_->append(std::vector<ActionAuditEvent>(batch.events.rbegin(), batch.events.rend()));
+        auditStore_->settle();
     } catch (...) {
-        for (const auto index : batch.resultIndices) {
-            if (index < results.size()) results[index].message += auditNotRecordedSentence;
-        }
+        // The events stay in the journal, where every load finds them; the next write folds them.
     }
-    batch.events.clear();
-    batch.resultIndices.clear();
 }
 
 ActionExecutor::ActionExecutor(fs::path quarantineDirectory, fs::path homeDirectory,
@@ -159,13 +149,14 @@ ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, Act
     if (auditStore_) {
         auto event = ActionAuditEvent::record(candidate, status, result.message,
                                               token ? std::optional<std::string>(token->id) : std::nullopt);
-        if (activeAuditBatch != nullptr && activeAuditBatch->executor == this) {
-            activeAuditBatch->events.push_back(std::move(event));
-            activeAuditBatch->resultIndices.push_back(activeAuditBatch->currentResultIndex);
-            return result;
-        }
+        const bool inBatch = activeAuditBatch != nullptr && activeAuditBatch->executor == this;
         try {
-            auditStore_->append(event);
+            if (inBatch) {
+                auditStore_->appendToJournal(event);
+                ++activeAuditBatch->journalled;
+            } else {
+                auditStore_->append(event);
+            }
         } catch (...) {
             // A failing audit log never stops a batch or changes what happened, but the result
             // must not read as if it had been recorded.
@@ -178,7 +169,8 @@ ActionExecutionResult ActionExecutor::record(const ScanCandidate& candidate, Act
 std::vector<ActionExecutionResult> ActionExecutor::execute(const std::vector<ScanCandidate>& candidates,
                                                            const ConfirmationTokenMap& confirmationTokens,
                                                            bool allowPermanentDelete, bool allowHighRisk,
-                                                           const ScanCancellationToken* controlToken) const {
+                                                           const ScanCancellationToken* controlToken,
+                                                           const ItemObserver& onItemDecided) const {
     std::vector<ActionExecutionResult> results;
     results.reserve(candidates.size());
     AuditBatch batch;
@@ -191,19 +183,22 @@ std::vector<ActionExecutionResult> ActionExecutor::execute(const std::vector<Sca
     for (const auto& candidate : executionPlan(candidates)) {
         Token token;
         if (const auto entry = confirmationTokens.find(candidate.id); entry != confirmationTokens.end()) token = entry->second;
-        batch.currentResultIndex = results.size();
-        if (controlToken != nullptr && controlToken->isPaused()) writeAuditBatch(batch, results);
+        if (controlToken != nullptr && controlToken->isPaused()) foldAuditJournal(batch);
         if (controlToken != nullptr && !controlToken->waitIfPaused()) {
             results.push_back(record(candidate, ActionExecutionStatus::skipped, cancelledMessage, token));
         } else {
             results.push_back(execute(candidate, token, allowPermanentDelete, allowHighRisk));
         }
-        if (batch.events.size() >= kAuditBatchEvents ||
-            std::chrono::steady_clock::now() - batch.lastWrite >= kAuditBatchInterval) {
-            writeAuditBatch(batch, results);
+        if (onItemDecided) {
+            try {
+                onItemDecided(candidate, results.back());
+            } catch (...) {
+                // The observer's own record; the batch goes on as the executor never throws.
+            }
         }
+        if (batch.journalled >= kAuditFoldEvents) foldAuditJournal(batch);
     }
-    writeAuditBatch(batch, results);
+    foldAuditJournal(batch);
     return results;
 }
 

@@ -135,13 +135,21 @@ public:
 
     // ---- Running ---------------------------------------------------------------------------
 
+    // Called on the executing thread as each item of a batch is decided, after its audit event
+    // was written, so a caller records its own log item by item too.
+    using ItemObserver = std::function<void(const ScanCandidate&, const ActionExecutionResult&)>;
+
     // Runs the candidates in execution order; before each item waits while the control token is
     // paused, and once it is cancelled gives every remaining item a skipped result (each
     // recorded). Returns exactly one result per candidate, in execution order.
+    // Each item's audit event is written as the item is decided (the audit journal), so a batch
+    // cut short by the program's end leaves every decided item recorded; the journal is folded
+    // into the log every few hundred items, before waiting while paused, and at the end.
     std::vector<ActionExecutionResult> execute(const std::vector<ScanCandidate>& candidates,
                                                const ConfirmationTokenMap& confirmationTokens, bool allowPermanentDelete,
                                                bool allowHighRisk,
-                                               const ScanCancellationToken* controlToken = nullptr) const;
+                                               const ScanCancellationToken* controlToken = nullptr,
+                                               const ItemObserver& onItemDecided = {}) const;
 
     // One candidate through the guard chain and the dispatch.
     ActionExecutionResult execute(const ScanCandidate& candidate,
@@ -171,9 +179,9 @@ public:
 private:
     using Token = std::optional<ActionConfirmationToken>;
 
-    // Writes the batch's waiting audit events in one append; when that fails, each of their
-    // results says the action could not be recorded.
-    void writeAuditBatch(AuditBatch& batch, std::vector<ActionExecutionResult>& results) const;
+    // Folds the batch's journalled audit events into the log; when that fails they stay in the
+    // journal, which every reader merges in, so nothing is lost.
+    void foldAuditJournal(AuditBatch& batch) const;
 
     // Builds the result (its message in display form) and appends its audit event; when the event
     // cannot be written the message says so and the status is kept.

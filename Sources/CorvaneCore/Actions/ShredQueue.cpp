@@ -79,6 +79,13 @@ std::string ShredQueue::addFiles(const std::vector<std::filesystem::path>& urls)
     return message;
 }
 
+bool ShredQueue::note(std::string_view id, std::string message) {
+    auto* item = find(id);
+    if (!item || item->status != ItemStatus::queued) return false;
+    item->message = std::move(message);
+    return true;
+}
+
 bool ShredQueue::confirm(std::string_view id) {
     QueueItem* item = find(id);
     if (!item || item->status != ItemStatus::queued) return false;

@@ -70,6 +70,8 @@ public:
     // Each returns false and changes nothing for an unknown id or an item in the wrong state
     // (confirm and unconfirm: queued items only; remove: any item).
     bool confirm(std::string_view id);
+    // Sets the message of a queued item (a file a shred cut short, say so).
+    bool note(std::string_view id, std::string message);
     bool unconfirm(std::string_view id);
     bool remove(std::string_view id);
     void clear() { items_.clear(); }

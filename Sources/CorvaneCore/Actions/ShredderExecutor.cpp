@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
@@ -42,6 +43,9 @@ constexpr std::string_view kExpiredTokenRefusal =
 constexpr std::string_view kCancelledRefusal = "Refused because the shred batch was cancelled.";
 constexpr std::string_view kCancelledBeforeRefusal = "Refused because the shred batch was cancelled before this file ran.";
 constexpr std::string_view kInProgressRefusal = "Refused because another shred of this exact path is already in progress.";
+constexpr std::string_view kUnrecordedStartFailure =
+    "Not shredded: Corvane could not record that the shred began, so a shred cut short could not be found later. "
+    "Nothing was overwritten.";
 
 // The files being overwritten in this process at this moment, by resolved path, so that two
 // names of one file (through a folder link and directly) are one entry.
@@ -201,8 +205,31 @@ ShredFileResult ShredderExecutor::shredSingle(const ShredFileRequest& request, c
     if (const auto redeemed = token->redeem(request.url, currentTime()); redeemed != ShredTokenValidation::valid) {
         return refuse(refusalReason(redeemed), refusalSentence(redeemed));
     }
+    // The shred is on record before its first byte is written: a run cut short leaves a file with
+    // its name and size and overwritten content, which the next start must be able to name.
+    std::optional<UnfinishedShredStore> inProgress;
+    const auto begun = UnfinishedShredStore::forThisProcess(file.canonicalPath, file.size, passPlan_.passes,
+                                                            file.device, file.inode, currentTime());
+    if (activityStore_) {
+        inProgress = UnfinishedShredStore::besideActivityLog(activityStore_->url());
+        try {
+            inProgress->begin(begun);
+        } catch (...) {
+            auto outcome = result(canonical, file.size, 0, ShredOutcomeStatus::failed, std::nullopt, false,
+                                  std::string(kUnrecordedStartFailure));
+            record(outcome, request);
+            return outcome;
+        }
+    }
     auto outcome = overwriteAndUnlink(file, controlToken, fileIndex, totalFiles, lastOverallFraction, progressHandler);
     record(outcome, request);
+    if (inProgress) {
+        try {
+            inProgress->end(begun.id);
+        } catch (...) {
+            // Left behind, the record names a file whose outcome the activity log already holds.
+        }
+    }
     return outcome;
 }
 

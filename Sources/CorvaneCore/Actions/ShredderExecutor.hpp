@@ -31,7 +31,9 @@
 // snapshots, copy-on-write file systems and flash wear-levelling may keep older copies.
 //
 // Every result of a real run is appended to the activity log when a store is set (dry runs never
-// are); a failure to append is ignored. Copies are interchangeable; both operations run on the
+// are); a failure to append is ignored. With a store, the shred of each file is also recorded as
+// begun (UnfinishedShredStore, beside the log) before its first byte is written, and the record
+// goes once its outcome is logged; when that record cannot be written, the file is not touched. Copies are interchangeable; both operations run on the
 // caller's thread, and the progress callback and hooks are called there.
 
 #include <cstdint>

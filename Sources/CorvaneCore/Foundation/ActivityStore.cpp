@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "CorvaneCore/Foundation/StoreJournal.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
 
 namespace corvane {
@@ -45,15 +46,51 @@ ActivityStore::ActivityStore(std::filesystem::path url, Clock clock)
     : url_(std::move(url)), clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
 
 std::vector<ActivityEvent> ActivityStore::load() const {
+    // The journal first: a fold between the two reads then shows its events twice (told apart by
+    // id), never not at all.
+    const auto journal = StoreJournal::readEvents<ActivityEvent>(url_, decodeActivityEvent);
     auto document = StoreFile::load<Events>(url_, maximumFileBytes, decodeEvents);
-    return document.value.value_or(Events{});
+    auto events = document.value.value_or(Events{});
+    if (journal.events.empty()) return events;
+    StoreJournal::mergeNewestFirst(events, journal.events);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ActivityEvent& a, const ActivityEvent& b) { return a.date > b.date; });
+    if (events.size() > maximumEvents) events.resize(maximumEvents);
+    return events;
+}
+
+void ActivityStore::rewrite(const std::function<void(Events&)>& change) const {
+    StoreFileLock lock(url_);
+    const auto journal = StoreJournal::readEvents<ActivityEvent>(url_, decodeActivityEvent);
+    auto document = StoreFile::load<Events>(url_, maximumFileBytes, decodeEvents);
+    Events events = document.value ? std::move(*document.value) : Events{};
+    StoreJournal::mergeNewestFirst(events, journal.events);
+    change(events);
+    if (events.size() > maximumEvents) events.resize(maximumEvents);
+    const std::string bytes = StoreFile::encodeDocument(Json(events));
+    if (document.state == StoreFile::State::unusable) StoreFile::moveAside(url_);
+    StoreFile::writeAtomically(url_, bytes);
+    if (journal.present) StoreJournal::finishFold(url_, journal.usable);
 }
 
 void ActivityStore::append(const ActivityEvent& event) const {
-    StoreFile::update<Events>(url_, maximumFileBytes, decodeEvents, [&](Events& events) {
-        events.insert(events.begin(), event);
-        if (events.size() > maximumEvents) events.resize(maximumEvents);
-    });
+    rewrite([&](Events& events) { events.insert(events.begin(), event); });
+}
+
+void ActivityStore::appendToJournal(const ActivityEvent& event) const {
+    std::string line;
+    try {
+        line = Json(event).dump();
+    } catch (const Json::exception&) {
+        throw CorvaneError("The activity event could not be encoded.");
+    }
+    StoreFileLock lock(url_);
+    StoreJournal::appendLine(url_, line);
+}
+
+void ActivityStore::settle() const {
+    if (!StoreJournal::readLines(url_).present) return;
+    rewrite([](Events&) {});
 }
 
 ActivityEvent ActivityStore::newEvent(ActivityEventType type, std::optional<CorvaneModule> module, std::string message,
@@ -148,6 +185,10 @@ void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExe
     append(actionEvent(candidate, result));
 }
 
+void ActivityStore::journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
+    appendToJournal(actionEvent(candidate, result));
+}
+
 void ActivityStore::recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const {
     if (outcomes.empty()) return;
     Events recorded;
@@ -155,10 +196,7 @@ void ActivityStore::recordActions(const std::vector<std::pair<ScanCandidate, Act
     for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome) {
         recorded.push_back(actionEvent(outcome->first, outcome->second));
     }
-    StoreFile::update<Events>(url_, maximumFileBytes, decodeEvents, [&](Events& events) {
-        events.insert(events.begin(), recorded.begin(), recorded.end());
-        if (events.size() > maximumEvents) events.resize(maximumEvents);
-    });
+    rewrite([&](Events& events) { events.insert(events.begin(), recorded.begin(), recorded.end()); });
 }
 
 ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
@@ -238,7 +276,7 @@ void ActivityStore::dismissRecommendation(const std::string& id, const std::opti
 }
 
 void ActivityStore::clear() const {
-    StoreFile::update<Events>(url_, maximumFileBytes, decodeEvents, [](Events& events) { events.clear(); });
+    rewrite([](Events& events) { events.clear(); });
 }
 
 std::string ActivityStore::exportData() const { return StoreFile::encodeDocument(Json(load())); }

@@ -9,6 +9,11 @@
 // undecodable or oversized log is moved aside ("activity.json.unreadable-<UTC stamp>") before it
 // is replaced. Writes throw FileOperationError (lock, folder, move-aside, write) or CorvaneError
 // (encoding); a failed write leaves the previous file intact.
+//
+// Work that records item by item (a batch of actions) writes each event at once through
+// appendToJournal(): one line in the log's journal (StoreJournal), at a cost that does not grow
+// with the log. load() merges the journal in; every write of the log, and settle(), folds it into
+// the file, so a program killed mid-batch leaves each finished item in the log.
 
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +59,10 @@ public:
 
     // Puts the event first, whatever its date, and keeps the newest 1,000.
     void append(const ActivityEvent& event) const;
+    // Writes the event at once as one journal line (see above).
+    void appendToJournal(const ActivityEvent& event) const;
+    // Folds the journal into the file; nothing when there is none.
+    void settle() const;
 
     // One scanCompleted event for the vellScan module. Status "cancelled" (exactly) gives
     // "VellScan cancelled after <completed> of <total> module(s).", any other status
@@ -68,6 +77,8 @@ public:
     // module, bytes (completed only, 0 for terminateProcess and for an item already absent) and
     // identifying metadata.
     void recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
+    // The same event through the journal, for a batch that records each item as it completes.
+    void journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
     // The events of recordAction for a batch, in result order, in one locked write (the last
     // result ends up first, as with one recordAction per result).
     void recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const;
@@ -93,6 +104,8 @@ public:
     static std::map<std::string, std::string> resourceMetadata(std::string_view prefix, const SystemSnapshot& snapshot);
 
 private:
+    // Read-change-write under the lock, with the journal folded in before the change.
+    void rewrite(const std::function<void(std::vector<ActivityEvent>&)>& change) const;
     ActivityEvent actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
     ActivityEvent newEvent(ActivityEventType type, std::optional<CorvaneModule> module, std::string message,
                            std::int64_t sizeBytes, std::int64_t candidateCount,
