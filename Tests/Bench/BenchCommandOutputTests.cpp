@@ -7,81 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "CorvaneCore/Foundation/Base64.hpp"
+#include "Bench/BenchCommandTest.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
-#include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "Review/ReviewTestImages.hpp"
-#include "Support/ScopedEnvironment.hpp"
-#include "Support/TempDir.hpp"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Whether any "<key>Base64" member anywhere in `value` (a string, or a list or map of strings)
-// holds `bytes` within its decoded bytes.
-bool holdsExactBytes(const nlohmann::json& value, const std::string& bytes) {
-    const auto decodedHolds = [&](const nlohmann::json& encoded) {
-        if (!encoded.is_string()) return false;
-        const auto decoded = decodeBase64(encoded.get<std::string>());
-        return decoded && decoded->find(bytes) != std::string::npos;
-    };
-    if (value.is_array()) {
-        for (const auto& element : value) {
-            if (holdsExactBytes(element, bytes)) return true;
-        }
-    }
-    if (!value.is_object()) return false;
-    for (const auto& [key, member] : value.items()) {
-        if (key.ends_with("Base64")) {
-            if (decodedHolds(member)) return true;
-            if (member.is_array() || member.is_object()) {
-                for (const auto& element : member) {
-                    if (decodedHolds(element)) return true;
-                }
-            }
-        }
-        if (holdsExactBytes(member, bytes)) return true;
-    }
-    return false;
-}
-
-// Runs the built corvane-bench with a home of the test's own: HOME and the XDG folders point at
-// nothing of the real user's, and the layout is the default unless a test sets it.
-class BenchCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* bench = std::getenv("CORVANE_BENCH");
-        if (bench == nullptr || !fs::exists(bench)) GTEST_SKIP() << "CORVANE_BENCH names no built corvane-bench";
-        executable = bench;
-        environment.set("HOME", temp.path().c_str());
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "CORVANE_HOME_LAYOUT"}) {
-            environment.set(name, nullptr);
-        }
-    }
-
-    ProcessOutput runBench(const std::vector<std::string>& arguments) const {
-        return ProcessRunner().run(executable, arguments, 120.0);
-    }
-
-    // The command's standard output parsed as JSON; fails the test when it isn't.
-    nlohmann::json run(const std::vector<std::string>& arguments) const {
-        const auto output = runBench(arguments);
-        EXPECT_EQ(output.terminationStatus, 0) << arguments.front() << ": " << output.standardError;
-        try {
-            return nlohmann::json::parse(output.standardOutput);
-        } catch (const nlohmann::json::exception& error) {
-            ADD_FAILURE() << arguments.front() << " printed no valid JSON: " << error.what();
-            return {};
-        }
-    }
-
-    testing::TempDir temp;
-    testing::ScopedEnvironment environment;
-    std::string executable;
-};
 
 // A folder whose own name and whose items' names are Latin-1, not UTF-8: the commands that print
 // paths must still print JSON that any reader loads, with the exact bytes beside each such path.
@@ -208,8 +140,8 @@ TEST_F(BenchCommandTest, NumberOptionsSayWhichOptionAndWhy) {
     };
     const std::vector<Case> cases = {
         {{"storage-map", folder, "--threads", "abc"}, "--threads takes a whole number from 1 to 1024; \"abc\" is not a whole number"},
-        {{"duplicates", folder, "--threads", "0"}, "--threads takes a whole number from 1 to 4096; 0 is out of range"},
-        {{"walk", folder, "--depth", "3x"}, "--depth takes a whole number"},
+        {{"duplicates", folder, "--threads", "0"}, "--threads takes a whole number from 1 to 1024; 0 is out of range"},
+        {{"walk", folder, "--max-depth", "3x"}, "--max-depth takes a whole number"},
         {{"duplicates", folder, "--threads", "99999999999999999999"}, "is too large"},
         {{"menu", "refresh", "--home", folder, "--ticks", "-1"}, "--ticks takes a whole number from 1 to 10000; -1 is out of range"},
         {{"realtime", "--home", folder, "--seconds", "soon"}, "--seconds takes a number from 0 to 86400; \"soon\" is not a number"},

@@ -48,13 +48,6 @@ private:
     std::filesystem::path path_;
 };
 
-int accountUsage(const std::string& problem) {
-    std::cerr << "account: " << problem << "\n"
-              << "usage: corvane-bench account --email E --code C [--ca FILE] [--support-dir DIR] [--max-bytes N] "
-                 "[--allow-remote]\n";
-    return 2;
-}
-
 // Runs one step and adds {"step", "record"|"request"|"error"} to the output; true on success.
 template <typename Step>
 bool runAccountStep(nlohmann::json& steps, const char* name, const char* resultKey, Step&& step) {
@@ -70,20 +63,12 @@ bool runAccountStep(nlohmann::json& steps, const char* name, const char* resultK
     return succeeded;
 }
 
-int runAccountCommand(const std::vector<std::string>& arguments) {
-    const std::string email = optionValue(arguments, "--email");
-    const std::string code = optionValue(arguments, "--code");
-    if (email.empty() || code.empty()) return accountUsage("--email and --code are required.");
-    const bool allowRemote = std::find(arguments.begin(), arguments.end(), "--allow-remote") != arguments.end();
+int runAccountCommand(const CommandArguments& arguments) {
+    const std::string email = arguments.value("--email");
+    const std::string code = arguments.value("--code");
+    const bool allowRemote = arguments.has("--allow-remote");
 
-    std::int64_t maximumBytes = kAccountBackendMaximumResponseBytes;
-    if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) {
-        try {
-            maximumBytes = std::stoll(text);
-        } catch (const std::exception&) {
-            return accountUsage("--max-bytes takes a whole number.");
-        }
-    }
+    const std::int64_t maximumBytes = arguments.wholeNumber("--max-bytes", kAccountBackendMaximumResponseBytes);
 
     nlohmann::json output;
     BackendEnvironment environment;
@@ -103,13 +88,16 @@ int runAccountCommand(const std::vector<std::string>& arguments) {
     }
 
     HttpsSessionConfiguration session;
-    if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+    if (const auto ca = arguments.value("--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
     if (!allowRemote) session.proxy = ""; // the loopback backend is never reached through a proxy
 
     AccountScratchFolder scratch;
-    std::filesystem::path supportFolder = optionValue(arguments, "--support-dir");
+    std::filesystem::path supportFolder = arguments.value("--support-dir");
     if (supportFolder.empty()) supportFolder = scratch.path();
-    if (supportFolder.empty()) return accountUsage("no folder for the record could be made.");
+    if (supportFolder.empty()) {
+        std::cerr << "corvane-bench account: no folder for the record could be made\n";
+        return 1;
+    }
 
     auto tokens = std::make_shared<InMemoryTokenStore>();
     const AccountBackendClient client{
@@ -130,7 +118,11 @@ int runAccountCommand(const std::vector<std::string>& arguments) {
 }
 
 const bool accountRegistered = registerCommand(
-    "account", "--email E --code C [--ca FILE] [--support-dir DIR] [--max-bytes N] [--allow-remote]", runAccountCommand);
+    "account",
+    {"",
+     {required(textOption("--email", "E")), required(textOption("--code", "C")), caOption(),
+      textOption("--support-dir", "DIR"), maxBytesOption(), flagOption("--allow-remote")}},
+    runAccountCommand);
 
 } // namespace
 } // namespace corvane::bench

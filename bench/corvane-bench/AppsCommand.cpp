@@ -24,35 +24,17 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* appsUsage = "--system-root DIR --home DIR [--deep] [--threads N]";
-
-int appsCommandFail(const std::string& message) {
-    std::cerr << "corvane-bench apps: " << message << "\nusage: corvane-bench apps " << appsUsage << "\n";
-    return 2;
-}
-
-int runAppsCommand(const std::vector<std::string>& arguments) {
-    const auto rootOption = optionValue(arguments, "--system-root");
-    const auto homeOption = optionValue(arguments, "--home");
-    if (rootOption.empty() || homeOption.empty()) return appsCommandFail("--system-root and --home are required");
-    const auto root = std::filesystem::absolute(rootOption).lexically_normal();
-    const auto home = std::filesystem::absolute(homeOption).lexically_normal();
-    for (const auto& folder : {root, home}) {
-        if (!std::filesystem::is_directory(folder)) return appsCommandFail("no folder at " + folder.string());
-    }
-    const bool deep = std::find(arguments.begin(), arguments.end(), "--deep") != arguments.end();
+int runAppsCommand(const CommandArguments& arguments) {
+    const auto root = existingFolder(arguments.value("--system-root"));
+    const auto home = requireHome(arguments);
+    const bool deep = arguments.has("--deep");
     AppScanner scanner;
-    if (const auto threads = optionValue(arguments, "--threads"); !threads.empty()) {
-        if (threads.find_first_not_of("0123456789") != std::string::npos || threads.size() > 4) {
-            return appsCommandFail("--threads takes a count");
-        }
-        scanner.maximumThreads = static_cast<unsigned>(std::stoul(threads));
-    }
+    scanner.maximumThreads = static_cast<unsigned>(arguments.wholeNumber("--threads", scanner.maximumThreads));
 
     ScanContext context;
     context.systemRoot = root;
-    context.homeDirectory = home;
-    context.homeLayout = HomeLayout::fromProcessEnvironment(home);
+    context.homeDirectory = home.folder;
+    context.homeLayout = home.layout;
     context.maximumTraversalDepth = 12;
     context.now = std::chrono::system_clock::now();
 
@@ -67,7 +49,8 @@ int runAppsCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool appsCommandRegistered = registerCommand("apps", appsUsage, runAppsCommand);
+const bool appsCommandRegistered = registerCommand(
+    "apps", {"", {required(systemRootOption()), homeOption(), flagOption("--deep"), threadsOption()}}, runAppsCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -17,26 +17,13 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* cloudActionUsage =
-    "evict|delete --home DIR --path P --state S [--source X] [--eviction-supported B] [--trash-supported B] "
-    "[--dry-run] [--confirmed]";
-
-int cloudActionUsageError(const std::string& message) {
-    std::cerr << "corvane-bench cloud-action: " << message << "\nusage: corvane-bench cloud-action " << cloudActionUsage
-              << "\n";
-    return 2;
-}
-
-int runCloudActionCommand(const std::vector<std::string>& arguments) {
-    const auto has = [&](const char* flag) { return std::find(arguments.begin(), arguments.end(), flag) != arguments.end(); };
-    // The verb comes first: the shared positional lookup would take a flag's neighbour for its value.
-    const std::string verb = arguments.empty() ? std::string() : arguments.front();
-    if (verb != "evict" && verb != "delete") return cloudActionUsageError("say evict or delete first");
+int runCloudActionCommand(const CommandArguments& arguments) {
+    const auto& operands = arguments.operands();
+    if (operands.size() != 1 || (operands[0] != "evict" && operands[0] != "delete")) throw UsageError("say evict or delete");
+    const std::string& verb = operands[0];
     const auto home = requireHome(arguments).folder;
-    const std::string path = optionValue(arguments, "--path");
-    if (path.empty()) return cloudActionUsageError("--path is required");
-    const std::string state = optionValue(arguments, "--state");
-    if (state.empty()) return cloudActionUsageError("--state is required");
+    const std::string path = arguments.value("--path");
+    const std::string state = arguments.value("--state");
 
     ScanCandidate candidate;
     candidate.module = CorvaneModule::cloud;
@@ -45,11 +32,11 @@ int runCloudActionCommand(const std::vector<std::string>& arguments) {
     candidate.path = path;
     candidate.detectedAt = std::chrono::system_clock::now();
     candidate.metadata["cloudState"] = state;
-    if (const auto source = optionValue(arguments, "--source"); !source.empty()) candidate.metadata["cloudStateSource"] = source;
-    if (const auto flag = optionValue(arguments, "--eviction-supported"); !flag.empty()) candidate.metadata["evictionSupported"] = flag;
-    if (const auto flag = optionValue(arguments, "--trash-supported"); !flag.empty()) candidate.metadata["providerTrashSupported"] = flag;
-    const bool dryRun = has("--dry-run");
-    const bool confirmed = has("--confirmed");
+    if (const auto source = arguments.value("--source"); !source.empty()) candidate.metadata["cloudStateSource"] = source;
+    if (const auto flag = arguments.value("--eviction-supported"); !flag.empty()) candidate.metadata["evictionSupported"] = flag;
+    if (const auto flag = arguments.value("--trash-supported"); !flag.empty()) candidate.metadata["providerTrashSupported"] = flag;
+    const bool dryRun = arguments.has("--dry-run");
+    const bool confirmed = arguments.has("--confirmed");
 
     const Json result = verb == "evict" ? Json(CloudEvictionService(home).evictLocalCopy(candidate, dryRun, confirmed))
                                             : Json(CloudDeletionService(home).deleteFromCloudAndLocal(candidate, dryRun, confirmed));
@@ -57,7 +44,13 @@ int runCloudActionCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool cloudActionRegistered = registerCommand("cloud-action", cloudActionUsage, runCloudActionCommand);
+const bool cloudActionRegistered = registerCommand(
+    "cloud-action",
+    {"evict|delete",
+     {homeOption(), required(textOption("--path", "P")), required(textOption("--state", "S")), textOption("--source", "X"),
+      choiceOption("--eviction-supported", {"true", "false"}), choiceOption("--trash-supported", {"true", "false"}),
+      dryRunOption(), confirmedOption()}},
+    runCloudActionCommand);
 
 } // namespace
 } // namespace corvane::bench

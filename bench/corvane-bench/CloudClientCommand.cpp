@@ -31,14 +31,6 @@ namespace {
 constexpr const char* kCloudClientTokenVariable = "CORVANE_CLOUD_ACCESS_TOKEN";
 constexpr std::int64_t kCloudClientEndpointsFileBytes = 65'536;
 
-int cloudClientUsage(const std::string& problem) {
-    std::cerr << "cloud-client: " << problem << "\n"
-              << "usage: corvane-bench cloud-client --provider SLUG --endpoints FILE [--ca FILE] "
-                 "account | list [CURSOR] | delete ID... | revoke\n"
-              << "       the access token is read from " << kCloudClientTokenVariable << "\n";
-    return 2;
-}
-
 CloudProviderEndpoints cloudClientEndpoints(const std::string& file) {
     const auto document = nlohmann::json::parse(BoundedDataReader::read(file, kCloudClientEndpointsFileBytes));
     if (!document.is_object()) throw CorvaneError("The endpoints file must hold one JSON object.");
@@ -66,23 +58,22 @@ nlohmann::json cloudClientOutcomeJson(const CloudDeletionOutcome& outcome) {
             {"failures", std::move(failures)}};
 }
 
-int runCloudClientCommand(const std::vector<std::string>& arguments) {
-    const auto providerName = optionValue(arguments, "--provider");
-    const auto endpointsFile = optionValue(arguments, "--endpoints");
-    if (providerName.empty() || endpointsFile.empty()) return cloudClientUsage("--provider and --endpoints are required.");
+int runCloudClientCommand(const CommandArguments& arguments) {
+    const auto providerName = arguments.value("--provider");
+    const auto endpointsFile = arguments.value("--endpoints");
     const auto provider = cloudProviderFromCLI(providerName);
-    if (!provider) return cloudClientUsage("unknown --provider " + providerName + ".");
-    const auto positional = positionalArguments(arguments);
-    if (positional.empty()) return cloudClientUsage("an operation is required.");
+    if (!provider) throw UsageError("unknown --provider " + providerName);
+    const auto positional = arguments.operands();
+    if (positional.empty()) throw UsageError("an operation is required");
     const auto& operation = positional.front();
     const std::vector<std::string> operands(positional.begin() + 1, positional.end());
     if ((operation == "account" || operation == "revoke") && !operands.empty()) {
-        return cloudClientUsage(operation + " takes no operands.");
+        throw UsageError(operation + " takes no operands");
     }
-    if (operation == "list" && operands.size() > 1) return cloudClientUsage("list takes at most one cursor.");
-    if (operation == "delete" && operands.empty()) return cloudClientUsage("delete needs at least one item id.");
+    if (operation == "list" && operands.size() > 1) throw UsageError("list takes at most one cursor");
+    if (operation == "delete" && operands.empty()) throw UsageError("delete needs at least one item id");
     if (operation != "account" && operation != "list" && operation != "delete" && operation != "revoke") {
-        return cloudClientUsage("unknown operation " + operation + ".");
+        throw UsageError("unknown operation " + operation);
     }
 
     nlohmann::json output;
@@ -91,7 +82,7 @@ int runCloudClientCommand(const std::vector<std::string>& arguments) {
         auto configuration = CloudProviderConfiguration::load(CloudProviderConfiguration::processEnvironment());
         configuration.endpointOverrides[*provider] = cloudClientEndpoints(endpointsFile);
         HttpsSessionConfiguration session;
-        if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+        if (const auto ca = arguments.value("--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
         URLSessionCloudHTTPTransport transport(URLSessionCloudHTTPTransport::defaultTimeoutSeconds,
                                                URLSessionCloudHTTPTransport::defaultMaximumResponseBytes, session);
         InMemoryTokenStore tokens;
@@ -127,8 +118,9 @@ int runCloudClientCommand(const std::vector<std::string>& arguments) {
 
 const bool cloudClientRegistered = registerCommand(
     "cloud-client",
-    "--provider SLUG --endpoints FILE [--ca FILE] account | list [CURSOR] | delete ID... | revoke "
-    "(token from CORVANE_CLOUD_ACCESS_TOKEN)",
+    {"account | list [CURSOR] | delete ID... | revoke",
+     {required(textOption("--provider", "SLUG")), required(textOption("--endpoints", "FILE")), caOption()},
+     std::string("The access token is read from ") + kCloudClientTokenVariable + "."},
     runCloudClientCommand);
 
 } // namespace

@@ -19,26 +19,15 @@
 namespace corvane::bench {
 namespace {
 
-int cloudFetchUsage(const std::string& problem) {
-    std::cerr << "cloud-fetch: " << problem << "\n"
-              << "usage: corvane-bench cloud-fetch URL [--max-bytes N] [--timeout S] [--ca FILE] [--method M]\n";
-    return 2;
-}
-
-int runCloudFetchCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    if (positional.size() != 1) return cloudFetchUsage("one URL is required.");
-    std::int64_t maximumBytes = URLSessionCloudHTTPTransport::defaultMaximumResponseBytes;
-    double timeoutSeconds = URLSessionCloudHTTPTransport::defaultTimeoutSeconds;
-    try {
-        if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) maximumBytes = std::stoll(text);
-        if (const auto text = optionValue(arguments, "--timeout"); !text.empty()) timeoutSeconds = std::stod(text);
-    } catch (const std::exception&) {
-        return cloudFetchUsage("--max-bytes takes a whole number and --timeout a number of seconds.");
-    }
+int runCloudFetchCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    if (positional.size() != 1) throw UsageError("one URL is required");
+    const std::int64_t maximumBytes =
+        arguments.wholeNumber("--max-bytes", URLSessionCloudHTTPTransport::defaultMaximumResponseBytes);
+    const double timeoutSeconds = arguments.decimal("--timeout", URLSessionCloudHTTPTransport::defaultTimeoutSeconds);
     HttpsSessionConfiguration session;
-    if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
-    const auto method = optionValue(arguments, "--method");
+    if (const auto ca = arguments.value("--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+    const auto method = arguments.value("--method");
 
     URLSessionCloudHTTPTransport transport(timeoutSeconds, maximumBytes, session);
     nlohmann::json output{{"url", positional.front()}};
@@ -60,8 +49,8 @@ int runCloudFetchCommand(const std::vector<std::string>& arguments) {
     return status;
 }
 
-const bool cloudFetchRegistered = registerCommand("cloud-fetch", "URL [--max-bytes N] [--timeout S] [--ca FILE]",
-                                                  runCloudFetchCommand);
+const bool cloudFetchRegistered = registerCommand(
+    "cloud-fetch", {"URL", {maxBytesOption(), timeoutOption(), caOption(), textOption("--method", "M")}}, runCloudFetchCommand);
 
 } // namespace
 } // namespace corvane::bench

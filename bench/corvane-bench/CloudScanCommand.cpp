@@ -16,14 +16,7 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* cloudScanUsage = "--home DIR [--large-file-threshold BYTES]";
-
-int cloudScanUsageError(const std::string& message) {
-    std::cerr << "corvane-bench cloud-scan: " << message << "\nusage: corvane-bench cloud-scan " << cloudScanUsage << "\n";
-    return 2;
-}
-
-int runCloudScanCommand(const std::vector<std::string>& arguments) {
+int runCloudScanCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
     const CorvaneSettings settings = SettingsStore(home.paths.defaultSettingsURL()).load();
 
@@ -31,16 +24,7 @@ int runCloudScanCommand(const std::vector<std::string>& arguments) {
     context.homeDirectory = home.folder;
     context.homeLayout = home.layout;
     context.maximumTraversalDepth = maximumSharedTraversalDepth(settings.vellScanDepth);
-    context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
-    if (const auto threshold = optionValue(arguments, "--large-file-threshold"); !threshold.empty()) {
-        try {
-            std::size_t used = 0;
-            context.largeFileThresholdBytes = std::stoll(threshold, &used);
-            if (used != threshold.size() || context.largeFileThresholdBytes < 0) throw std::invalid_argument(threshold);
-        } catch (const std::exception&) {
-            return cloudScanUsageError("--large-file-threshold is not a byte count: " + threshold);
-        }
-    }
+    context.largeFileThresholdBytes = arguments.wholeNumber("--large-file-threshold", settings.largeFileThresholdBytes);
     context.now = std::chrono::system_clock::now();
 
     const auto started = std::chrono::steady_clock::now();
@@ -53,7 +37,9 @@ int runCloudScanCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool cloudScanRegistered = registerCommand("cloud-scan", cloudScanUsage, runCloudScanCommand);
+const bool cloudScanRegistered = registerCommand(
+    "cloud-scan", {"", {homeOption(), wholeNumberOption("--large-file-threshold", 0, 1'000'000'000'000'000, "BYTES")}},
+    runCloudScanCommand);
 
 } // namespace
 } // namespace corvane::bench

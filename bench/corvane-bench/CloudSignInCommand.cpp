@@ -25,40 +25,25 @@
 namespace corvane::bench {
 namespace {
 
-int cloudSignInUsage(const std::string& problem) {
-    std::cerr << "cloud-signin: " << problem << "\n"
-              << "usage: corvane-bench cloud-signin --authorize-url U --token-url U --client-id ID "
-                 "[--client-secret S] [--provider P] [--scope S] [--timeout S] [--ca FILE]\n";
-    return 2;
-}
-
-int runCloudSignInCommand(const std::vector<std::string>& arguments) {
-    const auto authorizeURL = optionValue(arguments, "--authorize-url");
-    const auto tokenURL = optionValue(arguments, "--token-url");
-    const auto clientID = optionValue(arguments, "--client-id");
-    if (authorizeURL.empty() || tokenURL.empty() || clientID.empty()) {
-        return cloudSignInUsage("--authorize-url, --token-url and --client-id are required.");
-    }
+int runCloudSignInCommand(const CommandArguments& arguments) {
+    const auto authorizeURL = arguments.value("--authorize-url");
+    const auto tokenURL = arguments.value("--token-url");
+    const auto clientID = arguments.value("--client-id");
     CloudProvider provider = CloudProvider::dropbox;
-    if (const auto name = optionValue(arguments, "--provider"); !name.empty()) {
+    if (const auto name = arguments.value("--provider"); !name.empty()) {
         const auto parsed = cloudProviderFromCLI(name);
-        if (!parsed || !supportsRemoteAPI(*parsed)) return cloudSignInUsage("unknown --provider " + name + ".");
+        if (!parsed || !supportsRemoteAPI(*parsed)) throw UsageError("unknown --provider " + name);
         provider = *parsed;
     }
-    double timeoutSeconds = 180;
-    try {
-        if (const auto text = optionValue(arguments, "--timeout"); !text.empty()) timeoutSeconds = std::stod(text);
-    } catch (const std::exception&) {
-        return cloudSignInUsage("--timeout takes a number of seconds.");
-    }
+    const double timeoutSeconds = arguments.decimal("--timeout", 180);
     std::vector<std::string> scopes;
-    std::istringstream scopeText(optionValue(arguments, "--scope"));
+    std::istringstream scopeText(arguments.value("--scope"));
     for (std::string scope; scopeText >> scope;) scopes.push_back(scope);
     std::optional<std::string> secret;
-    if (const auto text = optionValue(arguments, "--client-secret"); !text.empty()) secret = text;
+    if (const auto text = arguments.value("--client-secret"); !text.empty()) secret = text;
 
     HttpsSessionConfiguration session;
-    if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+    if (const auto ca = arguments.value("--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
     URLSessionCloudHTTPTransport transport(URLSessionCloudHTTPTransport::defaultTimeoutSeconds,
                                            URLSessionCloudHTTPTransport::defaultMaximumResponseBytes, session);
     InMemoryTokenStore tokens;
@@ -94,7 +79,10 @@ int runCloudSignInCommand(const std::vector<std::string>& arguments) {
 
 const bool cloudSignInRegistered = registerCommand(
     "cloud-signin",
-    "--authorize-url U --token-url U --client-id ID [--client-secret S] [--provider P] [--scope S] [--timeout S] [--ca FILE]",
+    {"",
+     {required(textOption("--authorize-url", "U")), required(textOption("--token-url", "U")),
+      required(textOption("--client-id", "ID")), textOption("--client-secret", "S"), textOption("--provider", "P"),
+      textOption("--scope", "S"), timeoutOption(), caOption()}},
     runCloudSignInCommand);
 
 } // namespace

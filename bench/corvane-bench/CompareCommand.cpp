@@ -17,6 +17,7 @@
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Review/SimilarImageReviewModel.hpp"
 
 namespace corvane::bench {
@@ -34,16 +35,14 @@ const char* comparePhaseName(SimilarImagePaneState::Phase phase) {
     return "?";
 }
 
-int runCompareCommand(const std::vector<std::string>& arguments) {
-    const std::string discard = optionValue(arguments, "--discard");
-    const std::string actionText = optionValue(arguments, "--action");
+int runCompareCommand(const CommandArguments& arguments) {
+    const std::string discard = arguments.value("--discard");
+    const std::string actionText = arguments.value("--action");
     const auto action = actionText.empty() ? std::optional(FileRemovalAction::moveToTrash)
                                            : parseFileRemovalAction(actionText);
-    const auto files = positionalArguments(arguments);
-    if (files.empty() || !action) {
-        std::cerr << "usage: corvane-bench compare FILE... [--discard FILE] [--action moveToTrash|removePermanently]\n";
-        return 2;
-    }
+    const auto files = arguments.operands();
+    if (files.empty()) throw UsageError("no file given");
+    if (!action) throw UsageError("--action takes moveToTrash or removePermanently");
     SimilarImageGroup group;
     for (const auto& file : files) {
         auto metadata = FileSystemUtilities::metadata(file);
@@ -72,40 +71,56 @@ int runCompareCommand(const std::vector<std::string>& arguments) {
     nlohmann::json items = nlohmann::json::array();
     for (const auto& item : model->items()) {
         const auto pane = model->paneState(item.path);
-        nlohmann::json row{{"path", item.path},
-                           {"displayName", item.displayName},
-                           {"sizeBytes", item.sizeBytes},
+        nlohmann::json row{{"sizeBytes", item.sizeBytes},
                            {"pixelWidth", item.pixelWidth},
                            {"pixelHeight", item.pixelHeight},
                            {"isPhotosLibraryAsset", item.isPhotosLibraryAsset},
                            {"pane", comparePhaseName(pane.phase)}};
-        if (pane.phase == SimilarImagePaneState::Phase::failed) row["message"] = pane.message;
+        setByteTextMember(row, "path", item.path);
+        setByteTextMember(row, "displayName", item.displayName);
+        if (pane.phase == SimilarImagePaneState::Phase::failed) setByteTextMember(row, "message", pane.message);
         if (const auto hash = model->hashesByPath().find(item.path); hash != model->hashesByPath().end()) {
             row["perceptualHash"] = perceptualHashText(hash->second);
         }
         items.push_back(std::move(row));
     }
     nlohmann::json leftOut = nlohmann::json::array();
-    for (const auto& file : model->leftOut()) leftOut.push_back({{"path", file.path}, {"message", file.message}});
+    for (const auto& file : model->leftOut()) {
+        nlohmann::json row = nlohmann::json::object();
+        setByteTextMember(row, "path", file.path);
+        setByteTextMember(row, "message", file.message);
+        leftOut.push_back(std::move(row));
+    }
     nlohmann::json output{{"items", items},
                           {"leftOut", leftOut},
-                          {"keepPath", model->keepPath() ? nlohmann::json(*model->keepPath()) : nlohmann::json()},
-                          {"recommendedKeepPath",
-                           model->recommendedKeepPath() ? nlohmann::json(*model->recommendedKeepPath()) : nlohmann::json()},
+                          {"keepPath", nullptr},
+                          {"recommendedKeepPath", nullptr},
                           {"keepRecommendationReasons", model->keepRecommendationReasons()},
                           {"similarityLabel", model->comparisonSimilarityLabel() ? nlohmann::json(*model->comparisonSimilarityLabel())
                                                                                  : nlohmann::json()},
                           {"reclaimableBytes", model->reclaimableBytes()}};
+    if (const auto keep = model->keepPath()) setByteTextMember(output, "keepPath", *keep);
+    if (const auto keep = model->recommendedKeepPath()) setByteTextMember(output, "recommendedKeepPath", *keep);
     const auto plan = model->confirmDeletion(*action);
-    output["plan"] = plan ? nlohmann::json(*plan) : nlohmann::json();
+    output["plan"] = nullptr;
+    if (plan) {
+        // The plan's own JSON, its paths written with their exact bytes.
+        nlohmann::json planJson = *plan;
+        setByteTextMember(planJson, "keptPath", plan->keptPath);
+        setByteTextListMember(planJson, "removalPaths", plan->removalPaths);
+        setByteTextListMember(planJson, "photosWorkflowOnlyPaths", plan->photosWorkflowOnlyPaths);
+        output["plan"] = std::move(planJson);
+    }
     output["candidates"] = plan ? nlohmann::json(model->removalCandidates(*plan)) : nlohmann::json::array();
-    std::cout << output.dump(2) << "\n";
+    printJson(output);
     std::cerr << "compare: " << files.size() << " file(s), first window loaded in " << seconds << " s\n";
     return 0;
 }
 
 const bool compareRegistered = registerCommand(
-    "compare", "FILE... [--discard FILE] [--action moveToTrash|removePermanently]", runCompareCommand);
+    "compare",
+    {"FILE...", {textOption("--discard", "FILE"), choiceOption("--action", {"moveToTrash", "removePermanently"})}},
+    runCompareCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -15,17 +15,8 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* diagnosticsUsage = "--home DIR --out DIR";
-
-int diagnosticsFail(const std::string& message) {
-    std::cerr << "corvane-bench diagnostics: " << message << "\nusage: corvane-bench diagnostics " << diagnosticsUsage
-              << "\n";
-    return 2;
-}
-
-int runDiagnosticsCommand(const std::vector<std::string>& arguments) {
-    const std::string outOption = optionValue(arguments, "--out");
-    if (outOption.empty()) return diagnosticsFail("--out is required");
+int runDiagnosticsCommand(const CommandArguments& arguments) {
+    const std::string outOption = arguments.value("--out");
     const auto home = requireHome(arguments);
     const CorvanePaths& paths = home.paths;
 
@@ -51,7 +42,8 @@ int runDiagnosticsCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool diagnosticsRegistered = registerCommand("diagnostics", diagnosticsUsage, runDiagnosticsCommand);
+const bool diagnosticsRegistered = registerCommand(
+    "diagnostics", {"", {homeOption(), required(textOption("--out", "DIR"))}}, runDiagnosticsCommand);
 
 } // namespace
 } // namespace corvane::bench

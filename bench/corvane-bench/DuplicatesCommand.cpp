@@ -25,6 +25,15 @@ namespace {
 
 using DuplicatesClock = std::chrono::steady_clock;
 
+constexpr const char* kDuplicatesRules =
+    "Groups the files below the folders given whose bytes are the same (same size, same SHA-256).\n"
+    "  - Hidden files and folders (names starting with \".\") are left out.\n"
+    "  - Empty files are never grouped.\n"
+    "  - Hard links to one file are grouped as its copies are (as jdupes -H does), though they hold its\n"
+    "    bytes once.\n"
+    "  - A folder given as a link is followed; links below it are not.\n"
+    "  - A folder or file that cannot be read is named on standard error and the exit status is 1.";
+
 // A JSON string of a path that is valid UTF-8: quotes, backslashes and control characters escaped,
 // other bytes as they are. The printing of large results stays a plain append; a group with any
 // other path is written through the byte-text writer instead.
@@ -58,20 +67,22 @@ double duplicatesSeconds(DuplicatesClock::time_point from, DuplicatesClock::time
     return std::chrono::duration<double>(to - from).count();
 }
 
-int runDuplicatesCommand(const std::vector<std::string>& arguments) {
-    const auto folders = positionalArguments(arguments);
+int runDuplicatesCommand(const CommandArguments& arguments) {
+    const auto folders = arguments.operands();
     // 0: one thread per hardware thread.
-    const auto threads = static_cast<unsigned>(wholeNumberOption(arguments, "--threads", 0, 1, 4096));
+    const auto threads = static_cast<unsigned>(arguments.wholeNumber("--threads", 0));
     if (folders.empty()) throw UsageError("no folder given");
     std::vector<std::filesystem::path> roots;
     for (const auto& folder : folders) roots.push_back(existingFolder(folder));
+    FileSystemUtilities::UnreadableTally unreadable;
+    for (const auto& root : roots) FileSystemUtilities::noteIfUnlistable(root, &unreadable);
 
     const auto started = DuplicatesClock::now();
     ScanContext context;
     context.homeDirectory = roots.front();
     context.maximumTraversalDepth = 4096;
-    const auto files =
-        indexScopeCompactly(context, FileScanScope::selectedFolders(roots), FileScanOptions::comprehensive());
+    const auto files = indexScopeCompactly(context, FileScanScope::selectedFolders(roots), FileScanOptions::comprehensive(),
+                                           nullptr, &unreadable);
     const auto indexed = DuplicatesClock::now();
     // The engine behind FileScanner::duplicateGroups, asked directly for its thread cap.
     const auto groups = groupFilesByContent(files, nullptr, {}, threads);
@@ -125,10 +136,13 @@ int runDuplicatesCommand(const std::vector<std::string>& arguments) {
               << duplicatesSeconds(started, indexed) << " s, hashing " << duplicatesSeconds(indexed, finished)
               << " s, printing " << duplicatesSeconds(finished, printed) << " s, total "
               << duplicatesSeconds(started, printed) << " s\n";
-    return 0;
+    reportUnreadable("duplicates", unreadable.count(), unreadable.firstPath());
+    return unreadable.count() == 0 ? 0 : 1;
 }
 
-const bool duplicatesRegistered = registerCommand("duplicates", "DIR... [--threads N]", runDuplicatesCommand);
+const bool duplicatesRegistered = registerCommand(
+    "duplicates",
+    {"DIR...", {threadsOption()}, kDuplicatesRules}, runDuplicatesCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -13,11 +13,11 @@
 namespace corvane::bench {
 namespace {
 
-int runFilesCommand(const std::vector<std::string>& arguments) {
+int runFilesCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const std::string depthText = optionValue(arguments, "--depth");
+    const std::string depthText = arguments.value("--depth");
     const auto depth = parseVellScanDepth(depthText.empty() ? "quick" : depthText);
-    if (!depth) throw UsageError("unknown depth \"" + depthText + "\"");
+    if (!depth) throw std::logic_error("files: --depth is not one of its set");
     CorvaneSettings settings;
     settings.vellScanDepth = *depth;
     ScanContext context;
@@ -40,7 +40,7 @@ int runFilesCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool filesRegistered = registerCommand("files", "--home DIR --depth quick|balanced|deep", runFilesCommand);
+const bool filesRegistered = registerCommand("files", {"", {homeOption(), depthOption()}}, runFilesCommand);
 
 } // namespace
 } // namespace corvane::bench

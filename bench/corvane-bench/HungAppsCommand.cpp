@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -16,10 +17,7 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* hungAppsUsage = "[--quit PID --confirmed] [--dry-run]";
-
-int runHungAppsCommand(const std::vector<std::string>& arguments) {
-    const auto has = [&](const char* flag) { return std::find(arguments.begin(), arguments.end(), flag) != arguments.end(); };
+int runHungAppsCommand(const CommandArguments& arguments) {
     HungAppDetector detector;
     if (HomeLayout::processKind() == HomeLayoutKind::freedesktop) {
         (void)detector.detect();
@@ -27,24 +25,22 @@ int runHungAppsCommand(const std::vector<std::string>& arguments) {
     }
     const auto records = detector.detect();
     nlohmann::json out{{"hungApps", records}};
-    if (const auto pidText = optionValue(arguments, "--quit"); !pidText.empty()) {
-        std::int32_t pid = 0;
-        try {
-            pid = std::stoi(pidText);
-        } catch (const std::exception&) {
-            std::cerr << "corvane-bench hung-apps: --quit takes a process id\n";
-            return 2;
-        }
+    if (arguments.has("--quit")) {
+        const auto pid = static_cast<std::int32_t>(arguments.wholeNumber("--quit", 0));
         const auto found = std::find_if(records.begin(), records.end(), [&](const HungAppRecord& r) { return r.pid == pid; });
         // A pid that is not hung now gets a record without a start time, which the quitter refuses.
         const HungAppRecord record = found != records.end() ? *found : HungAppRecord{pid, "", "", std::nullopt};
-        out["quit"] = HungAppQuitter().forceQuit(record, has("--dry-run"), has("--confirmed"));
+        out["quit"] = HungAppQuitter().forceQuit(record, arguments.has("--dry-run"), arguments.has("--confirmed"));
     }
     printJson(out, -1);
     return 0;
 }
 
-const bool hungAppsRegistered = registerCommand("hung-apps", hungAppsUsage, runHungAppsCommand);
+const bool hungAppsRegistered = registerCommand(
+    "hung-apps",
+    {"", {wholeNumberOption("--quit", 1, std::numeric_limits<std::int32_t>::max(), "PID"), confirmedOption(), dryRunOption()},
+     "Lists the processes that look hung; --quit PID --confirmed quits one of them (--dry-run says what would happen)."},
+    runHungAppsCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -17,19 +17,12 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* localAIUsage = "--home DIR [--depth quick|balanced|deep] [--catalogue]";
-
-int localAIUsageError(const std::string& message) {
-    std::cerr << "corvane-bench localai: " << message << "\nusage: corvane-bench localai " << localAIUsage << "\n";
-    return 2;
-}
-
-int runLocalAICommand(const std::vector<std::string>& arguments) {
+int runLocalAICommand(const CommandArguments& arguments) {
     const auto [home, layout, paths] = requireHome(arguments);
-    const std::string depthText = optionValue(arguments, "--depth");
+    const std::string depthText = arguments.value("--depth");
     const auto depth = parseVellScanDepth(depthText.empty() ? "deep" : depthText);
-    if (!depth) return localAIUsageError("unknown depth \"" + depthText + "\"");
-    const bool catalogue = std::find(arguments.begin(), arguments.end(), "--catalogue") != arguments.end();
+    if (!depth) throw std::logic_error("localai: --depth is not one of its set");
+    const bool catalogue = arguments.has("--catalogue");
 
     const auto started = std::chrono::steady_clock::now();
     if (catalogue) {
@@ -54,7 +47,8 @@ int runLocalAICommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool localAIRegistered = registerCommand("localai", localAIUsage, runLocalAICommand);
+const bool localAIRegistered = registerCommand(
+    "localai", {"", {homeOption(), depthOption(), flagOption("--catalogue")}}, runLocalAICommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -14,29 +14,22 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* loginItemUsage = "install|status|remove --home H [--program P]";
-
-int loginItemFail(const std::string& message) {
-    std::cerr << "corvane-bench login-item: " << message << "\nusage: corvane-bench login-item " << loginItemUsage << "\n";
-    return 2;
-}
-
-int runLoginItemCommand(const std::vector<std::string>& arguments) {
-    const std::string verb = arguments.empty() ? std::string() : arguments.front();
+int runLoginItemCommand(const CommandArguments& arguments) {
+    const auto& operands = arguments.operands();
+    const std::string verb = operands.size() == 1 ? operands.front() : std::string();
+    if (verb != "install" && verb != "status" && verb != "remove") throw UsageError("say install, status or remove");
     const auto home = requireHome(arguments);
     const auto manager = MenuLoginItemManager::forPaths(home.paths, home.layout.kind());
-    const std::string program = optionValue(arguments, "--program");
+    const std::string program = arguments.value("--program");
+    if (verb == "install" && program.empty()) throw UsageError("install needs --program P");
     try {
         MenuLoginItemState state;
         if (verb == "install") {
-            if (program.empty()) return loginItemFail("install needs --program P");
             state = manager.install(program);
         } else if (verb == "status") {
             state = manager.status(program.empty() ? std::nullopt : std::optional<std::filesystem::path>(program));
-        } else if (verb == "remove") {
-            state = manager.remove();
         } else {
-            return loginItemFail("install, status or remove?");
+            state = manager.remove();
         }
         printJson(nlohmann::json(state), -1);
         return 0;
@@ -46,7 +39,8 @@ int runLoginItemCommand(const std::vector<std::string>& arguments) {
     }
 }
 
-const bool loginItemRegistered = registerCommand("login-item", loginItemUsage, runLoginItemCommand);
+const bool loginItemRegistered = registerCommand(
+    "login-item", {"install|status|remove", {homeOption(), textOption("--program", "P")}}, runLoginItemCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -24,29 +24,23 @@
 namespace corvane::bench {
 namespace {
 
-int maintenanceUsage(const std::string& problem) {
-    std::cerr << "maintenance: " << problem << "\n"
-              << "usage: corvane-bench maintenance --home D [--sys D] [--now ISO] tick|run-now KEY\n";
-    return 2;
-}
-
-int runMaintenanceCommand(const std::vector<std::string>& arguments) {
+int runMaintenanceCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const std::string systemRoot = optionValue(arguments, "--sys");
+    const std::string systemRoot = arguments.value("--system-root");
+    if (!systemRoot.empty()) existingFolder(systemRoot);
     std::optional<Date> now;
-    if (const auto text = optionValue(arguments, "--now"); !text.empty()) {
+    if (const auto text = arguments.value("--now"); !text.empty()) {
         now = parseISO8601(text);
-        if (!now) return maintenanceUsage("--now must be an ISO 8601 date such as 2025-03-01T08:00:00Z.");
+        if (!now) throw UsageError("--now must be an ISO 8601 date such as 2025-03-01T08:00:00Z");
     }
-    const auto positional = positionalArguments(arguments);
-    if (positional.empty() || (positional[0] != "tick" && positional[0] != "run-now")) {
-        return maintenanceUsage("say tick or run-now KEY.");
-    }
+    const auto positional = arguments.operands();
+    if (positional.empty() || (positional[0] != "tick" && positional[0] != "run-now")) throw UsageError("say tick or run-now KEY");
+    if (positional.size() > (positional[0] == "tick" ? 1U : 2U)) throw UsageError("unexpected argument " + positional.back());
     std::optional<MaintenanceTaskKey> key;
     if (positional[0] == "run-now") {
         if (positional.size() < 2 || !(key = parseMaintenanceTaskKey(positional[1]))) {
-            return maintenanceUsage("run-now needs a task key (dns, purgeable-space, ram-pressure, periodic, spotlight, "
-                                    "permissions, mail, time-machine).");
+            throw UsageError("run-now needs a task key (dns, purgeable-space, ram-pressure, periodic, spotlight, "
+                             "permissions, mail, time-machine)");
         }
     }
 
@@ -62,7 +56,7 @@ int runMaintenanceCommand(const std::vector<std::string>& arguments) {
     }
     auto monitor = std::make_shared<SystemMonitor>(sources);
     MaintenanceScheduleRunnerConfiguration configuration{
-        MaintenanceScheduleStore::forUser(paths), MaintenanceScheduleRunStore::forUser(paths), MaintenanceScheduler(toolExists),
+        MaintenanceScheduleStore::forUser(paths), MaintenanceScheduleRunStore::forUser(paths), MaintenanceScheduler(toolExists, home.layout.kind()),
         std::make_shared<MaintenanceExecutorTaskRunner>(), std::make_shared<InMemoryMaintenanceReminderDeliverer>(),
         std::make_shared<SystemMaintenanceScheduleClock>(), CorvaneDistributionPolicy::current(), 900,
         [] { return false; }, [monitor]() -> std::optional<BatteryMetric> { return monitor->batteryMetric(); },
@@ -79,8 +73,8 @@ int runMaintenanceCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool maintenanceRegistered = registerCommand("maintenance", "--home D [--sys D] [--now ISO] tick|run-now KEY",
-                                                   runMaintenanceCommand);
+const bool maintenanceRegistered = registerCommand(
+    "maintenance", {"tick|run-now KEY", {homeOption(), systemRootOption(), nowOption()}}, runMaintenanceCommand);
 
 } // namespace
 } // namespace corvane::bench

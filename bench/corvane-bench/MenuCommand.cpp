@@ -20,24 +20,17 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* menuUsage = "refresh --home D [--ticks N]";
-
-int menuFail(const std::string& message) {
-    std::cerr << "corvane-bench menu: " << message << "\nusage: corvane-bench menu " << menuUsage << "\n";
-    return 2;
-}
-
 Json menuScheduleSummaryJson(const menu::MenuScheduleSummary& summary) {
     return Json{{"nextRunAt", summary.nextRunAt ? Json(formatISO8601(*summary.nextRunAt)) : Json(nullptr)},
                 {"dueCount", summary.dueCount},
                 {"executesInApp", summary.executesInApp}};
 }
 
-int runMenuCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    if (positional != std::vector<std::string>{"refresh"}) return menuFail("the one subcommand is refresh");
+int runMenuCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    if (positional != std::vector<std::string>{"refresh"}) throw UsageError("the one subcommand is refresh");
     const auto home = requireHome(arguments);
-    const auto ticks = wholeNumberOption(arguments, "--ticks", 2, 1, 10'000);
+    const auto ticks = arguments.wholeNumber("--ticks", 2);
     const CorvanePaths& paths = home.paths;
     auto notifications = std::make_shared<MenuNotificationService>(
         MenuNotificationStore(paths.defaultMenuNotificationHistoryURL()), std::make_shared<InMemoryMenuNotificationDeliverer>());
@@ -65,7 +58,8 @@ int runMenuCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool menuRegistered = registerCommand("menu", menuUsage, runMenuCommand);
+const bool menuRegistered = registerCommand(
+    "menu", {"refresh", {homeOption(), wholeNumberOption("--ticks", 1, 10'000)}}, runMenuCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -28,8 +28,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* menuDashboardUsage =
-    "--home D [--sys D] [--proc D] [--report FILE] [--channel C] [--record-throughput] [--samples N]";
 
 std::optional<ScanReport> menuDashboardReport(const std::string& path) {
     if (path.empty()) return std::nullopt;
@@ -40,24 +38,24 @@ std::optional<ScanReport> menuDashboardReport(const std::string& path) {
     return Json::parse(text.str()).get<ScanReport>();
 }
 
-int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
+int runMenuDashboardCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const std::string sysOption = optionValue(arguments, "--sys");
-    const std::string procOption = optionValue(arguments, "--proc");
+    const std::string sysOption = arguments.value("--sys");
+    const std::string procOption = arguments.value("--proc");
     for (const auto& folder : {sysOption, procOption}) {
         if (!folder.empty()) existingFolder(folder);
     }
-    const int samples = static_cast<int>(wholeNumberOption(arguments, "--samples", 50, 1, 100'000));
-    const bool recordThroughput = std::find(arguments.begin(), arguments.end(), "--record-throughput") != arguments.end();
+    const int samples = static_cast<int>(arguments.wholeNumber("--samples", 50));
+    const bool recordThroughput = arguments.has("--record-throughput");
     try {
         const CorvanePaths& paths = home.paths;
         SystemMonitorSources sources;
         if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
         if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
         sources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
-        const auto report = menuDashboardReport(optionValue(arguments, "--report"));
+        const auto report = menuDashboardReport(arguments.value("--report"));
         const auto settings = SettingsStore(paths.defaultSettingsURL()).load();
-        const CorvaneDistributionPolicy policy(optionValue(arguments, "--channel"));
+        const CorvaneDistributionPolicy policy(arguments.value("--channel"));
         const auto protection = ProtectionStateStore{paths.defaultProtectionStateURL()}.load();
         const auto snapshot = SystemMonitor(sources).snapshot(settings, report, protection);
         const auto hungApps = HungAppDetector(std::make_shared<ProcRunningProcesses>(sources.procRoot)).detect();
@@ -91,7 +89,12 @@ int runMenuDashboardCommand(const std::vector<std::string>& arguments) {
     }
 }
 
-const bool menuDashboardRegistered = registerCommand("menu-dashboard", menuDashboardUsage, runMenuDashboardCommand);
+const bool menuDashboardRegistered = registerCommand(
+    "menu-dashboard",
+    {"",
+     {homeOption(), sysOption(), procOption(), textOption("--report", "FILE"), textOption("--channel", "C"),
+      flagOption("--record-throughput"), samplesOption()}},
+    runMenuDashboardCommand);
 
 } // namespace
 } // namespace corvane::bench

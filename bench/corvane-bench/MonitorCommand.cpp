@@ -23,8 +23,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* monitorUsage = "[--home DIR] [--proc DIR] [--sys DIR] [--samples N] [--interval S]";
-
 template <typename Work>
 void monitorTime(const std::string& label, int samples, Work&& work) {
     std::vector<double> milliseconds;
@@ -40,15 +38,15 @@ void monitorTime(const std::string& label, int samples, Work&& work) {
     std::cerr << label << ": median " << at(0.5) << " ms, p95 " << at(0.95) << " ms\n";
 }
 
-int runMonitorCommand(const std::vector<std::string>& arguments) {
-    const std::string homeOption = optionValue(arguments, "--home");
-    const std::string procOption = optionValue(arguments, "--proc");
-    const std::string sysOption = optionValue(arguments, "--sys");
+int runMonitorCommand(const CommandArguments& arguments) {
+    const std::string homeOption = arguments.value("--home");
+    const std::string procOption = arguments.value("--proc");
+    const std::string sysOption = arguments.value("--sys");
     for (const auto& folder : {procOption, sysOption}) {
         if (!folder.empty()) existingFolder(folder);
     }
-    const int samples = static_cast<int>(wholeNumberOption(arguments, "--samples", 50, 1, 100'000));
-    const double interval = decimalOption(arguments, "--interval", 1, 0, 60);
+    const int samples = static_cast<int>(arguments.wholeNumber("--samples", 50));
+    const double interval = arguments.decimal("--interval", 1);
 
     const CorvanePaths paths = homeOption.empty() ? CorvanePaths::currentUser() : requireHome(arguments).paths;
     SystemMonitorSources sources;
@@ -80,7 +78,12 @@ int runMonitorCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool monitorRegistered = registerCommand("monitor", monitorUsage, runMonitorCommand);
+const bool monitorRegistered = registerCommand(
+    "monitor",
+    {"",
+     {textOption("--home", "DIR"), procOption(), sysOption(), samplesOption(), decimalOption("--interval", 0, 60)},
+     "Without --home, the stores read are those of the user running it."},
+    runMonitorCommand);
 
 } // namespace
 } // namespace corvane::bench

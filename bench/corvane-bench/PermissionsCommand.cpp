@@ -17,11 +17,9 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* permissionsUsage = "--home DIR [--system-root DIR]";
-
-int runPermissionsCommand(const std::vector<std::string>& arguments) {
+int runPermissionsCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const std::string rootOption = optionValue(arguments, "--system-root");
+    const std::string rootOption = arguments.value("--system-root");
     const auto systemRoot = existingFolder(rootOption.empty() ? "/" : rootOption);
     const auto settings = SettingsStore(home.paths.defaultSettingsURL()).load();
 
@@ -36,7 +34,7 @@ int runPermissionsCommand(const std::vector<std::string>& arguments) {
     const auto started = std::chrono::steady_clock::now();
     const auto policy = CorvaneDistributionPolicy::current();
     const auto report = PermissionReadinessEvaluator(policy).current(settings, context);
-    const auto cards = RecommendationEngine(policy).recommendations(std::nullopt, std::nullopt, report, settings, std::nullopt);
+    const auto cards = RecommendationEngine(policy, home.layout.kind()).recommendations(std::nullopt, std::nullopt, report, settings, std::nullopt);
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     printJson(Json{{"permissions", report}, {"recommendations", cards}});
@@ -44,7 +42,8 @@ int runPermissionsCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool permissionsRegistered = registerCommand("permissions", permissionsUsage, runPermissionsCommand);
+const bool permissionsRegistered = registerCommand(
+    "permissions", {"", {homeOption(), systemRootOption()}}, runPermissionsCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -23,31 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
-    fs::path home;
-    bool dryRun = false;
-    std::string browser;
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--dry-run") {
-            dryRun = true;
-        } else if (argument == "--home" && i + 1 < arguments.size()) {
-            home = arguments[++i];
-        } else if (argument == "--browser" && i + 1 < arguments.size()) {
-            browser = arguments[++i];
-        } else if (argument.starts_with("--")) {
-            std::cerr << "privacy-clean: unknown option " << argument << "\n";
-            return 2;
-        } else {
-            paths.push_back(argument);
-        }
-    }
-    if (home.empty() || paths.empty()) {
-        std::cerr << "usage: corvane-bench privacy-clean --home DIR [--dry-run] [--browser NAME] PATH...\n";
-        return 2;
-    }
-    home = FileSystemUtilities::standardizedPath(existingFolder(home));
+int runPrivacyCleanCommand(const CommandArguments& arguments) {
+    const bool dryRun = arguments.has("--dry-run");
+    const std::string browser = arguments.value("--browser");
+    const auto& paths = arguments.operands();
+    if (paths.empty()) throw UsageError("no path given");
+    const fs::path home = FileSystemUtilities::standardizedPath(existingFolder(arguments.value("--home")));
     const PrivacyCleanupExecutor executor(home);
     nlohmann::json results = nlohmann::json::array();
     const auto start = std::chrono::steady_clock::now();
@@ -79,7 +60,7 @@ int runPrivacyCleanCommand(const std::vector<std::string>& arguments) {
 }
 
 const bool privacyCleanRegistered = registerCommand(
-    "privacy-clean", "--home DIR [--dry-run] [--browser NAME] PATH...", runPrivacyCleanCommand);
+    "privacy-clean", {"PATH...", {homeOption(), dryRunOption(), textOption("--browser", "NAME")}}, runPrivacyCleanCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -20,55 +20,55 @@
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ScanDepths.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
 
 namespace corvane::bench {
 namespace {
 
-constexpr const char* protectionUsage =
-    "DIR [--signatures payload.json] [--threads N] | --home DIR [--depth quick|standard|deep] [--system-root DIR] "
-    "[--signatures payload.json]";
-
-int protectionFail(const std::string& message) {
-    std::cerr << "corvane-bench protection: " << message << "\nusage: corvane-bench protection " << protectionUsage << "\n";
-    return 2;
+// The shared depth names read as the malware walk's: balanced is its standard depth.
+MalwareScanDepth protectionDepth(const std::string& text) {
+    const auto depth = parseVellScanDepth(text);
+    if (!depth) throw std::logic_error("protection: --depth is not one of its set");
+    switch (*depth) {
+    case VellScanDepth::quick: return MalwareScanDepth::quick;
+    case VellScanDepth::balanced: return MalwareScanDepth::standard;
+    case VellScanDepth::deep: return MalwareScanDepth::deep;
+    }
+    return MalwareScanDepth::deep;
 }
 
 double protectionSecondsSince(std::chrono::steady_clock::time_point started) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-int runProtectionCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    const std::string homeOption = optionValue(arguments, "--home");
+int runProtectionCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    const std::string homeOption = arguments.value("--home");
     const bool wholeScan = !homeOption.empty();
-    if (wholeScan == !positional.empty()) return protectionFail("give either DIR or --home DIR");
+    if (wholeScan == !positional.empty() || positional.size() > 1) throw UsageError("give either DIR or --home DIR");
     const auto [home, layout, paths] = commandHome(existingFolder(wholeScan ? homeOption : positional.front()));
 
     MalwareDatabasePayload database = MalwareDatabasePayload::defaultLocalDatabase();
-    if (const auto file = optionValue(arguments, "--signatures"); !file.empty()) {
+    if (const auto file = arguments.value("--signatures"); !file.empty()) {
         try {
             database = Json::parse(BoundedDataReader::read(file, MalwareDatabaseStore::maximumFileBytes))
                            .get<MalwareDatabasePayload>();
         } catch (const std::exception& error) {
-            return protectionFail("unreadable signatures " + file + ": " + error.what());
+            throw UsageError("unreadable signatures " + file + ": " + error.what());
         }
     }
     MalwareScanDepth depth = MalwareScanDepth::deep;
-    if (const auto text = optionValue(arguments, "--depth"); !text.empty()) {
-        const auto parsed = parseMalwareScanDepth(text);
-        if (!parsed) return protectionFail("unknown depth \"" + text + "\"");
-        depth = *parsed;
-    }
+    if (const auto text = arguments.value("--depth"); !text.empty()) depth = protectionDepth(text);
     GuardScanner scanner(std::move(database));
     scanner.maximumReadThreads =
-        static_cast<unsigned>(wholeNumberOption(arguments, "--threads", scanner.maximumReadThreads, 0, 1024));
+        static_cast<unsigned>(arguments.wholeNumber("--threads", scanner.maximumReadThreads));
 
     ScanContext context;
     context.homeDirectory = home;
     context.homeLayout = layout;
-    const auto systemRoot = optionValue(arguments, "--system-root");
-    context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
+    const auto systemRoot = arguments.value("--system-root");
+    context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : existingFolder(systemRoot);
     context.includeSystemPaths = !systemRoot.empty();
     context.maximumTraversalDepth = 12;
     context.now = std::chrono::system_clock::now();
@@ -108,7 +108,13 @@ int runProtectionCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool protectionRegistered = registerCommand("protection", protectionUsage, runProtectionCommand);
+const bool protectionRegistered = registerCommand(
+    "protection",
+    {"[DIR]",
+     {textOption("--home", "DIR"), depthOption(), systemRootOption(), textOption("--signatures", "FILE"), threadsOption()},
+     "With DIR, the malware markers found in the files below it; with --home DIR (and no DIR), the whole "
+     "protection scan of that home."},
+    runProtectionCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -49,9 +49,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* kReadinessUsage =
-    "accessibility|backend|release|localization|helper PATH|gates|ga [--helper PATH] [family options]";
-
 // An option and the variable it stands for; a flag option sets its variable to "1".
 struct ReadinessOption {
     const char* option;
@@ -85,59 +82,35 @@ struct ReadinessArguments {
     Readiness::EnvironmentVariables variables;
 };
 
-int readinessUsage(const std::string& problem) {
-    std::cerr << "readiness: " << problem << "\nusage: corvane-bench readiness " << kReadinessUsage << "\n";
-    return 2;
-}
-
-// Nothing when the arguments are not usable (the problem is printed).
-std::optional<ReadinessArguments> parseReadinessArguments(const std::vector<std::string>& arguments) {
+ReadinessArguments parseReadinessArguments(const CommandArguments& arguments) {
     ReadinessArguments parsed;
     parsed.variables = processEnvironmentVariables();
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (!argument.starts_with("--")) {
-            positional.push_back(argument);
-            continue;
-        }
-        const ReadinessOption* known = nullptr;
-        for (const auto& option : kReadinessOptions) {
-            if (argument == option.option) known = &option;
-        }
-        if (!known) {
-            readinessUsage("unknown option " + argument);
-            return std::nullopt;
-        }
-        std::string value = "1";
-        if (known->takesValue) {
-            if (i + 1 >= arguments.size()) {
-                readinessUsage(argument + " needs a value");
-                return std::nullopt;
-            }
-            value = arguments[++i];
-        }
-        if (*known->variable) parsed.variables[known->variable] = value;
-        else parsed.commandOptions[argument] = value;
+    for (const auto& option : kReadinessOptions) {
+        if (!arguments.has(option.option)) continue;
+        const std::string value = option.takesValue ? arguments.value(option.option) : "1";
+        if (*option.variable) parsed.variables[option.variable] = value;
+        else parsed.commandOptions[option.option] = value;
     }
-    if (positional.empty()) {
-        readinessUsage("which checklist?");
-        return std::nullopt;
-    }
+    const auto& positional = arguments.operands();
+    if (positional.empty()) throw UsageError("which checklist?");
     parsed.family = positional[0];
     if (parsed.family == "helper") {
-        if (positional.size() != 2) {
-            readinessUsage("helper needs the helper executable's path");
-            return std::nullopt;
-        }
+        if (positional.size() != 2) throw UsageError("helper needs the helper executable's path");
         parsed.helperPath = positional[1];
     } else if (positional.size() != 1) {
-        readinessUsage("unexpected argument " + positional[1]);
-        return std::nullopt;
+        throw UsageError("unexpected argument " + positional[1]);
     } else if (parsed.commandOptions.contains("--helper")) {
         parsed.helperPath = parsed.commandOptions["--helper"];
     }
     return parsed;
+}
+
+CommandRules readinessRules() {
+    CommandRules rules{"accessibility|backend|release|localization|helper PATH|gates|ga", {}};
+    for (const auto& option : kReadinessOptions) {
+        rules.options.push_back(option.takesValue ? textOption(option.option, "V") : flagOption(option.option));
+    }
+    return rules;
 }
 
 std::optional<std::string> readinessCommandOption(const ReadinessArguments& arguments, const std::string& name) {
@@ -197,12 +170,11 @@ nlohmann::json readinessReportJson(const Report& report, const char* flagName, b
     return json;
 }
 
-int runReadiness(const std::vector<std::string>& commandArguments) {
+int runReadiness(const CommandArguments& commandArguments) {
     const auto arguments = parseReadinessArguments(commandArguments);
-    if (!arguments) return 2;
     const Date now = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-    const auto& variables = arguments->variables;
-    const std::string& family = arguments->family;
+    const auto& variables = arguments.variables;
+    const std::string& family = arguments.family;
 
     const auto accessibility = [&] {
         return AccessibilityReadinessEvaluator{}.evaluate(AccessibilityReadinessInput::fromEnvironment(variables), now);
@@ -237,10 +209,10 @@ int runReadiness(const std::vector<std::string>& commandArguments) {
         ready = report.isReadyForPublicRelease();
         output = readinessReportJson(report, "isReadyForPublicRelease", ready);
     } else if (family == "helper") {
-        const auto plan = readinessHelperPlan(*arguments);
+        const auto plan = readinessHelperPlan(arguments);
         ready = plan.isReadyForProductionInstall();
         output = readinessReportJson(plan, "isReadyForProductionInstall", ready);
-        if (auto embedded = readinessElfSection(*arguments->helperPath, "__launchd_plist")) {
+        if (auto embedded = readinessElfSection(*arguments.helperPath, "__launchd_plist")) {
             output["embeddedJobDescription"] = std::move(*embedded);
         }
     } else if (family == "gates") {
@@ -253,20 +225,20 @@ int runReadiness(const std::vector<std::string>& commandArguments) {
     } else if (family == "ga") {
         const auto checklist = ReleaseChecklistBuilder{}.build(
             release().distributionReadinessReport(), backend().isReadyForProductionBackend(),
-            readinessHelperPlan(*arguments).isReadyForProductionInstall(), localization().isReadyForPublicRelease(),
+            readinessHelperPlan(arguments).isReadyForProductionInstall(), localization().isReadyForPublicRelease(),
             accessibility().isReadyForPublicRelease());
         const auto remaining = checklist.remainingRequiredItems();
         ready = remaining.empty();
         output = checklist;
         output["remainingRequiredItems"] = remaining;
     } else {
-        return readinessUsage("unknown checklist " + family);
+        throw UsageError("unknown checklist " + family);
     }
     printJson(output);
     return ready ? 0 : 1;
 }
 
-const bool readinessRegistered = registerCommand("readiness", kReadinessUsage, runReadiness);
+const bool readinessRegistered = registerCommand("readiness", readinessRules(), runReadiness);
 
 } // namespace
 } // namespace corvane::bench

@@ -18,11 +18,9 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* realtimeUsage = "--home DIR [--seconds N]";
-
-int runRealtimeCommand(const std::vector<std::string>& arguments) {
+int runRealtimeCommand(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const double seconds = decimalOption(arguments, "--seconds", 10, 0, 86'400);
+    const double seconds = arguments.decimal("--seconds", 10);
 
     const CorvanePaths& paths = home.paths;
     const auto controller = makeRealtimeProtectionController(paths, nullptr, ActivityStore(paths.defaultActivityURL()));
@@ -45,7 +43,8 @@ int runRealtimeCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool realtimeRegistered = registerCommand("realtime", realtimeUsage, runRealtimeCommand);
+const bool realtimeRegistered = registerCommand(
+    "realtime", {"", {homeOption(), decimalOption("--seconds", 0, 86'400)}}, runRealtimeCommand);
 
 } // namespace
 } // namespace corvane::bench

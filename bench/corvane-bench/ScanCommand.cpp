@@ -29,10 +29,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* usage =
-    "--home DIR [--system-root DIR] [--system-paths] [--depth quick|balanced|deep] [--modules a,b] [--now ISO8601] "
-    "[--timings]";
-
 double processorSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -100,43 +96,40 @@ Json moduleNames(const std::vector<CorvaneModule>& modules) {
     return names;
 }
 
-int fail(const std::string& message) {
-    std::cerr << "corvane-bench scan: " << message << "\nusage: corvane-bench scan " << usage << "\n";
-    return 2;
-}
-
-int runScanCommand(const std::vector<std::string>& arguments) {
+int runScanCommand(const CommandArguments& arguments) {
     // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
     const auto [home, layout, paths] = requireHome(arguments);
     CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
-    if (const auto depthText = optionValue(arguments, "--depth"); !depthText.empty()) {
+    if (const auto depthText = arguments.value("--depth"); !depthText.empty()) {
         const auto depth = parseVellScanDepth(depthText);
-        if (!depth) return fail("unknown depth \"" + depthText + "\"");
+        if (!depth) throw std::logic_error("scan: --depth is not one of its set");
         settings.vellScanDepth = *depth;
     }
-    if (const auto list = optionValue(arguments, "--modules"); !list.empty()) {
+    if (const auto list = arguments.value("--modules"); !list.empty()) {
         const auto modules = parseModules(list);
-        if (!modules) return fail("unknown module in \"" + list + "\"");
+        if (!modules) throw UsageError("unknown module in \"" + list + "\"");
         settings.enabledModules = *modules;
     }
 
     ScanContext context;
     context.homeDirectory = home;
-    const auto systemRoot = optionValue(arguments, "--system-root");
-    context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : std::filesystem::absolute(systemRoot);
-    context.includeSystemPaths = std::find(arguments.begin(), arguments.end(), "--system-paths") != arguments.end();
+    const auto systemRoot = arguments.value("--system-root");
+    context.systemRoot = systemRoot.empty() ? std::filesystem::path("/") : existingFolder(systemRoot);
+    context.includeSystemPaths = arguments.has("--system-paths");
     context.homeLayout = layout;
     context.maximumTraversalDepth = 12;
     context.largeFileThresholdBytes = settings.largeFileThresholdBytes;
     context.now = std::chrono::system_clock::now();
-    if (const auto nowText = optionValue(arguments, "--now"); !nowText.empty()) {
+    if (const auto nowText = arguments.value("--now"); !nowText.empty()) {
         const auto now = parseISO8601(nowText);
-        if (!now) return fail("--now is not an ISO 8601 date: " + nowText);
+        if (!now) throw UsageError("--now is not an ISO 8601 date: " + nowText);
         context.now = *now;
     }
 
-    auto engine = makeVellScanEngine();
-    if (std::find(arguments.begin(), arguments.end(), "--timings") != arguments.end()) timeEveryModule(engine);
+    // The engine's stores (the silicon-health baseline and trend, the signature database) are the
+    // given home's, never those of the user running the command.
+    auto engine = makeVellScanEngine(paths, ArchiveMalwareScanner::defaultTemporaryDirectory());
+    if (arguments.has("--timings")) timeEveryModule(engine);
     const SafetyRuleEvaluator evaluator(SafetyRulePayload::defaultLocalRules(), home);
     const auto started = std::chrono::steady_clock::now();
     const auto report = engine.scan(context, settings, evaluator, std::make_shared<ScanCancellationToken>());
@@ -173,7 +166,12 @@ int runScanCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool scanRegistered = registerCommand("scan", usage, runScanCommand);
+const bool scanRegistered = registerCommand(
+    "scan",
+    {"",
+     {homeOption(), systemRootOption(), flagOption("--system-paths"), depthOption(), textOption("--modules", "a,b"),
+      nowOption(), flagOption("--timings")}},
+    runScanCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -27,28 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The values after `name`, up to the next option.
-std::vector<std::string> shredListOption(const std::vector<std::string>& arguments, const std::string& name) {
-    std::vector<std::string> values;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        if (arguments[k] != name) continue;
-        for (++k; k < arguments.size() && !arguments[k].starts_with("--"); ++k) values.push_back(arguments[k]);
-        --k;
-    }
-    return values;
-}
-
-int runShred(const std::vector<std::string>& arguments) {
+int runShred(const CommandArguments& arguments) {
     const auto home = requireHome(arguments);
-    const auto passes = wholeNumberOption(arguments, "--passes", 1, 1, 3);
-    if (passes == 2) throw UsageError("--passes takes 1 or 3");
-    const auto added = shredListOption(arguments, "--add");
-    if (added.empty()) throw UsageError("--add names no file");
+    const auto passes = arguments.value("--passes") == "3" ? 3 : 1;
+    const auto added = arguments.values("--add");
     const fs::path homePath = FileSystemUtilities::standardizedPath(home.folder);
     ShredQueue queue;
     std::vector<fs::path> urls(added.begin(), added.end());
     const std::string message = queue.addFiles(urls);
-    for (const auto& confirmed : shredListOption(arguments, "--confirm")) {
+    for (const auto& confirmed : arguments.values("--confirm")) {
         const auto wanted = FileSystemUtilities::standardizedPath(confirmed);
         for (const auto& item : queue.items()) {
             if (FileSystemUtilities::standardizedPath(item.url) == wanted) queue.confirm(item.id);
@@ -84,7 +71,10 @@ int runShred(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool shredRegistered = registerCommand("shred", "--home H [--passes 1|3] --add P... [--confirm P...]", runShred);
+const bool shredRegistered = registerCommand(
+    "shred",
+    {"", {homeOption(), choiceOption("--passes", {"1", "3"}), required(listOption("--add", "P")), listOption("--confirm", "P")}},
+    runShred);
 
 } // namespace
 } // namespace corvane::bench

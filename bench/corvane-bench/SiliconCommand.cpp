@@ -19,8 +19,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* siliconUsage = "--home DIR [--proc DIR] [--sys DIR] [--repeat N]";
-
 // Hands the scanner the readings already taken, so the scan does not read a second time.
 class SiliconTakenReadings final : public SiliconHealthReading {
 public:
@@ -31,21 +29,16 @@ private:
     SiliconHealthReadings readings_;
 };
 
-int siliconFail(const std::string& message) {
-    std::cerr << "corvane-bench silicon: " << message << "\nusage: corvane-bench silicon " << siliconUsage << "\n";
-    return 2;
-}
-
-int runSiliconCommand(const std::vector<std::string>& arguments) {
+int runSiliconCommand(const CommandArguments& arguments) {
     const auto [home, layout, paths] = requireHome(arguments);
-    const std::string procOption = optionValue(arguments, "--proc");
-    const std::string sysOption = optionValue(arguments, "--sys");
+    const std::string procOption = arguments.value("--proc");
+    const std::string sysOption = arguments.value("--sys");
     const std::filesystem::path procRoot = procOption.empty() ? "/proc" : std::filesystem::absolute(procOption);
     const std::filesystem::path sysRoot = sysOption.empty() ? "/sys" : std::filesystem::absolute(sysOption);
     for (const auto& root : {procRoot, sysRoot}) {
-        if (!std::filesystem::is_directory(root)) return siliconFail("no folder at " + root.string());
+        if (!std::filesystem::is_directory(root)) throw UsageError("no folder at " + root.string());
     }
-    const int repeat = static_cast<int>(wholeNumberOption(arguments, "--repeat", 5, 1, 1000));
+    const int repeat = static_cast<int>(arguments.wholeNumber("--repeat", 5));
 
     // Fixture trees are read as the kernel's; without them, whatever this machine offers.
     const auto source = procOption.empty() && sysOption.empty()
@@ -88,7 +81,8 @@ int runSiliconCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool siliconRegistered = registerCommand("silicon", siliconUsage, runSiliconCommand);
+const bool siliconRegistered = registerCommand(
+    "silicon", {"", {homeOption(), procOption(), sysOption(), wholeNumberOption("--repeat", 1, 1000)}}, runSiliconCommand);
 
 } // namespace
 } // namespace corvane::bench

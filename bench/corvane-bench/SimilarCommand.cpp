@@ -30,12 +30,9 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-int runSimilarCommand(const std::vector<std::string>& arguments) {
-    const auto folders = positionalArguments(arguments);
-    if (folders.size() != 1) {
-        std::cerr << "usage: corvane-bench similar DIR\n";
-        return 2;
-    }
+int runSimilarCommand(const CommandArguments& arguments) {
+    const auto folders = arguments.operands();
+    if (folders.size() != 1) throw UsageError("one folder is required");
     const auto root = existingFolder(folders.front());
 
     const auto started = Clock::now();
@@ -81,7 +78,7 @@ int runSimilarCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool similarRegistered = registerCommand("similar", "DIR", runSimilarCommand);
+const bool similarRegistered = registerCommand("similar", {"DIR", {}}, runSimilarCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -432,19 +432,12 @@ void forEachParallel(const std::vector<std::size_t>& indexes, int threads, const
     if (failure) std::rethrow_exception(failure);
 }
 
-int runSimilarSet(const std::vector<std::string>& arguments) {
-    const std::string out = optionValue(arguments, "--out");
-    if (out.empty() || !positionalArguments(arguments).empty()) {
-        std::cerr << "usage: corvane-bench similar-set --out DIR [--bases N] [--seed S] [--threads T]\n";
-        return 2;
-    }
-    const std::string basesText = optionValue(arguments, "--bases");
-    const std::string seedText = optionValue(arguments, "--seed");
-    const std::string threadsText = optionValue(arguments, "--threads");
-    const int baseCount = static_cast<int>(wholeNumberOption(arguments, "--bases", 330, 1, 1'000'000));
-    const auto seed = static_cast<std::uint64_t>(
-        wholeNumberOption(arguments, "--seed", 1, 0, std::numeric_limits<long long>::max()));
-    const int threads = static_cast<int>(wholeNumberOption(arguments, "--threads", 4, 1, 1024));
+int runSimilarSet(const CommandArguments& arguments) {
+    const std::string out = arguments.value("--out");
+    if (!arguments.operands().empty()) throw UsageError("unexpected argument " + arguments.operands().front());
+    const int baseCount = static_cast<int>(arguments.wholeNumber("--bases", 330));
+    const auto seed = static_cast<std::uint64_t>(arguments.wholeNumber("--seed", 1));
+    const int threads = static_cast<int>(arguments.wholeNumber("--threads", 4));
     if (!ensureImageLibraryStarted()) throw std::runtime_error("libvips could not start");
     VIPS(vips_concurrency_set)(1); // the pool below keeps the cores busy
 
@@ -562,7 +555,12 @@ int runSimilarSet(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const bool similarSetRegistered = registerCommand("similar-set", "--out DIR [--bases N] [--seed S] [--threads T]", runSimilarSet);
+const bool similarSetRegistered = registerCommand(
+    "similar-set",
+    {"",
+     {required(textOption("--out", "DIR")), wholeNumberOption("--bases", 1, 1'000'000),
+      wholeNumberOption("--seed", 0, std::numeric_limits<long long>::max(), "S"), threadsOption()}},
+    runSimilarSet);
 
 } // namespace
 } // namespace corvane::bench

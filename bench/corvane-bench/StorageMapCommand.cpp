@@ -26,14 +26,11 @@ std::size_t storageMapNodeCount(const StorageNode& node) {
     return count;
 }
 
-int runStorageMap(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    if (positional.size() != 1) {
-        std::cerr << "usage: corvane-bench storage-map DIR [--threads N]\n";
-        return 2;
-    }
+int runStorageMap(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    if (positional.size() != 1) throw UsageError("one folder is required");
     // 0: one thread per processor.
-    const auto threads = static_cast<unsigned>(wholeNumberOption(arguments, "--threads", 0, 1, 1024));
+    const auto threads = static_cast<unsigned>(arguments.wholeNumber("--threads", 0));
     const std::string folder = existingFolder(positional.front()).string();
 
     ScanContext context;
@@ -45,7 +42,7 @@ int runStorageMap(const std::vector<std::string>& arguments) {
     const auto measured = scanner.measureTree(folder, context, StorageMapScanner::mapDepth);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!measured.root) {
-        std::cerr << "storage-map: could not read " << folder << "\n";
+        std::cerr << "corvane-bench storage-map: cannot read " << folder << "\n";
         return 1;
     }
 
@@ -74,10 +71,11 @@ int runStorageMap(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "storage-map: %lld files, %lld folders, %lld bytes in %.3f s\n",
                  static_cast<long long>(measured.totals.fileCount), static_cast<long long>(measured.totals.folderCount),
                  static_cast<long long>(measured.root->sizeBytes), seconds);
-    return 0;
+    reportUnreadable("storage-map", measured.unreadableCount, measured.firstUnreadablePath);
+    return measured.unreadableCount == 0 ? 0 : 1;
 }
 
-const bool storageMapRegistered = registerCommand("storage-map", "DIR [--threads N]", runStorageMap);
+const bool storageMapRegistered = registerCommand("storage-map", {"DIR", {threadsOption()}}, runStorageMap);
 
 } // namespace
 } // namespace corvane::bench

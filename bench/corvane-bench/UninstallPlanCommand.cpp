@@ -23,19 +23,11 @@
 namespace corvane::bench {
 namespace {
 
-int uninstallPlanUsage(const std::string& problem) {
-    std::cerr << "uninstall-plan: " << problem << "\n"
-              << "usage: corvane-bench uninstall-plan --system-root DIR --home DIR APP\n";
-    return 2;
-}
-
 int runUninstallPlanCommand(const CommandArguments& arguments) {
     const auto positional = arguments.operands();
     const auto home = arguments.value("--home");
     const auto root = arguments.value("--system-root");
-    if (positional.size() != 1 || home.empty() || root.empty()) {
-        return uninstallPlanUsage("an application bundle, --home and --system-root are required.");
-    }
+    if (positional.size() != 1) throw UsageError("one application is required");
     const auto bundle = FileSystemUtilities::standardizedPath(positional.front());
 
     ScanContext context;
@@ -75,7 +67,8 @@ int runUninstallPlanCommand(const CommandArguments& arguments) {
 }
 
 const bool uninstallPlanRegistered =
-    registerCommand("uninstall-plan", "--system-root DIR --home DIR APP", runUninstallPlanCommand);
+    registerCommand(
+        "uninstall-plan", {"APP", {required(systemRootOption()), homeOption()}}, runUninstallPlanCommand);
 
 } // namespace
 } // namespace corvane::bench

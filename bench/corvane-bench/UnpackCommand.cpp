@@ -20,21 +20,11 @@
 namespace corvane::bench {
 namespace {
 
-int unpackUsage(const std::string& problem) {
-    std::cerr << "unpack: " << problem << "\nusage: corvane-bench unpack ZIP DIR [--max-bytes N]\n";
-    return 2;
-}
-
-int runUnpackCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    if (positional.size() != 2) return unpackUsage("an archive and a folder are required.");
+int runUnpackCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    if (positional.size() != 2) throw UsageError("an archive and a folder are required");
     AppUpdateUnpackLimits limits;
-    limits.maximumWrittenBytes = 4 * AppUpdateInstaller::standardMaximumPackageBytes;
-    try {
-        if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) limits.maximumWrittenBytes = std::stoll(text);
-    } catch (const std::exception&) {
-        return unpackUsage("--max-bytes takes a whole number.");
-    }
+    limits.maximumWrittenBytes = arguments.wholeNumber("--max-bytes", 4 * AppUpdateInstaller::standardMaximumPackageBytes);
     const auto started = std::chrono::steady_clock::now();
     const auto result = AppUpdateInstallerOperations::unpackZip(positional[0], positional[1], limits);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
@@ -46,7 +36,7 @@ int runUnpackCommand(const std::vector<std::string>& arguments) {
     return result.unpacked() ? 0 : 1;
 }
 
-const bool unpackRegistered = registerCommand("unpack", "ZIP DIR [--max-bytes N]", runUnpackCommand);
+const bool unpackRegistered = registerCommand("unpack", {"ZIP DIR", {maxBytesOption()}}, runUnpackCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -21,23 +21,12 @@
 namespace corvane::bench {
 namespace {
 
-int updateDownloadUsage(const std::string& problem) {
-    std::cerr << "update-download: " << problem << "\n"
-              << "usage: corvane-bench update-download URL DIR [--max-bytes N] [--ca PEM] [--allow-host H]\n";
-    return 2;
-}
-
-int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
-    const auto positional = positionalArguments(arguments);
-    if (positional.size() != 2) return updateDownloadUsage("an address and a folder are required.");
-    std::int64_t maximumBytes = AppUpdateInstaller::standardMaximumPackageBytes;
-    try {
-        if (const auto text = optionValue(arguments, "--max-bytes"); !text.empty()) maximumBytes = std::stoll(text);
-    } catch (const std::exception&) {
-        return updateDownloadUsage("--max-bytes takes a whole number.");
-    }
+int runUpdateDownloadCommand(const CommandArguments& arguments) {
+    const auto positional = arguments.operands();
+    if (positional.size() != 2) throw UsageError("an address and a folder are required");
+    const std::int64_t maximumBytes = arguments.wholeNumber("--max-bytes", AppUpdateInstaller::standardMaximumPackageBytes);
     nlohmann::json output{{"url", positional[0]}};
-    if (const auto allowed = optionValue(arguments, "--allow-host"); !allowed.empty()) {
+    if (const auto allowed = arguments.value("--allow-host"); !allowed.empty()) {
         const auto address = WebAddress::parse(positional[0]);
         if (!address || !address->host() || asciiLowercased(*address->host()) != asciiLowercased(allowed)) {
             output["error"] = "the address is not on the allowed host.";
@@ -46,7 +35,7 @@ int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
         }
     }
     HttpsSessionConfiguration session;
-    if (const auto ca = optionValue(arguments, "--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
+    if (const auto ca = arguments.value("--ca"); !ca.empty()) session.certificateAuthorityFile = ca;
     const HttpsAppUpdateTransport transport(session);
 
     const auto started = std::chrono::steady_clock::now();
@@ -66,7 +55,7 @@ int runUpdateDownloadCommand(const std::vector<std::string>& arguments) {
 }
 
 const bool updateDownloadRegistered = registerCommand(
-    "update-download", "URL DIR [--max-bytes N] [--ca PEM] [--allow-host H]", runUpdateDownloadCommand);
+    "update-download", {"URL DIR", {maxBytesOption(), caOption(), textOption("--allow-host", "H")}}, runUpdateDownloadCommand);
 
 } // namespace
 } // namespace corvane::bench

@@ -38,23 +38,27 @@ struct WalkArguments {
     int depth = 1000;
 };
 
-bool parseArguments(const std::vector<std::string>& arguments, WalkArguments& parsed) {
-    const auto positional = positionalArguments(arguments);
-    if (positional.size() != 1) return false;
+WalkArguments parseArguments(const CommandArguments& arguments) {
+    WalkArguments parsed;
+    const auto& positional = arguments.operands();
+    if (positional.size() != 1) throw UsageError("one folder is required");
     parsed.folder = existingFolder(positional.front()).string();
-    parsed.depth = static_cast<int>(wholeNumberOption(arguments, "--depth", parsed.depth, 0, 100'000));
-    return true;
+    parsed.depth = static_cast<int>(arguments.wholeNumber("--max-depth", parsed.depth));
+    return parsed;
 }
 
-int runWalk(const std::vector<std::string>& arguments) {
-    WalkArguments parsed;
-    if (!parseArguments(arguments, parsed)) {
-        std::cerr << "usage: corvane-bench walk DIR [--depth N]\n";
-        return 2;
-    }
+const CommandRules walkRules{"DIR", {wholeNumberOption("--max-depth", 0, 100'000)}};
+
+int runWalk(const CommandArguments& arguments) {
+    const WalkArguments parsed = parseArguments(arguments);
+    fsu::UnreadableTally unreadable;
+    fsu::noteIfUnlistable(parsed.folder, &unreadable);
+    fsu::WalkOptions options;
+    options.maximumDepth = parsed.depth;
+    options.unreadable = &unreadable;
     auto start = Clock::now();
     double processorStart = walkProcessorSeconds();
-    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
+    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, options);
     const double listSeconds = secondsSince(start);
     const double listProcessorSeconds = walkProcessorSeconds() - processorStart;
     std::int64_t allocated = 0;
@@ -67,7 +71,9 @@ int runWalk(const std::vector<std::string>& arguments) {
     // The measuring walk counts files one level below where it meets them: one more level.
     start = Clock::now();
     processorStart = walkProcessorSeconds();
-    const std::int64_t measured = fsu::directorySize(parsed.folder, parsed.depth + 1);
+    fsu::WalkOptions measuring;
+    measuring.maximumDepth = parsed.depth + 1;
+    const std::int64_t measured = fsu::directorySize(parsed.folder, measuring);
     const double measureSeconds = secondsSince(start);
     const double measureProcessorSeconds = walkProcessorSeconds() - processorStart;
 
@@ -88,16 +94,27 @@ int runWalk(const std::vector<std::string>& arguments) {
     printJson(result);
     std::fprintf(stderr, "walk: %zu files, %lld allocated bytes; list %.3f s, measure %.3f s\n", files.size(),
                  static_cast<long long>(allocated), listSeconds, measureSeconds);
-    return measured == allocated ? 0 : 1;
+    if (unreadable.count() > 0) {
+        // The measuring walk counts an unlisted folder's own blocks, so the totals differ too.
+        reportUnreadable("walk", unreadable.count(), unreadable.firstPath());
+        return 1;
+    }
+    if (measured != allocated) {
+        std::fprintf(stderr, "corvane-bench walk: the measuring walk counted %lld bytes where the listing counted %lld\n",
+                     static_cast<long long>(measured), static_cast<long long>(allocated));
+        return 1;
+    }
+    return 0;
 }
 
-int runSha256(const std::vector<std::string>& arguments) {
-    WalkArguments parsed;
-    if (!parseArguments(arguments, parsed)) {
-        std::cerr << "usage: corvane-bench sha256 DIR [--depth N]\n";
-        return 2;
-    }
-    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, parsed.depth);
+int runSha256(const CommandArguments& arguments) {
+    const WalkArguments parsed = parseArguments(arguments);
+    fsu::UnreadableTally unreadableFolders;
+    fsu::noteIfUnlistable(parsed.folder, &unreadableFolders);
+    fsu::WalkOptions options;
+    options.maximumDepth = parsed.depth;
+    options.unreadable = &unreadableFolders;
+    const auto files = fsu::recursivelyEnumerateFiles(parsed.folder, options);
     const auto start = Clock::now();
     std::int64_t bytes = 0;
     std::size_t unreadable = 0;
@@ -105,6 +122,7 @@ int runSha256(const std::vector<std::string>& arguments) {
         if (fsu::sha256Hex(file.url)) {
             bytes += file.logicalSize;
         } else {
+            if (unreadable == 0) std::cerr << "corvane-bench sha256: cannot read " << file.url.string() << "\n";
             ++unreadable;
         }
     }
@@ -113,6 +131,7 @@ int runSha256(const std::vector<std::string>& arguments) {
     nlohmann::json result = {
         {"files", files.size()},
         {"unreadable", unreadable},
+        {"unreadableFolders", unreadableFolders.count()},
         {"bytes", bytes},
         {"seconds", seconds},
         {"megabytesPerSecond", seconds > 0 ? megabytes / seconds : 0.0},
@@ -121,11 +140,12 @@ int runSha256(const std::vector<std::string>& arguments) {
     setByteTextMember(result, "folder", parsed.folder);
     printJson(result);
     std::fprintf(stderr, "sha256: %zu files, %.1f MB in %.3f s\n", files.size(), megabytes, seconds);
-    return unreadable == 0 ? 0 : 1;
+    reportUnreadable("sha256", unreadableFolders.count(), unreadableFolders.firstPath());
+    return unreadable == 0 && unreadableFolders.count() == 0 ? 0 : 1;
 }
 
-const bool walkRegistered = registerCommand("walk", "DIR [--depth N]", runWalk);
-const bool sha256Registered = registerCommand("sha256", "DIR [--depth N]", runSha256);
+const bool walkRegistered = registerCommand("walk", walkRules, runWalk);
+const bool sha256Registered = registerCommand("sha256", walkRules, runSha256);
 
 } // namespace
 } // namespace corvane::bench

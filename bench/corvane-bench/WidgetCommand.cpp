@@ -21,13 +21,6 @@
 namespace corvane::bench {
 namespace {
 
-constexpr const char* widgetUsage = "write --dir D --fields FILE | read --dir D [--now T]";
-
-int widgetFail(const std::string& message) {
-    std::cerr << "corvane-bench widget: " << message << "\nusage: corvane-bench widget " << widgetUsage << "\n";
-    return 2;
-}
-
 // Fractions of a second are dropped here; the constructor would cut them anyway.
 Date widgetBenchDate(const Json& fields, const char* key) {
     auto text = requireMember<std::string>(fields, key);
@@ -63,16 +56,22 @@ WidgetSnapshot widgetBenchSnapshot(const Json& fields) {
                                 optionalMember<std::int64_t>(fields, "schemaVersion").value_or(WidgetSnapshot::currentSchemaVersion));
 }
 
-int runWidgetCommand(const std::vector<std::string>& arguments) {
-    const std::string verb = arguments.empty() ? std::string() : arguments.front();
-    const std::string dir = optionValue(arguments, "--dir");
-    if (dir.empty()) return widgetFail("--dir D is required");
+int runWidgetCommand(const CommandArguments& arguments) {
+    const auto& operands = arguments.operands();
+    const std::string verb = operands.size() == 1 ? operands.front() : std::string();
+    if (verb != "write" && verb != "read") throw UsageError("say write or read");
+    const std::string dir = arguments.value("--dir");
+    if (verb == "write" && !arguments.has("--fields")) throw UsageError("write needs --fields FILE");
+    std::optional<Date> now;
+    if (const auto text = arguments.value("--now"); !text.empty()) {
+        now = parseISO8601(text);
+        if (!now) throw UsageError("--now takes an ISO 8601 date");
+    }
     try {
         if (verb == "write") {
-            const std::string fieldsPath = optionValue(arguments, "--fields");
-            if (fieldsPath.empty()) return widgetFail("--fields FILE is required");
+            const std::string fieldsPath = arguments.value("--fields");
             std::ifstream in(fieldsPath, std::ios::binary);
-            if (!in) return widgetFail("cannot read " + fieldsPath);
+            if (!in) throw CorvaneError("cannot read " + fieldsPath);
             std::stringstream text;
             text << in.rdbuf();
             const auto snapshot = widgetBenchSnapshot(Json::parse(text.str()));
@@ -83,11 +82,6 @@ int runWidgetCommand(const std::vector<std::string>& arguments) {
             return 0;
         }
         if (verb == "read") {
-            std::optional<Date> now;
-            if (const auto text = optionValue(arguments, "--now"); !text.empty()) {
-                now = parseISO8601(text);
-                if (!now) return widgetFail("--now takes an ISO 8601 date");
-            }
             const auto result = WidgetSnapshotReader(std::filesystem::path(dir)).read(now);
             Json out{{"state", std::string(toString(result.state))}, {"renderable", result.isRenderable()}};
             if (result.age) out["age"] = *result.age;
@@ -99,10 +93,14 @@ int runWidgetCommand(const std::vector<std::string>& arguments) {
         std::cerr << "corvane-bench widget: " << error.what() << "\n";
         return 1;
     }
-    return widgetFail("write or read?");
+    return 2;
 }
 
-const bool widgetRegistered = registerCommand("widget", widgetUsage, runWidgetCommand);
+const bool widgetRegistered = registerCommand(
+    "widget",
+    {"write|read", {required(textOption("--dir", "D")), textOption("--fields", "FILE"), nowOption()},
+     "write --fields FILE writes the snapshot the fields describe into D; read reads D's snapshot as the widget would."},
+    runWidgetCommand);
 
 } // namespace
 } // namespace corvane::bench

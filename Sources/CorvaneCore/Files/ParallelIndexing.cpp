@@ -565,10 +565,11 @@ std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& co
 }
 
 CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,
-                                     std::vector<std::uint32_t>* rootOfFile) {
+                                     std::vector<std::uint32_t>* rootOfFile,
+                                     FileSystemUtilities::UnreadableTally* unreadable) {
     std::vector<std::uint32_t> roots;
     if (scope.roots.empty()) return {};
-    auto index = ParallelIndexer(context, scope, options, true).runCompactly(roots);
+    auto index = ParallelIndexer(context, scope, options, true, unreadable).runCompactly(roots);
     if (compactRootsNest(scope)) {
         // Only nested roots can list one path twice; the first root in scope order keeps it.
         std::unordered_set<std::string> seen;

@@ -41,7 +41,9 @@ std::vector<std::vector<FileMetadata>> walkScopeInParallel(const ScanContext& co
 // scope order, each root cut to its share as the index of the Files scan cuts it, and a path that
 // nested roots both list kept once, for its first root. `rootOfFile` (when given) gets each
 // file's root. For callers that read file contents, not file facts (duplicate detection).
+// `unreadable`, when given, notes what below the roots could not be read.
 CompactFileIndex indexScopeCompactly(const ScanContext& context, const FileScanScope& scope, const FileScanOptions& options,
-                                     std::vector<std::uint32_t>* rootOfFile = nullptr);
+                                     std::vector<std::uint32_t>* rootOfFile = nullptr,
+                                     FileSystemUtilities::UnreadableTally* unreadable = nullptr);
 
 } // namespace corvane
