@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "CorvaneMenu/App/MenuTrayImages.hpp"
 #include "CorvaneMenu/App/StatusNotifierItem.hpp"
 #include "CorvaneMenu/Qt/MenuAgentController.hpp"
-#include "CorvaneUI/Qt/BrandStatusImage.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
 
 namespace corvane::menu {
@@ -51,7 +51,8 @@ void MenuStatusItem::start() {
         icon_ = nullptr;
     });
     applyImage();
-    notifier_->setToolTip(title_);
+    notifier_->setToolTip(QStringLiteral("Corvane"), sentence_);
+    notifier_->setNeedsAttention(alertStands_);
     // With a watcher on the bus the item's registration is on its way.
     if (notifier_->start() && notifier_->watcherPresent()) return;
     if (makeEmbeddedIcon()) return;
@@ -68,7 +69,7 @@ bool MenuStatusItem::makeEmbeddedIcon() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     icon_ = new QSystemTrayIcon();
     applyImage();
-    icon_->setToolTip(title_);
+    icon_->setToolTip(embeddedToolTip());
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Context: controller_.statusItemClicked(true); break;
@@ -87,19 +88,31 @@ bool MenuStatusItem::makeEmbeddedIcon() {
 void MenuStatusItem::applyImage() {
     const bool dark = preferences_->colorScheme() == ui::ColorScheme::dark;
     const QColor ink = dark ? Qt::white : Qt::black;
-    std::vector<QImage> images;
-    for (const qreal ratio : {1.0, 2.0}) images.push_back(ui::brandStatusItemImage(iconHeight, ratio, ink));
-    if (notifier_) notifier_->setIcon(images);
+    const auto images = menuTrayImages(ink, alertStands_);
+    if (notifier_) {
+        notifier_->setIcon(images);
+        notifier_->setAttentionIcon(alertStands_ ? images : menuTrayImages(ink, true));
+    }
     if (!icon_) return;
     QIcon image;
     for (const QImage& each : images) image.addPixmap(QPixmap::fromImage(each));
     icon_->setIcon(image);
 }
 
-void MenuStatusItem::setTitle(const QString& title) {
-    title_ = title;
-    if (notifier_) notifier_->setToolTip(title_);
-    if (icon_) icon_->setToolTip(title_);
+QString MenuStatusItem::embeddedToolTip() const {
+    return sentence_.isEmpty() ? QStringLiteral("Corvane") : QStringLiteral("Corvane\n") + sentence_;
+}
+
+void MenuStatusItem::setStatus(const QString& sentence, bool alertStands) {
+    const bool iconChanges = alertStands != alertStands_;
+    sentence_ = sentence;
+    alertStands_ = alertStands;
+    if (iconChanges) applyImage();
+    if (notifier_) {
+        notifier_->setToolTip(QStringLiteral("Corvane"), sentence_);
+        notifier_->setNeedsAttention(alertStands_);
+    }
+    if (icon_) icon_->setToolTip(embeddedToolTip());
 }
 
 QRect MenuStatusItem::geometry() const {

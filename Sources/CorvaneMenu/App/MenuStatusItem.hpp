@@ -1,7 +1,9 @@
 #pragma once
 
 // The agent's place in the panel: a tray icon with the brand bolt (black on a light desktop, white
-// on a dark one) whose tooltip is the status title, and the context menu built afresh each time
+// on a dark one; square, at the sizes trays use; with a dot while an alert stands, when the item
+// also asks for attention) whose tooltip is the product's name and a sentence of what stands
+// ("Low storage on /home", "All clear"), and the context menu built afresh each time
 // ("Open Corvane", "Refresh", a separator, "Quit Corvane Menu"). Clicks go to the controller; a
 // secondary click, or a primary one with Control held, asks for the context menu.
 //
@@ -35,14 +37,13 @@ class MenuStatusItem final : public QObject {
 
 public:
     static constexpr int trayRecheckMilliseconds = 30'000;
-    static constexpr qreal iconHeight = 15;
 
     explicit MenuStatusItem(MenuAgentController& controller, QObject* parent = nullptr);
     ~MenuStatusItem() override;
 
     void start();
-    // The text shown with the icon (its tooltip here).
-    void setTitle(const QString& title);
+    // What stands (the tooltip's sentence) and whether an alert does.
+    void setStatus(const QString& sentence, bool alertStands);
     // The icon's place on the screen; empty when there is no icon or the desktop does not tell.
     // In a status-notifier tray: the point of the last click (1 x 1), as the panel gave it.
     QRect geometry() const;
@@ -53,6 +54,7 @@ public slots:
 private:
     bool makeEmbeddedIcon();
     void applyImage();
+    QString embeddedToolTip() const;
 
     MenuAgentController& controller_;
     ui::DesktopPreferences* preferences_ = nullptr;
@@ -61,7 +63,8 @@ private:
     QPoint menuAt_;
     QSystemTrayIcon* icon_ = nullptr;
     QTimer recheck_;
-    QString title_ = QStringLiteral(" Corvane");
+    QString sentence_;
+    bool alertStands_ = false;
 };
 
 } // namespace corvane::menu

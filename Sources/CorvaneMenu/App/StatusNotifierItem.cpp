@@ -48,14 +48,22 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem& item) : QDBusAbstractAdaptor(&item), item_(item) {
     setAutoRelaySignals(false);
     connect(&item, &StatusNotifierItem::iconChanged, this, &StatusNotifierItemAdaptor::NewIcon);
+    connect(&item, &StatusNotifierItem::attentionIconChanged, this, &StatusNotifierItemAdaptor::NewAttentionIcon);
     connect(&item, &StatusNotifierItem::toolTipChanged, this, &StatusNotifierItemAdaptor::NewToolTip);
+    connect(&item, &StatusNotifierItem::statusChanged, this, &StatusNotifierItemAdaptor::NewStatus);
 }
 
 StatusNotifierPixmaps StatusNotifierItemAdaptor::iconPixmap() const {
     return StatusNotifierPixmaps(item_.pixmaps().begin(), item_.pixmaps().end());
 }
 
-StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const { return {QString(), {}, item_.toolTip(), QString()}; }
+StatusNotifierPixmaps StatusNotifierItemAdaptor::attentionIconPixmap() const {
+    return StatusNotifierPixmaps(item_.attentionPixmaps().begin(), item_.attentionPixmaps().end());
+}
+
+StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const {
+    return {QString(), {}, item_.toolTip(), item_.toolTipDescription()};
+}
 
 void StatusNotifierItemAdaptor::Activate(int x, int y) { emit item_.activated(QPoint(x, y)); }
 void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {}
@@ -121,11 +129,13 @@ void StatusNotifierItem::registerWithWatcher() {
     });
 }
 
-void StatusNotifierItem::setIcon(const std::vector<QImage>& images) {
-    pixmaps_.clear();
+namespace {
+
+std::vector<StatusNotifierItem::Pixmap> statusNotifierPixmaps(const std::vector<QImage>& images) {
+    std::vector<StatusNotifierItem::Pixmap> pixmaps;
     for (const QImage& image : images) {
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        Pixmap pixmap{argb.width(), argb.height(), QByteArray()};
+        StatusNotifierItem::Pixmap pixmap{argb.width(), argb.height(), QByteArray()};
         pixmap.argb.reserve(argb.width() * argb.height() * 4);
         for (int y = 0; y < argb.height(); ++y) {
             for (int x = 0; x < argb.width(); ++x) {
@@ -135,15 +145,38 @@ void StatusNotifierItem::setIcon(const std::vector<QImage>& images) {
                 }
             }
         }
-        pixmaps_.push_back(std::move(pixmap));
+        pixmaps.push_back(std::move(pixmap));
     }
+    return pixmaps;
+}
+
+} // namespace
+
+void StatusNotifierItem::setIcon(const std::vector<QImage>& images) {
+    pixmaps_ = statusNotifierPixmaps(images);
     emit iconChanged();
 }
 
-void StatusNotifierItem::setToolTip(const QString& text) {
-    if (text == toolTip_) return;
-    toolTip_ = text;
+void StatusNotifierItem::setAttentionIcon(const std::vector<QImage>& images) {
+    attentionPixmaps_ = statusNotifierPixmaps(images);
+    emit attentionIconChanged();
+}
+
+void StatusNotifierItem::setToolTip(const QString& title, const QString& description) {
+    if (title == toolTip_ && description == toolTipDescription_) return;
+    toolTip_ = title;
+    toolTipDescription_ = description;
     emit toolTipChanged();
+}
+
+QString StatusNotifierItem::status() const {
+    return needsAttention_ ? QStringLiteral("NeedsAttention") : QStringLiteral("Active");
+}
+
+void StatusNotifierItem::setNeedsAttention(bool needsAttention) {
+    if (needsAttention == needsAttention_) return;
+    needsAttention_ = needsAttention;
+    emit statusChanged(status());
 }
 
 } // namespace corvane::menu

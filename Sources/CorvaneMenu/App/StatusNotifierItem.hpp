@@ -43,7 +43,9 @@ public:
     bool watcherPresent() const;
 
     void setIcon(const std::vector<QImage>& images);
-    void setToolTip(const QString& text);
+    void setAttentionIcon(const std::vector<QImage>& images);
+    void setToolTip(const QString& title, const QString& description = {});
+    void setNeedsAttention(bool needsAttention);
 
     // What the adaptor serves.
     struct Pixmap {
@@ -52,7 +54,10 @@ public:
         QByteArray argb;  // ARGB32, network byte order, row by row
     };
     const std::vector<Pixmap>& pixmaps() const { return pixmaps_; }
+    const std::vector<Pixmap>& attentionPixmaps() const { return attentionPixmaps_; }
     const QString& toolTip() const { return toolTip_; }
+    const QString& toolTipDescription() const { return toolTipDescription_; }
+    QString status() const;
 
 signals:
     // A primary click; `at` is where the host says it happened, (0, 0) when it does not tell.
@@ -61,7 +66,9 @@ signals:
     void registeredChanged(bool registered);
     // Emitted for the adaptor's change signals.
     void iconChanged();
+    void attentionIconChanged();
     void toolTipChanged();
+    void statusChanged(const QString& status);
 
 private:
     void registerWithWatcher();
@@ -70,7 +77,10 @@ private:
     QString serviceName_;
     QDBusServiceWatcher* watcher_ = nullptr;
     std::vector<Pixmap> pixmaps_;
+    std::vector<Pixmap> attentionPixmaps_;
     QString toolTip_;
+    QString toolTipDescription_;
+    bool needsAttention_ = false;
     bool published_ = false;
     bool registered_ = false;
     friend class StatusNotifierItemAdaptor;

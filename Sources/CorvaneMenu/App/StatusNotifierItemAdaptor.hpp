@@ -41,7 +41,7 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString OverlayIconName READ noName)
     Q_PROPERTY(corvane::menu::StatusNotifierPixmaps OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ noName)
-    Q_PROPERTY(corvane::menu::StatusNotifierPixmaps AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(corvane::menu::StatusNotifierPixmaps AttentionIconPixmap READ attentionIconPixmap)
     Q_PROPERTY(QString AttentionMovieName READ noName)
     Q_PROPERTY(corvane::menu::StatusNotifierToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
@@ -53,10 +53,11 @@ public:
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("CorvaneMenu"); }
     QString title() const { return QStringLiteral("Corvane Menu"); }
-    QString status() const { return QStringLiteral("Active"); }
+    QString status() const { return item_.status(); }
     int windowId() const { return 0; }
     QString noName() const { return {}; }
     StatusNotifierPixmaps iconPixmap() const;
+    StatusNotifierPixmaps attentionIconPixmap() const;
     StatusNotifierPixmaps noPixmaps() const { return {}; }
     StatusNotifierToolTip toolTip() const;
     bool itemIsMenu() const { return false; }

@@ -15,6 +15,7 @@
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
+#include "CorvaneMenu/Model/MenuStatusSentence.hpp"
 
 namespace corvane::menu {
 
@@ -76,6 +77,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     const auto hungApps = environment_.hungApps->detect(result.readingTime);
     const auto layout = HomeLayout::processKind();
     const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
+    result.statusSentence = menuStatusSentence(alerts, snapshot.storage ? menuVolumeLabel(snapshot.storage->mountPath) : "");
     if (environment_.notificationService && environment_.writesStores) {
         try {
             (void)environment_.notificationService->deliver(alerts, settings, now());

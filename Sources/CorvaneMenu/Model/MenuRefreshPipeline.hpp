@@ -77,6 +77,7 @@ struct MenuRefreshResult {
     MenuScheduleSummary scheduleSummary = MenuScheduleSummary::empty();
     Date readingTime{};
     std::int64_t installedMemoryBytes = 0;  // the reading's physical memory; 0 when unknown
+    std::string statusSentence;             // what stands, for the tray (menuStatusSentence)
 };
 
 class MenuRefreshPipeline {

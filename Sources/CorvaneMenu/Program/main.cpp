@@ -30,6 +30,7 @@
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
 #include "CorvaneMenu/App/MenuStatusItem.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneMenu/Qt/MenuAgentController.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
         if (lock->state() == MenuInstanceLock::State::unavailable) menuLog(lock->message());
     }
 
+    // Temporary folders a killed run of one of our programs left behind go first.
+    removeAbandonedTemporaryFolders();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneMenu"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
@@ -142,9 +145,10 @@ int main(int argc, char** argv) {
     MenuStatusItem statusItem(controller);
 
     QObject::connect(&model, &MenuPopoverModel::refreshFinished, &controller, &MenuAgentController::modelRefreshed);
-    QObject::connect(&model, &MenuPopoverModel::stateChanged, &statusItem, [&] {
-        statusItem.setTitle(QStringLiteral(" ") + model.statusItemTitleText());
-    });
+    const auto showStatus = [&] {
+        statusItem.setStatus(QString::fromStdString(model.statusSentence()), model.alertStands());
+    };
+    QObject::connect(&model, &MenuPopoverModel::stateChanged, &statusItem, showStatus);
     QObject::connect(&controller, &MenuAgentController::popoverShowRequested, &host,
                      [&] { host.show(statusItem.geometry()); });
     QObject::connect(&controller, &MenuAgentController::popoverCloseRequested, &host, &MenuPopoverHost::hide);
@@ -163,6 +167,6 @@ int main(int argc, char** argv) {
 
     statusItem.start();
     controller.start();
-    statusItem.setTitle(QStringLiteral(" ") + model.statusItemTitleText());
+    showStatus();
     return QApplication::exec();
 }

@@ -49,6 +49,17 @@ std::string MenuPopoverModel::statusItemTitle() const {
     return "Corvane";
 }
 
+std::string MenuPopoverModel::statusSentence() const {
+    if (isScanning_) return "Scanning...";
+    if (!hasRefreshed_) return {};
+    if (monitorDisabled_) return "Monitoring is off";
+    return refreshedSentence_;
+}
+
+bool MenuPopoverModel::alertStands() const {
+    return !isScanning_ && !monitorDisabled_ && dashboard_ && !dashboard_->alerts.empty();
+}
+
 std::vector<MonitorSample> MenuPopoverModel::samples(MenuMonitorKind kind) const {
     const auto metric = menuMonitorMetric(kind);
     if (!metric) return {};
@@ -137,6 +148,7 @@ void MenuPopoverModel::publishRefresh(MenuRefreshResult result) {
         emit scheduleSummaryChanged();
     }
     dashboard_ = std::move(result.dashboard);
+    refreshedSentence_ = std::move(result.statusSentence);
     emit dashboardChanged();
     lastRefreshedAt_ = pipeline_->now();
     emit lastRefreshedAtChanged();

@@ -67,6 +67,11 @@ public:
 
     // "Scanning..." while scanning, else the dashboard's title, else "Corvane".
     std::string statusItemTitle() const;
+    // The tray's sentence beside the product's name: "Scanning..." while scanning, "Monitoring is
+    // off" with the monitor off, else what the last refresh found standing; empty before it.
+    std::string statusSentence() const;
+    // An alert stands (the tray asks for attention); never while scanning or before a refresh.
+    bool alertStands() const;
     // The series a monitor's row draws; empty for monitors without one (devices, protection,
     // recommendations) and for metrics not yet sampled.
     std::vector<MonitorSample> samples(MenuMonitorKind kind) const;
@@ -117,6 +122,7 @@ private:
     std::int64_t installedMemoryBytes_ = 0;
     MenuScheduleSummary scheduleSummary_ = MenuScheduleSummary::empty();
     std::optional<ScanReport> lastReport_;
+    std::string refreshedSentence_;
 
     bool refreshRunning_ = false;
     bool refreshPending_ = false;

@@ -34,6 +34,7 @@
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
+#include "CorvaneMenu/App/MenuTrayImages.hpp"
 #include "CorvaneMenu/App/StatusNotifierItem.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneCore/MenuSupport/MenuInstanceLock.hpp"
@@ -201,9 +202,13 @@ TEST_F(AgentDesktop, TheIconAppearsWhenAPanelStartsAfterTheAgentAndAgainAfterItR
         SCOPED_TRACE(panel);
         const auto items = home.path() / panel;
         auto watcher = services({"--watcher", items.string()});
-        // The watcher read the item as a host does: it is there, and active.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text(items).find(" CorvaneMenu Active") != std::string::npos; }, 60'000))
+        // The watcher read the item as a host does: it is there, asks for attention while low
+        // storage stands, says so beside the product's name, and offers square icons.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text(items).find(" CorvaneMenu ") != std::string::npos; }, 60'000))
             << text(items) << agentLog.toStdString();
+        EXPECT_NE(text(items).find(" CorvaneMenu NeedsAttention tooltip=Corvane|Low storage on / icons=16x16,22x22,24x24,32x32,48x48"),
+                  std::string::npos)
+            << text(items);
         EXPECT_NE(text(items).find("org.kde.StatusNotifierItem-" + std::to_string(agent->processId()) + "-1"),
                   std::string::npos)
             << text(items);
@@ -238,7 +243,7 @@ TEST_F(AgentDesktop, TheItemServesItsIconAndTellsWhereAClickHappened) {
     QImage image(4, 2, QImage::Format_ARGB32);
     image.fill(QColor(10, 20, 30, 255));
     item.setIcon({image});
-    item.setToolTip(QStringLiteral(" Corvane OK"));
+    item.setToolTip(QStringLiteral("Corvane"), QStringLiteral("All clear"));
     ASSERT_TRUE(item.start());
     EXPECT_FALSE(item.isRegistered()) << "no watcher yet";
 
@@ -269,7 +274,47 @@ TEST_F(AgentDesktop, TheItemServesItsIconAndTellsWhereAClickHappened) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return id.isFinished(); }, 10'000));
     ASSERT_TRUE(id.isValid()) << id.error().message().toStdString();
     EXPECT_EQ(id.value().variant().toString(), "CorvaneMenu");
+
+    // While an alert stands the item asks for attention, and tells the panel when that changes.
+    const auto status = [&] {
+        auto ask = QDBusMessage::createMethodCall(item.serviceName(), StatusNotifierItem::objectPath,
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        ask << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Status");
+        const QDBusPendingReply<QDBusVariant> reply = panel.asyncCall(ask);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.isFinished(); }, 10'000));
+        return reply.isValid() ? reply.value().variant().toString() : reply.error().message();
+    };
+    EXPECT_EQ(status(), "Active");
+    QSignalSpy changed(&item, &StatusNotifierItem::statusChanged);
+    item.setNeedsAttention(true);
+    EXPECT_EQ(status(), "NeedsAttention");
+    item.setNeedsAttention(false);
+    EXPECT_EQ(status(), "Active");
+    EXPECT_EQ(changed.size(), 2);
     QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+}
+
+// The tray's icons: square at every size trays use, the bolt in the panel's ink, and a dot at the
+// top right only while an alert stands.
+TEST(MenuTrayImagesTest, SquareAtEachSizeWithADotOnlyForAttention) {
+    const auto plain = menuTrayImages(Qt::white, false);
+    const auto attention = menuTrayImages(Qt::white, true);
+    ASSERT_EQ(plain.size(), std::size(menuTrayImageSizes));
+    ASSERT_EQ(attention.size(), plain.size());
+    for (std::size_t index = 0; index < plain.size(); ++index) {
+        const int size = menuTrayImageSizes[index];
+        SCOPED_TRACE(size);
+        EXPECT_EQ(plain[index].size(), QSize(size, size));
+        EXPECT_EQ(attention[index].size(), QSize(size, size));
+        // The bolt's ink at the middle in both.
+        EXPECT_GT(plain[index].pixelColor(size / 2, size / 2).alpha(), 200);
+        const QColor corner = attention[index].pixelColor(size - 1 - size / 5, size / 5);
+        EXPECT_GT(corner.alpha(), 200);
+        EXPECT_GT(corner.red(), corner.blue() + 100) << "amber, not the ink";
+        EXPECT_LT(plain[index].pixelColor(size - 1 - size / 5, size / 5).blue() - plain[index].pixelColor(size - 1 - size / 5, size / 5).red(), 1)
+            << "no dot without an alert";
+        EXPECT_NE(plain[index], attention[index]);
+    }
 }
 
 // The canvas at the bottom middle of the popover, below its content.

@@ -71,7 +71,10 @@ class Watcher(dbus.service.Object):
     def show(self, name, path, item):
         try:
             properties = dbus.Interface(self.bus.get_object(name, path), "org.freedesktop.DBus.Properties")
-            shown = "%s %s" % (properties.Get(ITEM_INTERFACE, "Id"), properties.Get(ITEM_INTERFACE, "Status"))
+            tip = properties.Get(ITEM_INTERFACE, "ToolTip")
+            sizes = ",".join("%dx%d" % (p[0], p[1]) for p in properties.Get(ITEM_INTERFACE, "IconPixmap"))
+            shown = "%s %s tooltip=%s|%s icons=%s" % (properties.Get(ITEM_INTERFACE, "Id"),
+                                                      properties.Get(ITEM_INTERFACE, "Status"), tip[2], tip[3], sizes)
         except dbus.DBusException as error:
             shown = "unreadable: " + error.get_dbus_name()
         append_line(self.record, "%s %s" % (item, shown))
