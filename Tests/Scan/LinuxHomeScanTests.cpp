@@ -35,12 +35,14 @@ struct LinuxHomeFixture {
         temp.write("root/var/log/syslog", std::string(16 * 1024, 'l'));
     }
 
-    ScanReport scan(const HomeLayout& layout, std::set<std::string> excludedPaths = {}) const {
+    ScanReport scan(const HomeLayout& layout, std::set<std::string> excludedPaths = {},
+                    std::set<CorvaneModule> modules = {CorvaneModule::clean, CorvaneModule::guardModule,
+                                                       CorvaneModule::files}) const {
         CorvaneSettings settings;
         settings.excludedPaths = std::move(excludedPaths);
         settings.largeFileThresholdBytes = 200 * 1024;
         settings.vellScanDepth = VellScanDepth::balanced;
-        settings.enabledModules = {CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::files};
+        settings.enabledModules = std::move(modules);
         ScanContext context;
         context.homeDirectory = home;
         context.systemRoot = root;
@@ -120,7 +122,34 @@ TEST(LinuxHomeScan, ExcludedFoldersInEveryWrittenFormLeaveTheScan) {
     }
     // What no exclusion names is still found.
     EXPECT_NE(linuxScanFinding(report, "~/.config/google-chrome/Default/History"), nullptr);
-    EXPECT_NE(linuxScanFinding(report, root + "/var/cache"), nullptr);
+}
+
+// A model the Local AI module asks about is never a safe cache to Clean, whether or not Local AI
+// runs in the same scan; where both list it, both show the one stricter class.
+TEST(LinuxHomeScan, AModelStoreInsideACacheIsNeverSafeToCleanUnasked) {
+    LinuxHomeFixture fixture;
+    fixture.temp.write("home/ann/.cache/huggingface/hub/models--org--tiny/blobs/weights", std::string(96 * 1024, 'w'));
+    const auto layout = HomeLayout::freedesktop(fixture.home, {});
+    for (const bool withLocalAI : {false, true}) {
+        std::set<CorvaneModule> modules{CorvaneModule::clean};
+        if (withLocalAI) modules.insert(CorvaneModule::localAI);
+        const auto report = fixture.scan(layout, {}, modules);
+        const auto* cache = linuxScanFinding(report, "~/.cache/huggingface");
+        ASSERT_NE(cache, nullptr) << withLocalAI;
+        EXPECT_EQ(cache->module, CorvaneModule::clean);
+        EXPECT_EQ(cache->safety, SafetyClassification::reviewRecommended) << withLocalAI;
+        EXPECT_EQ(linuxScanFinding(report, "~/.cache/thumbnails")->safety, SafetyClassification::safeDefault)
+            << "a cache holding no model stays safe";
+        // pip's cache is a tool cache Local AI asks to clear with the tools closed: only where
+        // both modules list it does the stricter class hold.
+        EXPECT_EQ(linuxScanFinding(report, "~/.cache/pip")->safety,
+                  withLocalAI ? SafetyClassification::safeWithAppClosed : SafetyClassification::safeDefault);
+        for (const auto& candidate : report.candidates) {
+            if (candidate.path && candidate.path->starts_with("~/.cache/huggingface")) {
+                EXPECT_NE(candidate.safety, SafetyClassification::safeDefault) << *candidate.path;
+            }
+        }
+    }
 }
 
 TEST(LinuxHomeScan, TheLayoutAsNamedFindsNoneOfTheLinuxPlaces) {

@@ -253,15 +253,18 @@ std::optional<ScanCandidate> LocalAIScanner::candidate(const LocalAIInventoryIte
     return found;
 }
 
-LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler) const {
-    using Stage = LocalAIScanStage;
+std::vector<LocalAIInventoryItem> LocalAIScanner::inventory(const ScanContext& context) const {
     // The scanner's own cache home when set (tests pin one), else the scan's home layout's.
     const auto cacheHome = freedesktopCacheHome ? freedesktopCacheHome : context.homeLayout.freedesktopCacheHome();
-    const auto items = LocalAIInventory::inventoryItems(
-        context.homeDirectory, cacheHome,
-        context.homeLayout.kind() == HomeLayoutKind::freedesktop
-            ? context.homeLayout.programSupportFolders(context.homeDirectory)
-            : std::vector<std::filesystem::path>{});
+    return LocalAIInventory::inventoryItems(context.homeDirectory, cacheHome,
+                                            context.homeLayout.kind() == HomeLayoutKind::freedesktop
+                                                ? context.homeLayout.programSupportFolders(context.homeDirectory)
+                                                : std::vector<std::filesystem::path>{});
+}
+
+LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler) const {
+    using Stage = LocalAIScanStage;
+    const auto items = inventory(context);
     const auto rows = static_cast<std::int64_t>(items.size());
     const std::int64_t total = std::max<std::int64_t>(rows, 1);
     if (progressHandler) {

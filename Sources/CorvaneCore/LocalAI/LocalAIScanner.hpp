@@ -80,6 +80,10 @@ struct LocalAIScanner {
     // scan still reports "finishing" and returns what it found, sorted.
     LocalAIScanResult scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler = {}) const;
 
+    // The catalogue's rows at their places for the context's home and layout, whether or not
+    // anything exists there (what scan() measures).
+    std::vector<LocalAIInventoryItem> inventory(const ScanContext& context) const;
+
     // One row's finding; absent when nothing exists at its location or it measures 0 or less.
     // What could not be read there (the location itself included) is noted in `unreadable`.
     std::optional<ScanCandidate> candidate(const LocalAIInventoryItem& item, const ScanContext& context,

@@ -9,6 +9,7 @@
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Scan/CandidateDisplayOrder.hpp"
+#include "CorvaneCore/Scan/SafetyAgreement.hpp"
 
 namespace corvane {
 
@@ -152,6 +153,21 @@ VellScanEngine::Scanner VellScanEngine::scanner(CorvaneModule module) const {
     }
 }
 
+std::vector<SafetyFloor> VellScanEngine::safetyFloors(const ScanContext& context) const {
+    std::vector<SafetyFloor> floors;
+    for (const auto module : scanOrder()) {
+        const auto wired = scanner(module);
+        if (!wired) continue;
+        try {
+            auto own = wired->safetyFloors(context);
+            floors.insert(floors.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+        } catch (const std::exception&) {
+            // A module that cannot say where its places are adds none; its findings still meet the others'.
+        }
+    }
+    return floors;
+}
+
 std::vector<CorvaneModule> VellScanEngine::enabledScanModules(const CorvaneSettings& settings) const {
     std::vector<CorvaneModule> modules;
     for (const auto module : scanOrder()) {
@@ -237,7 +253,7 @@ ScanReport VellScanEngine::scan(const ScanContext& context, const CorvaneSetting
     ScanReport report;
     report.startedAt = startedAt;
     report.completedAt = completedAt;
-    report.candidates = finished.takeCandidates();
+    report.candidates = withOneSafetyClassPerPath(finished.takeCandidates(), safetyFloors(derived), home);
     report.issues = finished.takeIssues();
     if (progressHandler) progressHandler(last);
     return report;

@@ -3,7 +3,8 @@
 // VellScan, the one-pass scan: runs the scanner of every enabled care module in one fixed order
 // (clean, guard, tune, apps, files, storage map, cloud, local AI, silicon health), each with the
 // same derived context, merges what they find, drops what the settings switch off, lets the
-// safety rules stamp each finding, orders the findings for display and returns one report. It
+// safety rules stamp each finding, lets the stricter class hold where findings of a place meet
+// (SafetyAgreement.hpp), orders the findings for display and returns one report. It
 // writes nothing; it is a synchronous computation that callers run on a worker thread.
 //
 // Pause and cancel: between modules the engine waits while the token argument is paused and stops
@@ -68,6 +69,9 @@ public:
     std::vector<CorvaneModule> enabledScanModules(const CorvaneSettings& settings) const;
     // The enabled modules of the scan order that have no scanner here, in scan order.
     std::vector<CorvaneModule> unavailableScanModules(const CorvaneSettings& settings) const;
+
+    // The safety floors of every wired scanner, enabled or not, in scan order (SafetyAgreement.hpp).
+    std::vector<SafetyFloor> safetyFloors(const ScanContext& context) const;
 
     // The context every scanner sees: the caller's home, root, system-path switch and now; the
     // traversal depth bounded by the settings' one-pass depth (0 when negative); the settings'

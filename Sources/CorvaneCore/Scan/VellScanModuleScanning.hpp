@@ -9,6 +9,7 @@
 // scanner is not wired into an engine is simply not run (the engine says which ones).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,9 +48,23 @@ struct VellScanModuleResult {
     bool operator==(const VellScanModuleResult&) const = default;
 };
 
+// A place a module knows holds what must not be cleaned without a look: no finding at it, inside
+// it or around it is classed below `safety` (SafetyAgreement.hpp).
+struct SafetyFloor {
+    std::filesystem::path location; // absolute
+    SafetyClassification safety = SafetyClassification::reviewRecommended;
+
+    bool operator==(const SafetyFloor&) const = default;
+};
+
 class VellScanModuleScanning {
 public:
     virtual ~VellScanModuleScanning() = default;
+
+    // The places of this module's own kind that exist now under the context's home, asked of every
+    // wired scanner whether or not its module runs, so another module's finding there keeps this
+    // module's class. None by default.
+    virtual std::vector<SafetyFloor> safetyFloors(const ScanContext&) const { return {}; }
 
     // One module's scan. `context` is the engine's derived context (depth clamped, the settings'
     // large-file threshold, the scan's token). `liveProgress` is empty when nobody listens; a

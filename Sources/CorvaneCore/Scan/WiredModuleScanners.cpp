@@ -57,6 +57,19 @@ VellScanModuleResult LocalAIModuleScanner::scan(const ScanContext& context, cons
     return {std::move(result.candidates), std::move(result.issues)};
 }
 
+std::vector<SafetyFloor> LocalAIModuleScanner::safetyFloors(const ScanContext& context) const {
+    std::vector<SafetyFloor> floors;
+    for (const auto& item : scanner_.inventory(context)) {
+        // Model stores, datasets, histories and vector stores; a tool cache that is safe once its
+        // tool is closed binds only where Local AI lists it itself.
+        if (static_cast<int>(item.safety) < static_cast<int>(SafetyClassification::reviewRecommended)) continue;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(item.url, error))) continue;
+        floors.push_back({item.url, item.safety});
+    }
+    return floors;
+}
+
 VellScanLiveProgress LocalAIModuleScanner::liveProgress(const LocalAIScanProgress& progress) {
     VellScanLiveProgress live;
     live.currentPath = progress.currentPath;

@@ -86,6 +86,9 @@ public:
     explicit LocalAIModuleScanner(LocalAIScanner scanner = {}) : scanner_(std::move(scanner)) {}
     VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
                               const VellScanLiveProgressHandler& liveProgress) const override;
+    // Every catalogue place with something in it that asks for review or more: model stores,
+    // datasets, prompt histories and vector stores.
+    std::vector<SafetyFloor> safetyFloors(const ScanContext& context) const override;
 
     // The local AI scanner's progress as a live value: rows for items, its fraction as reported.
     static VellScanLiveProgress liveProgress(const LocalAIScanProgress& progress);
