@@ -139,67 +139,67 @@ Item {
                 }
             }
         }
-        RowLayout {
+        TileGrid {
+            id: heroStats
             Layout.maximumWidth: 430
             Layout.preferredWidth: 430
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             spacing: 16
-            Repeater {
-                model: root.hero.stats ?? []
-                delegate: ColumnLayout {
-                    id: stat
-                    required property var modelData
-                    objectName: "heroStat_" + modelData.title
+            fixedColumns: Math.max(1, count)
+            model: root.hero.stats ?? []
+            delegate: ColumnLayout {
+                id: stat
+                required property var modelData
+                objectName: "heroStat_" + modelData.title
+                width: heroStats.tileWidth
+                spacing: 3
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.title
+                Accessible.description: modelData.accessibilityValue
+                Text {
+                    text: stat.modelData.title
+                    textFormat: Text.PlainText
+                    font: Theme.typo.label
+                    color: Qt.rgba(1, 1, 1, 0.52)
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "heroStatValue"
+                    visible: !stat.modelData.counted
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 3
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.title
-                    Accessible.description: modelData.accessibilityValue
-                    Text {
-                        text: stat.modelData.title
-                        textFormat: Text.PlainText
-                        font: Theme.typo.label
-                        color: Qt.rgba(1, 1, 1, 0.52)
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        objectName: "heroStatValue"
-                        visible: !stat.modelData.counted
-                        Layout.fillWidth: true
-                        text: stat.modelData.valueText
-                        textFormat: Text.PlainText
-                        font: Theme.typo.metric
-                        color: root.toneColor(stat.modelData.tone)
-                        maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: Theme.typo.metric.pointSize * 0.7
-                        elide: Text.ElideRight
-                        Accessible.ignored: true
-                    }
-                    AnimatedNumberText {
-                        objectName: "heroStatCount"
-                        visible: stat.modelData.counted
-                        Layout.fillWidth: true
-                        value: stat.modelData.count
-                        duration: Theme.reduceMotion ? 0 : 0.7
-                        formatter: function (number) { return Math.trunc(number).toString() }
-                        font: Theme.typo.metric
-                        color: root.toneColor(stat.modelData.tone)
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: stat.modelData.detail
-                        textFormat: Text.PlainText
-                        font: Theme.typo.label
-                        color: Qt.rgba(1, 1, 1, 0.66)
-                        maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: Theme.typo.label.pointSize * 0.8
-                        elide: Text.ElideRight
-                        Accessible.ignored: true
-                    }
+                    text: stat.modelData.valueText
+                    textFormat: Text.PlainText
+                    font: Theme.typo.metric
+                    color: root.toneColor(stat.modelData.tone)
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Theme.typo.metric.pointSize * 0.7
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+                AnimatedNumberText {
+                    objectName: "heroStatCount"
+                    visible: stat.modelData.counted
+                    Layout.fillWidth: true
+                    value: stat.modelData.count
+                    duration: Theme.reduceMotion ? 0 : 0.7
+                    formatter: function (number) { return Math.trunc(number).toString() }
+                    font: Theme.typo.metric
+                    color: root.toneColor(stat.modelData.tone)
+                }
+                // A sentence such as "Scan this module" keeps the label's size and wraps to a
+                // second line rather than shrinking to fit a narrow column.
+                Text {
+                    objectName: "heroStatDetail"
+                    Layout.fillWidth: true
+                    text: stat.modelData.detail
+                    textFormat: Text.PlainText
+                    font: Theme.typo.label
+                    color: Qt.rgba(1, 1, 1, 0.66)
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
             }
         }

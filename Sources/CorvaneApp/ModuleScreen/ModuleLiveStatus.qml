@@ -84,14 +84,15 @@ Panel {
                     meter: root.live.meter ?? ({})
                 }
             }
-            ColumnLayout {
+            // The figures change with every progress step: a positioner holds them (see TileGrid).
+            Column {
                 spacing: 4
                 Repeater {
                     model: root.live.metrics ?? []
                     delegate: ColumnLayout {
                         id: metric
                         required property var modelData
-                        Layout.preferredWidth: 120
+                        width: 120
                         spacing: 2
                         Text {
                             Layout.fillWidth: true

@@ -81,52 +81,51 @@ Panel {
                 }
             }
         }
-        RowLayout {
+        TileGrid {
+            id: statsRow
             Layout.fillWidth: true
             spacing: 8
-            Repeater {
-                model: panel.presentation.stats ?? []
-                delegate: ColumnLayout {
-                    required property var modelData
+            fixedColumns: Math.max(1, count)
+            model: panel.presentation.stats ?? []
+            delegate: ColumnLayout {
+                required property var modelData
+                width: statsRow.tileWidth
+                spacing: 2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.label
+                Accessible.description: modelData.accessibilityValue
+                Text {
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    font: Theme.typo.eyebrow
+                    color: Theme.ink.tertiary
+                    maximumLineCount: 1
+                    Accessible.ignored: true
+                }
+                Text {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    spacing: 2
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.label
-                    Accessible.description: modelData.accessibilityValue
-                    Text {
-                        text: modelData.label
-                        textFormat: Text.PlainText
-                        font: Theme.typo.eyebrow
-                        color: Theme.ink.tertiary
-                        maximumLineCount: 1
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.value
-                        textFormat: Text.PlainText
-                        font: Theme.typo.metric
-                        readonly property var tone: Metrics.statToneColor(modelData.tone)
-                        color: Theme[tone.group][tone.name]
-                        maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: Theme.typo.metric.pointSize * 0.75
-                        elide: Text.ElideRight
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.detail
-                        textFormat: Text.PlainText
-                        font: Theme.typo.label
-                        color: Theme.ink.secondary
-                        maximumLineCount: 1
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: Theme.typo.label.pointSize * 0.75
-                        elide: Text.ElideRight
-                        Accessible.ignored: true
-                    }
+                    text: modelData.value
+                    textFormat: Text.PlainText
+                    font: Theme.typo.metric
+                    readonly property var tone: Metrics.statToneColor(modelData.tone)
+                    color: Theme[tone.group][tone.name]
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Theme.typo.metric.pointSize * 0.75
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.detail
+                    textFormat: Text.PlainText
+                    font: Theme.typo.label
+                    color: Theme.ink.secondary
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Theme.typo.label.pointSize * 0.75
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
             }
         }
