@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneHelper/EmbeddedPropertyLists.hpp"
 
 namespace {
@@ -107,6 +108,8 @@ std::string desktopRefusal(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Temporary folders a killed run of any of our programs left behind go first.
+    corvane::removeAbandonedTemporaryFolders();
     const bool desktop = corvane::HomeLayout::processKind() == corvane::HomeLayoutKind::freedesktop;
     for (int index = 1; index < argc; ++index) {
         if (isHelpOption(argv[index])) {

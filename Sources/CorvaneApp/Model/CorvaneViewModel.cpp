@@ -12,6 +12,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneApp/Model/NeutralViewModelServices.hpp"
 #include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
@@ -120,7 +121,7 @@ namespace {
 // read in memory, so no scan needs the folder to exist).
 std::unique_ptr<PrivateTemporaryFolder> makeArchiveScanFolder() {
     try {
-        return std::make_unique<PrivateTemporaryFolder>("CorvaneArchiveScans");
+        return std::make_unique<PrivateTemporaryFolder>(ownedTemporaryFolderPrefix("CorvaneArchiveScans"));
     } catch (const CorvaneError&) {
         return nullptr;
     }

@@ -29,6 +29,7 @@
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Temporary folders a killed run of one of our programs left behind go first.
+    removeAbandonedTemporaryFolders();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Scan/WiredModuleScanners.hpp"
 
@@ -24,7 +25,7 @@ ScanContext context(const CorvanePaths& paths, const CorvaneSettings& settings, 
 ScanReport run(const CorvanePaths& paths, const ScanContext& context, const CorvaneSettings& settings) {
     std::unique_ptr<PrivateTemporaryFolder> archives;
     try {
-        archives = std::make_unique<PrivateTemporaryFolder>("CorvaneArchiveScans");
+        archives = std::make_unique<PrivateTemporaryFolder>(ownedTemporaryFolderPrefix("CorvaneArchiveScans"));
     } catch (const std::exception&) {
         // No private folder: archives are not unpacked (the folder named below is never made),
         // and the protection scanner reports them as unreadable.

@@ -29,6 +29,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/PrivateRuntimeFolder.hpp"
+#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneDesktop/AppLinkOpener.hpp"
 #include "CorvaneDesktop/ProgramArguments.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     const auto familyArgument = arguments.value("--family");
     const auto snapshotFolder = widgetEnvironment("CORVANE_SNAPSHOT_DIR");
 
+    // Temporary folders a killed run of one of our programs left behind go first.
+    removeAbandonedTemporaryFolders();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneWidget"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
