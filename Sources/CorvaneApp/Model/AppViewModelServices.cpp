@@ -10,6 +10,7 @@
 #include "CorvaneApp/Model/RealtimeProtectionService.hpp"
 #include "CorvaneApp/Model/SystemMonitorService.hpp"
 #include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 
 namespace corvane::app {
@@ -17,7 +18,10 @@ namespace corvane::app {
 ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map<std::string, std::string>& environment) {
     ViewModelServices services;
     // One line per subsystem's service; any left empty is filled with its neutral stand-in.
-    services.systemMonitor = std::make_shared<SystemMonitorService>(paths);
+    // Space is read on the volume that holds the home, which may not be "/".
+    SystemMonitorSources monitorSources;
+    monitorSources.storageFolder = watchedVolumes(paths.homeDirectory()).front();
+    services.systemMonitor = std::make_shared<SystemMonitorService>(paths, std::move(monitorSources));
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
     services.makeRealtimeProtection = [paths](const std::filesystem::path& archiveFolder) {

@@ -1,5 +1,6 @@
 #include "CorvaneMenu/Model/MenuRefreshPipeline.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
@@ -13,6 +14,7 @@
 #include "CorvaneCore/MenuSupport/MenuNotifications.hpp"
 #include "CorvaneCore/Monitoring/MenuMonitorResourcePolicy.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
 #include "CorvaneMenu/Model/MenuStatusSentence.hpp"
@@ -22,8 +24,12 @@ namespace corvane::menu {
 MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
                                                       std::shared_ptr<const MenuNotificationService> notificationService) {
     MenuRefreshEnvironment environment{std::move(paths), {}, std::make_shared<ProcessRunner>(), SystemMonitorSources{},
-                                       std::move(notificationService), CorvaneDistributionPolicy::current(), {}, true, nullptr};
+                                       std::nullopt, std::move(notificationService), CorvaneDistributionPolicy::current(),
+                                       {}, true, nullptr};
     environment.readings.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(environment.paths);
+    const auto volumes = watchedVolumes(environment.paths.homeDirectory());
+    environment.readings.storageFolder = volumes.front();
+    if (volumes.size() > 1) environment.otherVolume = volumes.back();
     return environment;
 }
 
@@ -76,7 +82,21 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
 
     const auto hungApps = environment_.hungApps->detect(result.readingTime);
     const auto layout = HomeLayout::processKind();
-    const auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
+    auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
+    const auto lowStorage = [](const std::vector<MenuAlertItem>& items) {
+        return std::any_of(items.begin(), items.end(), [](const auto& item) { return item.kind == MenuAlertKind::lowStorage; });
+    };
+    if (environment_.otherVolume && !lowStorage(alerts)) {
+        if (auto other = monitor_.storageMetric(*environment_.otherVolume)) {
+            SystemSnapshot otherView = snapshot;
+            otherView.storage = std::move(other);
+            auto otherAlerts = MenuAlertPolicy::alerts(otherView, lastReport, settings, hungApps, edition, nullptr, layout);
+            if (lowStorage(otherAlerts)) {
+                snapshot = std::move(otherView);
+                alerts = std::move(otherAlerts);
+            }
+        }
+    }
     result.statusSentence = menuStatusSentence(alerts, snapshot.storage ? menuVolumeLabel(snapshot.storage->mountPath) : "");
     if (environment_.notificationService && environment_.writesStores) {
         try {

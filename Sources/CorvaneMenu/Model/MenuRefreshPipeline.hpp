@@ -8,7 +8,8 @@
 //      so neither the interface nor the device reading runs) for the polling decision
 //   3  the decision of the default resource policy: mode, interval and the monitors to read
 //   4  the real snapshot with the decision's monitors and protection-state.json read again; its
-//      time is the reading time, from the clock
+//      time is the reading time, from the clock; the other volume's space stands in for the
+//      measured one's when the alerts of step 6 find it low and the measured one not
 //   5  network throughput recorded into network-throughput-history.json (a failed write gives no
 //      rates, and the refresh goes on)
 //   6  hung processes of the readings' /proc; the alerts of the alert policy; their delivery by
@@ -54,7 +55,11 @@ struct MenuRefreshEnvironment {
     CorvanePaths paths;
     Clock clock;                                     // the system clock when empty
     std::shared_ptr<const ProcessRunning> runner;    // the tools of the sample collector
-    SystemMonitorSources readings;                   // /proc, /sys, the measured volume, the database
+    // /proc, /sys, the measured volume (the home's, system()), the database
+    SystemMonitorSources readings;
+    // Another volume whose low storage counts as well ("/" where the home lies elsewhere); its
+    // reading stands in the snapshot when it is low and the measured volume is not.
+    std::optional<std::filesystem::path> otherVolume;
     std::shared_ptr<const MenuNotificationService> notificationService;  // none: nothing is delivered
     CorvaneDistributionPolicy edition;
     // The CPU tick counters; empty: the "cpu" line of the readings' /proc/stat.

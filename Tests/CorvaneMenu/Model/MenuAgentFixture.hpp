@@ -69,6 +69,7 @@ public:
                                       [now] { return *now; },
                                       runner,
                                       readings,
+                                      std::nullopt,
                                       notifications,
                                       CorvaneDistributionPolicy(channel),
                                       {},

@@ -109,6 +109,42 @@ TEST_F(MenuRefreshPipelineTest, NothingScheduled) {
               (MenuScheduleSummary{std::nullopt, 0, false}));
 }
 
+// The home's volume and "/" where it is another: whichever is low raises low storage, and the
+// storage card and the tray's sentence name that one.
+TEST_F(MenuRefreshPipelineTest, LowStorageOnEitherWatchedVolumeAlertsAndNamesIt) {
+    CorvaneSettings settings;
+    settings.menuLowStorageBytesThreshold = std::int64_t{1} << 60;  // every readable volume is low
+    fixture.saveSettings(settings);
+    const auto volume = (fixture.paths().homeDirectory().parent_path() / "volume").string();
+    const struct {
+        const char* name;
+        std::optional<std::string> measured;  // none: the fixture's volume
+        std::optional<std::string> other;
+        std::optional<std::string> shownVolume;  // none: no low storage alert
+    } cases[] = {
+        {"the home's volume alone", std::nullopt, std::nullopt, volume},
+        {"the home's volume first", std::nullopt, "/", volume},
+        {"the other when the home's cannot be read", "/nonexistent/volume", volume, volume},
+        {"neither readable", "/nonexistent/volume", "/nonexistent/other", std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto environment = fixture.environment();
+        if (row.measured) environment.readings.storageFolder = *row.measured;
+        if (row.other) environment.otherVolume = *row.other;
+        MenuRefreshPipeline pipeline(std::move(environment));
+        const auto result = pipeline.run(std::nullopt);
+        const auto alert = std::find_if(result.dashboard.alerts.begin(), result.dashboard.alerts.end(),
+                                        [](const auto& item) { return item.kind == MenuAlertKind::lowStorage; });
+        EXPECT_EQ(alert != result.dashboard.alerts.end(), row.shownVolume.has_value());
+        if (!row.shownVolume) continue;
+        // Named as the popover names a volume (its label where it has one).
+        const auto name = menuVolumeLabel(*row.shownVolume);
+        EXPECT_TRUE(alert->detail.ends_with(" on " + name + ".")) << alert->detail;
+        EXPECT_EQ(result.statusSentence, "Low storage on " + name);
+    }
+}
+
 TEST_F(MenuRefreshPipelineTest, TheFiveNewestEventsReachTheDashboard) {
     const ActivityStore activity(fixture.paths().defaultActivityURL());
     const auto messages = [&](int count) {
