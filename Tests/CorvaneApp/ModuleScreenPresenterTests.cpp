@@ -432,13 +432,14 @@ TEST(ModuleScreenSections, OrderByModule) {
         {"apps unscanned", apps, {S::hero, S::appInventory}},
         {"apps scanned", appsScanned, {S::hero, S::appInventory, S::results}},
         {"storage map", storage, {S::hero, S::storageMapView, S::storageMapBlock, S::results}},
-        {"guard", guardDirect, {S::hero, S::workflowGrid, S::databases, S::results}},
+        {"guard", guardDirect, {S::hero, S::workflowGrid, S::databases, S::quarantine, S::results}},
     };
     for (const auto& c : cases) EXPECT_EQ(ModuleScreenPresenter::present(c.input).sections, c.sections) << c.name;
 
-    // Without the malware scanner the guard module has no protection data.
-    EXPECT_FALSE(moduleHas(ModuleScreenPresenter::present(moduleInput(CorvaneModule::guardModule, moduleStore)),
-                           S::databases));
+    // Without the malware scanner the guard module has no protection data and no quarantine.
+    const auto store = ModuleScreenPresenter::present(moduleInput(CorvaneModule::guardModule, moduleStore));
+    EXPECT_FALSE(moduleHas(store, S::databases));
+    EXPECT_FALSE(moduleHas(store, S::quarantine));
 }
 
 TEST(ModuleScreenSections, DatabaseTiles) {

@@ -13,7 +13,10 @@
 #include <fstream>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "CorvaneApp/ShredderScreen/ShredderScreenModel.hpp"
+#include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneUI/Tokens/ThemeTokens.hpp"
 #include "Support/TempDir.hpp"
@@ -288,6 +291,53 @@ TEST(ShredderScreenModel, RunsTheConfirmedFilesOnAWorkerAndReportsTheBatch) {
     EXPECT_TRUE(model->queue().empty());
     EXPECT_FALSE(model->summaryText());
     EXPECT_FALSE(model->presentation().showsCompletion);
+}
+
+// A record of a shred begun by a process that is gone (this pid under another start time).
+UnfinishedShred cutShortRecord(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    auto shred = UnfinishedShredStore::forThisProcess(file.string(), static_cast<std::int64_t>(info.st_size), 3,
+                                                      info.st_dev, info.st_ino, std::chrono::system_clock::now());
+    shred.processStartTicks += 1;
+    return shred;
+}
+
+TEST(ShredderScreenModel, AShredCutShortComesBackAsARowToFinishOrRemove) {
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finish" : "remove");
+        ShredderModelStage stage;
+        const auto store = UnfinishedShredStore::besideActivityLog(stage.home / "activity.json");
+        const auto left = stage.file("left.bin", 5000);
+        const auto record = cutShortRecord(left);
+        store.begin(record);
+        const auto vanished = stage.file("vanished.bin", 10);
+        store.begin(cutShortRecord(vanished));
+        fs::remove(vanished);
+
+        auto model = stage.make();
+        ASSERT_EQ(model->queue().items().size(), 1u) << "only the file still in place";
+        const auto& item = model->queue().items()[0];
+        EXPECT_EQ(item.url, left);
+        EXPECT_FALSE(item.isConfirmed);
+        EXPECT_EQ(item.message, UnfinishedShredStore::leftInPlaceMessage(record));
+        const QString id = QString::fromStdString(item.id);
+
+        if (finish) {
+            model->confirmItem(id);
+            QSignalSpy finished(model.get(), &ShredderScreenModel::runFinished);
+            model->startShred();
+            ASSERT_TRUE(finished.wait(20000));
+            EXPECT_FALSE(fs::exists(left));
+        } else {
+            model->removeItem(id);
+            EXPECT_TRUE(fs::exists(left)) << "removing the row leaves the file";
+        }
+        const auto remaining = store.load();
+        EXPECT_TRUE(std::none_of(remaining.begin(), remaining.end(),
+                                 [&](const UnfinishedShred& shred) { return shred.path == left.string(); }));
+        EXPECT_TRUE(stage.make()->queue().empty()) << "the next start lists it no more";
+    }
 }
 
 } // namespace

@@ -89,6 +89,11 @@ QObject* AppScreens::storageMapPreviewObject() {
     return storageMapPreview_;
 }
 
+QObject* AppScreens::guardQuarantineObject() {
+    if (!guardQuarantine_) guardQuarantine_ = makeGuardQuarantinePanel(model_, this);
+    return guardQuarantine_;
+}
+
 // Without a parent, an object a QML call receives belongs to the JavaScript engine.
 QObject* AppScreens::makeLocalAIPanelModel() { return new LocalAIPanelPublisher(model_); }
 

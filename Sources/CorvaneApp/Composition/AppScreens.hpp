@@ -107,6 +107,7 @@ public:
     // Publishers whose `presentation` the panels bind (ModuleScreen/Panels/ModulePanels.hpp).
     Q_PROPERTY(QObject* siliconHealthPanel READ siliconHealthPanelObject CONSTANT)
     Q_PROPERTY(QObject* storageMapPreview READ storageMapPreviewObject CONSTANT)
+    Q_PROPERTY(QObject* guardQuarantine READ guardQuarantineObject CONSTANT)
     // The update install sheet's object for the pending request (a new one per request), while a
     // request is pending and there is an installer; null otherwise.
     Q_PROPERTY(QObject* appUpdateInstallSession READ appUpdateInstallSession NOTIFY appUpdateInstallSessionChanged)
@@ -117,6 +118,7 @@ public:
     // Made when first read.
     QObject* siliconHealthPanelObject();
     QObject* storageMapPreviewObject();
+    QObject* guardQuarantineObject();
     // A new publisher of the local AI management panel; QML owns it.
     Q_INVOKABLE QObject* makeLocalAIPanelModel();
     // A new model of the applications section's search, selection and presentation; QML owns it.
@@ -138,9 +140,10 @@ private:
     UninstallReviewPublisher* uninstallReview_ = nullptr;
     // The Trash review sheet (ReviewViews/).
     TrashReviewPublisher* trashReview_ = nullptr;
-    // The swap-write monitor and the storage map preview (ModuleScreen/Panels/).
+    // The swap-write monitor, the storage map preview and Guard's quarantine list (ModuleScreen/Panels/).
     ModulePanelPublisher* siliconHealthPanel_ = nullptr;
     ModulePanelPublisher* storageMapPreview_ = nullptr;
+    ModulePanelPublisher* guardQuarantine_ = nullptr;
     // The update install sheet's sessions and the threads of their passes (AppUpdateInstallSheet/).
     AppUpdateInstallSessions* appUpdateInstallSessions_ = nullptr;
 };

@@ -27,4 +27,12 @@ std::vector<ActivityEvent> recordOutcomesAndReload(const ActivityStore& store, c
     return store.load();
 }
 
+std::vector<ActivityEvent> settleAndReload(const ActivityStore& store) {
+    try {
+        store.settle();
+    } catch (const std::exception&) {
+    }
+    return store.load();
+}
+
 } // namespace corvane::app

@@ -1,7 +1,8 @@
 #pragma once
 
 // How a run of the action executor reaches the activity log: each result beside the candidate it
-// acted on, in one locked write, then the log as it now stands.
+// acted on, in one locked write or item by item through the log's journal, then the log as it
+// now stands.
 
 #include <utility>
 #include <vector>
@@ -21,5 +22,10 @@ std::vector<ActionOutcome> pairedOutcomes(const std::vector<ScanCandidate>& cand
 // Records the outcomes in one write and returns the reloaded log. A failed write changes nothing
 // the caller publishes: the reload shows what the log holds.
 std::vector<ActivityEvent> recordOutcomesAndReload(const ActivityStore& store, const std::vector<ActionOutcome>& outcomes);
+
+// For a run that journalled each item as it completed (ActivityStore::journalAction): folds the
+// journal into the log and returns the reloaded log. A failed fold leaves the events in the
+// journal, which the reload merges in.
+std::vector<ActivityEvent> settleAndReload(const ActivityStore& store);
 
 } // namespace corvane::app

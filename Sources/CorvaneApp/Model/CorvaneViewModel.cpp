@@ -15,11 +15,13 @@
 #include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+#include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
@@ -189,8 +191,22 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     auto reading = settingsStore_.read();
     settings_ = std::move(reading.settings);
     if (reading.fileUnreadable) settingsSaveMessage_ = unreadableSettingsMessage(settingsStore_.url());
+    // A batch cut short by the app's end left its finished items in the logs' journals; they join
+    // the logs themselves now.
+    try {
+        activityStore_.settle();
+        ActionAuditStore(paths_.defaultActionAuditURL()).settle();
+    } catch (const std::exception&) {
+        // Loads merge the journals in all the same.
+    }
+    // A shred cut short left a file overwritten under its own name: the log says so once.
+    try {
+        UnfinishedShredStore::besideActivityLog(activityStore_.url()).reportCutShort(activityStore_, ProcRunningProcesses());
+    } catch (const std::exception&) {
+    }
     activityEvents_ = activityStore_.load();
     refreshActivitySummary();
+    reloadQuarantine();
     readMenuLoginItemState();
     refreshDatabaseStatus();
     services_.schedules->start();

@@ -334,6 +334,19 @@ public:
     // token issued for exactly its finding; the outcome goes to the action audit and activity logs.
     Q_INVOKABLE void confirmTrashEmptying();
 
+    // ---- Quarantine (CorvaneViewModelQuarantine.cpp): what the quarantine catalogue holds, read
+    // at start, after every action and after a restore; Restore asks first, then goes through
+    // the catalogue's own checks (QuarantineStore::restore) and is logged in the activity log.
+    const std::vector<QuarantineRecord>& quarantineRecords() const { return quarantineRecords_; }
+    // The record whose restore awaits confirmation.
+    const std::optional<QuarantineRecord>& pendingQuarantineRestore() const { return pendingQuarantineRestore_; }
+    // The outcome of the last restore (or why it was refused); empty before one.
+    const std::string& quarantineMessage() const { return quarantineMessage_; }
+    void reloadQuarantine();
+    Q_INVOKABLE void requestQuarantineRestore(const QString& recordID);
+    Q_INVOKABLE void cancelQuarantineRestore();
+    Q_INVOKABLE void confirmQuarantineRestore();
+
     // ---- Account
     Q_INVOKABLE void signInWithBackend();
     Q_INVOKABLE void signOutAccount();
@@ -508,6 +521,7 @@ signals:
     void workflowChanged();
     void appsChanged();
     void trashReviewChanged();
+    void quarantineChanged();
     void accountChanged();
     // Emitted once a batch or row action's results have been published.
     void actionsFinished();
@@ -639,6 +653,9 @@ private:
     std::optional<TrashReview> trashReview_;
     std::string trashReviewMessage_;
     ScanContext trashReviewContext() const;
+    std::vector<QuarantineRecord> quarantineRecords_;
+    std::optional<QuarantineRecord> pendingQuarantineRestore_;
+    std::string quarantineMessage_;
     std::filesystem::path applicationBundle_;
     std::optional<std::string> applicationBundleIdentifier_;
     std::shared_ptr<SecureTokenStoring> tokenStore_;

@@ -3,10 +3,11 @@
 //
 // Every run builds a fresh executor on the stores' files and issues one confirmation token per
 // candidate when it starts; the executor runs on a worker thread and nothing else in the app
-// moves, deletes or signals. The worker records the batch in the activity log in one locked write
-// and reads the log back, so the completion on the main thread only publishes. Completed items
-// leave the report (with every finding sharing their stable key) and the plan and score follow,
-// for "Run selected" too: a finding already moved must not stay counted or be offered again.
+// moves, deletes or signals. The worker records each item in the activity log as it completes
+// (the log's journal) and reads the log back, so the completion on the main thread only
+// publishes. Completed items leave the report (with every finding sharing their stable key) and
+// the plan and score follow, for "Run selected" too: a finding already moved must not stay
+// counted or be offered again.
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 
@@ -169,8 +170,13 @@ void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool al
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     actionWorkers_.start([this, executor, tokens = std::move(tokens), candidates = std::move(candidates),
                           control = activeActionToken_, allowPermanentDelete, activityStore]() mutable {
-        auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get());
-        auto events = recordOutcomesAndReload(*activityStore, pairedOutcomes(candidates, results));
+        // Each item reaches the activity log as it completes: a run cut short (the app killed
+        // mid-batch) leaves what it moved recorded.
+        const auto recordItem = [activityStore](const ScanCandidate& candidate, const ActionExecutionResult& result) {
+            activityStore->journalAction(candidate, result);
+        };
+        auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get(), recordItem);
+        auto events = settleAndReload(*activityStore);
         QMetaObject::invokeMethod(
             this,
             [this, results = std::move(results), candidates = std::move(candidates),
@@ -196,6 +202,7 @@ void CorvaneViewModel::finishBatch(std::vector<ActionExecutionResult> results, c
 
 void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedStableKeys) {
     refreshActivitySummary();
+    reloadQuarantine();
     if (!report_ || removedStableKeys.empty()) {
         refreshReadinessAndRecommendations(report_, health_);
         return;

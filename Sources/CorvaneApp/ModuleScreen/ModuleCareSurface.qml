@@ -215,6 +215,14 @@ ScreenFrame {
         }
     }
 
+    // ---- Quarantine
+    ModuleSlot {
+        visible: filled && surface.shows("quarantine")
+        active: surface.shows("quarantine")
+        name: "guardQuarantine"
+        properties: ({ screens: surface.screens, viewModel: surface.viewModel })
+    }
+
     // ---- Storage map
     Loader {
         objectName: "storageMapSlot"

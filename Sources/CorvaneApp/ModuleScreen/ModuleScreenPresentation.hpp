@@ -32,6 +32,7 @@ enum class ModuleSection {
     appInventory,
     workflowGrid,
     databases,
+    quarantine,  // Guard's quarantine list (ModuleScreen/Panels/GuardQuarantinePresenter.hpp)
     storageMapView,
     storageMapBlock,
     results,

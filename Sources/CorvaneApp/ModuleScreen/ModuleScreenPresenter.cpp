@@ -337,6 +337,7 @@ ModuleScreenPresentation ModuleScreenPresenter::present(const ModuleScreenInput&
         p.databaseRefreshAccessibilityLabel = "Refresh protection data";
         p.databaseRefreshAccessibilityHint = "Reloads local safety rule and malware signature status.";
         for (const auto& card : input.databaseStatusCards) p.databaseTiles.push_back(moduleDatabaseTile(card));
+        sections.push_back(ModuleSection::quarantine);
     }
     if (module == CorvaneModule::storageMap) {
         sections.push_back(ModuleSection::storageMapView);
@@ -376,6 +377,7 @@ std::string_view toString(ModuleSection section) {
     case ModuleSection::appInventory: return "appInventory";
     case ModuleSection::workflowGrid: return "workflowGrid";
     case ModuleSection::databases: return "databases";
+    case ModuleSection::quarantine: return "quarantine";
     case ModuleSection::storageMapView: return "storageMapView";
     case ModuleSection::storageMapBlock: return "storageMapBlock";
     case ModuleSection::results: return "results";

@@ -17,7 +17,8 @@ Loader {
         "appInventory": "qrc:/qt/qml/Corvane/App/AppInventorySection.qml",
         "localAIBlock": "qrc:/qt/qml/Corvane/App/LocalAIManagementBlock.qml",
         "siliconHealthBlock": "qrc:/qt/qml/Corvane/App/SiliconHealthMonitorBlock.qml",
-        "storageMapBlock": "qrc:/qt/qml/Corvane/App/StorageMapBlock.qml"
+        "storageMapBlock": "qrc:/qt/qml/Corvane/App/StorageMapBlock.qml",
+        "guardQuarantine": "qrc:/qt/qml/Corvane/App/GuardQuarantineBlock.qml"
     })
     readonly property string address: table[name] ?? ""
     readonly property bool filled: address !== "" && status === Loader.Ready

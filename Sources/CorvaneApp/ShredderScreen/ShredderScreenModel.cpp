@@ -9,6 +9,8 @@
 #include "CorvaneApp/Model/FixedTextsVariant.hpp"
 #include "CorvaneApp/ShredderScreen/ShredderPresentationVariant.hpp"
 #include "CorvaneCore/Actions/ShredderExecutor.hpp"
+#include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
+#include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/LocaleCatalog.hpp"
@@ -41,7 +43,30 @@ ShredderScreenModel::ShredderScreenModel(Dependencies dependencies, QObject* par
       queue_(dependencies_.clock),
       progress_(std::make_shared<ProgressSlot>()),
       formatters_("en_US", dependencies_.formatting) {
+    if (dependencies_.activityURL) {
+        for (const auto& shred : UnfinishedShredStore::besideActivityLog(*dependencies_.activityURL)
+                                     .leftInPlace(ProcRunningProcesses())) {
+            queue_.addFiles({shred.path});
+            if (queue_.items().empty() || queue_.items().back().url != shred.path) continue;
+            const auto& item = queue_.items().back();
+            queue_.note(item.id, UnfinishedShredStore::leftInPlaceMessage(shred));
+            cutShortRecords_.emplace(item.id, shred.id);
+        }
+    }
     publish();
+}
+
+void ShredderScreenModel::forgetCutShort(const std::string& itemID) {
+    const auto found = cutShortRecords_.find(itemID);
+    if (found == cutShortRecords_.end()) return;
+    if (dependencies_.activityURL) {
+        try {
+            UnfinishedShredStore::besideActivityLog(*dependencies_.activityURL).end(found->second);
+        } catch (const std::exception&) {
+            // The row comes back at the next start; nothing on disk changed.
+        }
+    }
+    cutShortRecords_.erase(found);
 }
 
 ShredderScreenModel::~ShredderScreenModel() { relay_.detach(); }
@@ -103,12 +128,14 @@ void ShredderScreenModel::removeItem(const QString& id) {
     if (isRunning_ && (item->status == ShredQueue::ItemStatus::queued || item->status == ShredQueue::ItemStatus::shredding)) {
         return;
     }
+    forgetCutShort(id.toStdString());
     queue_.remove(id.toStdString());
     publish();
 }
 
 void ShredderScreenModel::clearQueue() {
     if (isRunning_) return;
+    for (const auto& item : queue_.items()) forgetCutShort(item.id);
     queue_.clear();
     summaryText_.reset();
     summaryCaveat_.reset();

@@ -12,6 +12,10 @@
 // loop, not one per chunk. The batch result is posted after the last report, so it is applied
 // after every report. Both reach items by request index -> item id, never by position. A result
 // that arrives after the model is gone is dropped; the shred itself runs to its end.
+//
+// A shred an earlier run began and never ended (UnfinishedShredStore beside the activity log) whose
+// file is still in place comes back as a queued row saying its content is already overwritten:
+// shredding it finishes it; removing the row forgets the record and leaves the file.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -20,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +132,9 @@ private:
     std::optional<std::string> queueMessage_;
     bool pendingShredAlert_ = false;
     std::optional<ShredQueue::Run> run_;
+    // Rows of shreds cut short: item id -> the record's id.
+    std::map<std::string, std::string> cutShortRecords_;
+    void forgetCutShort(const std::string& itemID);
     std::shared_ptr<ProgressSlot> progress_;
     LocaleFormatters formatters_;
     ShredderRowTexts sizeTexts_{formatters_};

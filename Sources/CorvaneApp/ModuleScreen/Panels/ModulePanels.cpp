@@ -1,6 +1,8 @@
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanels.hpp"
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/ModuleScreen/Panels/GuardQuarantinePresentationVariant.hpp"
+#include "CorvaneApp/ModuleScreen/Panels/GuardQuarantinePresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanelPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresentationVariant.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/SiliconHealthPresenter.hpp"
@@ -48,6 +50,28 @@ ModulePanelPublisher* makeStorageMapPreview(CorvaneViewModel& model, QObject* pa
                             model.settings().preferredLocaleIdentifier, {}}));
                    },
                    {}, parent));
+}
+
+ModulePanelPublisher* makeGuardQuarantinePanel(CorvaneViewModel& model, QObject* parent) {
+    auto* publisher = new ModulePanelPublisher(
+        [&model] {
+            const LocaleFormatters formatters(model.settings().preferredLocaleIdentifier);
+            GuardQuarantineInput input;
+            input.records = &model.quarantineRecords();
+            input.pendingRestore = model.pendingQuarantineRestore() ? &*model.pendingQuarantineRestore() : nullptr;
+            input.message = model.quarantineMessage();
+            input.isExecutingActions = model.isExecutingActions();
+            input.homeDirectory = model.paths().homeDirectory();
+            input.formatters = &formatters;
+            return guardQuarantinePresentationVariant(GuardQuarantinePresenter::present(input));
+        },
+        [&model](const std::string& recordID) { model.requestQuarantineRestore(QString::fromStdString(recordID)); },
+        parent);
+    for (const auto signal : {&CorvaneViewModel::quarantineChanged, &CorvaneViewModel::settingsChanged,
+                              &CorvaneViewModel::actionStateChanged}) {
+        QObject::connect(&model, signal, publisher, &ModulePanelPublisher::markStale);
+    }
+    return publisher;
 }
 
 } // namespace corvane::app

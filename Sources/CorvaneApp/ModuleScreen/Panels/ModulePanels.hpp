@@ -16,5 +16,8 @@ class ModulePanelPublisher;
 
 ModulePanelPublisher* makeSiliconHealthPanel(CorvaneViewModel& model, QObject* parent);
 ModulePanelPublisher* makeStorageMapPreview(CorvaneViewModel& model, QObject* parent);
+// Guard's quarantine list; `act(recordID)` asks to restore that item (requestQuarantineRestore).
+// Follows the quarantine, the settings' locale and the action flag.
+ModulePanelPublisher* makeGuardQuarantinePanel(CorvaneViewModel& model, QObject* parent);
 
 } // namespace corvane::app
