@@ -65,9 +65,9 @@ TEST(DuplicateGroups, GroupsOnlyIdenticalContent) {
     gone.url = dir / "gone-b";
     files.push_back(gone);
 
+    // Two names of one file (three-c and its hard link) are one file, not a copy of itself.
     auto groups = FileScanner().duplicateGroups(files);
-    EXPECT_EQ(groupNames(groups), (std::vector<std::vector<std::string>>{
-                                      {"one-a", "one-b"}, {"three-a", "three-b"}, {"three-c", "three-c-link"}}));
+    EXPECT_EQ(groupNames(groups), (std::vector<std::vector<std::string>>{{"one-a", "one-b"}, {"three-a", "three-b"}}));
     for (const auto& group : groups) {
         EXPECT_EQ(group.hash, FileSystemUtilities::sha256Hex(group.files[0].url)) << group.files[0].url;
     }

@@ -76,3 +76,43 @@ TEST(SwapHealthSignal, OnlyTheSafeEmptySwapCardIsInformation) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A name of a file that keeps another name frees nothing; what a finding records is outside
+// input and is held to 0 ... its size.
+TEST(ReclaimableBytes, FollowTheFindingsRecordWithinItsSize) {
+    struct Case {
+        const char* label;
+        std::optional<std::string> recorded;
+        std::int64_t size;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"no record: the size", std::nullopt, 4096, 4096},
+        {"another name keeps the file", "0", 4096, 0},
+        {"above the size", "9999", 4096, 4096},
+        {"negative", "-5", 4096, 0},
+        {"not a number", "lots", 4096, 4096},
+        {"trailing text", "12kB", 4096, 4096},
+        {"a negative size", std::nullopt, -10, 0},
+    };
+    for (const auto& c : cases) {
+        auto finding = figureFinding("~/a", c.size);
+        if (c.recorded) finding.metadata[std::string(reclaimableBytesMetadataKey)] = *c.recorded;
+        EXPECT_EQ(reclaimableBytes(finding), c.expected) << c.label;
+    }
+}
+
+TEST(OutermostReclaimableBytes, CountNestedItemsOnceAndALinkedNameAsNothing) {
+    auto linked = figureFinding("~/Archive/tax.pdf", 10'000);
+    linked.metadata[std::string(reclaimableBytesMetadataKey)] = "0";
+    const std::vector<ScanCandidate> findings{figureFinding("~/.cache", 500), figureFinding("~/.cache/x", 200), linked,
+                                              figureFinding("~/Downloads/copy.pdf", 10'000)};
+    EXPECT_EQ(outermostReclaimableBytes(findings, [](const ScanCandidate&) { return true; }), 10'500);
+    EXPECT_EQ(outermostItemBytes(findings), 20'500) << "what the findings hold still counts the linked file";
+}
+
+} // namespace
+} // namespace corvane

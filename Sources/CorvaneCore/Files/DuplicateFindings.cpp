@@ -3,20 +3,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <utility>
 
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
 namespace {
 
+// What removing the copies would free: a copy whose file keeps another name frees nothing.
 std::int64_t sumAllocated(const std::vector<DuplicateSelectionDecision>& decisions, bool includeKeep, bool onlyRemove) {
     std::int64_t total = 0;
     for (const auto& decision : decisions) {
         if (onlyRemove && decision.role != DuplicateSelectionRole::remove) continue;
         if (!includeKeep && decision.role == DuplicateSelectionRole::keep) continue;
+        if (decision.file.linkCount > 1) continue;
         total += decision.file.allocatedSize;
     }
     return total;
@@ -35,6 +40,13 @@ std::vector<DuplicateGroup> FileScanner::duplicateGroups(const std::vector<FileM
         for (std::size_t member : group.members) duplicate.files.push_back(files[member]);
         std::stable_sort(duplicate.files.begin(), duplicate.files.end(),
                          [](const FileMetadata& a, const FileMetadata& b) { return a.url.string() < b.url.string(); });
+        // Names of one file (hard links: one device and inode) are one file, never copies of each
+        // other; the group keeps the first name of each and is a group only with two files left.
+        std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+        std::erase_if(duplicate.files, [&](const FileMetadata& file) {
+            return file.inode != 0 && !seen.insert({file.deviceID, file.inode}).second;
+        });
+        if (duplicate.files.size() < 2) continue;
         groups.push_back(std::move(duplicate));
     }
     return groups;
@@ -107,6 +119,7 @@ FileCandidateBatch FileScanner::duplicateCandidates(const std::vector<FileMetada
                       "copy for removal after review because " + decision.reason;
             candidate.metadata = duplicateMetadata(group, decision, *keeper, candidatePath, keeperPath, selectedBytes,
                                                    reviewableBytes, context, scope);
+            if (decision.file.linkCount > 1) candidate.metadata[std::string(reclaimableBytesMetadataKey)] = "0";
             candidate.detectedAt = std::chrono::system_clock::now();
             const std::string stableKey = candidate.stableKey();
             if (selectionContext.ignoredCandidateKeys.count(stableKey) > 0) continue;

@@ -136,6 +136,7 @@ struct CopyAttributes {
 };
 
 std::string keepReason(const CopyAttributes& copy) {
+    if (copy.file->linkCount > 1) return "it has another name on this disk, so removing it would free no space";
     std::string reason;
     switch (copy.pathPriority) {
     case DuplicatePathPriority::protectedByUserRule: reason = "it matches a user-protected path rule"; break;
@@ -307,6 +308,8 @@ DuplicateSmartSelectionGroup DuplicateSmartSelector::select(const DuplicateGroup
     for (const auto& copy : copies) keepOrder.push_back(&copy);
     std::stable_sort(keepOrder.begin(), keepOrder.end(), [&](const CopyAttributes* a, const CopyAttributes* b) {
         if (a->inTrash != b->inTrash) return !a->inTrash;
+        // A file that keeps another name frees nothing when this name goes: keep it, offer the others.
+        if ((a->file->linkCount > 1) != (b->file->linkCount > 1)) return a->file->linkCount > 1;
         if (a->score != b->score) return a->score > b->score;
         if (a->creationDate.has_value() != b->creationDate.has_value()) return a->creationDate.has_value();
         if (a->creationDate && *a->creationDate != *b->creationDate) return *a->creationDate < *b->creationDate;
@@ -322,6 +325,10 @@ DuplicateSmartSelectionGroup DuplicateSmartSelector::select(const DuplicateGroup
         if (copy->file->url == keeper.file->url) {
             decision.role = DuplicateSelectionRole::keep;
             decision.reason = keepReason(*copy);
+        } else if (copy->file->linkCount > 1) {
+            decision.role = DuplicateSelectionRole::review;
+            decision.reason = "This copy has another name on this disk, so removing it would free no space; "
+                              "recommended keeper is " + keeperName + ".";
         } else if (copy->requiresManualReview) {
             decision.role = DuplicateSelectionRole::review;
             decision.reason = "Duplicate copy requires manual review because it is protected by cloud state or user "

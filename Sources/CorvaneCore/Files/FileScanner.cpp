@@ -8,8 +8,10 @@
 #include <deque>
 #include <future>
 #include <iterator>
+#include <set>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "CorvaneCore/Files/FilePresentationMetadata.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
@@ -18,6 +20,7 @@
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
 namespace corvane {
@@ -232,6 +235,11 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMeta
         if (a->allocatedSize != b->allocatedSize) return a->allocatedSize > b->allocatedSize;
         return a->url.native() < b->url.native();
     });
+    // Names of one file (one device and inode) are one large file: its first name in this order.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seenFiles;
+    std::erase_if(large, [&](const FileMetadata* file) {
+        return file->inode != 0 && !seenFiles.insert({file->deviceID, file->inode}).second;
+    });
     FileCandidateBatch batch;
     if (limit && *limit < static_cast<int>(large.size())) {
         large.resize(static_cast<std::size_t>(std::max(*limit, 0)));
@@ -269,6 +277,8 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMeta
         candidate.behavior = RemovalBehavior::moveToTrash;
         candidate.reason = "Large user files are never auto-selected. Review the file before removal.";
         candidate.metadata = std::move(metadata);
+        // Another name keeps the file's blocks when this one goes.
+        if (file->linkCount > 1) candidate.metadata[std::string(reclaimableBytesMetadataKey)] = "0";
         candidate.detectedAt = std::chrono::system_clock::now();
         batch.candidates.push_back(std::move(candidate));
     }

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string_view>
 
@@ -11,6 +13,17 @@ bool reportsSwapHealthSignal(const ScanCandidate& candidate) {
     if (candidate.kind == CandidateKind::memoryPressure) return true;
     if (candidate.kind != CandidateKind::ssdSwapWriteRisk) return false;
     return !(candidate.safety == SafetyClassification::safeDefault && candidate.sizeBytes <= 0);
+}
+
+std::int64_t reclaimableBytes(const ScanCandidate& candidate) {
+    const std::int64_t size = std::max<std::int64_t>(candidate.sizeBytes, 0);
+    const auto recorded = candidate.metadata.find(std::string(reclaimableBytesMetadataKey));
+    if (recorded == candidate.metadata.end()) return size;
+    std::int64_t value = 0;
+    const auto& text = recorded->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return size;
+    return std::clamp<std::int64_t>(value, 0, size);
 }
 
 bool findingPathContains(std::string_view outer, std::string_view inner) {
@@ -34,7 +47,12 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
     return outermostItemBytes(held);
 }
 
-std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
+namespace {
+
+std::int64_t sizeOf(const ScanCandidate& candidate) { return candidate.sizeBytes; }
+
+std::int64_t outermostBytes(const std::vector<const ScanCandidate*>& candidates,
+                            std::int64_t (*bytesOf)(const ScanCandidate&)) {
     // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
     // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is
     // itself listed; a prefix is looked up only when some listed path has its length, so a list of
@@ -76,7 +94,7 @@ std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candida
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const ScanCandidate& candidate = *candidates[i];
         if (!candidate.path) {
-            total = saturatingAdd(total, candidate.sizeBytes);
+            total = saturatingAdd(total, bytesOf(candidate));
             continue;
         }
         if (!first[i]) continue;
@@ -87,9 +105,28 @@ std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candida
             held = (slash > 0 && listed(path.substr(0, slash))) ||
                    (slash + 1 < path.size() && listed(path.substr(0, slash + 1)));
         }
-        if (!held) total = saturatingAdd(total, candidate.sizeBytes);
+        if (!held) total = saturatingAdd(total, bytesOf(candidate));
     }
     return total;
+}
+
+} // namespace
+
+std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates) {
+    return outermostBytes(candidates, sizeOf);
+}
+
+std::int64_t outermostReclaimableBytes(const std::vector<const ScanCandidate*>& candidates) {
+    return outermostBytes(candidates, reclaimableBytes);
+}
+
+std::int64_t outermostReclaimableBytes(const std::vector<ScanCandidate>& candidates,
+                                       const std::function<bool(const ScanCandidate&)>& counted) {
+    std::vector<const ScanCandidate*> held;
+    for (const auto& candidate : candidates) {
+        if (counted(candidate)) held.push_back(&candidate);
+    }
+    return outermostReclaimableBytes(held);
 }
 
 } // namespace corvane

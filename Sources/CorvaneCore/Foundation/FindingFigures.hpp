@@ -17,6 +17,14 @@ namespace corvane {
 // safe and measuring nothing (no swap in use, none written), which is information, not an issue.
 bool reportsSwapHealthSignal(const ScanCandidate& candidate);
 
+// The metadata key under which a finding records that acting on it frees less than its size: a
+// file whose inode keeps another name frees nothing when this name goes ("0").
+inline constexpr std::string_view reclaimableBytesMetadataKey = "reclaimableBytes";
+
+// What acting on the finding frees: its "reclaimableBytes" record when there is one (clamped to
+// 0 ... sizeBytes), else its size. The figure the plan, reclaimable totals and action records use.
+std::int64_t reclaimableBytes(const ScanCandidate& candidate);
+
 // Whether `inner` lies inside `outer` by whole components ("~" holds "~/a", "/a" holds "/a/b" but
 // not "/ab"); a path does not hold itself.
 bool findingPathContains(std::string_view outer, std::string_view inner);
@@ -34,11 +42,18 @@ std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candida
 std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
                                 const std::function<bool(const ScanCandidate&)>& counted);
 
+// The same rule summing what acting frees (reclaimableBytes) instead of sizes: for the plan's and
+// the report's reclaimable figures, where a second name of a file counts nothing.
+std::int64_t outermostReclaimableBytes(const std::vector<ScanCandidate>& candidates,
+                                       const std::function<bool(const ScanCandidate&)>& counted);
+std::int64_t outermostReclaimableBytes(const std::vector<const ScanCandidate*>& candidates);
+
 // Collects the findings of one total as they are met and sums them by the rule above at the end.
 class OutermostBytes {
 public:
     void add(const ScanCandidate& candidate) { held_.push_back(&candidate); }
     std::int64_t total() const { return outermostItemBytes(held_); }
+    std::int64_t reclaimable() const { return outermostReclaimableBytes(held_); }
     bool empty() const { return held_.empty(); }
 
 private:

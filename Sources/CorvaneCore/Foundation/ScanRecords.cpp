@@ -96,13 +96,13 @@ ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSa
 
 // A folder listed with its own children counts once, through the folder (outermostItemBytes).
 std::int64_t ScanReport::safeDefaultBytes() const {
-    return outermostItemBytes(candidates, [](const ScanCandidate& candidate) {
+    return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
         return candidate.safety == SafetyClassification::safeDefault;
     });
 }
 
 std::int64_t ScanReport::totalReclaimableBytes() const {
-    return outermostItemBytes(candidates, [](const ScanCandidate& candidate) {
+    return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
         return candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior);
     });
 }

@@ -97,7 +97,9 @@ struct ScanReport {
     std::int64_t safeDefaultBytes() const;
     // Sum of sizes of candidates that are not blocked and whose behaviour moves, deletes,
     // quarantines or runs a provider command. Sums saturate instead of overflowing. In both, a
-    // finding inside another finding of the same sum (a folder's own children) adds nothing.
+    // finding inside another finding of the same sum (a folder's own children) adds nothing, and
+    // each finding adds what acting on it frees (reclaimableBytes: a name of a file that keeps
+    // another name adds nothing).
     std::int64_t totalReclaimableBytes() const;
     // Number of candidates per module; a module without candidates has no entry.
     std::map<CorvaneModule, int> candidateCountByModule() const;

@@ -127,10 +127,11 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break;
         }
     }
-    plan.selectedBytes = selected.total();
-    plan.reviewBytes = review.total();
-    plan.manualWorkflowBytes = manualWorkflow.total();
-    plan.blockedBytes = blocked.total();
+    // What acting would free: a name of a file that keeps another name frees nothing.
+    plan.selectedBytes = selected.reclaimable();
+    plan.reviewBytes = review.reclaimable();
+    plan.manualWorkflowBytes = manualWorkflow.reclaimable();
+    plan.blockedBytes = blocked.reclaimable();
     return plan;
 }
 
