@@ -403,10 +403,11 @@ TEST_F(FileScannerTest, AnalysisBudgetsAndImageNotices) {
     }
     EXPECT_EQ(scanner.similarImageCandidateFileCount(images, std::nullopt), 4);
     EXPECT_EQ(scanner.similarImageCandidateFileCount(images, 100), 3);
+    // The budget takes the largest images first (then by path), so photos are compared before tiles.
     auto analysed = scanner.similarImageAnalysisFiles(images, 2, std::nullopt);
     ASSERT_EQ(analysed.size(), 2u);
-    EXPECT_EQ(analysed[0].url, home / "a.JPEG");
-    EXPECT_EQ(analysed[1].url, home / "b.jpg");
+    EXPECT_EQ(analysed[0].url, home / "big.heic");
+    EXPECT_EQ(analysed[1].url, home / "a.JPEG");
     EXPECT_TRUE(scanner.similarImageAnalysisFiles(images, 0, std::nullopt).empty());
 }
 

@@ -207,18 +207,22 @@ TEST(SimilarImageKeepRecommender, ChoosesByScoreThenName) {
         std::vector<std::string> reasons;
     };
     const std::vector<Case> cases{
+        // Equal completeness decides nothing, so it is no reason.
         {"edited hint in credit.png", {fileAt(unreadable("photo.png")), fileAt(unreadable("credit.png"))}, "credit.png",
-         {"edited filename hint", "more complete file metadata"}},
+         {"edited filename hint"}},
         {"format bonus of scan.TIFF",
          {fileAt(unreadable("scan.tif"), 9000), fileAt(unreadable("scan.TIFF"), 10)},
          "scan.TIFF",
-         {"higher-fidelity format", "more complete file metadata"}},
+         {"higher-fidelity format"}},
         {"case-insensitive tie", {fileAt(unreadable("Banana.jpg")), fileAt(unreadable("apple.jpg"))}, "apple.jpg",
-         {"more complete file metadata"}},
+         {"first by name among equal candidates"}},
+        {"larger copy", {fileAt(unreadable("a.jpg"), 4096), fileAt(unreadable("b.jpg"), 8192)}, "b.jpg",
+         {"largest file size"}},
         {"edit and fav once", {fileAt(unreadable("edit-fav.jpg")), fileAt(unreadable("plain.jpg"), 9'000'000)},
          "edit-fav.jpg",
-         {"edited filename hint", "favorite filename hint", "more complete file metadata"}},
+         {"edited filename hint", "favorite filename hint"}},
         {"nothing known", {fileAt(unreadable("blob"), 0)}, "blob", {"largest file size"}},
+        {"alone", {fileAt(unreadable("one.jpg"))}, "one.jpg", {"more complete file metadata"}},
     };
     for (const auto& c : cases) {
         SimilarImageGroup group{0, c.files};
@@ -233,6 +237,70 @@ TEST(SimilarImageKeepRecommender, ChoosesByScoreThenName) {
     const auto one = fileAt("/p/edit.jpg", 0);
     EXPECT_EQ(recommender.score(both, recommender.analyzer.metadata(both)),
               recommender.score(one, recommender.analyzer.metadata(one)));
+}
+
+// The reasons name what put the kept image ahead and are true of it against the whole group: an
+// edited copy smaller than its original is kept for its name, never as the highest resolution.
+TEST(SimilarImageKeepRecommender, ReasonsAreWhatDecidedAndTrueOfTheKeptImage) {
+    const auto analysis = [](std::int64_t width, std::int64_t height, double sharpness, bool edited = false,
+                             std::int64_t pixels = 0) {
+        SimilarImageAnalysisMetadata image;
+        image.width = width;
+        image.height = height;
+        image.pixelCount = pixels > 0 ? pixels : width * height;
+        image.sharpnessScore = sharpness;
+        image.editedHint = edited;
+        image.metadataCompletenessScore = 5;
+        return image;
+    };
+    struct Image {
+        const char* name;
+        std::int64_t bytes;
+        SimilarImageAnalysisMetadata analysis;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Image> images;
+        std::string keptName;
+        std::vector<std::string> reasons;
+    };
+    const std::vector<Case> cases{
+        {"smaller edited copy",
+         {{"beach_1.jpg", 52'000, analysis(640, 480, 0.2)}, {"beach_1_edited.jpg", 30'000, analysis(576, 432, 0.2, true)}},
+         "beach_1_edited.jpg",
+         {"edited filename hint"}},
+        {"larger original",
+         {{"IMG_1.jpg", 400'000, analysis(1360, 1020, 0.3)}, {"IMG_1 copy.jpg", 500'000, analysis(1600, 1200, 0.3)}},
+         "IMG_1 copy.jpg",
+         {"highest resolution candidate"}},
+        // Ahead of the runner-up (b) in pixels, but c has more: not the highest resolution, and
+        // no other single measure holds against the whole group either.
+        {"a third with more pixels",
+         {{"a.jpg", 100'000, analysis(1000, 1000, 0.9)},
+          {"b.jpg", 139'900, analysis(990, 1000, 0.9)},
+          {"c.jpg", 100'000, analysis(1000, 1000, 0.1, false, 1'000'100)}},
+         "a.jpg",
+         {"highest keep score"}},
+        {"sharpest of three",
+         {{"a.jpg", 100'000, analysis(1000, 1000, 0.9)},
+          {"b.jpg", 100'000, analysis(1000, 1000, 0.5)},
+          {"c.jpg", 100'000, analysis(1000, 1000, 0.1)}},
+         "a.jpg",
+         {"stronger sharpness score"}},
+    };
+    const SimilarImageKeepRecommender recommender;
+    for (const auto& c : cases) {
+        SimilarImageGroup group;
+        std::vector<SimilarImageAnalysisMetadata> analyses;
+        for (const auto& image : c.images) {
+            group.files.push_back(fileAt(std::filesystem::path("/p") / image.name, image.bytes));
+            analyses.push_back(image.analysis);
+        }
+        const auto recommendation = recommender.recommendation(group, analyses);
+        ASSERT_TRUE(recommendation.has_value()) << c.label;
+        EXPECT_EQ(std::filesystem::path(recommendation->keepPath).filename().string(), c.keptName) << c.label;
+        EXPECT_EQ(recommendation->reasons, c.reasons) << c.label;
+    }
 }
 
 } // namespace

@@ -94,7 +94,7 @@ public:
 
     // ---- similar images (SimilarImageDetection.cpp)
 
-    // Image files similar-image detection may read: the smallest first, at most `limit`.
+    // Image files similar-image detection may read: the largest first, at most `limit`.
     std::vector<FileMetadata> similarImageAnalysisFiles(const std::vector<FileMetadata>& files,
                                                         std::optional<int> limit,
                                                         std::optional<std::int64_t> maximumFileBytes) const;

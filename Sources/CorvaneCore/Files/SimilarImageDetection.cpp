@@ -73,13 +73,14 @@ Metadata similarImageMetadata(const SimilarImageGroup& group, const FileMetadata
 std::vector<FileMetadata> FileScanner::similarImageAnalysisFiles(const std::vector<FileMetadata>& files,
                                                                  std::optional<int> limit,
                                                                  std::optional<std::int64_t> maximumFileBytes) const {
-    // Ordered by address; only the images kept are copied.
+    // Ordered by address; only the images kept are copied. A budget takes the largest images
+    // first: the photos worth comparing, not the icons and tiles that outnumber them.
     std::vector<const FileMetadata*> images;
     for (const auto& file : files) {
         if (qualifiesForSimilarImages(file, maximumFileBytes)) images.push_back(&file);
     }
     std::stable_sort(images.begin(), images.end(), [](const FileMetadata* a, const FileMetadata* b) {
-        if (a->allocatedSize != b->allocatedSize) return a->allocatedSize < b->allocatedSize;
+        if (a->allocatedSize != b->allocatedSize) return a->allocatedSize > b->allocatedSize;
         return a->url.native() < b->url.native();
     });
     if (limit && *limit < static_cast<int>(images.size())) images.resize(static_cast<std::size_t>(std::max(*limit, 0)));

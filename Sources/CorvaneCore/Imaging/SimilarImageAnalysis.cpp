@@ -274,13 +274,43 @@ std::optional<SimilarImageKeepRecommendation> SimilarImageKeepRecommender::recom
     result.score = kept.score;
     result.metadata = kept.analysis;
     const auto& a = kept.analysis;
-    if (a.pixelCount > 0) result.reasons.emplace_back("highest resolution candidate");
-    if (a.sharpnessScore > 0) result.reasons.emplace_back("stronger sharpness score");
-    if (a.higherFidelityFormat) result.reasons.emplace_back("higher-fidelity format");
-    if (a.editedHint) result.reasons.emplace_back("edited filename hint");
-    if (a.favoriteHint) result.reasons.emplace_back("favorite filename hint");
-    if (a.metadataCompletenessScore > 0) result.reasons.emplace_back("more complete file metadata");
-    if (result.reasons.empty()) result.reasons.emplace_back("largest file size");
+    // A reason says what put the kept image ahead and is true of it against the whole group:
+    // it leads the runner-up on that measure and no other image beats it there. An image alone
+    // in its group is described by its own analysis.
+    const Entry* runnerUp = entries.size() > 1 ? &entries[1] : nullptr;
+    const auto leads = [&](auto measure) {
+        if (runnerUp == nullptr) return measure(a, *kept.file) > decltype(measure(a, *kept.file)){};
+        if (!(measure(a, *kept.file) > measure(runnerUp->analysis, *runnerUp->file))) return false;
+        return std::none_of(entries.begin() + 1, entries.end(), [&](const Entry& other) {
+            return measure(other.analysis, *other.file) > measure(a, *kept.file);
+        });
+    };
+    const bool runnerUpHasNameHint = runnerUp != nullptr && (runnerUp->analysis.editedHint || runnerUp->analysis.favoriteHint);
+    const bool runnerUpHasFormat = runnerUp != nullptr && runnerUp->analysis.higherFidelityFormat;
+    using Analysis = SimilarImageAnalysisMetadata;
+    if (leads([](const Analysis& m, const FileMetadata&) { return m.pixelCount; })) {
+        result.reasons.emplace_back("highest resolution candidate");
+    }
+    if (leads([](const Analysis& m, const FileMetadata&) { return m.sharpnessScore; })) {
+        result.reasons.emplace_back("stronger sharpness score");
+    }
+    if (a.higherFidelityFormat && !runnerUpHasFormat) result.reasons.emplace_back("higher-fidelity format");
+    if (a.editedHint && !runnerUpHasNameHint) result.reasons.emplace_back("edited filename hint");
+    if (a.favoriteHint && !runnerUpHasNameHint) result.reasons.emplace_back("favorite filename hint");
+    if (leads([](const Analysis& m, const FileMetadata&) { return m.metadataCompletenessScore; })) {
+        result.reasons.emplace_back("more complete file metadata");
+    }
+    if (result.reasons.empty()) {
+        // Images alike in every measure above go by size; where no single measure holds against
+        // the whole group the sum does; equal sums go by name.
+        if (runnerUp == nullptr || leads([](const Analysis&, const FileMetadata& file) { return file.allocatedSize; })) {
+            result.reasons.emplace_back("largest file size");
+        } else if (kept.score > runnerUp->score) {
+            result.reasons.emplace_back("highest keep score");
+        } else {
+            result.reasons.emplace_back("first by name among equal candidates");
+        }
+    }
     return result;
 }
 

@@ -86,7 +86,10 @@ double sharpnessScore(const DecodedThumbnail& thumbnail);
 class SimilarImageKeepRecommender {
 public:
     // Absent for a group without files. Highest keep score wins; equal scores go to the path
-    // that sorts first case-insensitively in the user's locale, then to the group's order.
+    // that sorts first case-insensitively in the user's locale, then to the group's order. The
+    // reasons name what put the kept image ahead of the runner-up and hold against every image of
+    // the group (a higher resolution only when none has more pixels); alone in its group, an
+    // image's reasons come from its own analysis.
     std::optional<SimilarImageKeepRecommendation> recommendation(const SimilarImageGroup& group) const;
     // The same choice from analyses already made, one per file of the group in its order (a
     // caller that shows every file's analysis anyway decodes each image once).
