@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "Apps/AppsTestFixtures.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Apps/DebianPackageDatabase.hpp"
 #include "CorvaneCore/Apps/DesktopApplications.hpp"
+#include "CorvaneCore/Apps/RecentlyUsedApplications.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Platform/DesktopEntry.hpp"
 
@@ -200,6 +204,83 @@ TEST_F(DesktopApplicationsTest, DeepMetadataMeasuresAndFindsProcessorAndIcon) {
     auto enriched = scanner.enrichedAppRecord(*findNamed(quick, "Text Editor"), context());
     enriched.lastOpenedAt = editor->lastOpenedAt;
     EXPECT_EQ(enriched, *editor);
+}
+
+// "Last opened" is when the program ran or the desktop saw it open a file, never when something
+// read its entry; and the inventory's own reading changes no access time.
+TEST_F(DesktopApplicationsTest, LastOpenedIsWhenTheProgramRanNeverWhenItsEntryWasRead) {
+    const auto setTimes = [](const fs::path& file, long long accessed) {
+        const struct timespec times[2] = {{static_cast<time_t>(accessed), 0}, {1'500'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+    };
+    const auto accessedAt = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+        return static_cast<long long>(info.st_atim.tv_sec);
+    };
+    const auto& root = tree.root;
+    const std::vector<fs::path> entries = {
+        root / "usr/share/applications/editor.desktop", root / "usr/share/applications/files.desktop",
+        tree.home / ".local/share/applications/backup.desktop", tree.home / ".local/share/applications/kde4-notes.desktop",
+        root / "var/lib/snapd/desktop/applications/hello_hello.desktop",
+        tree.home / ".local/share/applications/appimagekit-draw.desktop"};
+    for (const auto& entry : entries) setTimes(entry, 1'600'000'000);
+    setTimes(root / "usr/bin/editor", 1'600'000'000);
+    setTimes(tree.home / ".local/bin/backup", 1'700'000'000);
+    setTimes(tree.home / "Apps/Draw.AppImage", 1'690'000'000);
+    writeFixtureFile(tree.home / ".local/share/recently-used.xbel",
+                     "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">\n"
+                     "<bookmark href=\"file:///home/u/a.txt\"><info><metadata><bookmark:applications>\n"
+                     "<bookmark:application name=\"Text Editor\" exec=\"&apos;editor %u&apos;\" "
+                     "modified=\"2026-12-01T10:00:00.123456Z\" count=\"2\"/>\n"
+                     "</bookmark:applications></metadata></info></bookmark></xbel>\n");
+
+    const auto records = inventory(true);
+    const struct {
+        const char* name;
+        std::optional<long long> lastOpened;
+    } cases[] = {
+        {"Text Editor", 1'796'119'200},  // the list's 2026-12-01T10:00:00Z, later than the program's own time
+        {"Backup", 1'700'000'000},       // the user's own script: its access time
+        {"Draw", 1'690'000'000},         // the AppImage
+        {"Hello", std::nullopt},         // no program to look at, no entry in the list
+        {"My Notes", std::nullopt},
+        {"Files", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto* record = findNamed(records, c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        const std::optional<long long> seconds =
+            record->lastOpenedAt ? std::optional<long long>(unixSeconds(*record->lastOpenedAt)) : std::nullopt;
+        EXPECT_EQ(seconds, c.lastOpened) << c.name;
+    }
+    for (const auto& entry : entries) EXPECT_EQ(accessedAt(entry), 1'600'000'000) << entry;
+    EXPECT_EQ(accessedAt(root / "usr/bin/editor"), 1'600'000'000);
+    EXPECT_EQ(accessedAt(tree.home / "Apps/Draw.AppImage"), 1'690'000'000);
+}
+
+TEST(RecentlyUsedApplications, ReadsEachApplicationsLatestUseByNameAndProgram) {
+    const std::string list =
+        "<bookmark:applications>"
+        "<bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\" modified=\"2026-11-02T08:00:00Z\" count=\"1\"/>"
+        "<bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\" modified=\"2026-12-02T08:00:00.5Z\"/>"
+        "<bookmark:application name=\"Image Viewer\" exec=\"&quot;/usr/bin/eog&quot; %U\" timestamp=\"1700000000\"/>"
+        "<bookmark:application name='old' exec='old-tool' modified='not a date'/>"
+        "<bookmark:application name=\"cut"
+        "</bookmark:applications>";
+    const auto uses = RecentlyUsedApplications::parse(list);
+    const auto at = [&](std::string_view name) -> std::optional<long long> {
+        const auto found = RecentlyUsedApplications::lastUse(uses, {name});
+        return found ? std::optional<long long>(unixSeconds(*found)) : std::nullopt;
+    };
+    EXPECT_EQ(at("gedit"), 1'796'198'400); // the later of its two entries
+    EXPECT_EQ(at("eog"), 1'700'000'000);   // the program of a quoted path
+    EXPECT_EQ(at("Image Viewer"), 1'700'000'000);
+    EXPECT_EQ(at("old"), std::nullopt);    // no date it can read
+    EXPECT_EQ(at("old-tool"), std::nullopt);
+    EXPECT_EQ(RecentlyUsedApplications::lastUse(uses, {"nothing", "eog", "gedit"}).has_value(), true);
+    EXPECT_TRUE(RecentlyUsedApplications::parse("").empty());
+    EXPECT_TRUE(RecentlyUsedApplications::read("/nonexistent/recently-used.xbel").empty());
 }
 
 TEST_F(DesktopApplicationsTest, TheMacLayoutListsNoDesktopEntries) {

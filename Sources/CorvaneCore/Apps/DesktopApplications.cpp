@@ -5,14 +5,19 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "CorvaneCore/Apps/AppBundleFiles.hpp"
 #include "CorvaneCore/Apps/DebianPackageDatabase.hpp"
+#include "CorvaneCore/Apps/RecentlyUsedApplications.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Platform/DesktopEntry.hpp"
 #include "CorvaneCore/Platform/ElfExecutableHeader.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
@@ -33,14 +38,31 @@ bool desktopIsRegularFile(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The whole of a regular file of at most `maximumBytes` (links followed), or nothing.
+// The whole of a regular file of at most `maximumBytes` (links followed), or nothing. Reading an
+// application's files never changes their access time where the system allows it to stay.
 std::optional<std::string> desktopReadFile(const fs::path& path, std::int64_t maximumBytes) {
     if (!desktopIsRegularFile(path)) return std::nullopt;
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    const UniqueFileDescriptor descriptor(fd);
+    struct stat info {};
+    if (!descriptor.valid() || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     try {
-        return BoundedDataReader::read(path, maximumBytes);
+        return BoundedDataReader::read(descriptor.get(), maximumBytes);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// A program's own access time, where it means "last run": the file is this user's (so every
+// read of ours leaves the time alone) on a file system that keeps access times. Else unknown.
+std::optional<Date> desktopProgramAccessTime(const fs::path& program) {
+    struct stat info {};
+    if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return std::nullopt;
+    struct statvfs volume {};
+    if (::statvfs(program.c_str(), &volume) != 0 || (volume.f_flag & ST_NOATIME) != 0) return std::nullopt;
+    return *FileTime::fromUnix(info.st_atim.tv_sec, info.st_atim.tv_nsec);
 }
 
 // An absolute path named inside the system (an entry's Exec or Icon) at its place below `root`.
@@ -437,8 +459,21 @@ AppRecord enriched(const AppRecord& record, const DesktopApplicationSources& sou
             completed.iconPath = linkFree->string();
         }
     }
-    completed.lastOpenedAt.reset();
-    if (const auto item = fsu::metadata(path)) completed.lastOpenedAt = item->contentAccessDate;
+    // Last opened: the later of when the desktop's recently-used list saw the program and the
+    // program's own access time where it means a run; else unknown. The entry file's access time says only when
+    // something (a scan, a menu) last read it.
+    const auto* executable = metadataValue("executable");
+    const std::string program = executable ? fs::path(*executable).filename().string() : std::string();
+    std::string desktopID;
+    if (const auto* id = metadataValue("desktopFileID")) {
+        desktopID = id->ends_with(".desktop") ? id->substr(0, id->size() - 8) : *id;
+    }
+    const auto uses = RecentlyUsedApplications::read(sources.userDataFolder / "recently-used.xbel");
+    completed.lastOpenedAt = RecentlyUsedApplications::lastUse(
+        uses, {program, desktopID, record.bundleIdentifier ? std::string_view(*record.bundleIdentifier) : std::string_view()});
+    if (const auto ran = executable ? desktopProgramAccessTime(*executable) : std::nullopt) {
+        if (!completed.lastOpenedAt || *completed.lastOpenedAt < *ran) completed.lastOpenedAt = ran; // the later of the two
+    }
     return completed;
 }
 

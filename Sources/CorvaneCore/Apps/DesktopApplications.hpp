@@ -16,12 +16,16 @@
 // ".desktop". The quick pass reads the entries, the package database (once), Flatpak's deploy
 // metadata and snap.yaml, and starts no program; deep metadata adds the size (the package's
 // installed size, the deploy folder's allocated size, the file's size), the ELF processor of the
-// executable, the icon theme's file at tile size and the last-opened date. The icon is recorded
+// executable, the icon theme's file at tile size and the last-opened date (the later of when the
+// desktop's recently-used list last saw the program and the program's own access time where that
+// means a run: a file of this user's on a file system that keeps access times; else unknown,
+// never the entry file's access time, which any reader sets). The icon is recorded
 // with no symbolic link on its path: a link is resolved when it leads into an icon or pixmaps
 // folder of the data folders or into the application's own folder, and gives no icon otherwise.
 //
 // Every file read here is another program's: only regular files are read (links followed, as
-// Flatpak's exports are links), each with a byte cap, without blocking.
+// Flatpak's exports are links), each with a byte cap, without blocking, and without changing its
+// access time where the system allows.
 //
 // Facts kept in `metadata` for the uninstall plan and enrichment: "desktopEntryPath",
 // "desktopFileID", "package", "packageInstalledSize", "protectedPackage", "flatpakInstallation"

@@ -41,7 +41,11 @@ std::optional<std::string> architecture(std::string_view leadingBytes) {
 }
 
 std::optional<std::string> readHeader(const std::filesystem::path& file) {
-    const UniqueFileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Reading a header is not running the program: its access time stays where the system allows.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(file.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(file.c_str(), flags);
+    const UniqueFileDescriptor descriptor(fd);
     if (!descriptor.valid()) return std::nullopt;
     struct stat info {};
     if (::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

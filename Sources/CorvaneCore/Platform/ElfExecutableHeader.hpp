@@ -21,8 +21,8 @@ bool isAppImage(std::string_view leadingBytes);
 // are not an ELF header.
 std::optional<std::string> architecture(std::string_view leadingBytes);
 
-// The first headerBytes of a regular file (links followed, opened without blocking); none when
-// it is not a regular file or cannot be read.
+// The first headerBytes of a regular file (links followed, opened without blocking, its access
+// time left alone where the system allows); none when it is not a regular file or cannot be read.
 std::optional<std::string> readHeader(const std::filesystem::path& file);
 
 } // namespace corvane::ElfExecutableHeader
