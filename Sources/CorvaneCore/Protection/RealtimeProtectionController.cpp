@@ -357,7 +357,7 @@ std::shared_ptr<RealtimeProtectionController> makeRealtimeProtectionController(
     configuration.endpointSecurityEntitled = EndpointSecurityEntitlementDetector().isEntitled();
     configuration.malwareScanningEnabled = malwareScanningEnabled;
     configuration.homeLayout = HomeLayout::fromProcessEnvironment(paths.homeDirectory());
-    configuration.ownSupportDirectory = CorvanePaths::currentUser().applicationSupportDirectory();
+    configuration.ownSupportDirectory = paths.applicationSupportDirectory();
     return RealtimeProtectionController::create(std::move(configuration));
 }
 
