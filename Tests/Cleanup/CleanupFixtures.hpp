@@ -71,7 +71,9 @@ inline std::shared_ptr<const TrashMoving> trashListing(std::vector<DesktopTrashB
 inline CleanScanner scannerSeeing(std::vector<std::string> runningNames, std::vector<DesktopTrashBin> bins = {}) {
     std::vector<RunningProcess> processes;
     int pid = 100;
-    for (auto& name : runningNames) processes.push_back({pid++, "/opt/bin/" + name, name.substr(0, 15), {}, 1});
+    // The user's own programs, as the running-owner rules count only those.
+    const auto uid = static_cast<unsigned>(::getuid());
+    for (auto& name : runningNames) processes.push_back({pid++, "/opt/bin/" + name, name.substr(0, 15), {}, 1, std::nullopt, uid});
     auto listing = std::make_shared<InMemoryRunningProcesses>(std::move(processes));
     return CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(listing),
                         trashListing(std::move(bins)));

@@ -206,6 +206,8 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsCachesAndLogsFoundAtTheirOwnPlaces)
     fs::create_directory_symlink(temp.mkdir("elsewhere"), home / ".cache/linked");
     file("elsewhere/big.bin", 9000);                                         // behind a link: not followed
     auto varCache = temp.write("root/var/cache/apt/pkgcache.bin", std::string(4000, 'c'));
+    temp.write("root/var/cache/debconf/config.dat", std::string(4000, 'd')); // the package manager's answers
+    file(".cache/CorvaneMenu/qmlcache/b.qmlc", 5000);                         // our agent's cache: left out
     auto varLog = temp.write("root/var/log/syslog", std::string(4000, 'l'));
 
     auto context = makeContext(home, root, 8, true);
@@ -214,7 +216,7 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsCachesAndLogsFoundAtTheirOwnPlaces)
     const auto found = scanner.scanDisposableDirectories(context);
     EXPECT_EQ(pathsOf(found), (std::vector<std::string>{"~/.cache/fontconfig-stamp", "~/.cache/google-chrome",
                                                          "~/.cache/pip", "~/.cache/thumbnails",
-                                                         (root / "var/cache").string(), (root / "var/log").string()}));
+                                                         (root / "var/cache/apt").string(), (root / "var/log").string()}));
     struct Expected {
         const char* path;
         std::int64_t size;
@@ -281,22 +283,26 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
     auto lspRotated = file(".local/state/nvim/lsp.log.1", 2000);
     auto lspPacked = file(".local/state/nvim/lsp.log.2.gz", 2000);
     auto deepLog = file(".local/state/tool/a/b/Log/x.txt", 2000);    // three folders below the program's
-    file(".local/state/tool/a/b/c/d/too-deep.log", 2000);
-    file(".local/state/.hidden/a.log", 2000);
+    auto deeperLog = file(".local/state/tool/a/b/c/d/e/f/deep.log", 2000); // logs at any depth
+    auto hiddenFolderLog = file(".local/state/.hidden/a.log", 2000);  // and in hidden folders
     file(".local/state/tool/node_modules/pkg/npm.log", 2000);
+    file(".local/state/tool/.git/logs/HEAD", 2000);                   // a repository's history: not a log
     fs::create_directory_symlink(temp.mkdir("elsewhere"), home / ".local/state/linked");
     file("elsewhere/linked.log", 2000);                              // behind a link: not followed
     auto cacheLog = file(".cache/someapp/logs/app.log", 6000);
     auto cacheData = file(".cache/someapp/data.bin", 1000);
+    auto hiddenFileLog = file(".cache/someapp/.session.log", 500);  // a hidden log file
     file(".cache/Corvane/logs/ours.log", 2000);                      // our own cache: left out
 
     auto context = makeContext(home, root, 8);
     context.homeLayout = HomeLayout::freedesktop(home, {});
     const auto found = scannerSeeing({}).scanDisposableDirectories(context);
     EXPECT_EQ(pathsOf(found),
-              (std::vector<std::string>{"~/.cache/someapp", "~/.local/state/myapp/logs", "~/.local/state/nvim/lsp.log",
-                                        "~/.local/state/nvim/lsp.log.1", "~/.local/state/nvim/lsp.log.2.gz",
-                                        "~/.local/state/tool/a/b/Log", "~/.cache/someapp/logs"}));
+              (std::vector<std::string>{"~/.cache/someapp", "~/.local/state/.hidden/a.log", "~/.local/state/myapp/logs",
+                                        "~/.local/state/nvim/lsp.log", "~/.local/state/nvim/lsp.log.1",
+                                        "~/.local/state/nvim/lsp.log.2.gz", "~/.local/state/tool/a/b/Log",
+                                        "~/.local/state/tool/a/b/c/d/e/f/deep.log", "~/.cache/someapp/.session.log",
+                                        "~/.cache/someapp/logs"}));
     struct Expected {
         const char* path;
         const char* displayName;
@@ -308,6 +314,9 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
         {"~/.local/state/nvim/lsp.log.1", "nvim/lsp.log.1", allocated(lspRotated)},
         {"~/.local/state/nvim/lsp.log.2.gz", "nvim/lsp.log.2.gz", allocated(lspPacked)},
         {"~/.local/state/tool/a/b/Log", "tool/a/b/Log", allocated(deepLog)},
+        {"~/.local/state/tool/a/b/c/d/e/f/deep.log", "tool/a/b/c/d/e/f/deep.log", allocated(deeperLog)},
+        {"~/.local/state/.hidden/a.log", ".hidden/a.log", allocated(hiddenFolderLog)},
+        {"~/.cache/someapp/.session.log", "someapp/.session.log", allocated(hiddenFileLog)},
         {"~/.cache/someapp/logs", "someapp/logs", allocated(cacheLog)},
     };
     for (const auto& e : expected) {
@@ -330,7 +339,8 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
     auto moved = file("state/app/app.log", 2000);
     context.homeLayout = HomeLayout::freedesktop(home, {{"XDG_STATE_HOME", (home / "state").string()}});
     const auto elsewhere = scannerSeeing({}).scanDisposableDirectories(context);
-    EXPECT_EQ(pathsOf(elsewhere), (std::vector<std::string>{"~/.cache/someapp", "~/state/app/app.log", "~/.cache/someapp/logs"}));
+    EXPECT_EQ(pathsOf(elsewhere), (std::vector<std::string>{"~/.cache/someapp", "~/state/app/app.log",
+                                                            "~/.cache/someapp/.session.log", "~/.cache/someapp/logs"}));
     EXPECT_EQ(findByPath(elsewhere, "~/state/app/app.log")->sizeBytes, allocated(moved));
 
     // The layout as named looks at none of them.
@@ -437,6 +447,51 @@ TEST_F(DisposableFinderTest, ACacheHeldOpenByARunningProgramNeedsItClosed) {
     file("Library/Caches/appdata/blob", 3000);
     listing->openFiles[4243] = {(home / "Library/Caches/appdata/blob").string()};
     check(scan(), {{"~/Library/Caches", S::safeDefault, nullptr}});
+}
+
+// A cache counts as in use only for the user's own programs: never for a kernel thread or another
+// user's process whose name holds the folder's, and a folder our own running program writes into
+// (the app's shader cache) is not offered at all.
+TEST_F(DisposableFinderTest, OnlyTheUsersProgramsKeepACacheAndOursWritesAreNeverOffered) {
+    file(".cache/mesa_shader_cache/index", 3000);
+    file(".cache/mru/blob", 3000);
+    file(".cache/fontconfig/stamp", 3000);
+    temp.write("root/var/cache/apt/pkgcache.bin", std::string(3000, 'a'));
+    temp.write("root/var/cache/man/index.db", std::string(3000, 'm'));
+    temp.write("root/var/cache/debconf/config.dat", std::string(3000, 'd'));
+    const auto uid = static_cast<unsigned>(::getuid());
+    auto listing = std::make_shared<InMemoryRunningProcesses>(std::vector<RunningProcess>{
+        {2, std::nullopt, "kworker/R-xfs_mru_cache", {}, 1, std::nullopt, 0u},
+        {300, std::nullopt, "apt", {"apt", "update"}, 1, std::nullopt, uid + 1},
+        {301, "/opt/corvane/Corvane", "Corvane", {"Corvane"}, 1, std::nullopt, uid},
+        {302, "/usr/bin/man", "man", {"man", "ls"}, 1, std::nullopt, uid}});
+    listing->openFiles[301] = {(home / ".cache/mesa_shader_cache/index").string()};
+    auto context = makeContext(home, root, 4, true);
+    context.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto found = CleanScanner(MailClientStateDetector(std::set<std::string>{}), ActiveProcessDetector(listing),
+                                    trashListing({}))
+                           .scanDisposableDirectories(context);
+    EXPECT_EQ(pathsOf(found), (std::vector<std::string>{"~/.cache/fontconfig", "~/.cache/mru",
+                                                         (root / "var/cache/apt").string(),
+                                                         (root / "var/cache/man").string()}));
+    const struct {
+        std::string path;
+        SafetyClassification safety;
+        const char* activeProcess;
+    } rows[] = {
+        {"~/.cache/mru", SafetyClassification::safeDefault, nullptr},
+        {(root / "var/cache/apt").string(), SafetyClassification::reviewRecommended, nullptr},
+        {(root / "var/cache/man").string(), SafetyClassification::safeWithAppClosed, "man"},
+    };
+    for (const auto& row : rows) {
+        const auto* cache = findByPath(found, row.path);
+        ASSERT_TRUE(cache) << row.path;
+        EXPECT_EQ(cache->safety, row.safety) << row.path;
+        EXPECT_EQ(cache->metadata.count("activeProcess"), row.activeProcess ? 1u : 0u) << row.path;
+        if (row.activeProcess) {
+            EXPECT_EQ(cache->metadata.at("activeProcess"), row.activeProcess) << row.path;
+        }
+    }
 }
 
 TEST_F(DisposableFinderTest, ARealProgramRunningFromInsideACacheKeepsIt) {

@@ -32,19 +32,23 @@ void removeAll(std::string& text, std::string_view needle) {
 FoldersInUse FoldersInUse::read(const RunningProcessListing& listing, unsigned userID, int ownProcessID) {
     FoldersInUse folders;
     for (const auto& process : listing.runningProcesses()) {
-        if (process.pid == ownProcessID || process.ownerUid != userID) continue;
+        if (process.ownerUid != userID) continue;
         const std::string name = process.name();
-        if (name.empty() || name.starts_with("Corvane") || name.starts_with("corvane-")) continue;
+        if (name.empty()) continue;
+        const bool ours = process.pid == ownProcessID || name.starts_with("Corvane") || name.starts_with("corvane-");
+        auto& owners = ours ? folders.ownHeld_ : folders.owners_;
         for (const auto& file : listing.openFilePaths(process.pid)) {
             // Every folder above the file, up to the first one already answered for.
             std::string folder = FileSystemUtilities::standardizedPath(file).parent_path().string();
-            while (folder.size() > 1 && folders.owners_.emplace(folder, name).second) {
+            while (folder.size() > 1 && owners.emplace(folder, name).second) {
                 folder = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
             }
         }
     }
     return folders;
 }
+
+bool FoldersInUse::heldByOwnProgram(const std::string& folder) const { return ownHeld_.contains(folder); }
 
 std::optional<std::string> FoldersInUse::owner(const std::string& folder) const {
     const auto it = owners_.find(folder);
@@ -87,8 +91,9 @@ std::vector<RunningProcess> ActiveProcessDetector::userProcesses(std::optional<u
 }
 
 std::vector<RunningProcess> ActiveProcessDetector::userProcesses(std::vector<RunningProcess> processes, unsigned userID) {
+    // A kernel thread has neither an executable nor a command line.
     std::erase_if(processes, [&](const RunningProcess& process) {
-        return process.ownerUid != userID || process.arguments.empty();
+        return process.ownerUid != userID || (!process.executablePath && process.arguments.empty());
     });
     return processes;
 }

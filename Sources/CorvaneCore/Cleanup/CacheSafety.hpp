@@ -27,18 +27,23 @@ namespace corvane {
 // The folders that hold a file one of the user's running processes has open or mapped, each with
 // that process's name (the first such process in pid order): every folder above each open file
 // is entered once, so a cache folder is answered by one look-up however many are asked about.
-// Processes of other users, this process and our own programs (names starting with "Corvane" or
-// "corvane-") don't count: their files say nothing about an application the user must close.
+// Processes of other users don't count. This process and our own programs (names starting with
+// "Corvane" or "corvane-") are no application the user must close: a folder they hold is
+// answered apart, since moving it would pull it from under the program writing into it.
 class FoldersInUse {
 public:
     FoldersInUse() = default;
     static FoldersInUse read(const RunningProcessListing& listing, unsigned userID, int ownProcessID);
 
-    // The process holding a file at or below `folder` (standardized path text), if any.
+    // The process holding a file at or below `folder` (standardized path text), if any; our own
+    // programs are never that process.
     std::optional<std::string> owner(const std::string& folder) const;
+    // Whether this process or another of our programs holds a file at or below `folder`.
+    bool heldByOwnProgram(const std::string& folder) const;
 
 private:
     std::map<std::string, std::string, std::less<>> owners_;
+    std::map<std::string, std::string, std::less<>> ownHeld_;
 };
 
 class ActiveProcessDetector {

@@ -91,13 +91,24 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     }
     // Here a cache also belongs to a running program that holds a file open below it, whatever
     // the folder's name: the processes' open files are read once, on the first cache that asks.
+    // A folder one of our own programs writes into (a shader cache of the running app) is never
+    // offered. Only the user's own programs count as owners by name: another user's process or a
+    // kernel thread ("kworker/R-xfs_mru_cache") says nothing about what this user must close.
+    const bool desktop = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
     std::optional<FoldersInUse> foldersInUse;
+    std::set<std::string> running;
+    for (const auto& process : activeProcessDetector.userProcesses()) {
+        if (auto name = process.name(); !name.empty()) running.insert(std::move(name));
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         const auto size = sizes[i];
         if (size <= 0) continue;
+        if (desktop) {
+            if (!foldersInUse) foldersInUse = activeProcessDetector.foldersInUse();
+            if (foldersInUse->heldByOwnProgram(fsu::standardizedPath(row.location).string())) continue;
+        }
 
-        const auto running = activeProcessDetector.runningProcessNames();
         auto classification = classifier.classification(row.location.string(), row.kind, running);
         if (!classification.safety) {
             for (const auto& executable : row.ownerExecutables) {
@@ -107,8 +118,7 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
             }
         }
         const bool isCache = row.kind == CandidateKind::userCache || row.kind == CandidateKind::systemCache;
-        if (!classification.safety && isCache && context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
-            if (!foldersInUse) foldersInUse = activeProcessDetector.foldersInUse();
+        if (!classification.safety && isCache && desktop) {
             if (auto owner = foldersInUse->owner(fsu::standardizedPath(row.location).string())) {
                 classification = {SafetyClassification::safeWithAppClosed, std::move(*owner)};
             }

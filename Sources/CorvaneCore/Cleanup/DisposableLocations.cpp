@@ -62,11 +62,12 @@ DisposableLocation makeLocation(const std::filesystem::path& location, const Row
     return made;
 }
 
-// Log items lie in a program's folder or a few folders below it (~/.local/state/app/logs,
-// ~/.cache/app/sub/run.log); deeper walks would read whole caches for nothing.
-constexpr int kLogItemFolderDepth = 4;
+// Log items lie wherever a program puts them, hidden folders and deep ones included
+// (~/.local/state/app/.logs, ~/.cache/app/a/b/c/run.log); the depth only bounds a pathological tree.
+constexpr int kLogItemFolderDepth = 64;
 // Entries visited at most per location: a cache of many small files costs no more than this.
-constexpr std::size_t kLogItemEntryBudget = 50'000;
+// Only names are read (no stat for typed entries), so a large budget stays cheap.
+constexpr std::size_t kLogItemEntryBudget = 400'000;
 
 // The log files and log folders below a log-item row, each a row of its own, sorted by path.
 void appendLogItems(std::vector<DisposableLocation>& listed, const DisposableLocation& parent,
@@ -93,7 +94,7 @@ void appendLogItems(std::vector<DisposableLocation>& listed, const DisposableLoc
         if (!logItem) return fsu::WalkStep::descend;
         found.emplace_back(entry.path);
         return fsu::WalkStep::next;
-    });
+    }, nullptr, /*includeHidden=*/true);
     std::sort(found.begin(), found.end());
     for (auto& path : found) {
         DisposableLocation row = parent;
@@ -131,6 +132,8 @@ void appendDisposableChildren(std::vector<DisposableLocation>& listed, const Dis
     for (const auto& entry : *entries) {
         if (entry.kind == fsu::EntryKind::symbolicLink) continue;
         if (entry.kind == fsu::EntryKind::folder && fsu::highVolumeSkippedDirectoryNames().contains(entry.name)) continue;
+        // Our own programs' caches (Corvane, CorvaneMenu, CorvaneWidget) are in use while we run.
+        if (entry.name.starts_with("Corvane")) continue;
         names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
@@ -152,6 +155,11 @@ void appendDisposableChildren(std::vector<DisposableLocation>& listed, const Dis
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> packageManagerCacheFolders(const ScanContext& context) {
+    if (context.homeLayout.kind() != HomeLayoutKind::freedesktop) return {};
+    return {FileSystemUtilities::standardizedPath(context.systemRoot / "var/cache/debconf")};
+}
 
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context) {
     const auto& layout = context.homeLayout;
@@ -190,6 +198,16 @@ std::vector<DisposableLocation> disposableLocations(const ScanContext& context) 
                       : id == "unix-system-log" ? layout.unixLogFolders(context.systemRoot)
                                                 : std::vector<std::filesystem::path>{});
         }
+        // /var/cache holds each package's cache side by side, and the package manager's
+        // configuration answers among them: each is its own finding, those answers never one.
+        if (layout.kind() == HomeLayoutKind::freedesktop) {
+            const auto varCache = FileSystemUtilities::standardizedPath(context.systemRoot / "var/cache");
+            for (auto& row : rows) {
+                if (row.identifier == "system-cache" && FileSystemUtilities::standardizedPath(row.location) == varCache) {
+                    row.listedPerChild = true;
+                }
+            }
+        }
     }
     return rows;
 }
@@ -199,6 +217,7 @@ std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& con
     std::vector<std::filesystem::path> excluded;
     for (const auto& row : rows) excluded.push_back(FileSystemUtilities::standardizedPath(row.location));
     if (const auto own = context.homeLayout.ownCacheFolder()) excluded.push_back(FileSystemUtilities::standardizedPath(*own));
+    for (const auto& kept : packageManagerCacheFolders(context)) excluded.push_back(kept);
     std::vector<DisposableLocation> listed;
     for (const auto& row : rows) {
         if (row.listedPerChild) {

@@ -42,16 +42,21 @@ struct DisposableLocation {
 // Nine rows under the home folder, then three under the system root when the context includes
 // system paths. Under the freedesktop layout the user-cache, user-log, system-cache and Unix-log
 // rows also stand at their Linux twins (~/.cache; ~/.local/state and ~/.cache; /var/cache;
-// /var/log), right after their named places.
+// /var/log), right after their named places; ~/.cache and /var/cache are listed per child.
 std::vector<DisposableLocation> disposableLocations(const ScanContext& context);
+
+// The folders of the system's cache folder that belong to the package manager and are never
+// offered (freedesktop layout: /var/cache/debconf, its configuration answers); none otherwise.
+std::vector<std::filesystem::path> packageManagerCacheFolders(const ScanContext& context);
 
 // disposableLocations() with each per-child row replaced by one row per entry inside it, sorted
 // by name: hidden entries, links, high-volume build and dependency folders ("Build",
-// "node_modules", ...), our own cache folder and entries that are another row's location are
+// "node_modules", ...), our own programs' cache folders (names starting with "Corvane"), the package
+// manager's cache folders and entries that are another row's location are
 // left out. Each log-item row is replaced by one row per log item below it: a file named "*.log" or
 // a rotated form of one ("*.log.1", "*.log.gz", "*.log.2.gz", "*.log.old") and a folder named "log"
-// or "logs" (not entered), up to three folders below a program's folder, hidden entries, links and
-// high-volume folders left out, sorted by path; each is named by its path inside the location
+// or "logs" (not entered), at any depth below the location and in hidden folders too (links and
+// high-volume folders left out), sorted by path; each is named by its path inside the location
 // ("myapp/logs"). Every listed row keeps its row's kind, safety, reason and identifier.
 std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& context);
 
