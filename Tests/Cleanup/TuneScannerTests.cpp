@@ -95,6 +95,28 @@ TEST(TuneScannerMaintenanceTest, TasksWhoseToolIsMissingAreStillListedAsUnavaila
     }
 }
 
+// On a Linux desktop only the DNS cache has a counterpart: the Mac's own tasks and the guided
+// workflows that would run nothing are no findings, whatever tools happen to exist.
+TEST(TuneScannerMaintenanceTest, FreedesktopListsOnlyTheTasksThatCanRunHere) {
+    TuneTree tree;
+    auto context = tree.context();
+    context.homeLayout = HomeLayout::freedesktop(tree.home(), {});
+    for (const bool toolsExist : {true, false}) {
+        SCOPED_TRACE(toolsExist);
+        const auto candidates = tuneScanner({}, {}, toolsExist).maintenanceTasks(context);
+        std::vector<std::string> keys;
+        for (const auto& candidate : candidates) {
+            keys.push_back(candidate.metadata.at("taskKey"));
+            EXPECT_EQ(candidate.metadata.at("available"), "true");
+        }
+        EXPECT_EQ(keys, toolsExist ? std::vector<std::string>{"dns"} : std::vector<std::string>{});
+    }
+    const auto dns = tuneScanner().maintenanceTasks(context);
+    ASSERT_EQ(dns.size(), 1u);
+    EXPECT_EQ(dns[0].metadata.at("command"), "/usr/bin/resolvectl");
+    EXPECT_EQ(dns[0].safety, SafetyClassification::safeDefault);
+}
+
 // ---- launch property lists ------------------------------------------------------------------
 
 TEST(TuneScannerLaunchItemTest, MetadataOfAUserAgent) {

@@ -60,10 +60,11 @@ struct SchedulingSettingsModelTest : ::testing::Test {
     std::shared_ptr<SchedulingTestTasks> tasks = std::make_shared<SchedulingTestTasks>();
     CorvanePaths paths{home.path()};
 
-    std::shared_ptr<MaintenanceScheduleRunner> runner(std::string_view channel = "direct") {
+    std::shared_ptr<MaintenanceScheduleRunner> runner(std::string_view channel = "direct",
+                                                      HomeLayoutKind layout = HomeLayoutKind::macOS) {
         return MaintenanceScheduleRunner::make({MaintenanceScheduleStore::forUser(paths),
                                                 MaintenanceScheduleRunStore::forUser(paths),
-                                                MaintenanceScheduler([](const std::string&) { return true; }),
+                                                MaintenanceScheduler([](const std::string&) { return true; }, layout),
                                                 tasks,
                                                 std::make_shared<InMemoryMaintenanceReminderDeliverer>(),
                                                 std::make_shared<SchedulingTestClock>(),
@@ -120,6 +121,22 @@ TEST_F(SchedulingSettingsModelTest, AFreshHomeListsTheSchedulableTasksUnschedule
     EXPECT_EQ(dns.switchValue, "Off");
     EXPECT_EQ(dns.frequencyLabel, "Schedule frequency for Flush DNS cache");
     EXPECT_EQ(dns.runLabel, "Run Flush DNS cache now");
+}
+
+// On a Linux desktop the tasks that cannot run here are named as unavailable, not as needing
+// rights or confirmation, and no name in the block is a Mac service's.
+TEST_F(SchedulingSettingsModelTest, FreedesktopNamesTheTasksThatCannotRunHereAsUnavailable) {
+    SchedulingSettingsModel model(runner("direct", HomeLayoutKind::freedesktop), kSchedulingFormatting);
+    std::vector<std::string> ids;
+    for (const auto& row : model.state().rows) ids.push_back(row.id());
+    EXPECT_EQ(ids, std::vector<std::string>{"dns"});
+    EXPECT_TRUE(model.state().excludedTaskNames.empty());
+    const auto& note = model.blockPresentation().exclusionNote;
+    EXPECT_EQ(note, "Admin and confirmation-required tasks are always excluded from scheduling. Not available on this "
+                    "computer: Free purgeable space, Review memory pressure, Run periodic scripts, Rebuild the search "
+                    "index, Repair disk permissions workflow, Optimize Mail, Thin local backup snapshots.");
+    EXPECT_EQ(SchedulingSettingsPresenter::exclusionNote({"A"}, {"B", "C"}),
+              "Always excluded (admin or confirmation required): A. Not available on this computer: B, C.");
 }
 
 TEST_F(SchedulingSettingsModelTest, AFrequencyStoresASwitchedOffScheduleAndTheSwitchKeepsIt) {

@@ -37,7 +37,11 @@ namespace {
 const std::vector<std::string>& macWords() {
     static const std::vector<std::string> words{
         "Full Disk Access", "Privacy & Security", "System Settings", "Software Update", "this Mac", "This Mac",
-        "Apple Silicon Mac", "unified", "Unified", "\u2318", "Time Machine", "Finder"};
+        "Apple Silicon Mac", "unified", "Unified", "\u2318", "Time Machine", "Finder",
+        // Services, tools, places and links a Linux desktop does not have.
+        "Spotlight", "tmutil", "mdutil", "iCloud", "Startup drive", "startup drive", "x-apple", "FSEvents",
+        "EndpointSecurity", "Endpoint Security", "Apple", "macOS", "CloudStorage", "menu-bar", "Menu-bar", "Menu-Bar",
+        "login item", "Login Item", "LaunchAgent", "user-library"};
     return words;
 }
 
@@ -91,10 +95,13 @@ std::vector<std::pair<std::string, std::string>> desktopTexts(HomeLayoutKind lay
                 add(row + " title", item.title);
                 add(row + " message", item.message);
                 add(row + " recovery", item.recovery);
+                add(row + " link", item.systemSettingsURL.value_or(""));
                 for (const bool paths : {false, true}) {
-                    const auto plan = PermissionRepairPlanner().plan(item, paths ? std::optional<std::string>("/m") : std::nullopt,
-                                                                     paths ? std::optional<std::string>("/h") : std::nullopt);
-                    add(row + " plan", plan.title + " | " + plan.detail + " | " + plan.primaryActionTitle);
+                    const auto plan = PermissionRepairPlanner(layout).plan(
+                        item, paths ? std::optional<std::string>("/m") : std::nullopt,
+                        paths ? std::optional<std::string>("/h") : std::nullopt);
+                    add(row + " plan", plan.title + " | " + plan.detail + " | " + plan.primaryActionTitle + " | " +
+                                           plan.systemSettingsURL.value_or(""));
                 }
             }
             for (const auto& card : RecommendationEngine(CorvaneDistributionPolicy("direct"), layout)
@@ -263,8 +270,10 @@ TEST(DesktopLayoutTexts, MissingToolsAreNamedAndNoBackupSnapshotToolIsOffered) {
     for (const auto& plan : plans) {
         if (!plan.command) continue;
         EXPECT_FALSE(plan.isAvailable) << toString(plan.key);
-        EXPECT_EQ(plan.unavailableReason,
-                  std::filesystem::path(*plan.command).filename().string() + " is not available on this computer.")
+        ASSERT_TRUE(plan.unavailableReason) << toString(plan.key);
+        EXPECT_NE(plan.unavailableReason->find(std::filesystem::path(*plan.command).filename().string() +
+                                               " (systemd-resolved) is not installed on this computer."),
+                  std::string::npos)
             << toString(plan.key);
     }
     const auto& tools = ToolCatalog::defaultTools(HomeLayoutKind::freedesktop);

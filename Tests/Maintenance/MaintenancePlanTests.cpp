@@ -246,9 +246,10 @@ TEST(MaintenancePlansTest, PlansBindMaintenanceConfirmationTokens) {
     EXPECT_FALSE(token.validates(maintenancePlanIdentity(larger), now));
 }
 
-// Here the DNS cache is systemd-resolved's; a task whose tool is absent says which tool is
-// missing, whatever its plan would ask of rights.
-TEST(MaintenancePlansTest, FreedesktopRunsTheLinuxCounterpartAndNamesAMissingTool) {
+// Here the DNS cache is systemd-resolved's, and it is the one task with a counterpart: the Mac's
+// own services and the guided workflows that would run nothing are unavailable whatever tools
+// exist, each with a reason that says what is missing and no Mac service or tool name.
+TEST(MaintenancePlansTest, FreedesktopRunsTheLinuxCounterpartAndSaysWhatIsMissing) {
     const ToolExistenceCheck onlyResolvectl = [](const std::string& path) { return path == "/usr/bin/resolvectl"; };
     const auto dns = Executor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", onlyResolvectl,
                                     HomeLayoutKind::freedesktop);
@@ -256,21 +257,49 @@ TEST(MaintenancePlansTest, FreedesktopRunsTheLinuxCounterpartAndNamesAMissingToo
     EXPECT_EQ(dns.command, "/usr/bin/resolvectl");
     EXPECT_EQ(dns.arguments, std::vector<std::string>{"flush-caches"});
     EXPECT_FALSE(dns.requiresAdmin);
+    EXPECT_FALSE(dns.unavailableReason);
+
+    const auto noResolvectl = Executor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kNoToolExists,
+                                             HomeLayoutKind::freedesktop);
+    EXPECT_FALSE(noResolvectl.isAvailable);
+    EXPECT_EQ(noResolvectl.unavailableReason,
+              "Flush DNS cache is not available: resolvectl (systemd-resolved) is not installed on this computer.");
 
     const struct {
         MaintenanceTaskKey key;
-        std::optional<std::string> reason;
+        const char* displayName;
+        const char* reasonStart;
     } cases[] = {
-        {MaintenanceTaskKey::flushDNS, "resolvectl is not available on this computer."},
-        {MaintenanceTaskKey::periodicScripts, "periodic is not available on this computer."},
-        {MaintenanceTaskKey::spotlightReindex, "mdutil is not available on this computer."},
-        {MaintenanceTaskKey::timeMachineSnapshotThinning, "tmutil is not available on this computer."},
-        {MaintenanceTaskKey::memoryPressureReview, std::nullopt},
+        {MaintenanceTaskKey::freePurgeableSpace, "Free purgeable space", "Free purgeable space is not available: "},
+        {MaintenanceTaskKey::memoryPressureReview, "Review memory pressure",
+         "Review memory pressure is not available as a task: it runs nothing here."},
+        {MaintenanceTaskKey::periodicScripts, "Run periodic scripts", "Run periodic scripts is not available: "},
+        {MaintenanceTaskKey::spotlightReindex, "Rebuild the search index", "Rebuild the search index is not available: "},
+        {MaintenanceTaskKey::permissionRepairWorkflow, "Repair disk permissions workflow",
+         "Repair disk permissions workflow is not available as a task: it runs nothing here"},
+        {MaintenanceTaskKey::mailOptimization, "Optimize Mail", "Optimize Mail is not available: "},
+        {MaintenanceTaskKey::timeMachineSnapshotThinning, "Thin local backup snapshots",
+         "Thin local backup snapshots is not available: "},
     };
-    for (const auto& c : cases) {
-        const auto plan = Executor::plan(c.key, std::nullopt, "/", kNoToolExists, HomeLayoutKind::freedesktop);
-        EXPECT_EQ(plan.unavailableReason, c.reason) << toString(c.key);
-        EXPECT_EQ(plan.isAvailable, !c.reason.has_value()) << toString(c.key);
+    for (const auto& check : {kPlanToolsExist, kNoToolExists}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(toString(c.key));
+            const auto plan = Executor::plan(c.key, 5 * kGiB, "relative", check, HomeLayoutKind::freedesktop);
+            EXPECT_FALSE(plan.isAvailable);
+            EXPECT_EQ(plan.displayName, c.displayName);
+            ASSERT_TRUE(plan.unavailableReason);
+            EXPECT_TRUE(plan.unavailableReason->starts_with(c.reasonStart)) << *plan.unavailableReason;
+            EXPECT_FALSE(plan.command);
+            for (const auto* word : {"Spotlight", "Time Machine", "tmutil", "mdutil", "macOS", "Mac "}) {
+                EXPECT_EQ((plan.displayName + " " + plan.explanation + " " + *plan.unavailableReason).find(word),
+                          std::string::npos)
+                    << word;
+            }
+        }
+    }
+    // No task of this table runs nothing and calls it done.
+    for (const auto& plan : Executor::plans(kPlanToolsExist, HomeLayoutKind::freedesktop)) {
+        EXPECT_EQ(plan.isAvailable, plan.command.has_value()) << toString(plan.key);
     }
     // The layout as named keeps its own tool and texts.
     const auto named = Executor::plan(MaintenanceTaskKey::flushDNS, std::nullopt, "/", kNoToolExists);

@@ -1,5 +1,6 @@
 #include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <limits>
@@ -67,7 +68,7 @@ protected:
 
     MaintenanceScheduleRunnerConfiguration configuration(std::string_view channel = "direct") {
         MaintenanceScheduleRunnerConfiguration config{
-            store, runStore, MaintenanceScheduler([](const std::string&) { return true; }), tasks, reminders,
+            store, runStore, MaintenanceScheduler([](const std::string&) { return true; }, HomeLayoutKind::macOS), tasks, reminders,
             std::make_shared<RunnerTestClock>(), CorvaneDistributionPolicy(channel), 900,
             [this] { return remindersOn; }, [this] { return battery; }, MaintenancePowerPolicy{20}};
         return config;
@@ -188,6 +189,37 @@ TEST_F(MaintenanceScheduleRunnerTest, RunNowAnswersForEveryCase) {
     EXPECT_EQ(storeEdition.message, "The App Store edition sends reminders instead of running maintenance.");
     EXPECT_EQ(store.load(), std::vector<MaintenanceSchedule>{expected});
     EXPECT_EQ(tasks->runs.size(), 2u);
+}
+
+// A task that cannot run here is refused for what is missing, never for rights it does not need,
+// and one that would run nothing is never recorded as executed.
+TEST_F(MaintenanceScheduleRunnerTest, RunNowOfAnUnavailableTaskNamesWhatIsMissing) {
+    const struct {
+        const char* name;
+        HomeLayoutKind layout;
+        MaintenanceTaskKey key;
+        const char* message;
+    } cases[] = {
+        {"no resolvectl", HomeLayoutKind::freedesktop, MaintenanceTaskKey::flushDNS,
+         "Flush DNS cache is not available: resolvectl (systemd-resolved) is not installed on this computer."},
+        {"guided review", HomeLayoutKind::freedesktop, MaintenanceTaskKey::memoryPressureReview,
+         "Review memory pressure is not available as a task: it runs nothing here. Silicon Health's scan shows memory "
+         "pressure and the programs that hold the most memory."},
+        {"no dscacheutil", HomeLayoutKind::macOS, MaintenanceTaskKey::flushDNS,
+         "Maintenance task is unavailable on this Mac."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = configuration();
+        config.scheduler = MaintenanceScheduler([](const std::string&) { return false; }, c.layout);
+        const auto record = MaintenanceScheduleRunner::make(std::move(config))->runNow(c.key);
+        EXPECT_EQ(record.outcome, MaintenanceScheduleRunOutcome::skipped);
+        EXPECT_FALSE(record.executionStatus);
+        EXPECT_EQ(record.message, c.message);
+        const auto stored = runStore.load();
+        EXPECT_NE(std::find(stored.begin(), stored.end(), record), stored.end());
+    }
+    EXPECT_TRUE(tasks->runs.empty());
 }
 
 TEST_F(MaintenanceScheduleRunnerTest, TaskRunnerFailuresBecomeFailedRecords) {

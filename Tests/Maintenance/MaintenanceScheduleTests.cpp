@@ -15,7 +15,7 @@ namespace {
 const Date kScheduleNow = dateFromUnixSeconds(1'740'816'000);  // 2025-03-01T08:00:00Z
 
 MaintenanceScheduler scheduleTestScheduler(bool toolsPresent = true) {
-    return MaintenanceScheduler([toolsPresent](const std::string&) { return toolsPresent; });
+    return MaintenanceScheduler([toolsPresent](const std::string&) { return toolsPresent; }, HomeLayoutKind::macOS);
 }
 
 MaintenanceSchedule scheduleTestEntry(MaintenanceTaskKey key, long long nextOffsetSeconds, bool enabled = true,

@@ -1,9 +1,9 @@
-// corvane-bench maintenance --home D [--sys D] [--now ISO] tick|run-now KEY
+// corvane-bench maintenance --home D [--system-root D] [--now ISO] tick|run-now KEY
 //
 // Drives the maintenance schedule runner once over the schedule and run files of the home D (its
 // per-user support folder): "tick" handles every due schedule and prints the tick's summary,
 // "run-now KEY" runs one task (dns, ram-pressure, periodic, ...) and prints the record it wrote.
-// --sys D makes tools count as present only when they exist below D and reads the battery from
+// --system-root D makes tools count as present only when they exist below D and reads the battery from
 // D/sys; --now fixes the runner's time (ISO 8601, default the current time). The edition is the
 // running program's. Reminders, which need the app's notifications, count as switched off.
 //

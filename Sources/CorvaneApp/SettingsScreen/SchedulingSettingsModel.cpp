@@ -81,8 +81,12 @@ void SchedulingSettingsModel::reload() {
             state_.rows.push_back(std::move(row));
         }
         state_.excludedTaskNames.clear();
+        state_.unavailableTaskNames.clear();
+        // Here a task that cannot run is named as such, not as one that needs rights or confirmation.
+        const bool desktop = runner_->layout() == HomeLayoutKind::freedesktop;
         for (const auto& plan : runner_->plans()) {
-            if (!MaintenanceScheduler::isLowRisk(plan)) state_.excludedTaskNames.push_back(plan.displayName);
+            if (desktop && !plan.isAvailable) state_.unavailableTaskNames.push_back(plan.displayName);
+            else if (!MaintenanceScheduler::isLowRisk(plan)) state_.excludedTaskNames.push_back(plan.displayName);
         }
         state_.dueCount = static_cast<int>(runner_->dueSchedules().size());
     }
@@ -164,7 +168,7 @@ std::optional<std::string> SchedulingSettingsModel::lastRunText(const Scheduling
 }
 
 std::string SchedulingSettingsModel::exclusionNote() const {
-    return SchedulingSettingsPresenter::exclusionNote(state_.excludedTaskNames);
+    return SchedulingSettingsPresenter::exclusionNote(state_.excludedTaskNames, state_.unavailableTaskNames);
 }
 
 void SchedulingSettingsModel::publish() {

@@ -63,11 +63,17 @@ std::optional<std::string> SchedulingSettingsPresenter::lastRunText(const Schedu
     return std::string(schedulingOutcomePrefix(row.lastRun->outcome)) + ": " + dates.date(row.lastRun->ranAt);
 }
 
-std::string SchedulingSettingsPresenter::exclusionNote(const std::vector<std::string>& names) {
-    if (names.empty()) return "Admin and confirmation-required tasks are always excluded from scheduling.";
-    std::string joined;
-    for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + name;
-    return "Always excluded (admin or confirmation required): " + joined + ".";
+std::string SchedulingSettingsPresenter::exclusionNote(const std::vector<std::string>& names,
+                                                       const std::vector<std::string>& unavailableNames) {
+    const auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const auto& name : list) text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
+    std::string note = names.empty() ? "Admin and confirmation-required tasks are always excluded from scheduling."
+                                     : "Always excluded (admin or confirmation required): " + joined(names) + ".";
+    if (!unavailableNames.empty()) note += " Not available on this computer: " + joined(unavailableNames) + ".";
+    return note;
 }
 
 SchedulingBlockPresentation SchedulingSettingsPresenter::present(const SchedulingSettingsState& state,
@@ -98,7 +104,7 @@ SchedulingBlockPresentation SchedulingSettingsPresenter::present(const Schedulin
                           "their next run so nothing fires twice."
                         : "The App Store edition cannot run maintenance automatically. Corvane posts a \u201cremind "
                           "me\u201d notification when a task is due instead.";
-    p.exclusionNote = exclusionNote(state.excludedTaskNames);
+    p.exclusionNote = exclusionNote(state.excludedTaskNames, state.unavailableTaskNames);
     return p;
 }
 

@@ -32,6 +32,8 @@ struct SchedulingSettingsState {
     std::set<std::string> runningTaskKeys;
     std::optional<std::string> runMessage;
     std::vector<std::string> excludedTaskNames;
+    // Under the freedesktop layout, the tasks that cannot run here at all (not in excludedTaskNames).
+    std::vector<std::string> unavailableTaskNames;
     bool executesInApp = true;
 };
 
@@ -81,7 +83,9 @@ struct SchedulingSettingsPresenter {
     static std::string nextRunText(const SchedulingSettingsRow& row, const LocaleFormatters& dates);
     // "<outcome prefix>: <date>", or none without a record.
     static std::optional<std::string> lastRunText(const SchedulingSettingsRow& row, const LocaleFormatters& dates);
-    static std::string exclusionNote(const std::vector<std::string>& excludedTaskNames);
+    // The tasks that need rights or confirmation, then those that cannot run here, each named.
+    static std::string exclusionNote(const std::vector<std::string>& excludedTaskNames,
+                                     const std::vector<std::string>& unavailableTaskNames = {});
     static SchedulingBlockPresentation present(const SchedulingSettingsState& state, const LocaleFormatters& dates);
 };
 

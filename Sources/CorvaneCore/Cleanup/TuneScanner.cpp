@@ -33,7 +33,10 @@ TuneScanResult TuneScanner::scan(const ScanContext& context) const {
 
 std::vector<ScanCandidate> TuneScanner::maintenanceTasks(const ScanContext& context) const {
     std::vector<ScanCandidate> candidates;
+    const bool desktop = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
     for (const auto& plan : MaintenanceExecutor::plans(maintenanceToolExists, context.homeLayout.kind())) {
+        // Here a task that cannot run is no finding: it shows as unavailable where tasks are listed.
+        if (desktop && !plan.isAvailable) continue;
         ScanCandidate candidate;
         candidate.module = CorvaneModule::tune;
         candidate.kind = plan.key == MaintenanceTaskKey::timeMachineSnapshotThinning ? CandidateKind::timeMachineSnapshot

@@ -3,7 +3,8 @@
 // The scanner of the Tune care module. Its entry runs four finders one after the other and
 // returns their findings in this order, with the coverage notices of the launch-item finder:
 //  1. maintenance tasks: one guided finding per maintenance plan (revealOnly, no path), whether
-//     the plan's tool exists here or not ("available" says which);
+//     the plan's tool exists here or not ("available" says which); under the freedesktop layout
+//     only the plans that can run here, since a task with no counterpart is never a finding;
 //  2. launch agents and daemons: launch property lists in ~/Library/LaunchAgents and, with system
 //     paths, <root>/Library/LaunchAgents and <root>/Library/LaunchDaemons (each folder and its
 //     direct subfolders), and under the freedesktop layout the autostart entries and systemd units

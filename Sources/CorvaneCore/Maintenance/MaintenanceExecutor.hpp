@@ -80,9 +80,10 @@ public:
                                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
 
     // The plan of one key. Only the Time Machine key reads the target (default when none) and the
-    // volume; its urgency is always 4. Under the freedesktop layout a task whose tool has a Linux
-    // counterpart of the same meaning runs that one (the DNS cache: resolvectl flush-caches, of
-    // systemd-resolved), and a tool plan whose tool is absent says which tool is missing.
+    // volume; its urgency is always 4. Under the freedesktop layout only the DNS cache has a
+    // counterpart of the same meaning (resolvectl flush-caches, of systemd-resolved); every other
+    // task, the Mac's own services and the guided workflows that would run nothing, is unavailable,
+    // and every unavailable plan there carries a reason that names what is missing.
     static MaintenanceTaskPlan plan(MaintenanceTaskKey key, std::optional<std::int64_t> timeMachineTargetBytes,
                                     std::string_view timeMachineVolumePath, const ToolExistenceCheck& toolExists = {},
                                     HomeLayoutKind layout = HomeLayoutKind::macOS);

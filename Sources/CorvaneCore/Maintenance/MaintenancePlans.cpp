@@ -57,6 +57,70 @@ MaintenanceTaskPlan unavailable(MaintenanceTaskPlan plan, std::string reason) {
     return plan;
 }
 
+// The desktop's own table. Only the DNS cache has a counterpart here (systemd-resolved). The other
+// tasks are either the Mac's own services (purgeable space, periodic, Spotlight, Mail, snapshot
+// thinning) or guided workflows that would run nothing and then report "completed": each is
+// unavailable with a reason that says what is missing, so it is never run, scheduled or offered
+// as a finding. Their names and texts say what the task is without the Mac's service names.
+MaintenanceTaskPlan freedesktopPlan(MaintenanceTaskKey key, const ToolExistenceCheck& check) {
+    struct Row {
+        MaintenanceTaskKey key;
+        const char* displayName;
+        const char* explanation;
+        const char* reason;
+        bool requiresConfirmation;
+    };
+    static constexpr Row kRows[] = {
+        {MaintenanceTaskKey::freePurgeableSpace, "Free purgeable space",
+         "Frees space the system marks as purgeable.",
+         "Free purgeable space is not available: the file systems here keep no purgeable space to free.", true},
+        {MaintenanceTaskKey::memoryPressureReview, "Review memory pressure",
+         "Identifies memory-heavy apps and avoids claiming permanent RAM speedups.",
+         "Review memory pressure is not available as a task: it runs nothing here. Silicon Health's scan shows "
+         "memory pressure and the programs that hold the most memory.",
+         false},
+        {MaintenanceTaskKey::periodicScripts, "Run periodic scripts",
+         "Runs the daily, weekly, and monthly maintenance scripts.",
+         "Run periodic scripts is not available: the system runs its own daily, weekly, and monthly jobs (cron and "
+         "systemd timers), and there is no periodic tool here.",
+         false},
+        {MaintenanceTaskKey::spotlightReindex, "Rebuild the search index",
+         "Rebuilds the desktop's file search index.",
+         "Rebuild the search index is not available: the desktop's file search keeps its own index, and there is "
+         "no system index tool here.",
+         true},
+        {MaintenanceTaskKey::permissionRepairWorkflow, "Repair disk permissions workflow",
+         "File permissions here belong to the package manager and to each file's owner.",
+         "Repair disk permissions workflow is not available as a task: it runs nothing here, and file permissions "
+         "belong to the package manager and to each file's owner.",
+         true},
+        {MaintenanceTaskKey::mailOptimization, "Optimize Mail",
+         "Optimizes the index of the system's mail app.",
+         "Optimize Mail is not available: there is no system mail index here to optimize.", true},
+        {MaintenanceTaskKey::timeMachineSnapshotThinning, "Thin local backup snapshots",
+         "Thins the system's local backup snapshots to a target amount.",
+         "Thin local backup snapshots is not available: the system keeps no local backup snapshots of this kind "
+         "here.",
+         true},
+    };
+    if (key == MaintenanceTaskKey::flushDNS) {
+        auto plan = toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache of systemd-resolved.", kResolvectl,
+                             {"flush-caches"}, false, false, check);
+        if (!plan.isAvailable) {
+            plan.unavailableReason =
+                "Flush DNS cache is not available: resolvectl (systemd-resolved) is not installed on this computer.";
+        }
+        return plan;
+    }
+    for (const auto& row : kRows) {
+        if (row.key != key) continue;
+        auto plan = guidedPlan(key, row.displayName, row.explanation, row.requiresConfirmation);
+        return unavailable(std::move(plan), row.reason);
+    }
+    return unavailable(guidedPlan(key, std::string(toString(key)), "", true),
+                       "Maintenance task is not available on this computer.");
+}
+
 } // namespace
 
 std::vector<MaintenanceTaskPlan> MaintenanceExecutor::plans(const ToolExistenceCheck& toolExists,
@@ -69,35 +133,7 @@ std::vector<MaintenanceTaskPlan> MaintenanceExecutor::plans(const ToolExistenceC
 MaintenanceTaskPlan MaintenanceExecutor::plan(MaintenanceTaskKey key, std::optional<std::int64_t> timeMachineTargetBytes,
                                               std::string_view timeMachineVolumePath,
                                               const ToolExistenceCheck& toolExists, HomeLayoutKind layout) {
-    if (layout == HomeLayoutKind::freedesktop) {
-        auto linuxPlan = key == MaintenanceTaskKey::flushDNS
-                             ? toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache of systemd-resolved.",
-                                        kResolvectl, {"flush-caches"}, false, false, toolExists)
-                             : plan(key, timeMachineTargetBytes, timeMachineVolumePath, toolExists, HomeLayoutKind::macOS);
-        // The Mac's texts name its own system and backup service; here they say what the task is.
-        switch (key) {
-        case MaintenanceTaskKey::periodicScripts:
-            linuxPlan.explanation = "Runs the daily, weekly, and monthly maintenance scripts of periodic where available.";
-            break;
-        case MaintenanceTaskKey::permissionRepairWorkflow:
-            linuxPlan.explanation = "File permissions here belong to the package manager and to each file's owner. "
-                                    "Corvane provides supported guidance instead of changing them.";
-            break;
-        case MaintenanceTaskKey::timeMachineSnapshotThinning:
-            linuxPlan.displayName = "Thin local backup snapshots";
-            linuxPlan.explanation = "Thins local backup snapshots with tmutil after you choose a target amount, where "
-                                    "tmutil exists.";
-            break;
-        default: break;
-        }
-        // An absent tool is simply not there: say which one, never that rights are missing.
-        if (linuxPlan.unavailableReason == kTmutilMissing) linuxPlan.unavailableReason.reset();
-        if (!linuxPlan.isAvailable && !linuxPlan.unavailableReason && linuxPlan.command) {
-            linuxPlan.unavailableReason =
-                std::filesystem::path(*linuxPlan.command).filename().string() + " is not available on this computer.";
-        }
-        return linuxPlan;
-    }
+    if (layout == HomeLayoutKind::freedesktop) return freedesktopPlan(key, toolExists);
     switch (key) {
     case MaintenanceTaskKey::flushDNS:
         return toolPlan(key, "Flush DNS cache", "Flushes the local DNS cache using supported macOS cache utilities.",

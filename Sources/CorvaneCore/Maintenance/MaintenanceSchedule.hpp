@@ -83,7 +83,7 @@ public:
 
     // `toolExists` decides whether a task's tool is present (empty: the real file system);
     // `layout` whose task table the plans come from (the freedesktop one runs the Linux twins).
-    explicit MaintenanceScheduler(ToolExistenceCheck toolExists = {}, HomeLayoutKind layout = HomeLayoutKind::macOS)
+    MaintenanceScheduler(ToolExistenceCheck toolExists, HomeLayoutKind layout)
         : toolExists_(std::move(toolExists)), layout_(layout) {}
 
     // The task's plan as every schedule sees it: no target bytes, the volume "/".

@@ -259,6 +259,18 @@ MaintenanceScheduleTickSummary MaintenanceScheduleRunner::tick(std::optional<Dat
 MaintenanceScheduleRunRecord MaintenanceScheduleRunner::runNow(MaintenanceTaskKey key, std::optional<Date> requestedNow) {
     const Date now = resolve(requestedNow);
     const MaintenanceTaskPlan plan = configuration_.scheduler.plan(key);
+    // A task that cannot run here is refused for that, not for rights or confirmation it would
+    // otherwise need: the reason names what is missing.
+    if (!plan.isAvailable && (plan.unavailableReason || (!plan.requiresAdmin && !plan.requiresConfirmation))) {
+        auto record = scheduleRunnerRecord(
+            key, MaintenanceScheduleRunOutcome::skipped,
+            plan.unavailableReason.value_or("Maintenance task is unavailable on " +
+                                            std::string(PlatformTerms(configuration_.scheduler.layout())[PlatformTerm::thisMac]) +
+                                            "."),
+            now);
+        writeRecord(record);
+        return record;
+    }
     if (!MaintenanceScheduler::isLowRisk(plan)) {
         auto record = scheduleRunnerRecord(
             key, MaintenanceScheduleRunOutcome::skipped,

@@ -83,6 +83,7 @@ public:
     std::vector<MaintenanceSchedule> dueSchedules(std::optional<Date> now = std::nullopt) const;
     std::vector<MaintenanceTaskPlan> schedulablePlans() const;
     std::vector<MaintenanceTaskPlan> plans() const;  // all eight, by the same tool check
+    HomeLayoutKind layout() const { return configuration_.scheduler.layout(); }
     // The earliest nextRunAt among enabled schedules strictly after now; overdue ones don't count.
     std::optional<Date> nextScheduledRun(std::optional<Date> now = std::nullopt) const;
 
