@@ -1,6 +1,6 @@
 // The settings screen's chip, list and account blocks on fixed inputs: the toggle chip's glyph,
 // spoken texts and wanted value; the category groups and the essential set against every candidate
-// kind; the menu alert chips by edition and the threshold rows with their gibibyte reading; the
+// kind; the menu alert chips by edition and the threshold rows with their gigabyte reading; the
 // scope, cloud and list texts; and when "Sign out" is enabled.
 
 #include <gtest/gtest.h>
@@ -108,12 +108,12 @@ TEST(SettingsMenuAlertsPresenterTest, ChipsByEditionAndTheFreshThresholds) {
     EXPECT_TRUE(input.settings.enabledMenuMonitors.count(MenuMonitorKind::protection));
 }
 
-TEST(SettingsMenuAlertsPresenterTest, ByteThresholdsReadInWholeGibibytesAndNeverBelowOne) {
+TEST(SettingsMenuAlertsPresenterTest, ByteThresholdsReadInWholeGigabytesAndNeverBelowOne) {
     const struct {
         std::int64_t bytes;
         std::int64_t shown;
-    } cases[] = {{kGibibyte * 3 / 2, 1}, {0, 1}, {-5, 1}, {kGibibyte - 1, 1}, {kGibibyte, 1},
-                 {kGibibyte * 2, 2},     {kGibibyte * 1000 + 7, 1000}};
+    } cases[] = {{kGigabyte * 3 / 2, 1}, {0, 1}, {-5, 1}, {kGigabyte - 1, 1}, {kGigabyte, 1},
+                 {kGigabyte * 2, 2},     {kGigabyte * 1000 + 7, 1000}};
     for (const auto& c : cases) {
         auto input = filterInput();
         input.settings.menuLowStorageBytesThreshold = c.bytes;
@@ -165,6 +165,40 @@ TEST(SettingsExclusionsPresenterTest, ScopeCloudAndListTexts) {
     for (const auto& group : block.categoryGroups) {
         for (const auto& chip : group.chips) EXPECT_FALSE(chip.on) << chip.title;
     }
+}
+
+// A Linux desktop is offered only what it has: no category that only a Mac makes, no iCloud
+// Drive, no disk-image switch; the counts count what is offered, and the macOS layout keeps all.
+TEST(SettingsExclusionsPresenterTest, FreedesktopOffersOnlyTheCategoriesProvidersAndSwitchesItHas) {
+    auto input = filterInput();
+    input.layout = HomeLayoutKind::freedesktop;
+    input.settings.excludedCloudProviders = {CloudProvider::dropbox};
+    const auto block = SettingsExclusionsPresenter::present(input);
+    std::vector<std::string> offered;
+    for (const auto& group : block.categoryGroups) {
+        for (const auto& chip : group.chips) offered.push_back(chip.rawValue);
+    }
+    EXPECT_EQ(offered.size(), 32u);
+    for (const char* missing : {"xcodeJunk", "iOSBackup", "universalBinary", "timeMachineSnapshot"}) {
+        EXPECT_EQ(std::count(offered.begin(), offered.end(), missing), 0) << missing;
+    }
+    EXPECT_EQ(block.scopeCount, "32 of 32 enabled");
+    EXPECT_EQ(block.unavailableCategoriesNote,
+              "Not available on this computer: Xcode junk, iOS backups, Universal binaries, local backup snapshots.");
+    EXPECT_EQ(filterTitles(block.cloudProviders),
+              (std::vector<std::string>{"Google Drive", "Microsoft OneDrive", "Dropbox"}));
+    EXPECT_EQ(block.cloudCount, "2/3 included");
+
+    input.settings.enabledScanCategories = essentialScanCategories();
+    EXPECT_EQ(SettingsExclusionsPresenter::present(input).scopeCount, "22 of 32 enabled") << "Xcode junk is essential";
+
+    std::vector<std::string> toggles;
+    for (const auto& row : SettingsProtectionPresenter::malware(input).toggles) toggles.push_back(row.title);
+    EXPECT_EQ(toggles, (std::vector<std::string>{"Archive scans", "Background scans"}));
+
+    input.layout = HomeLayoutKind::macOS;
+    EXPECT_EQ(SettingsExclusionsPresenter::present(input).unavailableCategoriesNote, "");
+    EXPECT_EQ(SettingsProtectionPresenter::malware(input).toggles.size(), 3u);
 }
 
 TEST(SettingsAccountPresenterTest, SignOutIsEnabledByARecordThatHoldsAnEmailOrAnIdentifier) {

@@ -207,19 +207,25 @@ TEST_F(PermissionsRoadTest, SettingsLinksHelperAndCloudRepairsSayWhatHappened) {
     EXPECT_EQ(workspace->revealed, std::vector<std::filesystem::path>{home.path() / "Corvane.app/Contents/MacOS/CorvaneHelper"});
     EXPECT_EQ(model->permissionRepairMessage(), model->repairPlan(helperItem).detail);
 
-    // Cloud storage: the Library folder when there is no CloudStorage folder, else that one.
+    // Cloud storage, as named: the Library folder when there is no CloudStorage folder, else that
+    // one. On a Linux desktop the sync clients' folders sit in the home itself, which has no Library.
+    const bool desktop = HomeLayout::processKind() == HomeLayoutKind::freedesktop;
     PermissionChecklistItem cloud;
     cloud.id = PermissionRequirementID::cloudProviderRoots;
     cloud.repairAction = PermissionRepairAction::connectCloudProvider;
     model->repairPermission(cloud);
-    EXPECT_EQ(model->permissionRepairMessage(), "Opened " + (home.path() / "Library").string() + ".");
+    const auto first = desktop ? home.path() : home.path() / "Library";
+    EXPECT_EQ(model->permissionRepairMessage(), "Opened " + first.string() + ".");
     home.mkdir("Library/CloudStorage");
     workspace->accepts = false;
     model->repairPermission(cloud);
-    EXPECT_EQ(model->permissionRepairMessage(), "Could not open " + (home.path() / "Library/CloudStorage").string() + ". " +
-                                                    model->repairPlan(cloud).detail);
-    EXPECT_EQ(workspace->openedFolders,
-              (std::vector<std::filesystem::path>{home.path() / "Library", home.path() / "Library/CloudStorage"}));
+    const auto second = desktop ? home.path() : home.path() / "Library/CloudStorage";
+    EXPECT_EQ(model->permissionRepairMessage(), "Could not open " + second.string() + ". " + model->repairPlan(cloud).detail);
+    EXPECT_EQ(workspace->openedFolders, (std::vector<std::filesystem::path>{first, second}));
+    if (desktop) {
+        EXPECT_EQ(model->repairPlan(cloud).detail.find("iCloud"), std::string::npos);
+        EXPECT_EQ(model->repairPlan(cloud).detail.find("CloudStorage"), std::string::npos);
+    }
 
     // The entitlement request only explains.
     PermissionChecklistItem entitlement;

@@ -1,7 +1,7 @@
 // The settings screen's chip, list, threshold and account controls through the view model and the
 // screen's publisher beside it: list entries trimmed and added once, removed one at a time, in the
 // copy only until a save; presets and chips flipping one flag or member per click; thresholds
-// stepped within their rows (the byte ones in whole gibibytes) and raised to 1 GiB on save, so the
+// stepped within their rows (the byte ones in whole gigabytes) and raised to 1 GB on save, so the
 // agent runs what the row shows; the stored sign-in record read once when the screen first shows;
 // and the deletion request's confirmation sending nothing when cancelled.
 
@@ -169,10 +169,12 @@ TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
     auto model = makeModel();
     SettingsPublisher settingsScreen(*model);
     const auto exclusions = [&] { return settingsScreen.presentation().exclusions; };
+    // The screen offers the categories and providers of the layout this process runs under.
+    const bool desktop = HomeLayout::processKind() == HomeLayoutKind::freedesktop;
     settingsScreen.setScanCategoryPreset("essentials");
-    EXPECT_EQ(exclusions().scopeCount, "23 of 36 enabled");
+    EXPECT_EQ(exclusions().scopeCount, desktop ? "22 of 32 enabled" : "23 of 36 enabled");
     settingsScreen.setScanCategoryPreset("all");
-    EXPECT_EQ(exclusions().scopeCount, "36 of 36 enabled");
+    EXPECT_EQ(exclusions().scopeCount, desktop ? "32 of 32 enabled" : "36 of 36 enabled");
     settingsScreen.setScanCategoryPreset("nonsense");
     EXPECT_EQ(model->settings().enabledScanCategories.size(), 36u);
 
@@ -186,7 +188,7 @@ TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
         [&] { return settingsScreen.presentation().menuAlerts.monitors[1]; },
         [&] { return settingsScreen.presentation().menuAlerts.alerts[2]; },
         [&] { return exclusions().categoryGroups[6].chips[0]; },
-        [&] { return exclusions().cloudProviders[3]; },
+        [&] { return exclusions().cloudProviders.back(); },
     };
     for (const auto& chip : chips) {
         const bool on = chip().on;
@@ -197,9 +199,9 @@ TEST_F(SettingsBlocksRoadTest, PresetsAndChipsFlipOneValuePerClick) {
     }
     EXPECT_EQ(model->settings(), before);
 
-    click(exclusions().cloudProviders[3]);
+    click(exclusions().cloudProviders.back());
     EXPECT_EQ(model->settings().excludedCloudProviders, (std::set<CloudProvider>{CloudProvider::dropbox}));
-    EXPECT_EQ(exclusions().cloudCount, "3/4 included");
+    EXPECT_EQ(exclusions().cloudCount, desktop ? "2/3 included" : "3/4 included");
 }
 
 TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThresholdsToOneGibibyte) {
@@ -219,25 +221,25 @@ TEST_F(SettingsBlocksRoadTest, ThresholdsStepWithinTheirRowsAndSaveRaisesByteThr
     EXPECT_EQ(model->settings().menuHeavyRAMPercentThreshold, 99);
     EXPECT_EQ(model->settings().menuLowBatteryPercentThreshold, 20);
 
-    // 1.5 GiB reads as 1 GB; one step up stores exactly 2 GiB.
+    // 1.5 GB reads as 1 GB; one step up stores exactly 2 GB, the figure the row shows.
     CorvaneSettings edited = model->settings();
-    edited.menuLowStorageBytesThreshold = kGibibyte * 3 / 2;
+    edited.menuLowStorageBytesThreshold = kGigabyte * 3 / 2;
     model->setSettings(edited);
     const auto& row = settingsScreen.presentation().menuAlerts.thresholds[1];
     EXPECT_EQ(row.valueText, "1 GB");
     EXPECT_TRUE(settingsScreen.setMenuThreshold("menuLowStorageBytesThreshold", row.value + 1));
-    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, 2'147'483'648);
+    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, 2'000'000'000);
 
     edited = model->settings();
     edited.menuLowStorageBytesThreshold = 0;
     edited.menuLowExternalDriveBytesThreshold = 512;
     model->setSettings(edited);
     model->saveSettings();
-    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, kGibibyte);
-    EXPECT_EQ(model->settings().menuLowExternalDriveBytesThreshold, kGibibyte);
+    EXPECT_EQ(model->settings().menuLowStorageBytesThreshold, kGigabyte);
+    EXPECT_EQ(model->settings().menuLowExternalDriveBytesThreshold, kGigabyte);
     const auto saved = SettingsStore(CorvanePaths(home.path()).defaultSettingsURL()).load();
-    EXPECT_EQ(saved.menuLowStorageBytesThreshold, kGibibyte);
-    EXPECT_EQ(saved.menuLowExternalDriveBytesThreshold, kGibibyte);
+    EXPECT_EQ(saved.menuLowStorageBytesThreshold, kGigabyte);
+    EXPECT_EQ(saved.menuLowExternalDriveBytesThreshold, kGigabyte);
     EXPECT_EQ(saved.menuHeavyRAMPercentThreshold, 99);
 }
 

@@ -43,7 +43,7 @@ TEST(PermissionRepairPlanner, EachActionGivesItsKindAndAvailability) {
         {A::connectCloudProvider, {}, {}, K::openCloudStorage, V::executable, "Open Cloud Storage"},
     };
     for (const auto& testCase : cases) {
-        const auto plan = PermissionRepairPlanner().plan(repairItem(PermissionRequirementID::notifications, testCase.action, "link"),
+        const auto plan = PermissionRepairPlanner(HomeLayoutKind::macOS).plan(repairItem(PermissionRequirementID::notifications, testCase.action, "link"),
                                                          testCase.menu, testCase.helper);
         const std::string name(toString(testCase.action));
         EXPECT_EQ(plan.kind, testCase.kind) << name;
@@ -56,7 +56,7 @@ TEST(PermissionRepairPlanner, EachActionGivesItsKindAndAvailability) {
 }
 
 TEST(PermissionRepairPlanner, LinksPreviewsAndMetadataFollowTheItem) {
-    const PermissionRepairPlanner planner;
+    const PermissionRepairPlanner planner(HomeLayoutKind::macOS);
     const auto ready = planner.plan(repairItem(PermissionRequirementID::fullDiskAccess, PermissionRepairAction::none), {}, {});
     EXPECT_EQ(ready.detail, "No action needed.");
 
@@ -94,7 +94,7 @@ TEST(PermissionRepairPlanner, HelperPlanForAnExistingExecutableIsManualWithTheIn
     testing::TempDir folder;
     const auto helper = folder.write("com.brellix.helper", "#!/bin/sh\n");
     std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
-    const auto plan = PermissionRepairPlanner().plan(
+    const auto plan = PermissionRepairPlanner(HomeLayoutKind::macOS).plan(
         repairItem(PermissionRequirementID::privilegedHelper, PermissionRepairAction::installPrivilegedHelper), {},
         helper.string());
     EXPECT_EQ(plan.availability, PermissionRepairAvailability::manual);
@@ -109,7 +109,7 @@ TEST(PermissionRepairPlanner, HelperPlanForAnExistingExecutableIsManualWithTheIn
 
     // The plan survives a JSON round trip, with and without the install plan.
     EXPECT_EQ(Json(plan).get<PermissionRepairPlan>(), plan);
-    const auto unavailable = PermissionRepairPlanner().plan(
+    const auto unavailable = PermissionRepairPlanner(HomeLayoutKind::macOS).plan(
         repairItem(PermissionRequirementID::privilegedHelper, PermissionRepairAction::installPrivilegedHelper), {}, {});
     const Json encoded = unavailable;
     EXPECT_FALSE(encoded.contains("helperInstallPlan"));
@@ -118,7 +118,7 @@ TEST(PermissionRepairPlanner, HelperPlanForAnExistingExecutableIsManualWithTheIn
 }
 
 TEST(PermissionRepairPlanner, DecodingRejectsUnknownValuesAndMissingKeys) {
-    const Json good = PermissionRepairPlanner().plan(
+    const Json good = PermissionRepairPlanner(HomeLayoutKind::macOS).plan(
         repairItem(PermissionRequirementID::notifications, PermissionRepairAction::requestNotifications, "l"), {}, {});
     auto badKind = good;
     badKind["kind"] = "openEverything";

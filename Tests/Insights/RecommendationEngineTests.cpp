@@ -8,7 +8,7 @@
 namespace corvane {
 namespace {
 
-const RecommendationEngine recommendationFullEngine{CorvaneDistributionPolicy("direct")};
+const RecommendationEngine recommendationFullEngine{CorvaneDistributionPolicy("direct"), HomeLayoutKind::macOS};
 
 std::vector<std::string> recommendationIds(const std::vector<CorvaneRecommendation>& cards) {
     std::vector<std::string> ids;
@@ -169,7 +169,7 @@ TEST(RecommendationEngine, PermissionCardsFollowTheChecklist) {
     PermissionReadinessReport permissions;
     permissions.items = {entitlement, ready};
 
-    const auto cards = RecommendationEngine::permissionRecommendations(permissions);
+    const auto cards = RecommendationEngine::permissionRecommendations(permissions, HomeLayoutKind::macOS);
     ASSERT_EQ(cards.size(), 1U);
     EXPECT_EQ(cards[0].id, "permission-realtimeMalwareMonitor");
     EXPECT_EQ(cards[0].module, CorvaneModule::settings);
@@ -195,7 +195,7 @@ TEST(RecommendationEngine, DuplicatesKeepTheFirstCardWhateverItsScore) {
 TEST(RecommendationEngine, UpdatesCardWordingFollowsTheEdition) {
     CorvaneSettings settings;
     settings.automaticUpdatesEnabled = false;
-    const RecommendationEngine store(CorvaneDistributionPolicy("mac-app-store-free"));
+    const RecommendationEngine store(CorvaneDistributionPolicy("mac-app-store-free"), HomeLayoutKind::macOS);
     const auto storeCards = store.recommendations(ScanReport{}, std::nullopt, {}, settings, std::nullopt);
     ASSERT_EQ(storeCards.size(), 1U);
     EXPECT_EQ(storeCards[0].detail, "Automatic App Store updates keep the app current.");

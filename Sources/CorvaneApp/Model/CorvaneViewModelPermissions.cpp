@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> CorvaneViewModel::helperExecutableURL() con
 PermissionRepairPlan CorvaneViewModel::repairPlan(const PermissionChecklistItem& item) const {
     std::optional<std::string> helper;
     if (const auto found = helperExecutableURL()) helper = found->string();
-    return PermissionRepairPlanner().plan(item, menuExecutableURL().string(), helper);
+    return PermissionRepairPlanner(HomeLayout::processKind()).plan(item, menuExecutableURL().string(), helper);
 }
 
 bool CorvaneViewModel::openSystemSettings(const std::optional<std::string>& link) {
@@ -135,7 +135,9 @@ void CorvaneViewModel::repairPermission(const PermissionChecklistItem& item) {
         const auto home = paths_.homeDirectory();
         std::error_code error;
         const auto cloudStorage = home / "Library/CloudStorage";
-        const auto target = std::filesystem::exists(std::filesystem::symlink_status(cloudStorage, error))
+        // Here the sync clients' folders sit in the home itself, and a Linux home has no Library.
+        const auto target = HomeLayout::processKind() == HomeLayoutKind::freedesktop ? home
+                            : std::filesystem::exists(std::filesystem::symlink_status(cloudStorage, error))
                                 ? cloudStorage
                                 : home / "Library";
         permissionRepairMessage_ = services_.workspace->openFolder(target)

@@ -123,6 +123,17 @@ SettingsBlock {
                             }
                         }
                     }
+                    // The categories this desktop has no counterpart for, which are not offered.
+                    Text {
+                        objectName: "unavailableCategoriesNote"
+                        Layout.fillWidth: true
+                        visible: block.showAdvancedCategories && text !== ""
+                        text: block.exclusions.unavailableCategoriesNote ?? ""
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.tertiary
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }

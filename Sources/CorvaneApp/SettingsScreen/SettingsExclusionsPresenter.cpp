@@ -1,6 +1,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Foundation/PlatformAvailability.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app {
@@ -65,8 +66,22 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     block.title = "Exclusions & ignored";
 
     block.scopeTitle = "Scan categories";
-    block.scopeCount = std::to_string(s.enabledScanCategories.size()) + " of " +
-                       std::to_string(allCandidateKinds().size()) + " enabled";
+    // Only the categories this desktop has are offered and counted; a stored choice of another
+    // stays in the settings untouched.
+    std::size_t offered = 0;
+    std::size_t enabled = 0;
+    std::string unavailable;
+    for (const auto kind : allCandidateKinds()) {
+        if (!scanCategoryHasCounterpart(kind, input.layout)) {
+            const std::string name = kind == K::timeMachineSnapshot ? "local backup snapshots" : std::string(title(kind));
+            unavailable += (unavailable.empty() ? "" : ", ") + name;
+            continue;
+        }
+        ++offered;
+        if (s.enabledScanCategories.count(kind) > 0) ++enabled;
+    }
+    block.scopeCount = std::to_string(enabled) + " of " + std::to_string(offered) + " enabled";
+    if (!unavailable.empty()) block.unavailableCategoriesNote = "Not available on this computer: " + unavailable + ".";
     block.enableAllTitle = "Enable all";
     block.enableAllLabel = "Enable all scan categories";
     block.enableAllHint = "Includes every scan category in future scans.";
@@ -78,6 +93,7 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     for (const auto& group : settingsCategoryGroups()) {
         SettingsChipGroup chips{group.title, {}};
         for (const auto kind : group.kinds) {
+            if (!scanCategoryHasCounterpart(kind, input.layout)) continue;
             chips.chips.push_back(settingsToggleChip(std::string(title(kind)), "", s.enabledScanCategories.count(kind) > 0,
                                                      "enabledScanCategories", std::string(toString(kind)), true));
         }
@@ -86,14 +102,15 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
 
     block.cloudTitle = "Cloud providers";
     int included = 0;
-    for (const auto provider : allCloudProviders()) {
+    const auto& providers = offeredCloudProviders(input.layout);
+    for (const auto provider : providers) {
         const bool on = s.excludedCloudProviders.count(provider) == 0;
         included += on ? 1 : 0;
         block.cloudProviders.push_back(settingsToggleChip(std::string(toString(provider)), "cloud", on,
                                                           "excludedCloudProviders", std::string(toString(provider)),
                                                           false));
     }
-    block.cloudCount = std::to_string(included) + "/" + std::to_string(allCloudProviders().size()) + " included";
+    block.cloudCount = std::to_string(included) + "/" + std::to_string(providers.size()) + " included";
 
     block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths",
                                             std::string(PlatformTerms(input.layout)[PlatformTerm::userCachesFolder]) + "/AppToKeep",

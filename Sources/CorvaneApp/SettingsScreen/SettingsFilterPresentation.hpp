@@ -32,7 +32,7 @@ struct SettingsToggleChip {
     bool operator==(const SettingsToggleChip&) const = default;
 };
 
-// A threshold row: the stepper's value is whole gibibytes for the two byte thresholds.
+// A threshold row: the stepper's value is whole gigabytes for the two byte thresholds.
 struct SettingsThresholdRow {
     std::string key;
     std::string title;
@@ -91,6 +91,8 @@ struct SettingsExclusionsBlock {
     std::string categoriesTitle; // the disclosure: "Advanced category selection"
     std::string categoriesHint;
     std::vector<SettingsChipGroup> categoryGroups;
+    // The categories with no counterpart on this desktop, which are not offered; empty when none.
+    std::string unavailableCategoriesNote;
     std::string cloudTitle;   // "Cloud providers"
     std::string cloudCount;   // "4/4 included"
     std::vector<SettingsToggleChip> cloudProviders;

@@ -56,6 +56,7 @@ QVariantMap filterExclusions(const SettingsExclusionsBlock& b) {
     return {{"header", QVariantMap{{"eyebrow", filterText(b.eyebrow)}, {"title", filterText(b.title)}}},
             {"scopeTitle", filterText(b.scopeTitle)},
             {"scopeCount", filterText(b.scopeCount)},
+            {"unavailableCategoriesNote", filterText(b.unavailableCategoriesNote)},
             {"enableAll", QVariantMap{{"title", filterText(b.enableAllTitle)},
                                       {"accessibilityLabel", filterText(b.enableAllLabel)},
                                       {"accessibilityHint", filterText(b.enableAllHint)}}},

@@ -1,5 +1,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
+#include "CorvaneCore/Foundation/PlatformAvailability.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -36,14 +38,15 @@ SettingsMalwareBlock SettingsProtectionPresenter::malware(const SettingsInput& i
     block.depthPicker.accessibilityValue = std::string(title(s.malwareScanDepth));
     block.depthPicker.accessibilityHint = "Choose how deeply Corvane scans for malware.";
 
-    block.toggles = {
-        settingsToggleRow("malwareArchiveScanningEnabled", "Archive scans", "doc.zipper", "danger",
-                          s.malwareArchiveScanningEnabled),
-        settingsToggleRow("malwareDiskImageScanningEnabled", "DMG scans", "opticaldiscdrive", "danger",
-                          s.malwareDiskImageScanningEnabled),
-        settingsToggleRow("malwareBackgroundScanEnabled", "Background scans", "timer", "danger",
-                          s.malwareBackgroundScanEnabled),
-    };
+    block.toggles.push_back(settingsToggleRow("malwareArchiveScanningEnabled", "Archive scans", "doc.zipper", "danger",
+                                              s.malwareArchiveScanningEnabled));
+    // Disk images are never opened on a desktop without them: no switch that switches nothing.
+    if (diskImageScanningHasCounterpart(input.layout)) {
+        block.toggles.push_back(settingsToggleRow("malwareDiskImageScanningEnabled", "DMG scans", "opticaldiscdrive",
+                                                  "danger", s.malwareDiskImageScanningEnabled));
+    }
+    block.toggles.push_back(settingsToggleRow("malwareBackgroundScanEnabled", "Background scans", "timer", "danger",
+                                              s.malwareBackgroundScanEnabled));
     for (auto& row : block.toggles) row.dividerAfter = true;
     block.realtime = settingsToggleRow("malwareRealtimeMonitorEnabled", "Real-time monitor",
                                        "dot.radiowaves.left.and.right", "danger", s.malwareRealtimeMonitorEnabled);

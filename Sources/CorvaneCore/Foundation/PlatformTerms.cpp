@@ -29,6 +29,17 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::cloudProvidersOr, "iCloud Drive, Google Drive, OneDrive, or Dropbox", "Google Drive, OneDrive, or Dropbox"},
     {PlatformTerm::cloudProvidersAnd, "iCloud Drive, Google Drive, OneDrive, and Dropbox", "Google Drive, OneDrive, and Dropbox"},
     {PlatformTerm::cloudProvidersShort, "iCloud, Drive, OneDrive, Dropbox", "Drive, OneDrive, Dropbox"},
+    {PlatformTerm::menuBar, "menu-bar", "tray"},
+    {PlatformTerm::menuBarAtSentenceStart, "Menu-bar", "Tray"},
+    {PlatformTerm::loginItem, "login item", "startup entry"},
+    {PlatformTerm::fileEvents, "FSEvents", "inotify"},
+    {PlatformTerm::userLibrary, "user-library", "home-folder"},
+    {PlatformTerm::appBundle, "app bundle", "application"},
+    {PlatformTerm::appBundleAtSentenceStart, "App bundle", "Application"},
+    {PlatformTerm::bundleIdentifier, "bundle identifier", "application ID"},
+    {PlatformTerm::bundleIdentifierExample, "com.company.Application", "org.example.Application"},
+    {PlatformTerm::startupDrive, "startup drive", "home"},
+    {PlatformTerm::startupDriveAtSentenceStart, "Startup drive", "Home"},
 };
 
 } // namespace

@@ -33,6 +33,17 @@ enum class PlatformTerm {
                             // which has no sync client here
     cloudProvidersAnd,      // "iCloud Drive, Google Drive, OneDrive, and Dropbox" / the same without it
     cloudProvidersShort,    // "iCloud, Drive, OneDrive, Dropbox" / "Drive, OneDrive, Dropbox"
+    menuBar,                // "menu-bar" / "tray": where the agent shows ("menu-bar monitor")
+    menuBarAtSentenceStart, // "Menu-bar" / "Tray"
+    loginItem,              // "login item" / "startup entry": what starts a program at login
+    fileEvents,             // "FSEvents" / "inotify": the file-change notices the watch reads
+    userLibrary,            // "user-library" / "home-folder": where privacy traces are kept
+    appBundle,              // "app bundle" / "application": what an uninstall removes
+    appBundleAtSentenceStart,   // "App bundle" / "Application"
+    bundleIdentifier,           // "bundle identifier" / "application ID"
+    bundleIdentifierExample,    // "com.company.Application" / "org.example.Application"
+    startupDrive,               // "startup drive" / "home": the disk the system starts from
+    startupDriveAtSentenceStart, // "Startup drive" / "Home"
 };
 
 class PlatformTerms {

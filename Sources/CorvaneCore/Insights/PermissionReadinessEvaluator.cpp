@@ -10,6 +10,7 @@
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/PlatformAvailability.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
@@ -61,7 +62,7 @@ PermissionChecklistItem readinessCloudRow(const PermissionReadinessInput& input)
     for (const auto& root : input.cloudRoots) present.insert(root.provider);
     std::vector<std::string> detected;
     std::vector<std::string> missing;
-    for (CloudProvider provider : allCloudProviders()) {
+    for (CloudProvider provider : offeredCloudProviders(input.layout)) {
         if (present.contains(provider)) {
             detected.emplace_back(toString(provider));
         } else {
@@ -164,24 +165,28 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
         notifications.recovery =
             "Allow notifications for Corvane in " + std::string(terms[PlatformTerm::systemSettings]) + ".";
         notifications.repairAction = PermissionRepairAction::requestNotifications;
-        notifications.systemSettingsURL = std::string(notificationsSettingsURL);
+        // The settings links are the Mac's own pane addresses; this desktop opens none of them.
+        if (input.layout == HomeLayoutKind::macOS) notifications.systemSettingsURL = std::string(notificationsSettingsURL);
     }
     items.push_back(std::move(notifications));
 
-    auto menu = readinessItem(PermissionRequirementID::menuBarLoginItem, "Menu-bar monitor", Severity::recommended,
+    const std::string menuBar(terms[PlatformTerm::menuBar]);
+    const std::string loginItem(terms[PlatformTerm::loginItem]);
+    auto menu = readinessItem(PermissionRequirementID::menuBarLoginItem,
+                              std::string(terms[PlatformTerm::menuBarAtSentenceStart]) + " monitor", Severity::recommended,
                               {M::dashboard});
     if (!settings.menuMonitorEnabled) {
         menu.status = Status::notRequired;
-        menu.message = "Menu-bar monitoring is disabled by user preference.";
+        menu.message = std::string(terms[PlatformTerm::menuBarAtSentenceStart]) + " monitoring is disabled by user preference.";
         menu.recovery = "Enable it in Settings to receive health summaries and quick actions.";
     } else if (input.menuBarLoginItemEnabled) {
-        readinessMarkReady(menu, "The menu-bar monitor can launch at login.");
+        readinessMarkReady(menu, "The " + menuBar + " monitor can launch at login.");
     } else {
         menu.status = Status::needsAction;
-        menu.message = "The menu-bar monitor is enabled in Corvane but not registered as a login item.";
-        menu.recovery = "Register Corvane Menu as a login item from Settings.";
+        menu.message = "The " + menuBar + " monitor is enabled in Corvane but not registered as a " + loginItem + ".";
+        menu.recovery = "Register Corvane Menu as a " + loginItem + " from Settings.";
         menu.repairAction = PermissionRepairAction::enableMenuBarLoginItem;
-        menu.systemSettingsURL = std::string(loginItemsSettingsURL);
+        if (input.layout == HomeLayoutKind::macOS) menu.systemSettingsURL = std::string(loginItemsSettingsURL);
     }
     items.push_back(std::move(menu));
 
@@ -192,6 +197,10 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
             realtime.status = Status::notRequired;
             realtime.message = "Real-time malware monitoring is disabled by user preference.";
             realtime.recovery = "Enable it in Guard settings if entitlement support is available.";
+        } else if (input.layout == HomeLayoutKind::freedesktop) {
+            // No entitlement exists here: the watch reads the kernel's file notices as any program may.
+            readinessMarkReady(realtime, "New and changed files in watched folders are scanned as they appear (" +
+                                             std::string(terms[PlatformTerm::fileEvents]) + ").");
         } else if (input.endpointSecurityEntitled) {
             readinessMarkReady(realtime, "Endpoint Security entitlement is available.");
         } else {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperInstallPlanner.hpp"
 
 namespace corvane {
@@ -97,19 +98,26 @@ PermissionRepairPlan PermissionRepairPlanner::plan(const PermissionChecklistItem
              "Allow Notifications");
         plan.systemSettingsURL = item.systemSettingsURL;
         break;
-    case PermissionRepairAction::enableMenuBarLoginItem:
+    case PermissionRepairAction::enableMenuBarLoginItem: {
         plan.systemSettingsURL = item.systemSettingsURL;
+        const bool desktop = layout_ == HomeLayoutKind::freedesktop;
+        const std::string title = desktop ? "Enable Tray Startup Entry" : "Enable Menu-Bar Login Item";
+        const PlatformTerms terms{layout_};
+        const std::string loginItem{terms[PlatformTerm::loginItem]};
         if (menuExecutablePath) {
-            fill(Availability::executable, "Enable Menu-Bar Login Item",
-                 "Corvane can register its menu-bar monitor LaunchAgent for login.", "Enable");
+            fill(Availability::executable, title,
+                 desktop ? "Corvane can write its tray monitor's autostart entry so it starts at login."
+                         : "Corvane can register its menu-bar monitor LaunchAgent for login.",
+                 "Enable");
             plan.commandLinePreview = "corvane menu login-item install " + *menuExecutablePath;
             plan.metadata["menuExecutablePath"] = *menuExecutablePath;
         } else {
-            fill(Availability::manual, "Enable Menu-Bar Login Item",
-                 "Corvane needs the packaged CorvaneMenu executable path before it can install the login item.",
+            fill(Availability::manual, title,
+                 "Corvane needs the packaged CorvaneMenu executable path before it can install the " + loginItem + ".",
                  "Enable");
         }
         break;
+    }
     case PermissionRepairAction::installPrivilegedHelper:
         if (!helperExecutablePath) {
             fill(Availability::unavailable, "Install Privileged Helper",
@@ -153,9 +161,14 @@ PermissionRepairPlan PermissionRepairPlanner::plan(const PermissionChecklistItem
              "Unavailable");
         break;
     case PermissionRepairAction::connectCloudProvider:
+        // The sync clients here keep their folders in the home itself (~/Dropbox), not in a
+        // CloudStorage folder of the Mac's Library: the plan opens the home.
         fill(Availability::executable, "Open Cloud Storage",
-             "Corvane can open the local CloudStorage folder so the user can confirm whether iCloud Drive, Google "
-             "Drive, OneDrive, or Dropbox sync roots are present.",
+             layout_ == HomeLayoutKind::freedesktop
+                 ? "Corvane can open your home folder so you can confirm whether the sync folders of " +
+                       std::string(PlatformTerms(layout_)[PlatformTerm::cloudProvidersOr]) + " are present."
+                 : "Corvane can open the local CloudStorage folder so the user can confirm whether iCloud Drive, "
+                   "Google Drive, OneDrive, or Dropbox sync roots are present.",
              "Open Folder");
         plan.metadata = item.metadata;
         break;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CorvaneCore/Foundation/EnumTable.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperInstallPlan.hpp"
 #include "CorvaneCore/Maintenance/PermissionReadiness.hpp"
@@ -83,9 +84,16 @@ PermissionRepairPlanKind permissionRepairPlanKind(PermissionRepairAction action)
 
 class PermissionRepairPlanner {
 public:
+    // `layout` picks the places and words the plans name (PlatformTerms); no default, so no
+    // caller speaks of a Mac by leaving it out.
+    explicit PermissionRepairPlanner(HomeLayoutKind layout) : layout_(layout) {}
+
     // Chosen by the item's repair action alone. A path counts as given even when empty.
     PermissionRepairPlan plan(const PermissionChecklistItem& item, const std::optional<std::string>& menuExecutablePath,
                               const std::optional<std::string>& helperExecutablePath) const;
+
+private:
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane

@@ -30,12 +30,13 @@ CorvaneRecommendation recommendationCard(std::string id, CorvaneModule module, s
     return card;
 }
 
-std::string recommendationActionTitle(PermissionRepairAction action) {
+std::string recommendationActionTitle(PermissionRepairAction action, HomeLayoutKind layout) {
     switch (action) {
     case PermissionRepairAction::none: return "Review";
     case PermissionRepairAction::openFullDiskAccessSettings: return "Open Settings";
     case PermissionRepairAction::requestNotifications: return "Allow notifications";
-    case PermissionRepairAction::enableMenuBarLoginItem: return "Enable login item";
+    case PermissionRepairAction::enableMenuBarLoginItem:
+        return "Enable " + std::string(PlatformTerms(layout)[PlatformTerm::loginItem]);
     case PermissionRepairAction::installPrivilegedHelper: return "Install helper";
     case PermissionRepairAction::requestEndpointSecurityEntitlement: return "Review entitlement";
     case PermissionRepairAction::connectCloudProvider: return "Connect provider";
@@ -50,7 +51,7 @@ RecommendationEngine::RecommendationEngine()
     : distributionPolicy_(CorvaneDistributionPolicy::current()), layout_(HomeLayout::processKind()) {}
 
 std::vector<CorvaneRecommendation> RecommendationEngine::permissionRecommendations(
-    const PermissionReadinessReport& permissions) {
+    const PermissionReadinessReport& permissions, HomeLayoutKind layout) {
     std::vector<CorvaneRecommendation> cards;
     for (const auto& item : permissions.items) {
         if (item.status != PermissionReadinessStatus::needsAction && item.status != PermissionReadinessStatus::unavailable) {
@@ -60,7 +61,7 @@ std::vector<CorvaneRecommendation> RecommendationEngine::permissionRecommendatio
         auto card = recommendationCard(
             "permission-" + std::string(toString(item.id)),
             item.affectedModules.empty() ? CorvaneModule::settings : item.affectedModules.front(), item.title,
-            item.message, recommendationActionTitle(item.repairAction),
+            item.message, recommendationActionTitle(item.repairAction, layout),
             item.severity == PermissionReadinessSeverity::required ? RecommendationImpact::high
                                                                    : RecommendationImpact::medium,
             entitlement ? RecommendationEffort::high : RecommendationEffort::medium, "permissions");
@@ -167,7 +168,7 @@ std::vector<CorvaneRecommendation> RecommendationEngine::recommendations(
     using Effort = RecommendationEffort;
     const bool appStore = distributionPolicy_.isAppStoreFreeEdition();
 
-    auto cards = permissionRecommendations(permissions);
+    auto cards = permissionRecommendations(permissions, layout_);
     if (!report) {
         cards.push_back(recommendationCard(
             "run-first-vellscan", M::vellScan, "Run VellScan",

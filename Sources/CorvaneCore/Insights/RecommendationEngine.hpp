@@ -21,9 +21,9 @@ class RecommendationEngine {
 public:
     // The running program's edition, in the layout this process runs under.
     RecommendationEngine();
-    // `layout` picks the words for this desktop's places in the texts (PlatformTerms).
-    explicit RecommendationEngine(CorvaneDistributionPolicy distributionPolicy,
-                                  HomeLayoutKind layout = HomeLayoutKind::macOS)
+    // `layout` picks the words for this desktop's places in the texts (PlatformTerms); it has no
+    // default, so no caller speaks of a Mac by leaving it out.
+    RecommendationEngine(CorvaneDistributionPolicy distributionPolicy, HomeLayoutKind layout)
         : distributionPolicy_(std::move(distributionPolicy)), layout_(layout) {}
 
     // Every card that applies (not capped), highest ranking score first, ties by composed title
@@ -35,7 +35,9 @@ public:
                                                        const std::optional<SystemSnapshot>& systemSnapshot) const;
 
     // One card per checklist item that needs action or is unavailable, in checklist order.
-    static std::vector<CorvaneRecommendation> permissionRecommendations(const PermissionReadinessReport& permissions);
+    // Their action titles name this desktop's words (`layout`, PlatformTerms).
+    static std::vector<CorvaneRecommendation> permissionRecommendations(const PermissionReadinessReport& permissions,
+                                                                        HomeLayoutKind layout);
     // The scan cards whose condition holds, in their fixed order.
     static std::vector<CorvaneRecommendation> scanRecommendations(const ScanReport& report,
                                                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
