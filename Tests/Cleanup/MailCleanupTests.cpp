@@ -8,6 +8,7 @@
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Support/TempDir.hpp"
 
@@ -180,6 +181,37 @@ TEST_F(MailFinderTest, ClientsFollowTheSettingsAndNeedRemovableBytes) {
 
     settings.enabledMailClients.clear();
     EXPECT_TRUE(scanner.scanMailAttachments(context, settings).empty());
+}
+
+// A Linux desktop's clients keep their copies per profile or account; each such folder is one
+// finding named for its client, and a running client must be closed first.
+TEST_F(MailFinderTest, FreedesktopLooksInThunderbirdEvolutionAndGearyFolders) {
+    attachment(".thunderbird/abcd.default-release/Attachments/scan.pdf", 4000, old);
+    attachment(".thunderbird/zz.work/Attachments/plan.odt", 4000, old);
+    attachment(".thunderbird/profiles.ini", 10, old);
+    attachment(".cache/evolution/mail/1a2b/folders/INBOX/part.bin", 4000, old);
+    attachment(".local/share/geary/ann@example.org/attachments/12/photo.jpg", 4000, old);
+    attachment(".local/share/geary/ann@example.org/geary.db", 4000, old);
+
+    auto desktop = context;
+    desktop.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto found = scannerWithRunning({"geary"}).scanMailAttachments(desktop, settings);
+    EXPECT_EQ(pathsOf(found), (std::vector<std::string>{"~/.thunderbird/abcd.default-release/Attachments",
+                                                         "~/.thunderbird/zz.work/Attachments", "~/.cache/evolution/mail",
+                                                         "~/.local/share/geary/ann@example.org/attachments"}));
+    std::vector<std::string> names;
+    for (const auto& mail : found) names.push_back(mail.displayName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Thunderbird attachment cache", "Thunderbird attachment cache",
+                                               "Evolution attachment cache", "Geary attachment cache"}));
+    EXPECT_EQ(found.back().safety, SafetyClassification::safeWithAppClosed) << "geary runs";
+    EXPECT_EQ(found.front().safety, SafetyClassification::reviewRecommended);
+    EXPECT_EQ(MailClientStateDetector::processName("Thunderbird"), "thunderbird");
+
+    // Every client switched off, or the layout as named: none of these folders is looked at.
+    auto none = settings;
+    none.enabledMailClients.clear();
+    EXPECT_TRUE(scannerWithRunning({}).scanMailAttachments(desktop, none).empty());
+    EXPECT_TRUE(scannerWithRunning({}).scanMailAttachments(context, settings).empty());
 }
 
 TEST_F(MailFinderTest, FindsMailTrashFoldersByName) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 
+#include "CorvaneCore/Files/DownloadClassifier.hpp"
 #include "CorvaneCore/Files/FileScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -120,6 +121,39 @@ TEST_F(DownloadFindingsTest, InstallersAndInstallerLikeArchiveDuplicatesOnly) {
     EXPECT_EQ(archive.metadata.at("lowRiskArchiveDuplicate"), "true");
     EXPECT_EQ(archive.metadata.at("requiresReview"), "false");
     EXPECT_EQ(archive.metadata.at("oneTimeUseInstaller"), "false");
+}
+
+// A Linux desktop's installers are installers there: a year-old package, bundle or store
+// reference in Downloads is a finding, a general archive still only as a duplicate; the layout as
+// named keeps its own list.
+TEST_F(DownloadFindingsTest, FreedesktopCountsTheLinuxInstallers) {
+    const char* installers[] = {"Downloads/tool_1.0_amd64.deb", "Downloads/tool-1.0.x86_64.rpm",
+                                "Downloads/Tool-1.0.AppImage",  "Downloads/org.example.Tool.flatpakref",
+                                "Downloads/tool_1.0.snap",      "Downloads/tool-installer.run"};
+    for (const char* name : installers) file(name, name, 396 * 24h);
+    file("Downloads/sources-1.0.tar.gz", "sources", 396 * 24h);
+    file("Downloads/notes.txt", "notes", 396 * 24h);
+
+    auto desktop = context;
+    desktop.homeLayout = HomeLayout::freedesktop(home.path(), {});
+    const auto found = downloadsByPath(
+        scanner.scan(desktop, FileScanScope::homeFolder(desktop), settings, FileScanOptions{}).candidates);
+    std::vector<std::string> paths;
+    for (const auto& [path, candidate] : found) {
+        paths.push_back(path);
+        EXPECT_EQ(candidate.metadata.at("downloadType"), "installer") << path;
+        EXPECT_EQ(candidate.metadata.at("staleDownload"), "true") << path;
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"~/Downloads/Tool-1.0.AppImage", "~/Downloads/org.example.Tool.flatpakref",
+                                               "~/Downloads/tool-1.0.x86_64.rpm", "~/Downloads/tool-installer.run",
+                                               "~/Downloads/tool_1.0.snap", "~/Downloads/tool_1.0_amd64.deb"}));
+
+    EXPECT_TRUE(downloadsByPath(scanner.scan(context, FileScanScope::homeFolder(context), settings, FileScanOptions{})
+                                    .candidates)
+                    .empty());
+    EXPECT_EQ(DownloadClassifier::fileType("/d/Tool.APPIMAGE", HomeLayoutKind::freedesktop), DownloadFileType::installer);
+    EXPECT_EQ(DownloadClassifier::fileType("/d/Tool.AppImage", HomeLayoutKind::macOS), DownloadFileType::other);
+    EXPECT_EQ(DownloadClassifier::fileType("/d/App.dmg", HomeLayoutKind::freedesktop), DownloadFileType::installer);
 }
 
 TEST_F(DownloadFindingsTest, DownloadFoldersOutsideTheIndexAreListedOnlyWhenTheScopeCoversThem) {

@@ -3,6 +3,7 @@
 
 #include "CorvaneCore/Cleanup/MailCleanup.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -29,6 +30,61 @@ constexpr MailClient kMailClients[] = {
     {"Spark", "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"},
 };
 
+// The Linux desktop's mail clients keep attachment copies per profile or account: Thunderbird in
+// each profile's Attachments folder, Geary in each account's attachments folder of its data
+// folder, Evolution in the message parts it caches under the cache folder.
+struct LinuxMailClient {
+    const char* name;
+    const char* process;
+    enum class Base { home, data, cache } base;
+    const char* relative;   // below the base
+    const char* eachFolder; // a folder inside each profile or account; empty: the folder itself
+};
+
+constexpr LinuxMailClient kLinuxMailClients[] = {
+    {"Thunderbird", "thunderbird", LinuxMailClient::Base::home, ".thunderbird", "Attachments"},
+    {"Evolution", "evolution", LinuxMailClient::Base::cache, "evolution/mail", ""},
+    {"Geary", "geary", LinuxMailClient::Base::data, "geary", "attachments"},
+};
+
+// Each client's attachment folders with the client's name, in client then name order: the Mac
+// clients' containers as named (when enabled), then, under the freedesktop layout, the Linux
+// clients' folders. The Linux clients are not among the names a settings file records (those are
+// the Mac clients'), so they are looked for unless every client is switched off.
+std::vector<std::pair<std::string, std::filesystem::path>> attachmentFolders(const ScanContext& context,
+                                                                             const CorvaneSettings& settings) {
+    std::vector<std::pair<std::string, std::filesystem::path>> folders;
+    for (const auto& client : kMailClients) {
+        if (settings.enabledMailClients.count(client.name) == 0) continue;
+        folders.emplace_back(client.name, context.homeDirectory / client.attachmentFolder);
+    }
+    const auto& layout = context.homeLayout;
+    if (layout.kind() != HomeLayoutKind::freedesktop || settings.enabledMailClients.empty()) return folders;
+    for (const auto& client : kLinuxMailClients) {
+        std::filesystem::path base;
+        switch (client.base) {
+        case LinuxMailClient::Base::home: base = context.homeDirectory / client.relative; break;
+        case LinuxMailClient::Base::data: base = layout.applicationDataFolder(context.homeDirectory) / client.relative; break;
+        case LinuxMailClient::Base::cache:
+            if (!layout.freedesktopCacheHome()) continue;
+            base = *layout.freedesktopCacheHome() / client.relative;
+            break;
+        }
+        if (std::string_view(client.eachFolder).empty()) {
+            folders.emplace_back(client.name, base);
+            continue;
+        }
+        auto entries = fsu::folderEntries(base, {.includeHidden = false, .typeEveryEntry = true});
+        if (!entries) continue;
+        std::sort(entries->begin(), entries->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (const auto& entry : *entries) {
+            if (entry.kind != fsu::EntryKind::folder) continue;
+            folders.emplace_back(client.name, base / entry.name / client.eachFolder);
+        }
+    }
+    return folders;
+}
+
 constexpr const char* kMailTrashRoots[] = {
     "Library/Mail",
     "Library/Containers/com.microsoft.Outlook/Data/Library/Application Support/Microsoft/Office/Outlook",
@@ -49,7 +105,11 @@ MailClientStateDetector::MailClientStateDetector(std::optional<std::set<std::str
     : runningClientNamesOverride(std::move(runningClientNamesOverride)), processDetector(std::move(processDetector)) {}
 
 std::string MailClientStateDetector::processName(std::string_view clientName) {
-    return clientName == "Apple Mail" ? std::string("Mail") : std::string(clientName);
+    if (clientName == "Apple Mail") return "Mail";
+    for (const auto& client : kLinuxMailClients) {
+        if (clientName == client.name) return client.process;
+    }
+    return std::string(clientName);
 }
 
 bool MailClientStateDetector::isRunning(std::string_view clientName) const {
@@ -65,10 +125,7 @@ std::vector<ScanCandidate> CleanScanner::scanMailAttachments(const ScanContext& 
                                                              const CorvaneSettings& settings) const {
     std::vector<ScanCandidate> candidates;
     const MailAttachmentClassifier classifier;
-    for (const auto& client : kMailClients) {
-        const std::string clientName = client.name;
-        if (settings.enabledMailClients.count(clientName) == 0) continue;
-        const auto folder = context.homeDirectory / client.attachmentFolder;
+    for (const auto& [clientName, folder] : attachmentFolders(context, settings)) {
         std::error_code error;
         if (!std::filesystem::exists(folder, error)) continue;
 

@@ -29,7 +29,8 @@ public:
     explicit MailClientStateDetector(std::optional<std::set<std::string>> runningClientNamesOverride,
                                      ActiveProcessDetector processDetector = ActiveProcessDetector());
 
-    // The process tested for a client: "Mail" for "Apple Mail", else the client name itself.
+    // The process tested for a client: "Mail" for "Apple Mail", the program's own lower-case name
+    // for the Linux clients ("thunderbird", "evolution", "geary"), else the client name itself.
     static std::string processName(std::string_view clientName);
 
     // With an override: running when it holds the client name or its process name (no process is

@@ -39,6 +39,13 @@ const std::vector<std::pair<DownloadFileType, std::vector<std::string_view>>>& f
     return lists;
 }
 
+// The Linux desktop's own installers: packages, bundles, store references and self-extracting
+// installers, which a person runs once as they run a disk image there.
+const std::vector<std::string_view>& linuxInstallerExtensions() {
+    static const std::vector<std::string_view> extensions{"deb", "rpm", "appimage", "flatpakref", "snap", "run"};
+    return extensions;
+}
+
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 } // namespace
@@ -106,7 +113,15 @@ bool DownloadClassification::requiresReview() const {
 }
 
 DownloadFileType DownloadClassifier::fileType(const std::filesystem::path& url) {
+    return fileType(url, HomeLayoutKind::macOS);
+}
+
+DownloadFileType DownloadClassifier::fileType(const std::filesystem::path& url, HomeLayoutKind layout) {
     const auto extension = lowercasedPathExtension(url);
+    if (layout == HomeLayoutKind::freedesktop) {
+        const auto& linux = linuxInstallerExtensions();
+        if (std::find(linux.begin(), linux.end(), extension) != linux.end()) return DownloadFileType::installer;
+    }
     for (const auto& [type, extensions] : fileTypeLists()) {
         if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return type;
     }
@@ -198,7 +213,7 @@ DownloadClassification DownloadClassifier::classify(const FileMetadata& file, co
     result.browserHistoryStores = historyStores;
     result.fileName = file.url.filename().string();
     result.sourceApp = sourceApp(file.url, context);
-    result.fileType = fileType(file.url);
+    result.fileType = fileType(file.url, context.homeLayout.kind());
     result.ageBucket = ageBucket(file.contentModificationDate, context.now);
     result.sizeBucket = sizeBucket(file.allocatedSize);
     result.modifiedDate = file.contentModificationDate;

@@ -126,6 +126,10 @@ public:
     DownloadClassification classify(const FileMetadata& file, const ScanContext& context,
                                      std::optional<std::string> exactDuplicateHash,
                                      const std::vector<DownloadHistoryStore>& historyStores) const;
+    // By the extension, in any letter case, as named: dmg, pkg, mpkg and appinstaller are the
+    // installers. Under the freedesktop layout deb, rpm, AppImage, flatpakref, snap and run are too.
+    static DownloadFileType fileType(const std::filesystem::path& url, HomeLayoutKind layout);
+    // The layout as named (the installers scan of the Apps module).
     static DownloadFileType fileType(const std::filesystem::path& url);
     static DownloadAgeBucket ageBucket(std::optional<Date> date, Date now);
     static DownloadSizeBucket sizeBucket(std::int64_t bytes);

@@ -69,14 +69,16 @@ bool qualifies(const DownloadClassification& classification) {
     return classification.isArchive() && classification.exactDuplicateHash && classification.isLowRiskArchiveDuplicate();
 }
 
-bool isInstallerOrArchive(const FileMetadata& file) {
-    const auto type = DownloadClassifier::fileType(file.url);
+bool isInstallerOrArchive(const FileMetadata& file, HomeLayoutKind layout) {
+    const auto type = DownloadClassifier::fileType(file.url, layout);
     return type == DownloadFileType::installer || type == DownloadFileType::archive;
 }
 
 const std::set<std::string>& installerAndArchiveExtensions() {
-    static const std::set<std::string> extensions{"dmg", "pkg", "mpkg", "appinstaller", "zip", "rar",
-                                                  "7z",  "tar", "gz",  "bz2",          "xz"};
+    // The Linux installers too: a duplicate of one is found under either layout's rule.
+    static const std::set<std::string> extensions{"dmg", "pkg", "mpkg",     "appinstaller", "zip",  "rar", "7z",
+                                                  "tar", "gz",  "bz2",      "xz",           "deb",  "rpm", "appimage",
+                                                  "flatpakref", "snap", "run"};
     return extensions;
 }
 
@@ -174,7 +176,7 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
     // the first of each path is kept.
     std::vector<const FileMetadata*> installersAndArchives;
     auto gather = [&](const FileMetadata& file) {
-        if (!file.isDirectory && mayBeInstallerOrArchive(file) && isInstallerOrArchive(file)) {
+        if (!file.isDirectory && mayBeInstallerOrArchive(file) && isInstallerOrArchive(file, context.homeLayout.kind())) {
             installersAndArchives.push_back(&file);
         }
     };
@@ -205,7 +207,7 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
         }
         // Only installers, and archives with an identical copy, can qualify: anything else is
         // passed over before it is classified.
-        const auto type = DownloadClassifier::fileType(file.url);
+        const auto type = DownloadClassifier::fileType(file.url, context.homeLayout.kind());
         if (type != DownloadFileType::installer && !(type == DownloadFileType::archive && hash)) continue;
         const auto classification = classifier.classify(file, context, hash, historyStores);
         if (!qualifies(classification)) continue;
