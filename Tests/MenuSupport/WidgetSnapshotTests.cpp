@@ -226,6 +226,21 @@ ScanCandidate widgetFinding(CorvaneModule module, std::string path, std::int64_t
     return candidate;
 }
 
+// The snapshot carries what the user can write, the size and what is used as df counts it (size
+// less every free block), and the used bytes come back from the file.
+TEST(WidgetSnapshotFactoryTest, StorageFiguresAreNamedForWhatTheyAre) {
+    DashboardModel dashboard;
+    dashboard.systemSummary.storage = StorageMetric{"/", 1000, 400, 100};
+    const auto snapshot = WidgetSnapshotFactory::snapshot(dashboard, SystemSnapshot{}, nullptr, std::nullopt,
+                                                          std::nullopt, std::nullopt, 3, widgetTestDate(kWidgetGenerated));
+    EXPECT_EQ(snapshot.storageFreeBytes, 100);
+    EXPECT_EQ(snapshot.storageTotalBytes, 1000);
+    EXPECT_EQ(snapshot.storageUsedBytes, 600);
+    const auto bytes = WidgetSnapshot::encodeJSON(snapshot);
+    EXPECT_NE(bytes.find(R"("storageUsedBytes":600)"), std::string::npos) << bytes;
+    EXPECT_EQ(WidgetSnapshot::decodeJSON(bytes), snapshot);
+}
+
 // The rows are modules, from what the latest report found, not recommendations: before a scan the
 // widget says "Run a scan to see module status." instead of listing advice as modules.
 TEST(WidgetSnapshotFactoryTest, RowsAreTheReportsModulesLargestFirstUpToTheLimit) {

@@ -57,13 +57,42 @@ TEST(DiskHealthParsing, VerdictsAndCapacities) {
               DiskSMARTHealth::notReportable(notReportableText()));
     EXPECT_EQ(DiskHealthReport::evaluateSMARTStatus(std::nullopt), DiskSMARTHealth::notReportable(notReportableText()));
 
-    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, 2000), (DiskCapacitySnapshot{1000, 1000, 0, 0}));
-    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, -5), (DiskCapacitySnapshot{1000, 0, 1000, 100}));
-    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, 995), (DiskCapacitySnapshot{1000, 995, 5, 1}));  // half away from zero
+    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, 2000), (DiskCapacitySnapshot{1000, 1000, 0, 0, 1000}));
+    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, -5), (DiskCapacitySnapshot{1000, 0, 1000, 100, 0}));
+    EXPECT_EQ(DiskHealthReport::evaluateCapacity(1000, 995), (DiskCapacitySnapshot{1000, 995, 5, 1, 995}));  // half away from zero
     EXPECT_FALSE(DiskHealthReport::evaluateCapacity(0, 0));
-    EXPECT_EQ(DiskCapacitySnapshot::make(0, 10), (DiskCapacitySnapshot{0, 0, 0, 0}));
-    EXPECT_EQ(DiskCapacitySnapshot::make(-4, 10), (DiskCapacitySnapshot{0, 0, 0, 0}));
+    EXPECT_EQ(DiskCapacitySnapshot::make(0, 10), (DiskCapacitySnapshot{0, 0, 0, 0, 0}));
+    EXPECT_EQ(DiskCapacitySnapshot::make(-4, 10), (DiskCapacitySnapshot{0, 0, 0, 0, 0}));
+}
 
+// Used is total less free, as df counts it: the blocks reserved for the administrator are neither
+// used nor available, and the share used is of what the user can reach.
+TEST(DiskHealthParsing, UsedLeavesOutTheReservedBlocksAsDfDoes) {
+    const struct {
+        const char* name;
+        std::int64_t total, free, available;
+        DiskCapacitySnapshot expected;
+    } cases[] = {
+        // statvfs of an ext4 root: df -B1 prints 53229432832 used, 49515847680 available, 52 %.
+        {"reserved blocks", 270'553'174'016, 53'057'554LL * 4096, 12'088'830LL * 4096,
+         {270'553'174'016, 12'088'830LL * 4096, 53'229'432'832, 52, 53'057'554LL * 4096}},
+        {"no reservation", 1000, 400, 400, {1000, 400, 600, 60, 400}},
+        {"available above free", 1000, 100, 300, {1000, 300, 700, 70, 300}},
+        {"free above total", 1000, 5000, 200, {1000, 200, 0, 0, 1000}},
+        {"all reserved", 1000, 100, 0, {1000, 0, 900, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiskCapacitySnapshot::make(c.total, c.free, c.available), c.expected);
+        const Json json = c.expected;
+        EXPECT_EQ(json.get<DiskCapacitySnapshot>(), c.expected);
+    }
+    // A snapshot stored before free space had its own figure reads free as total less used.
+    const auto stored = Json::parse(R"({"totalBytes":1000,"availableBytes":300,"usedBytes":600,"usedPercent":67})");
+    EXPECT_EQ(stored.get<DiskCapacitySnapshot>().freeBytes, 400);
+}
+
+TEST(DiskHealthParsing, SmartctlVerdicts) {
     EXPECT_EQ(DiskHealthCollector::parseSmartctlStatus(R"({"smart_status":{"passed":true}})"), "Verified");
     EXPECT_EQ(DiskHealthCollector::parseSmartctlStatus(R"({"smart_status":{"passed":false},"x":1})"), "Failing");
     EXPECT_FALSE(DiskHealthCollector::parseSmartctlStatus(R"({"smartctl":{"exit_status":2}})"));

@@ -250,8 +250,11 @@ TEST(SystemMonitorStorage, CapacitiesAreThoseOfStatvfs) {
     ASSERT_TRUE(metric);
     EXPECT_EQ(metric->mountPath, folder.path().string());
     EXPECT_EQ(metric->totalBytes, static_cast<std::int64_t>(volume.f_blocks * volume.f_frsize));
-    EXPECT_EQ(metric->freeBytes, metric->availableBytes);
-    EXPECT_GT(metric->freeBytes, 0);
+    // Free counts the blocks reserved for the administrator, available only the user's: they
+    // differ by the reservation (fixed while free space moves with other writers).
+    EXPECT_EQ(metric->freeBytes - metric->availableBytes,
+              static_cast<std::int64_t>((volume.f_bfree - volume.f_bavail) * volume.f_frsize));
+    EXPECT_GT(metric->availableBytes, 0);
     EXPECT_LE(metric->freeBytes, metric->totalBytes);
 }
 

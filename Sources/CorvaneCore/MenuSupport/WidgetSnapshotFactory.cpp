@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Monitoring/DiskHealthReport.hpp"
 #include "CorvaneCore/Scan/DashboardModel.hpp"
 
 namespace corvane {
@@ -48,12 +49,14 @@ WidgetSnapshot WidgetSnapshotFactory::snapshot(const DashboardModel& dashboard, 
                                            : widgetMemoryPressureLevelFromThermalState(systemSnapshot.memory.thermalState);
     std::optional<std::int64_t> freeBytes;
     std::optional<std::int64_t> totalBytes;
+    std::optional<std::int64_t> usedBytes;
     if (const auto& storage = dashboard.systemSummary.storage) {
         freeBytes = storage->availableBytes;
         totalBytes = storage->totalBytes;
+        usedBytes = DiskCapacitySnapshot::make(storage->totalBytes, storage->freeBytes, storage->availableBytes).usedBytes;
     }
     return WidgetSnapshot::make(now, dashboard.reclaimedSpaceBytes, healthScore, std::move(statuses), nextRun, level,
-                                freeBytes, totalBytes);
+                                freeBytes, totalBytes, WidgetSnapshot::currentSchemaVersion, usedBytes);
 }
 
 } // namespace corvane

@@ -5,7 +5,6 @@
 #include <limits>
 #include <map>
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -56,13 +55,19 @@ std::int64_t diskMetadataInteger(const ScanCandidate& candidate, const char* key
 
 } // namespace
 
-DiskCapacitySnapshot DiskCapacitySnapshot::make(std::int64_t totalBytes, std::int64_t availableBytes) {
+DiskCapacitySnapshot DiskCapacitySnapshot::make(std::int64_t totalBytes, std::int64_t freeBytes,
+                                                std::int64_t availableBytes) {
     DiskCapacitySnapshot snapshot;
     snapshot.totalBytes = std::max<std::int64_t>(0, totalBytes);
-    snapshot.availableBytes = std::clamp<std::int64_t>(availableBytes, 0, snapshot.totalBytes);
-    snapshot.usedBytes = snapshot.totalBytes - snapshot.availableBytes;
-    snapshot.usedPercent = diskUsedPercent(snapshot.usedBytes, snapshot.totalBytes);
+    snapshot.freeBytes = std::clamp<std::int64_t>(std::max(freeBytes, availableBytes), 0, snapshot.totalBytes);
+    snapshot.availableBytes = std::clamp<std::int64_t>(availableBytes, 0, snapshot.freeBytes);
+    snapshot.usedBytes = snapshot.totalBytes - snapshot.freeBytes;
+    snapshot.usedPercent = diskUsedPercent(snapshot.usedBytes, snapshot.usedBytes + snapshot.availableBytes);
     return snapshot;
+}
+
+DiskCapacitySnapshot DiskCapacitySnapshot::make(std::int64_t totalBytes, std::int64_t availableBytes) {
+    return make(totalBytes, availableBytes, availableBytes);
 }
 
 std::optional<SwapWriteRiskSignal> SwapWriteRiskSignal::fromSwapCandidate(const std::optional<ScanCandidate>& candidate) {
@@ -102,8 +107,13 @@ DiskSMARTHealth DiskHealthReport::evaluateSMARTStatus(const std::optional<std::s
 }
 
 std::optional<DiskCapacitySnapshot> DiskHealthReport::evaluateCapacity(std::int64_t totalBytes, std::int64_t availableBytes) {
+    return evaluateCapacity(totalBytes, availableBytes, availableBytes);
+}
+
+std::optional<DiskCapacitySnapshot> DiskHealthReport::evaluateCapacity(std::int64_t totalBytes, std::int64_t freeBytes,
+                                                                        std::int64_t availableBytes) {
     if (totalBytes <= 0) return std::nullopt;
-    return DiskCapacitySnapshot::make(totalBytes, availableBytes);
+    return DiskCapacitySnapshot::make(totalBytes, freeBytes, availableBytes);
 }
 
 std::optional<std::int64_t> DiskHealthCollector::parseByteToken(std::string_view value) {
@@ -186,19 +196,9 @@ std::optional<std::string> DiskHealthCollector::smartctlStatus() const {
 }
 
 std::optional<DiskCapacitySnapshot> DiskHealthCollector::volumeCapacity() const {
-    struct statvfs volume {};
-    if (::statvfs(volumePath.c_str(), &volume) != 0) return std::nullopt;
-    const auto bytes = [&](unsigned long long blocks) -> std::int64_t {
-        std::int64_t product = 0;
-        const unsigned long long fragment = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
-        unsigned long long wide = 0;
-        if (__builtin_mul_overflow(blocks, fragment, &wide) || wide > static_cast<unsigned long long>(kDiskInt64Max)) {
-            return kDiskInt64Max;
-        }
-        product = static_cast<std::int64_t>(wide);
-        return product;
-    };
-    return DiskHealthReport::evaluateCapacity(bytes(volume.f_blocks), bytes(volume.f_bavail));
+    const auto capacity = LinuxSystemReadings::volumeCapacity(volumePath);
+    if (!capacity) return std::nullopt;
+    return DiskHealthReport::evaluateCapacity(capacity->totalBytes, capacity->freeBytes, capacity->availableBytes);
 }
 
 DiskHealthReport DiskHealthCollector::collect(const std::optional<ScanCandidate>& swapCandidate, Date now) const {
@@ -234,7 +234,8 @@ void to_json(Json& json, const DiskCapacitySnapshot& capacity) {
     json = Json{{"totalBytes", capacity.totalBytes},
                 {"availableBytes", capacity.availableBytes},
                 {"usedBytes", capacity.usedBytes},
-                {"usedPercent", capacity.usedPercent}};
+                {"usedPercent", capacity.usedPercent},
+                {"freeBytes", capacity.freeBytes}};
 }
 
 void from_json(const Json& json, DiskCapacitySnapshot& capacity) {
@@ -242,6 +243,8 @@ void from_json(const Json& json, DiskCapacitySnapshot& capacity) {
     capacity.availableBytes = requireInt64(json, "availableBytes");
     capacity.usedBytes = requireInt64(json, "usedBytes");
     capacity.usedPercent = requireInt64(json, "usedPercent");
+    // Written before free space had a figure of its own: what was known then.
+    capacity.freeBytes = json.contains("freeBytes") ? requireInt64(json, "freeBytes") : capacity.totalBytes - capacity.usedBytes;
 }
 
 void to_json(Json& json, const SwapWriteRiskSignal& signal) {

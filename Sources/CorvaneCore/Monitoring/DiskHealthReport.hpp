@@ -54,16 +54,23 @@ inline constexpr EnumTable<DiskSMARTSource, 4> kDiskSMARTSourceNames{{{
 }}};
 CORVANE_JSON_ENUM(DiskSMARTSource, kDiskSMARTSourceNames)
 
+// The figures `df` shows: used is total less free (the blocks reserved for the administrator are
+// neither used nor available to the user), available what an unprivileged user may still write,
+// and the percentage used of what the user can reach (used + available).
 struct DiskCapacitySnapshot {
     std::int64_t totalBytes = 0;
     std::int64_t availableBytes = 0;
     std::int64_t usedBytes = 0;
     std::int64_t usedPercent = 0;  // 0...100
+    // Every free block, the reserved ones included (at least the available bytes).
+    std::int64_t freeBytes = 0;
 
     bool operator==(const DiskCapacitySnapshot&) const = default;
 
-    // Total raised to 0; available raised to 0 and lowered to the total; percent rounded half
-    // away from zero, 0 for a total of 0. Never absent.
+    // Total raised to 0; free lowered to the total, available raised to 0 and lowered to the
+    // free; percent rounded half away from zero, 0 when nothing is used or reachable. Never absent.
+    static DiskCapacitySnapshot make(std::int64_t totalBytes, std::int64_t freeBytes, std::int64_t availableBytes);
+    // For a volume that reports no reserved blocks: free and available are one figure.
     static DiskCapacitySnapshot make(std::int64_t totalBytes, std::int64_t availableBytes);
 };
 
@@ -100,6 +107,8 @@ struct DiskHealthReport {
                                                HomeLayoutKind layout = HomeLayoutKind::macOS);
     // None for a total of 0 or less; available clamped into 0...total.
     static std::optional<DiskCapacitySnapshot> evaluateCapacity(std::int64_t totalBytes, std::int64_t availableBytes);
+    static std::optional<DiskCapacitySnapshot> evaluateCapacity(std::int64_t totalBytes, std::int64_t freeBytes,
+                                                                std::int64_t availableBytes);
 };
 
 struct DiskutilInfo {

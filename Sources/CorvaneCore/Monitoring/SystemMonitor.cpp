@@ -112,7 +112,7 @@ std::string SystemMonitor::signatureDatabaseVersion() const {
 std::optional<StorageMetric> SystemMonitor::storageMetric(const std::filesystem::path& folder) const {
     const auto capacity = LinuxSystemReadings::volumeCapacity(folder);
     if (!capacity) return std::nullopt;
-    return StorageMetric{folder.string(), capacity->totalBytes, capacity->availableBytes, capacity->availableBytes};
+    return StorageMetric{folder.string(), capacity->totalBytes, capacity->freeBytes, capacity->availableBytes};
 }
 
 MemoryMetric SystemMonitor::memoryMetric() const {

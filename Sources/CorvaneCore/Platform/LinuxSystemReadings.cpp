@@ -507,7 +507,7 @@ std::optional<VolumeCapacity> LinuxSystemReadings::volumeCapacity(const std::fil
         }
         return static_cast<std::int64_t>(product);
     };
-    return VolumeCapacity{bytes(volume.f_blocks), bytes(volume.f_bavail)};
+    return VolumeCapacity{bytes(volume.f_blocks), bytes(volume.f_bavail), bytes(volume.f_bfree)};
 }
 
 std::int64_t LinuxSystemReadings::pageSize() {

@@ -85,12 +85,16 @@ struct MountedFileSystem {
     bool operator==(const MountedFileSystem&) const = default;
 };
 
-// statvfs of a folder: total = blocks × fragment size, available = blocks available to an
-// unprivileged user × fragment size (saturating).
+// statvfs of a folder, each in bytes (blocks × fragment size, saturating): total (f_blocks),
+// free (f_bfree, the blocks reserved for the administrator included) and available to an
+// unprivileged user (f_bavail). Used is total less free, as `df` counts it.
 struct VolumeCapacity {
     std::int64_t totalBytes = 0;
     std::int64_t availableBytes = 0;
+    std::int64_t freeBytes = 0;
     bool operator==(const VolumeCapacity&) const = default;
+
+    std::int64_t usedBytes() const { return totalBytes > freeBytes ? totalBytes - freeBytes : 0; }
 };
 
 // Used memory (MemTotal − MemAvailable) and swap (SwapTotal − SwapFree), never below 0.

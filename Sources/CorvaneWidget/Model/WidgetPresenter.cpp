@@ -99,7 +99,8 @@ HealthRingPresentation WidgetPresenter::healthRing(std::optional<std::int64_t> s
 
 StorageFreeBarPresentation WidgetPresenter::storageFreeBar(std::optional<std::int64_t> freeBytes,
                                                            std::optional<std::int64_t> totalBytes, double width,
-                                                           ColorScheme scheme) const {
+                                                           ColorScheme scheme,
+                                                           std::optional<std::int64_t> usedBytes) const {
     StorageFreeBarPresentation bar;
     bar.width = width;
     bar.track = WidgetTheme::track(scheme);
@@ -110,7 +111,8 @@ StorageFreeBarPresentation WidgetPresenter::storageFreeBar(std::optional<std::in
     if (freeBytes && totalBytes && *totalBytes > 0) {
         // The fill is the used share, as the app's disk bar fills it, toned as that bar is; the
         // caption keeps naming what is free.
-        const auto capacity = DiskCapacitySnapshot::make(*totalBytes, *freeBytes);
+        const auto capacity = usedBytes ? DiskCapacitySnapshot::make(*totalBytes, *totalBytes - std::max<std::int64_t>(*usedBytes, 0), *freeBytes)
+                                        : DiskCapacitySnapshot::make(*totalBytes, *freeBytes);
         const double fraction = static_cast<double>(capacity.usedPercent) / 100.0;
         bar.showsFill = true;
         bar.fillWidth = fraction == 0 ? 0 : std::max(3.0, width * fraction);
@@ -161,7 +163,7 @@ WidgetPresentation WidgetPresenter::present(const CorvaneWidgetEntry& entry, Wid
     data.reclaimedFontSize = medium ? 19 : 17;
     data.reclaimedLabel = "reclaimed";
     data.bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes,
-                              medium ? mediumLeftColumnWidth : smallContentWidth, scheme);
+                              medium ? mediumLeftColumnWidth : smallContentWidth, scheme, snapshot.storageUsedBytes);
     data.footerText = footerText(snapshot, entry.date);
     if (!medium) {
         data.link = CorvaneWidgetLinks::dashboard();

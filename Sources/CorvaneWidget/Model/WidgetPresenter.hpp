@@ -47,10 +47,13 @@ public:
     // The symbol beside that line: the calendar beside the run, the memory chip beside the pressure.
     static std::string footerSymbol(const WidgetSnapshot& snapshot);
     // The fill is the used share of the disk, toned by it (90 % and more danger, 75 % energy);
-    // the caption names the free amount.
+    // the caption names the free amount. With the used bytes (the volume's size less every free
+    // block, as `df` counts them) the share is of what the user can reach, so blocks reserved for
+    // the administrator fill nothing; without them (an older snapshot) the total less the free.
     StorageFreeBarPresentation storageFreeBar(std::optional<std::int64_t> freeBytes,
                                               std::optional<std::int64_t> totalBytes, double width,
-                                              ColorScheme scheme) const;
+                                              ColorScheme scheme,
+                                              std::optional<std::int64_t> usedBytes = std::nullopt) const;
     // Without a score (the app has none yet) the ring is its track with a dash.
     static HealthRingPresentation healthRing(std::optional<std::int64_t> score, double size, double lineWidth,
                                              ColorScheme scheme, HomeLayoutKind layout = HomeLayoutKind::macOS);

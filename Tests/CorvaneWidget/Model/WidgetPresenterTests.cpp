@@ -252,6 +252,20 @@ TEST(WidgetPresenterTest, FreeSpaceBarFillsTheUsedShareAsTheAppsDiskBarDoes) {
     }
 }
 
+// A root volume with blocks reserved for the administrator (df: 53.2 GB used, 49.5 GB available,
+// 52 %): the bar fills the used share of what the user can reach, not the total less available.
+TEST(WidgetPresenterTest, TheStorageBarLeavesTheReservedBlocksOut) {
+    const std::int64_t total = 270'553'174'016;
+    const std::int64_t available = 49'515'847'680;
+    const std::int64_t used = 53'229'432'832;
+    const auto bar = presenter().storageFreeBar(available, total, 100, ColorScheme::light, used);
+    EXPECT_DOUBLE_EQ(bar.fillWidth, 52);
+    EXPECT_EQ(bar.fill, WidgetTheme::brand(ColorScheme::light));
+    EXPECT_EQ(bar.accessibilityValue, "52 percent used, 49.52 GB available");
+    // A snapshot written before it carried the used bytes fills as it did.
+    EXPECT_DOUBLE_EQ(presenter().storageFreeBar(available, total, 100, ColorScheme::light).fillWidth, 82);
+}
+
 TEST(WidgetPresenterTest, TheSchemeSwitchesEveryColour) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         const auto p = presenter().present(widgetFreshEntry(), WidgetFamily::medium, scheme);

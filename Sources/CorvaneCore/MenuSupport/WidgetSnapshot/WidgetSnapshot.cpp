@@ -105,7 +105,8 @@ WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpac
                                     std::optional<Date> nextScheduledRunAt,
                                     WidgetMemoryPressureLevel memoryPressureLevel,
                                     std::optional<std::int64_t> storageFreeBytes,
-                                    std::optional<std::int64_t> storageTotalBytes, std::int64_t schemaVersion) {
+                                    std::optional<std::int64_t> storageTotalBytes, std::int64_t schemaVersion,
+                                    std::optional<std::int64_t> storageUsedBytes) {
     WidgetSnapshot snapshot;
     snapshot.schemaVersion = schemaVersion;
     snapshot.generatedAt = widgetSnapshotWholeSecond(generatedAt);
@@ -117,6 +118,7 @@ WidgetSnapshot WidgetSnapshot::make(Date generatedAt, std::int64_t reclaimedSpac
     snapshot.memoryPressureLevel = memoryPressureLevel;
     if (storageFreeBytes) snapshot.storageFreeBytes = widgetSnapshotNotNegative(*storageFreeBytes);
     if (storageTotalBytes) snapshot.storageTotalBytes = widgetSnapshotNotNegative(*storageTotalBytes);
+    if (storageUsedBytes) snapshot.storageUsedBytes = widgetSnapshotNotNegative(*storageUsedBytes);
     return snapshot;
 }
 
@@ -143,6 +145,7 @@ std::string WidgetSnapshot::encodeJSON(const WidgetSnapshot& snapshot) {
         json["memoryPressureLevel"] = std::string(toString(snapshot.memoryPressureLevel));
         if (snapshot.storageFreeBytes) json["storageFreeBytes"] = *snapshot.storageFreeBytes;
         if (snapshot.storageTotalBytes) json["storageTotalBytes"] = *snapshot.storageTotalBytes;
+        if (snapshot.storageUsedBytes) json["storageUsedBytes"] = *snapshot.storageUsedBytes;
         const std::string compact = json.dump();
         // A "/" only ever occurs inside a string of the dumped text, so escaping every one is exact.
         std::string out;
@@ -183,6 +186,7 @@ WidgetSnapshot WidgetSnapshot::decodeJSON(std::string_view bytes) {
     snapshot.memoryPressureLevel = *level;
     snapshot.storageFreeBytes = widgetSnapshotOptionalInteger(json, "storageFreeBytes");
     snapshot.storageTotalBytes = widgetSnapshotOptionalInteger(json, "storageTotalBytes");
+    snapshot.storageUsedBytes = widgetSnapshotOptionalInteger(json, "storageUsedBytes");
     return snapshot;
 }
 

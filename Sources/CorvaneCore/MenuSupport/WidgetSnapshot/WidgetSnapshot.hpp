@@ -1,7 +1,7 @@
 #pragma once
 
 // The one record the app hands to the desktop widget: health score, reclaimed space, up to five
-// module rows, the next scheduled run, a memory-pressure level and two storage numbers.
+// module rows, the next scheduled run, a memory-pressure level and three storage numbers.
 //
 // The score is the one the app shows, and only once it has one: before any scan the record has no
 // "healthScore" at all, so the widget shows no score rather than a 100 nothing has earned. A file
@@ -52,8 +52,11 @@ struct WidgetSnapshot {
     std::vector<WidgetModuleStatus> moduleStatuses;
     std::optional<Date> nextScheduledRunAt;
     WidgetMemoryPressureLevel memoryPressureLevel = WidgetMemoryPressureLevel::normal;
+    // What the user can still write (the volume's available bytes), the volume's size, and what
+    // is used (size less every free block, as `df` counts it; absent in files written before it).
     std::optional<std::int64_t> storageFreeBytes;
     std::optional<std::int64_t> storageTotalBytes;
+    std::optional<std::int64_t> storageUsedBytes;
 
     // The normalising constructor every writer goes through.
     static WidgetSnapshot make(Date generatedAt, std::int64_t reclaimedSpaceBytes, std::optional<std::int64_t> healthScore,
@@ -62,7 +65,8 @@ struct WidgetSnapshot {
                                WidgetMemoryPressureLevel memoryPressureLevel = WidgetMemoryPressureLevel::normal,
                                std::optional<std::int64_t> storageFreeBytes = std::nullopt,
                                std::optional<std::int64_t> storageTotalBytes = std::nullopt,
-                               std::int64_t schemaVersion = currentSchemaVersion);
+                               std::int64_t schemaVersion = currentSchemaVersion,
+                               std::optional<std::int64_t> storageUsedBytes = std::nullopt);
 
     // Schema 1, no score or one in 0...100, reclaimed bytes not negative, at most five rows, and
     // free bytes not negative when a total is present. Dates and texts are not examined.
