@@ -276,8 +276,12 @@ TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
         std::int64_t expectedBytes;
         const char* statusWord;     // in the message
         const char* recordedStatus; // in the metadata
+        const char* reclaimable = nullptr;  // the finding's reclaimableBytes record, when it has one
     } cases[] = {
         {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, false, 4096, "completed", "completed"},
+        // A name whose file keeps another name frees nothing.
+        {RemovalBehavior::moveToTrash, ActionExecutionStatus::completed, false, 0, "completed", "completed", "0"},
+        {RemovalBehavior::removePermanently, ActionExecutionStatus::completed, false, 1000, "completed", "completed", "1000"},
         {RemovalBehavior::terminateProcess, ActionExecutionStatus::completed, false, 0, "completed", "completed"},
         {RemovalBehavior::moveToTrash, ActionExecutionStatus::failed, false, 0, "failed", "failed"},
         {RemovalBehavior::quarantine, ActionExecutionStatus::skipped, false, 0, "skipped", "skipped"},
@@ -286,7 +290,8 @@ TEST_F(ActivityStoreTest, RecordActionBytesMessageAndMetadata) {
         {RemovalBehavior::removePermanently, ActionExecutionStatus::completed, true, 0, "already absent", "alreadyAbsent"},
     };
     for (const auto& c : cases) {
-        const auto item = candidate(CandidateKind::userCache, c.behavior, 4096);
+        auto item = candidate(CandidateKind::userCache, c.behavior, 4096);
+        if (c.reclaimable) item.metadata["reclaimableBytes"] = c.reclaimable;
         const std::string lowerID = asciiLowercased(item.id);
         ActionExecutionResult result{makeUUID(), lowerID, item.displayName, c.status, "It went as it went."};
         result.alreadyAbsent = c.alreadyAbsent;

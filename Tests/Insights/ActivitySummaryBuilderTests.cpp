@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorvaneCore/Insights/ActivitySummaryBuilder.hpp"
 
 namespace corvane {
@@ -59,6 +61,49 @@ TEST(ActivitySummaryBuilder, ActionTotalsCountOnlyCompletedActions) {
     EXPECT_EQ(totals.maintenanceTasksRun, 1);
     EXPECT_EQ(totals.scanCount, 2);
     EXPECT_EQ(totals.reviewableSpaceBytes, 15);
+}
+
+TEST(ActivitySummaryBuilder, EmptyingTheTrashAddsOnlyWhatNoEarlierMoveCounted) {
+    using T = ActivityEventType;
+    const std::map<std::string, std::string> moved{{"status", "completed"}, {"behavior", "moveToTrash"}};
+    const std::map<std::string, std::string> emptied{
+        {"status", "completed"}, {"kind", "trash"}, {"behavior", "removePermanently"}};
+    const std::map<std::string, std::string> deleted{{"status", "completed"}, {"behavior", "removePermanently"}};
+    const struct {
+        const char* name;
+        std::vector<ActivityEvent> events;
+        std::int64_t reclaimed;
+    } cases[] = {
+        // 10.1 MB cleaned and a 500 MB copy moved, then a bin of 824 MB (those two and 313.9 MB
+        // that was there before) emptied: 824 MB freed.
+        {"moves then emptying",
+         {activityEventAt(1, T::actionCompleted, moved, 10'100'000), activityEventAt(2, T::actionCompleted, moved, 500'000'000),
+          activityEventAt(3, T::actionCompleted, emptied, 824'000'000)},
+         824'000'000},
+        {"an emptying of only what was moved adds nothing",
+         {activityEventAt(1, T::actionCompleted, moved, 4'300'000), activityEventAt(2, T::actionCompleted, moved, 14'400'000),
+          activityEventAt(3, T::actionCompleted, emptied, 18'700'000)},
+         18'700'000},
+        {"a move after the emptying is counted again at the next one",
+         {activityEventAt(1, T::actionCompleted, moved, 100), activityEventAt(2, T::actionCompleted, emptied, 100),
+          activityEventAt(3, T::actionCompleted, moved, 40), activityEventAt(4, T::actionCompleted, emptied, 50)},
+         150},
+        {"an emptying before any move counts whole",
+         {activityEventAt(1, T::actionCompleted, emptied, 300), activityEventAt(2, T::actionCompleted, moved, 20)}, 320},
+        {"a permanent removal is freed at once and never in the Trash",
+         {activityEventAt(1, T::actionCompleted, deleted, 70), activityEventAt(2, T::actionCompleted, emptied, 30)}, 100},
+        {"a failed emptying frees nothing and leaves the moved bytes in the bin",
+         {activityEventAt(1, T::actionCompleted, moved, 60),
+          activityEventAt(2, T::actionCompleted, {{"status", "failed"}, {"kind", "trash"}, {"behavior", "removePermanently"}}, 90),
+          activityEventAt(3, T::actionCompleted, emptied, 90)},
+         90},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(activityBuild(c.events).totals.reclaimedSpaceBytes, c.reclaimed) << c.name;
+        auto reversed = c.events;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(activityBuild(reversed).totals.reclaimedSpaceBytes, c.reclaimed) << c.name << ", log in any order";
+    }
 }
 
 TEST(ActivitySummaryBuilder, SumsSaturateAtTheEndOfTheRange) {

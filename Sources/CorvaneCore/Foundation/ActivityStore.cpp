@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Foundation/StoreJournal.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
@@ -210,8 +211,9 @@ ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const A
         {"behavior", std::string(toString(candidate.behavior))},
         {"safety", std::string(toString(candidate.safety))},
     };
+    // What acting freed: a name whose file keeps another name frees nothing.
     return newEvent(ActivityEventType::actionCompleted, candidate.module, actionMessage(result),
-                    countsBytes ? candidate.sizeBytes : 0, 1, std::move(metadata));
+                    countsBytes ? reclaimableBytes(candidate) : 0, 1, std::move(metadata));
 }
 
 void ActivityStore::recordActions(const std::vector<ActionExecutionResult>& results) const {

@@ -134,6 +134,37 @@ std::vector<RecommendationActivityItem> ActivitySummaryBuilder::recommendationIt
     return sorted;
 }
 
+namespace {
+
+bool isCompletedAction(const ActivityEvent& event) {
+    if (event.type != ActivityEventType::actionCompleted) return false;
+    const auto status = activityMetadata(event, "status");
+    return !status || *status == "completed";
+}
+
+// Space freed, each byte once: a move to the Trash counts its bytes when it happens, so emptying
+// the Trash later adds only what exceeds the bytes Corvane moved there since the Trash was last
+// emptied (those are in the bin and were counted already). Events oldest first.
+std::int64_t reclaimedOnce(const std::vector<ActivityEvent>& newestFirst) {
+    std::int64_t reclaimed = 0;
+    std::int64_t movedToTrash = 0;  // counted, and in the Trash as far as the log knows
+    for (auto event = newestFirst.rbegin(); event != newestFirst.rend(); ++event) {
+        if (!isCompletedAction(*event)) continue;
+        const std::int64_t bytes = std::max<std::int64_t>(event->sizeBytes, 0);
+        if (activityMetadataIs(*event, "kind", "trash") && activityMetadataIs(*event, "behavior", "removePermanently")) {
+            const std::int64_t already = std::min(bytes, movedToTrash);
+            reclaimed = saturatingAdd(reclaimed, bytes - already);
+            movedToTrash -= already;
+            continue;
+        }
+        reclaimed = saturatingAdd(reclaimed, bytes);
+        if (activityMetadataIs(*event, "behavior", "moveToTrash")) movedToTrash = saturatingAdd(movedToTrash, bytes);
+    }
+    return reclaimed;
+}
+
+} // namespace
+
 ActivitySummary ActivitySummaryBuilder::build(const std::vector<ActivityEvent>& events, const CorvaneSettings& settings,
                                               const std::vector<ProductAnnouncement>& announcements, Date now) const {
     std::vector<ActivityEvent> ordered = events;
@@ -164,7 +195,6 @@ ActivitySummary ActivitySummaryBuilder::build(const std::vector<ActivityEvent>& 
         totals.actionCount = saturatingAdd(totals.actionCount, 1);
         const auto status = activityMetadata(event, "status");
         if (status && *status != "completed") continue;
-        totals.reclaimedSpaceBytes = saturatingAdd(totals.reclaimedSpaceBytes, event.sizeBytes);
         const std::int64_t count = event.candidateCount < 1 ? 1 : event.candidateCount;
         if (activityMetadataIs(event, "kind", "malwareThreat")) {
             totals.threatsHandled = saturatingAdd(totals.threatsHandled, count);
@@ -179,6 +209,8 @@ ActivitySummary ActivitySummaryBuilder::build(const std::vector<ActivityEvent>& 
             totals.filesRemovedOrMoved = saturatingAdd(totals.filesRemovedOrMoved, count);
         }
     }
+
+    totals.reclaimedSpaceBytes = reclaimedOnce(ordered);
 
     std::stable_sort(points.begin(), points.end(),
                      [](const HealthHistoryPoint& left, const HealthHistoryPoint& right) { return left.date < right.date; });
