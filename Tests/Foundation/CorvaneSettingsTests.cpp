@@ -68,8 +68,8 @@ TEST(CorvaneSettings, DefaultsAreThoseOfTheRecord) {
     EXPECT_EQ(s.enabledScanCategories.size(), 36u);
     EXPECT_EQ(s.enabledMenuMonitors.size(), 9u);
     EXPECT_EQ(s.enabledMailClients, (std::set<std::string>{"Apple Mail", "Microsoft Outlook", "Spark"}));
-    EXPECT_EQ(s.menuLowStorageBytesThreshold, 21474836480);
-    EXPECT_EQ(s.menuLowExternalDriveBytesThreshold, 10737418240);
+    EXPECT_EQ(s.menuLowStorageBytesThreshold, 20'000'000'000);
+    EXPECT_EQ(s.menuLowExternalDriveBytesThreshold, 10'000'000'000);
     EXPECT_EQ(s.largeFileThresholdBytes, 52428800);
     EXPECT_EQ(s.malwareBackgroundScanIntervalHours, 24);
     EXPECT_EQ(s.vellScanDepth, VellScanDepth::quick);
@@ -78,11 +78,40 @@ TEST(CorvaneSettings, DefaultsAreThoseOfTheRecord) {
     EXPECT_EQ(decode("{}"), s);  // the widening adds nothing the defaults lack
 }
 
+// Settings shows the byte thresholds in decimal gigabytes and stores them so; a file written
+// before stored the shown number as gibibytes, and reads back as the number it showed.
+TEST(CorvaneSettings, ByteThresholdsOfOlderFilesReadAsTheGigabytesTheyShowed) {
+    constexpr std::int64_t gib = 1'073'741'824;
+    const struct {
+        const char* name;
+        Json marker;  // null: no marker (format 1)
+        std::int64_t stored;
+        std::int64_t read;
+    } cases[] = {
+        {"49 GiB in a format-2 file", 2, 49 * gib, 49'000'000'000},
+        {"20 GiB without a marker", nullptr, 20 * gib, 20'000'000'000},
+        {"not a whole GiB stays", 2, 49 * gib + 1, 49 * gib + 1},
+        {"zero stays", 2, 0, 0},
+        {"a format-3 file is read as written", 3, 49 * gib, 49 * gib},
+        {"decimal in format 3", 3, 49'000'000'000, 49'000'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json json{{"menuLowStorageBytesThreshold", c.stored}, {"menuLowExternalDriveBytesThreshold", c.stored}};
+        if (!c.marker.is_null()) json["settingsFormatVersion"] = c.marker;
+        const auto settings = decodeCorvaneSettings(json);
+        EXPECT_EQ(settings.menuLowStorageBytesThreshold, c.read);
+        EXPECT_EQ(settings.menuLowExternalDriveBytesThreshold, c.read);
+        // Once written again it is kept exactly.
+        EXPECT_EQ(decodeCorvaneSettings(Json(settings)), settings);
+    }
+}
+
 TEST(CorvaneSettings, EveryKeyRoundTripsAndIsWritten) {
     const auto changed = everythingChanged();
     const Json json = changed;
     EXPECT_EQ(json.size(), 39u);  // the 38 fields and the format marker
-    EXPECT_EQ(json.at("settingsFormatVersion"), 2);
+    EXPECT_EQ(json.at("settingsFormatVersion"), 3);
     EXPECT_EQ(json.at("vellScanDepth"), "deep");
     EXPECT_EQ(json.at("excludedCloudProviders"), (Json{"Microsoft OneDrive", "Dropbox"}));
     EXPECT_EQ(json.at("menuLowStorageBytesThreshold"), INT64_MAX);

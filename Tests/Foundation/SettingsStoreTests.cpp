@@ -100,7 +100,7 @@ TEST_F(SettingsStoreTest, AFileWithoutTheFormatMarkerStillGainsTheNewerMembers) 
     EXPECT_EQ(loaded.enabledScanCategories, CorvaneSettings::allScanCategories());
     EXPECT_EQ(loaded.enabledMenuMonitors, CorvaneSettings::allMenuMonitors());
     store.save(loaded);
-    EXPECT_EQ(Json::parse(fileContents(store.url())).at("settingsFormatVersion"), 2);
+    EXPECT_EQ(Json::parse(fileContents(store.url())).at("settingsFormatVersion"), 3);
     EXPECT_EQ(store.load(), loaded);
 }
 

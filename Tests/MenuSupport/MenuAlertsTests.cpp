@@ -42,15 +42,74 @@ ScanCandidate menuAlertSilicon(CandidateKind kind, Metadata metadata = {},
     return candidate;
 }
 
-TEST(MenuAlertPolicyTest, StorageAtTruncatedPercent) {
-    auto snapshot = menuAlertQuietSnapshot();
-    const std::vector<std::pair<std::int64_t, bool>> cases = {{109, true}, {110, false}, {100, true}};
-    for (const auto& [available, alert] : cases) {
-        snapshot.storage = StorageMetric{"/", 1000, available, available};
-        const auto alerts = MenuAlertPolicy::alerts(snapshot, std::nullopt, menuAlertSettings(), {},
-                                                    CorvaneDistributionPolicy(), menuAlertTestBytes);
-        EXPECT_EQ(menuAlertTitles(alerts), alert ? std::vector<std::string>{"Low storage"} : std::vector<std::string>{})
-            << available;
+// The percentage is compared exactly (10.15 % free is not at 10 %), and the byte threshold in the
+// decimal gigabytes Settings shows ("49 GB" is 49,000,000,000 bytes).
+TEST(MenuAlertPolicyTest, StorageThresholdsAreComparedExactlyInTheirUnit) {
+    const struct {
+        const char* name;
+        std::int64_t total;
+        std::int64_t available;
+        std::int64_t percent;
+        std::int64_t bytes;
+        bool alert;
+    } cases[] = {
+        {"exactly 10 %", 1000, 100, 10, 10, true},
+        {"10.1 %", 1000, 101, 10, 10, false},
+        {"10.9 %", 1000, 109, 10, 10, false},
+        {"9.9 %", 1000, 99, 10, 10, true},
+        {"10.15 % of a large disk", 500'000'000'000, 50'750'000'000, 10, 10, false},
+        {"50.53 GB free over 49 GB", 500'000'000'000, 50'530'000'000, 1, 49'000'000'000, false},
+        {"exactly 49 GB", 500'000'000'000, 49'000'000'000, 1, 49'000'000'000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto snapshot = menuAlertQuietSnapshot();
+        snapshot.storage = StorageMetric{"/", c.total, c.available, c.available};
+        auto settings = menuAlertSettings();
+        settings.menuLowStoragePercentThreshold = c.percent;
+        settings.menuLowStorageBytesThreshold = c.bytes;
+        const auto alerts =
+            MenuAlertPolicy::alerts(snapshot, std::nullopt, settings, {}, CorvaneDistributionPolicy(), menuAlertTestBytes);
+        EXPECT_EQ(menuAlertTitles(alerts), c.alert ? std::vector<std::string>{"Low storage"} : std::vector<std::string>{});
+    }
+}
+
+// The memory-pressure percentage raises its own alert once that share of memory is in use.
+TEST(MenuAlertPolicyTest, MemoryInUseAtItsThresholdRaisesTheMemoryAlert) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> used;
+        std::int64_t threshold;
+        bool memoryMonitor;
+        const char* detail;  // null: no alert
+    } cases[] = {
+        {"11 % over 10 %", 110, 10, true, "11% of memory is in use (alert at 10%). Quitting heavy apps frees it."},
+        {"98 % over 50 %", 980, 50, true, "98% of memory is in use (alert at 50%). Quitting heavy apps frees it."},
+        {"exactly 85 %", 850, 85, true, "85% of memory is in use (alert at 85%). Quitting heavy apps frees it."},
+        {"84.9 % under 85 %", 849, 85, true, nullptr},
+        {"not read", std::nullopt, 10, true, nullptr},
+        {"memory monitor off", 980, 50, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto snapshot = menuAlertQuietSnapshot();
+        snapshot.memory.physicalBytes = 1000;
+        snapshot.memoryUsedBytes = c.used;
+        auto settings = menuAlertSettings();
+        settings.menuHeavyRAMPercentThreshold = c.threshold;
+        if (!c.memoryMonitor) settings.enabledMenuMonitors.erase(MenuMonitorKind::memory);
+        const auto alerts =
+            MenuAlertPolicy::alerts(snapshot, std::nullopt, settings, {}, CorvaneDistributionPolicy(), menuAlertTestBytes);
+        if (!c.detail) {
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].kind, MenuAlertKind::memoryPressure);
+        EXPECT_EQ(alerts[0].title, "Memory pressure");
+        EXPECT_EQ(alerts[0].detail, c.detail);
+        EXPECT_EQ(alerts[0].severity, MenuAlertSeverity::warning);
+        EXPECT_EQ(MenuDashboardRules::severity(MenuMonitorKind::memory, alerts), MenuAlertSeverity::warning);
     }
 }
 
@@ -119,6 +178,8 @@ TEST(MenuAlertPolicyTest, EveryRuleInOrderAndOnlyTheMonitorSwitchEmptiesTheList)
     snapshot.storage = StorageMetric{"/nonexistent-volume", 1000, 5, 5};
     snapshot.battery.percent = 20;
     snapshot.memory.thermalState = "serious";
+    snapshot.memory.physicalBytes = 1000;
+    snapshot.memoryUsedBytes = 990;
     snapshot.protection.lastThreatCount = 1;
     ConnectedDeviceMetric driveA;
     driveA.kind = ConnectedDeviceKind::externalVolume;
@@ -142,14 +203,14 @@ TEST(MenuAlertPolicyTest, EveryRuleInOrderAndOnlyTheMonitorSwitchEmptiesTheList)
 
     const auto alerts = MenuAlertPolicy::alerts(snapshot, report, settings, hung, CorvaneDistributionPolicy(), menuAlertTestBytes);
     EXPECT_EQ(menuAlertTitles(alerts),
-              (std::vector<std::string>{"Low storage", "Low battery", "Thermal pressure", "Swap pressure rising",
-                                        "Malware needs review", "Real-time protection unavailable",
+              (std::vector<std::string>{"Low storage", "Low battery", "Thermal pressure", "Memory pressure",
+                                        "Swap pressure rising", "Malware needs review", "Real-time protection unavailable",
                                         "App update sources need review", "Hung apps detected", "Low external drive space",
                                         "Low Bluetooth battery"}));
     EXPECT_EQ(alerts[0].detail, "5 B available on /nonexistent-volume.");
-    EXPECT_EQ(alerts[7].detail, "3 app(s) may need to be quit.");
-    EXPECT_EQ(alerts[8].detail, "DriveA has 1 B available.");
-    EXPECT_EQ(alerts[9].detail, "Mouse battery is at 5%.");
+    EXPECT_EQ(alerts[8].detail, "3 app(s) may need to be quit.");
+    EXPECT_EQ(alerts[9].detail, "DriveA has 1 B available.");
+    EXPECT_EQ(alerts[10].detail, "Mouse battery is at 5%.");
 
     const auto store = MenuAlertPolicy::alerts(snapshot, report, settings, hung,
                                                CorvaneDistributionPolicy("mac-app-store-free"), menuAlertTestBytes);

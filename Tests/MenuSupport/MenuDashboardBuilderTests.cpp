@@ -381,14 +381,14 @@ TEST(MenuDashboardBuildTest, CardsFollowTheDecisionNotTheSettings) {
 TEST(MenuDashboardBuildTest, AlertsDerivedWhenNotGivenAndSharedWithCards) {
     MenuDashboardBuildInputs inputs;
     inputs.alerts.reset();
-    inputs.snapshot.storage = StorageMetric{menuBoardVolume, 1000, 109, 109};  // 10.9 % free
+    inputs.snapshot.storage = StorageMetric{menuBoardVolume, 1000, 100, 100};  // 10 % free: at the threshold
     inputs.snapshot.protection.lastThreatCount = 0;
     inputs.settings.menuLowStorageBytesThreshold = 0;
     inputs.hungApps = {{10, "a", "U", {}}, {11, "b", "T", {}}, {12, "c", "U", {}}};
     const auto model = inputs.build();
     ASSERT_EQ(model.alerts.size(), 3u);
     EXPECT_EQ(model.alerts[0].title, "Low storage");
-    EXPECT_EQ(model.alerts[0].detail, std::string("109 B available on ") + menuBoardVolume + ".");
+    EXPECT_EQ(model.alerts[0].detail, std::string("100 B available on ") + menuBoardVolume + ".");
     EXPECT_EQ(model.alerts[1].detail, "3 app(s) may need to be quit.");
     EXPECT_EQ(model.alerts[2].detail, "Backup has 50 B available.");
     EXPECT_EQ(model.healthStatus, MenuHealthStatus::attention);

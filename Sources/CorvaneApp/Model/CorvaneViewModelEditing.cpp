@@ -98,10 +98,10 @@ void CorvaneViewModel::setSettings(CorvaneSettings settings) {
 }
 
 void CorvaneViewModel::saveSettings() {
-    // The menu alert rows show a byte threshold below 1 GiB as "1 GB"; raise it so the agent
+    // The menu alert rows show a byte threshold below 1 GB as "1 GB"; raise it so the agent
     // applies what the row shows.
     for (auto* bytes : {&settings_.menuLowStorageBytesThreshold, &settings_.menuLowExternalDriveBytesThreshold}) {
-        *bytes = std::max<std::int64_t>(*bytes, 1'073'741'824);
+        *bytes = std::max<std::int64_t>(*bytes, 1'000'000'000);
     }
     // The log and the status line say "saved" only when the store wrote the file.
     try {

@@ -42,9 +42,9 @@ const char* menuMonitorSymbol(MenuMonitorKind kind) {
 
 SettingsThresholdRow menuThresholdRow(const MenuThresholdSpec& spec, const CorvaneSettings& settings) {
     const std::int64_t stored = settings.*spec.field;
-    const std::int64_t value = spec.gibibytes ? gibibytesShown(stored) : stored;
+    const std::int64_t value = spec.gigabytes ? gigabytesShown(stored) : stored;
     return {spec.key, spec.title, value, spec.minimum, spec.maximum,
-            std::to_string(value) + (spec.gibibytes ? " GB" : "%")};
+            std::to_string(value) + (spec.gigabytes ? " GB" : "%")};
 }
 
 } // namespace
@@ -64,8 +64,8 @@ SettingsToggleChip settingsToggleChip(std::string title, std::string symbol, boo
     return chip;
 }
 
-std::int64_t gibibytesShown(std::int64_t bytes) {
-    return bytes < kGibibyte ? 1 : bytes / kGibibyte;
+std::int64_t gigabytesShown(std::int64_t bytes) {
+    return bytes < kGigabyte ? 1 : bytes / kGigabyte;
 }
 
 const std::array<MenuThresholdSpec, 6>& menuThresholdSpecs() {

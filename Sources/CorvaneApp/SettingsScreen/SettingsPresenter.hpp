@@ -114,10 +114,10 @@ SettingsToggleRow settingsToggleRow(std::string key, std::string title, std::str
 SettingsToggleChip settingsToggleChip(std::string title, std::string symbol, bool on, std::string key,
                                       std::string rawValue, bool memberMeansOn);
 
-// The two byte thresholds are shown and stepped in whole gibibytes: below one reads as 1, else
-// rounded down; a step stores exactly N gibibytes.
-inline constexpr std::int64_t kGibibyte = 1'073'741'824;
-std::int64_t gibibytesShown(std::int64_t bytes);
+// The two byte thresholds are shown, stepped and stored in whole gigabytes (decimal, as every size
+// here is shown): below one reads as 1, else rounded down; a step stores exactly N x 10^9 bytes.
+inline constexpr std::int64_t kGigabyte = 1'000'000'000;
+std::int64_t gigabytesShown(std::int64_t bytes);
 
 // The six threshold rows of the menu alerts block, in their order, with their ranges.
 struct MenuThresholdSpec {
@@ -126,7 +126,7 @@ struct MenuThresholdSpec {
     std::int64_t CorvaneSettings::*field;
     std::int64_t minimum;
     std::int64_t maximum;
-    bool gibibytes;
+    bool gigabytes;
 };
 const std::array<MenuThresholdSpec, 6>& menuThresholdSpecs();
 

@@ -82,7 +82,7 @@ bool SettingsPublisher::setMenuThreshold(const QString& key, qint64 value) {
         if (key != QLatin1String(spec.key)) continue;
         if (value < spec.minimum || value > spec.maximum) return false;
         CorvaneSettings edited = viewModel_.settings();
-        edited.*spec.field = spec.gibibytes ? value * kGibibyte : value;
+        edited.*spec.field = spec.gigabytes ? value * kGigabyte : value;
         if (edited != viewModel_.settings()) viewModel_.setSettings(std::move(edited));
         return true;
     }

@@ -37,8 +37,8 @@ public:
 
     // "all" enables every scan category, "essentials" exactly the essential set; else nothing.
     void setScanCategoryPreset(const QString& preset);
-    // A threshold row's stepper: the value in the row's unit (whole gibibytes for the two byte
-    // thresholds, stored as N x 2^30); outside the row's range or an unknown key changes nothing.
+    // A threshold row's stepper: the value in the row's unit (whole gigabytes for the two byte
+    // thresholds, stored as N x 10^9); outside the row's range or an unknown key changes nothing.
     bool setMenuThreshold(const QString& key, qint64 value);
 
 signals:

@@ -132,8 +132,22 @@ constexpr const char* formatVersionKey = "settingsFormatVersion";
 // Format 2 knows every member below. A file without the key is format 1: it was written before a
 // file could say so, by a program that may not have known localAI, siliconHealth, the six newest
 // kinds or swapHealth, so it cannot tell a member the user switched off from one it never knew.
-constexpr std::int64_t currentFormatVersion = 2;
+// Format 3 stores the two byte thresholds in the decimal gigabytes Settings shows; earlier files
+// stored the shown number of gigabytes as that many gibibytes (49 GB as 49 x 2^30 bytes).
+constexpr std::int64_t currentFormatVersion = 3;
 constexpr std::int64_t formatVersionKnowingEveryMember = 2;
+constexpr std::int64_t formatVersionWithDecimalThresholds = 3;
+
+// A whole number of gibibytes in an older file is the number of gigabytes Settings showed.
+void readOlderByteThresholds(CorvaneSettings& s) {
+    constexpr std::int64_t gibibyte = 1'073'741'824;
+    constexpr std::int64_t gigabyte = 1'000'000'000;
+    for (auto* bytes : {&s.menuLowStorageBytesThreshold, &s.menuLowExternalDriveBytesThreshold}) {
+        if (*bytes > 0 && *bytes % gibibyte == 0 && *bytes / gibibyte <= std::numeric_limits<std::int64_t>::max() / gigabyte) {
+            *bytes = *bytes / gibibyte * gigabyte;
+        }
+    }
+}
 
 // Sets of a file that predates newer members gain them while they still hold every older member.
 void widenOlderSets(CorvaneSettings& s) {
@@ -199,6 +213,7 @@ CorvaneSettings decodeCorvaneSettings(const Json& json) {
     }
     // A file that knew every member holds the user's choice exactly, a switched-off one included.
     if (formatVersion < formatVersionKnowingEveryMember) widenOlderSets(settings);
+    if (formatVersion < formatVersionWithDecimalThresholds) readOlderByteThresholds(settings);
     settings.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(settings.preferredLocaleIdentifier);
     return settings;
 }

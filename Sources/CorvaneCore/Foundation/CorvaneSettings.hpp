@@ -70,10 +70,10 @@ struct CorvaneSettings {
     bool menuLaunchAtLoginEnabled = false;
     std::set<MenuMonitorKind> enabledMenuMonitors = allMenuMonitors();
     std::int64_t menuLowStoragePercentThreshold = 10;
-    std::int64_t menuLowStorageBytesThreshold = 21'474'836'480;  // 20 GiB
+    std::int64_t menuLowStorageBytesThreshold = 20'000'000'000;  // 20 GB, the unit Settings shows
     std::int64_t menuLowBatteryPercentThreshold = 20;
     std::int64_t menuHeavyRAMPercentThreshold = 85;
-    std::int64_t menuLowExternalDriveBytesThreshold = 10'737'418'240;  // 10 GiB
+    std::int64_t menuLowExternalDriveBytesThreshold = 10'000'000'000;  // 10 GB
     std::int64_t menuLowBluetoothBatteryPercentThreshold = 20;
     bool menuAlertOnMalwareDetections = true;
     bool menuAlertOnAppUpdates = true;

@@ -181,6 +181,7 @@ void to_json(Json& json, const SystemSnapshot& snapshot) {
                 {"networkInterfaces", snapshot.networkInterfaces},
                 {"connectedDevices", snapshot.connectedDevices}};
     putOptional(json, "storage", snapshot.storage);
+    putOptional(json, "memoryUsedBytes", snapshot.memoryUsedBytes);
 }
 
 void from_json(const Json& json, SystemSnapshot& snapshot) {
@@ -188,6 +189,7 @@ void from_json(const Json& json, SystemSnapshot& snapshot) {
     decoded.generatedAt = requireDate(json, "generatedAt");
     decoded.storage = optionalMember<StorageMetric>(json, "storage", requireMember<StorageMetric>);
     decoded.memory = requireMember<MemoryMetric>(json, "memory");
+    decoded.memoryUsedBytes = optionalMember<std::int64_t>(json, "memoryUsedBytes", requireInt64);
     decoded.battery = requireMember<BatteryMetric>(json, "battery");
     decoded.protection = requireMember<ProtectionMetric>(json, "protection");
     if (isPresent(json, "networkInterfaces")) {

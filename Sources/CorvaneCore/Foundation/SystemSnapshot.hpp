@@ -102,6 +102,8 @@ struct SystemSnapshot {
     Date generatedAt{};                  // taken before any part is read
     std::optional<StorageMetric> storage;  // absent when "/" could not be measured
     MemoryMetric memory;
+    // Memory in use (total less available, as /proc/meminfo gives them); absent when not read.
+    std::optional<std::int64_t> memoryUsedBytes;
     BatteryMetric battery;
     ProtectionMetric protection;
     std::vector<NetworkInterfaceMetric> networkInterfaces;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 
@@ -174,6 +175,31 @@ std::optional<MenuAlertItem> MenuAlertPolicy::swapWritePressureAlert(const std::
                                high ? MenuAlertSeverity::critical : MenuAlertSeverity::warning);
 }
 
+namespace {
+
+// Whether part is at most `percent` % of whole (or, with `inclusive` false, strictly below it),
+// compared exactly in integers: no rounding moves 10.15 % to 10 %.
+bool atOrBelowPercent(std::int64_t part, std::int64_t whole, std::int64_t percent, bool inclusive = true) {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+    if (__builtin_mul_overflow(part, std::int64_t{100}, &left) || __builtin_mul_overflow(percent, whole, &right)) {
+        // Beyond any real volume: compared in floating point, close enough there.
+        const long double l = static_cast<long double>(part) * 100.0L;
+        const long double r = static_cast<long double>(percent) * static_cast<long double>(whole);
+        return inclusive ? l <= r : l < r;
+    }
+    return inclusive ? left <= right : left < right;
+}
+
+// The whole percent of `whole` that `part` is, rounded down (0 for nothing of nothing).
+std::int64_t wholePercent(std::int64_t part, std::int64_t whole) {
+    if (whole <= 0) return 0;
+    return static_cast<std::int64_t>(static_cast<long double>(std::max<std::int64_t>(part, 0)) * 100.0L /
+                                     static_cast<long double>(whole));
+}
+
+} // namespace
+
 std::vector<MenuAlertItem> MenuAlertPolicy::deduplicate(std::vector<MenuAlertItem> alerts) {
     std::set<MenuAlertKind> seen;
     std::vector<MenuAlertItem> kept;
@@ -196,9 +222,8 @@ std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapsho
 
     if (enabled(MenuMonitorKind::storage) && snapshot.storage && snapshot.storage->totalBytes > 0) {
         const auto& storage = *snapshot.storage;
-        const double fraction = static_cast<double>(storage.availableBytes) / static_cast<double>(storage.totalBytes) * 100.0;
-        const auto percent = static_cast<std::int64_t>(std::clamp(fraction, -1e15, 1e15));
-        if (percent <= settings.menuLowStoragePercentThreshold || storage.availableBytes <= settings.menuLowStorageBytesThreshold) {
+        if (atOrBelowPercent(storage.availableBytes, storage.totalBytes, settings.menuLowStoragePercentThreshold) ||
+            storage.availableBytes <= settings.menuLowStorageBytesThreshold) {
             alerts.push_back(MenuAlertItem::make(
                 MenuAlertKind::lowStorage, "Low storage",
                 byteText(bytes, storage.availableBytes) + " available on " + menuVolumeLabel(storage.mountPath) + ".",
@@ -216,6 +241,18 @@ std::vector<MenuAlertItem> MenuAlertPolicy::alerts(const SystemSnapshot& snapsho
         alerts.push_back(MenuAlertItem::make(MenuAlertKind::thermalPressure, "Thermal pressure",
                                              "Thermal state is " + thermal + ". Heavy background work should pause.",
                                              std::nullopt, MenuAlertSeverity::warning));
+    }
+    const auto& memory = snapshot.memory;
+    if (enabled(MenuMonitorKind::memory) && snapshot.memoryUsedBytes && memory.physicalBytes > 0 &&
+        memory.physicalBytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) &&
+        !atOrBelowPercent(*snapshot.memoryUsedBytes, static_cast<std::int64_t>(memory.physicalBytes),
+                          settings.menuHeavyRAMPercentThreshold, false)) {
+        const auto used = wholePercent(*snapshot.memoryUsedBytes, static_cast<std::int64_t>(memory.physicalBytes));
+        alerts.push_back(MenuAlertItem::make(
+            MenuAlertKind::memoryPressure, "Memory pressure",
+            std::to_string(used) + "% of memory is in use (alert at " +
+                std::to_string(settings.menuHeavyRAMPercentThreshold) + "%). Quitting heavy apps frees it.",
+            std::nullopt, MenuAlertSeverity::warning));
     }
     if (enabled(MenuMonitorKind::swapHealth)) {
         if (auto swap = swapWritePressureAlert(report, bytes, layout)) alerts.push_back(std::move(*swap));

@@ -6,10 +6,12 @@
 // to deliver them. So only the menu-monitor switch empties the list: turning notifications off
 // silences deliveries, never the popover (a found threat still shows).
 //
-// Rules, in this order, at most one alert each: low storage, low battery, thermal pressure, swap
-// write pressure, malware, real-time protection unavailable, app update sources, hung apps (not in
-// the store edition), low external drive space, low Bluetooth battery. A value exactly at its
-// threshold counts as crossing it.
+// Rules, in this order, at most one alert each: low storage, low battery, thermal pressure, memory
+// pressure, swap write pressure, malware, real-time protection unavailable, app update sources,
+// hung apps (not in the store edition), low external drive space, low Bluetooth battery. A value
+// exactly at its threshold counts as crossing it. Thresholds are compared in the unit Settings
+// shows: bytes as stored (decimal gigabytes there), percentages exactly (10 % free is low, 10.15 %
+// is not); memory pressure is the share of installed memory in use at or above its percentage.
 
 #include <cstdint>
 #include <optional>
@@ -39,12 +41,13 @@ enum class MenuAlertKind {
     protectionUnavailable,
     lowExternalDriveSpace,
     lowBluetoothBattery,
+    memoryPressure,
 };
 enum class MenuAlertSeverity { info, warning, critical };
 enum class MenuQuickAction { scan, reviewSwap, emptyTrash, reviewMalware, updateApps, quitHungApps, openCorvane };
 enum class MenuHealthStatus { healthy, attention, critical };
 
-inline constexpr EnumTable<MenuAlertKind, 10> kMenuAlertKindNames{{{
+inline constexpr EnumTable<MenuAlertKind, 11> kMenuAlertKindNames{{{
     {MenuAlertKind::lowStorage, "lowStorage"},
     {MenuAlertKind::lowBattery, "lowBattery"},
     {MenuAlertKind::thermalPressure, "thermalPressure"},
@@ -55,6 +58,7 @@ inline constexpr EnumTable<MenuAlertKind, 10> kMenuAlertKindNames{{{
     {MenuAlertKind::protectionUnavailable, "protectionUnavailable"},
     {MenuAlertKind::lowExternalDriveSpace, "lowExternalDriveSpace"},
     {MenuAlertKind::lowBluetoothBattery, "lowBluetoothBattery"},
+    {MenuAlertKind::memoryPressure, "memoryPressure"},
 }}};
 inline constexpr EnumTable<MenuAlertSeverity, 3> kMenuAlertSeverityNames{{{
     {MenuAlertSeverity::info, "info"}, {MenuAlertSeverity::warning, "warning"}, {MenuAlertSeverity::critical, "critical"},

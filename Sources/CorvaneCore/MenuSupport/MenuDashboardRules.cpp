@@ -35,7 +35,7 @@ std::optional<MenuAlertSeverity> MenuDashboardRules::severity(MenuMonitorKind mo
     std::vector<MenuAlertKind> kinds;
     switch (monitor) {
     case MenuMonitorKind::storage: kinds = {MenuAlertKind::lowStorage}; break;
-    case MenuMonitorKind::memory: kinds = {MenuAlertKind::thermalPressure}; break;
+    case MenuMonitorKind::memory: kinds = {MenuAlertKind::thermalPressure, MenuAlertKind::memoryPressure}; break;
     case MenuMonitorKind::swapHealth: kinds = {MenuAlertKind::swapWritePressure}; break;
     case MenuMonitorKind::cpu: kinds = {MenuAlertKind::thermalPressure}; break;
     case MenuMonitorKind::battery: kinds = {MenuAlertKind::lowBattery}; break;

@@ -82,6 +82,9 @@ SystemSnapshot SystemMonitor::snapshot(const CorvaneSettings& settings, const st
     snapshot.generatedAt = std::chrono::system_clock::now();
     snapshot.storage = storageMetric(sources_.storageFolder);
     snapshot.memory = memoryMetric();
+    if (monitors.contains(MenuMonitorKind::memory)) {
+        if (const auto usage = memoryUsage()) snapshot.memoryUsedBytes = usage->usedBytes;
+    }
     snapshot.battery = batteryMetric();
 
     auto& protection = snapshot.protection;
