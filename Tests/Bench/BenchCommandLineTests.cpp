@@ -119,6 +119,8 @@ TEST_F(BenchCommandTest, EveryCommandRefusesWhatItDoesNotUnderstandBeforeActing)
         {{"maintenance", "--home", homeText, "--sys", homeText, "tick"}, "unknown option --sys"},
         {{"walk", homeText, "--depth", "3"}, "unknown option --depth"},
         {{"storage-map", homeText, "-x"}, "unknown option -x"},
+        {{"cloud-action", "evict", "--home", homeText, "--path", "~/Dropbox/report.txt", "--state", "synced"},
+         "--state takes localOnly, cloudOnly, locallyCached, fullySynced or unknown"},
     };
     for (const auto& command : commands) {
         cases.push_back({{command.name, "--bogus"}, "unknown option --bogus"});
@@ -242,7 +244,7 @@ TEST_F(BenchCommandTest, AnUnreadableFolderIsNamedAndFailsTheCommand) {
     fs::permissions(tree / "locked", fs::perms::owner_all);
     const std::string outcome = testing::runUnprivileged(temp.path(), [&] {
         std::string said;
-        for (const char* command : {"storage-map", "duplicates", "sha256", "walk"}) {
+        for (const char* command : {"storage-map", "duplicates", "sha256", "walk", "similar"}) {
             const auto output = runBench({command, tree.string()});
             said += std::string(command) + " " + std::to_string(output.terminationStatus) + " " +
                     (output.standardError.find("corvane-bench " + std::string(command) + ": cannot read " +
@@ -253,7 +255,8 @@ TEST_F(BenchCommandTest, AnUnreadableFolderIsNamedAndFailsTheCommand) {
         }
         return said;
     });
-    EXPECT_EQ(outcome, "storage-map 1 named json\nduplicates 1 named json\nsha256 1 named json\nwalk 1 named json\n");
+    EXPECT_EQ(outcome, "storage-map 1 named json\nduplicates 1 named json\nsha256 1 named json\nwalk 1 named json\n"
+                       "similar 1 named json\n");
 }
 
 // compare prints the exact bytes of every name that is not UTF-8 beside its readable form.

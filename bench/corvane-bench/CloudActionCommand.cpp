@@ -8,14 +8,24 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Cloud/CloudDeletion.hpp"
 #include "CorvaneCore/Cloud/CloudEviction.hpp"
+#include "CorvaneCore/Foundation/CloudFileState.hpp"
 
 namespace corvane::bench {
 namespace {
+
+std::vector<std::string> cloudActionStateNames() {
+    std::vector<std::string> names;
+    for (const auto state : allCloudFileStates()) names.emplace_back(toString(state));
+    return names;
+}
 
 int runCloudActionCommand(const CommandArguments& arguments) {
     const auto& operands = arguments.operands();
@@ -47,7 +57,7 @@ int runCloudActionCommand(const CommandArguments& arguments) {
 const bool cloudActionRegistered = registerCommand(
     "cloud-action",
     {"evict|delete",
-     {homeOption(), required(textOption("--path", "P")), required(textOption("--state", "S")), textOption("--source", "X"),
+     {homeOption(), required(textOption("--path", "P")), required(choiceOption("--state", cloudActionStateNames())), textOption("--source", "X"),
       choiceOption("--eviction-supported", {"true", "false"}), choiceOption("--trash-supported", {"true", "false"}),
       dryRunOption(), confirmedOption()}},
     runCloudActionCommand);

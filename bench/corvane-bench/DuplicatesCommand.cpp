@@ -69,7 +69,7 @@ double duplicatesSeconds(DuplicatesClock::time_point from, DuplicatesClock::time
 
 int runDuplicatesCommand(const CommandArguments& arguments) {
     const auto folders = arguments.operands();
-    // 0: one thread per hardware thread.
+    // Absent: one thread per hardware thread.
     const auto threads = static_cast<unsigned>(arguments.wholeNumber("--threads", 0));
     if (folders.empty()) throw UsageError("no folder given");
     std::vector<std::filesystem::path> roots;

@@ -3,7 +3,7 @@
 //   {path, signatureID, archiveMember?} (path absolute), sorted, as JSON. --signatures replaces the
 //   built-in database with an unsigned payload file (the database's payload form); --threads
 //   bounds the read pool. The elapsed time goes to stderr.
-// corvane-bench protection --home DIR [--depth quick|standard|deep] [--system-root DIR] [--signatures ...]
+// corvane-bench protection --home DIR [--depth quick|balanced|deep] [--system-root DIR] [--signatures ...]
 //   The whole protection scan (markers, archives, privacy traces, security tools, permissions):
 //   its findings and issues as JSON.
 

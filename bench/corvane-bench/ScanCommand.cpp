@@ -135,7 +135,7 @@ int runScanCommand(const CommandArguments& arguments) {
     const auto report = engine.scan(context, settings, evaluator, std::make_shared<ScanCancellationToken>());
     const auto plan =
         VellScanSelectionPlanner(ActionExecutor(paths.quarantineDirectory(), home)).plan(report);
-    const auto health = HealthScorer().score(report);
+    const auto health = HealthScorer(layout.kind()).score(report);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const auto modulesRun = engine.enabledScanModules(settings);

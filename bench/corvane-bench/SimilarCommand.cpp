@@ -37,7 +37,12 @@ int runSimilarCommand(const CommandArguments& arguments) {
 
     const auto started = Clock::now();
     const FileScanner scanner;
-    const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, 4096);
+    FileSystemUtilities::UnreadableTally unreadable;
+    FileSystemUtilities::noteIfUnlistable(root, &unreadable);
+    FileSystemUtilities::WalkOptions walk;
+    walk.maximumDepth = 4096;
+    walk.unreadable = &unreadable;
+    const auto files = FileSystemUtilities::recursivelyEnumerateFiles(root, walk);
     const auto images = scanner.similarImageAnalysisFiles(files, std::nullopt, std::nullopt);
     const auto listed = Clock::now();
     // As the Files scan does: the analyses the hash decodes give on the way are kept.
@@ -75,7 +80,8 @@ int runSimilarCommand(const CommandArguments& arguments) {
                  "grouping %.3f s, keep choice %.3f s, total %.3f s\n",
                  files.size(), images.size(), groups.size(), groupedImages, secondsBetween(started, listed),
                  secondsBetween(listed, grouped), secondsBetween(grouped, finished), secondsBetween(started, finished));
-    return 0;
+    reportUnreadable("similar", unreadable.count(), unreadable.firstPath());
+    return unreadable.count() == 0 ? 0 : 1;
 }
 
 const bool similarRegistered = registerCommand("similar", {"DIR", {}}, runSimilarCommand);

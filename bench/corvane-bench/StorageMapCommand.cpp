@@ -29,7 +29,7 @@ std::size_t storageMapNodeCount(const StorageNode& node) {
 int runStorageMap(const CommandArguments& arguments) {
     const auto positional = arguments.operands();
     if (positional.size() != 1) throw UsageError("one folder is required");
-    // 0: one thread per processor.
+    // Absent: one thread per processor.
     const auto threads = static_cast<unsigned>(arguments.wholeNumber("--threads", 0));
     const std::string folder = existingFolder(positional.front()).string();
 

@@ -1,5 +1,5 @@
-// corvane-bench walk DIR [--depth N]   : the listing walk and the measuring walk over DIR
-// corvane-bench sha256 DIR [--depth N] : the SHA-256 of every file the listing walk finds
+// corvane-bench walk DIR [--max-depth N]   : the listing walk and the measuring walk over DIR
+// corvane-bench sha256 DIR [--max-depth N] : the SHA-256 of every file the listing walk finds
 //
 // JSON on stdout (counts, bytes, seconds, rates); a one-line summary on stderr.
 
