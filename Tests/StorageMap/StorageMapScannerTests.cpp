@@ -102,6 +102,13 @@ std::string inOwnMountNamespace(const std::vector<std::pair<fs::path, fs::path>>
     return text;
 }
 
+// What `du -s -B1` says of a folder (on its own file system, as the map stays on it).
+std::int64_t duBytes(const std::filesystem::path& folder) {
+    const auto du = ProcessRunner().run("/usr/bin/du", {"-x", "-B1", "-s", folder.string()}, 30.0);
+    EXPECT_EQ(du.terminationStatus, 0) << du.standardError;
+    return du.terminationStatus == 0 ? std::stoll(du.standardOutput) : -1;
+}
+
 class StorageMapScannerTest : public ::testing::Test {
 protected:
     ScanContext context() const {
@@ -185,9 +192,12 @@ TEST_F(StorageMapScannerTest, BudgetBoundsTheTreeButNeverTheSizes) {
     ASSERT_TRUE(tree);
     EXPECT_LE(nodeCount(*tree), 900U);
     EXPECT_EQ(nodeCount(*tree), 1U + 6U + 600U);
-    // Each folder measures its files; a folder's own blocks count only where they exceed that.
-    std::int64_t everything = 0;
-    for (const auto& [name, contents] : folderContents) everything += contents;
+    // Each folder measures its files and its own blocks, as du does.
+    std::int64_t everything = allocatedOf(root);
+    for (auto& [name, contents] : folderContents) {
+        contents += allocatedOf(root / name);
+        everything += contents;
+    }
     EXPECT_EQ(tree->sizeBytes, everything);
     ASSERT_EQ(tree->children.size(), 6U);
     EXPECT_EQ(childNamed(*tree, "f7"), nullptr); // no budget left
@@ -223,14 +233,18 @@ TEST_F(StorageMapScannerTest, DeepContentCountsInEveryAncestorAndDeeperLevelsAre
         node = childNamed(*node, name);
         ASSERT_NE(node, nullptr) << name;
     }
-    // "d" is four levels down: a leaf that still carries everything below it.
+    // "d" is four levels down: a leaf that still carries everything below it, folders included.
     EXPECT_TRUE(node->isDirectory);
     EXPECT_TRUE(node->children.empty());
-    EXPECT_EQ(node->sizeBytes, video);
-    EXPECT_EQ(tree->sizeBytes, video + allocatedOf(root / "small.txt"));
+    EXPECT_EQ(node->sizeBytes, duBytes(root / "a/b/c/d"));
+    EXPECT_EQ(node->sizeBytes, video + allocatedOf(root / "a/b/c/d") + allocatedOf(root / "a/b/c/d/e") +
+                                   allocatedOf(root / "a/b/c/d/e/f"));
+    EXPECT_EQ(tree->sizeBytes, duBytes(root));
     EXPECT_EQ(node->path, (root / "a/b/c/d").string());
 }
 
+// Its node is the name that sorts first; each folder holding a name counts it once, as du -s of
+// that folder does.
 TEST_F(StorageMapScannerTest, AFileWithSeveralNamesCountsOnceAtTheNameThatSortsFirst) {
     const fs::path root = temp / "root";
     allocateFile(root / "b/original.bin", 4 << 20);
@@ -245,11 +259,15 @@ TEST_F(StorageMapScannerTest, AFileWithSeveralNamesCountsOnceAtTheNameThatSortsF
     const StorageNode* a = childNamed(tree, "a");
     const StorageNode* b = childNamed(tree, "b");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->sizeBytes, once);
-    EXPECT_EQ(b->sizeBytes, allocatedOf(root / "b"));
+    EXPECT_EQ(a->sizeBytes, once + allocatedOf(root / "a"));
+    EXPECT_EQ(childNamed(*a, "second.bin")->sizeBytes, once);
+    EXPECT_EQ(b->sizeBytes, once + allocatedOf(root / "b"));
     EXPECT_EQ(childNamed(*b, "original.bin")->sizeBytes, 0);
     EXPECT_EQ(childNamed(*b, "third.bin")->sizeBytes, 0);
-    EXPECT_EQ(tree.sizeBytes, std::max(allocatedOf(root), once + allocatedOf(root / "b")));
+    for (const auto& [node, folder] : {std::pair{&tree, root}, {a, root / "a"}, {b, root / "b"}}) {
+        EXPECT_EQ(node->sizeBytes, duBytes(folder)) << folder;
+    }
+    EXPECT_EQ(tree.sizeBytes, once + allocatedOf(root) + allocatedOf(root / "a") + allocatedOf(root / "b"));
     EXPECT_EQ(measured.totals.fileCount, 1);
     EXPECT_EQ(measured.totals.folderCount, 3);
     EXPECT_EQ(measured.totals.allocatedBytes, once + allocatedOf(root) + allocatedOf(root / "a") + allocatedOf(root / "b"));
@@ -269,8 +287,8 @@ TEST_F(StorageMapScannerTest, HiddenAndHighVolumeNamesAppearNowhereAndAddNothing
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(project->children.size(), 1U);
     EXPECT_EQ(project->children[0].name, "src.c");
-    EXPECT_EQ(project->sizeBytes, std::max(allocatedOf(root / "project"), allocatedOf(root / "project/src.c")));
-    EXPECT_EQ(tree->sizeBytes, std::max(allocatedOf(root), allocatedOf(root / "kept.bin") + project->sizeBytes));
+    EXPECT_EQ(project->sizeBytes, allocatedOf(root / "project") + allocatedOf(root / "project/src.c"));
+    EXPECT_EQ(tree->sizeBytes, allocatedOf(root) + allocatedOf(root / "kept.bin") + project->sizeBytes);
 }
 
 // A Linux home keeps most of its bytes in dot-folders: under the freedesktop layout everything
@@ -302,6 +320,34 @@ TEST_F(StorageMapScannerTest, TheFreedesktopLayoutCountsEverythingLikeDu) {
     ASSERT_TRUE(named.root);
     EXPECT_EQ(childNamed(*named.root, ".cache"), nullptr);
     EXPECT_LT(named.totals.allocatedBytes, measured.totals.allocatedBytes);
+}
+
+// Every folder node is what du -s -B1 says of that folder: folders' own blocks (large for a folder
+// of many entries) count, and so does a hard-linked file in each folder holding a name of it.
+TEST_F(StorageMapScannerTest, EveryFolderNodeIsWhatDuSaysOfThatFolder) {
+    const fs::path root = temp / "home";
+    for (int i = 0; i < 400; ++i) allocateFile(root / "project/node_modules/pkg" / ("module-with-a-long-name-" + std::to_string(i) + ".js"), 100);
+    for (int i = 0; i < 30; ++i) allocateFile(root / "project/node_modules" / ("dep" + std::to_string(i)) / "index.js", 5000);
+    allocateFile(root / ".cache/thumbs/big.bin", 1 << 20);
+    allocateFile(root / "Documents/report.pdf", 3 << 20);
+    fs::create_directories(root / "Archive/2026");
+    fs::create_hard_link(root / "Documents/report.pdf", root / "Archive/2026/report.pdf");
+    fs::create_hard_link(root / "Documents/report.pdf", root / "Archive/2026/report-copy.pdf");
+    allocateFile(root / "Archive/old.zip", 200'000);
+    auto scan = context();
+    scan.homeLayout = HomeLayout::freedesktop(root, {});
+    const auto measured = StorageMapScanner(3).measureTree(root, scan, 4);
+    ASSERT_TRUE(measured.root);
+    std::size_t folders = 0;
+    const std::function<void(const StorageNode&)> check = [&](const StorageNode& node) {
+        if (!node.isDirectory) return;
+        ++folders;
+        EXPECT_EQ(node.sizeBytes, duBytes(node.path)) << node.path;
+        for (const auto& child : node.children) check(child);
+    };
+    check(*measured.root);
+    EXPECT_GE(folders, 10U);
+    EXPECT_EQ(measured.root->sizeBytes, measured.totals.allocatedBytes);
 }
 
 // A symbolic link is never followed, but its own entry takes room: its target's length, and

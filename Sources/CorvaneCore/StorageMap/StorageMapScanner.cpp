@@ -71,38 +71,70 @@ void forEachStorageFolder(fsu::TreeFolder& root, const std::string& rootPath, Vi
     }
 }
 
+// Every walked folder's full size, as `du -s` gives it: its own blocks and everything inside it.
+using StorageFolderSizes = std::unordered_map<const fsu::TreeFolder*, std::int64_t>;
+// The folders that could not be read, or hold one that could not: their sizes are lower bounds.
+using StorageIncompleteFolders = std::unordered_set<const fsu::TreeFolder*>;
+// Bytes a folder's size adds for items of several hard links whose first name lies elsewhere.
+using StorageLinkCorrections = std::unordered_map<const fsu::TreeFolder*, std::int64_t>;
+
 // Every name of an item with several hard links but the one whose path sorts first counts 0, so
-// the item is counted once wherever its names lie. Returns how many names were zeroed.
-std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string& rootPath) {
+// the item is counted once wherever its names lie: in the totals, in its files' nodes and in the
+// sizes of the folders above its first name. A folder that holds another of its names but not
+// the first still holds the item, as `du -s` of that folder says: it gets the item's size as a
+// correction of its own (never passed on to the folders above, which count it by their own
+// names). Returns how many names were zeroed.
+std::int64_t storageCountHardLinksOnce(fsu::TreeFolder& root, const std::string& rootPath,
+                                       StorageLinkCorrections& corrections) {
     struct LinkName {
         std::uint64_t device;
         std::uint64_t inode;
         std::string path;
         fsu::TreeFile* file;
+        const fsu::TreeFolder* folder;
     };
     std::vector<LinkName> names;
-    forEachStorageFolder(root, rootPath, [&names](fsu::TreeFolder& folder, const std::string& path) {
+    std::unordered_map<const fsu::TreeFolder*, const fsu::TreeFolder*> parents;
+    forEachStorageFolder(root, rootPath, [&](fsu::TreeFolder& folder, const std::string& path) {
+        for (const auto& child : folder.folders) parents.emplace(&child, &folder);
         for (auto& file : folder.files) {
-            if (file.linkCount > 1) names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file});
+            if (file.linkCount > 1) {
+                names.push_back(LinkName{file.deviceID, file.inode, storageChildPath(path, file.name), &file, &folder});
+            }
         }
     });
     std::sort(names.begin(), names.end(), [](const LinkName& a, const LinkName& b) {
         return std::tie(a.device, a.inode, a.path) < std::tie(b.device, b.inode, b.path);
     });
+    const auto ancestors = [&](const fsu::TreeFolder* folder, auto visit) {
+        for (; folder != nullptr; folder = parents.count(folder) > 0 ? parents.at(folder) : nullptr) {
+            if (!visit(folder)) return;
+        }
+    };
     std::int64_t zeroed = 0;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        if (names[i].device != names[i - 1].device || names[i].inode != names[i - 1].inode) continue;
-        names[i].file->allocatedSize = 0;
-        names[i].file->logicalSize = 0;
-        ++zeroed;
+    for (std::size_t first = 0; first < names.size();) {
+        std::size_t end = first + 1;
+        while (end < names.size() && names[end].device == names[first].device && names[end].inode == names[first].inode) ++end;
+        if (end - first > 1) {
+            const std::int64_t size = names[first].file->allocatedSize;
+            std::unordered_set<const fsu::TreeFolder*> holding; // the folders above the first name
+            ancestors(names[first].folder, [&](const fsu::TreeFolder* folder) { return holding.insert(folder).second; });
+            for (std::size_t other = first + 1; other < end; ++other) {
+                names[other].file->allocatedSize = 0;
+                names[other].file->logicalSize = 0;
+                ++zeroed;
+                // Up to the first folder that holds the item already (from there on, so do all above).
+                ancestors(names[other].folder, [&](const fsu::TreeFolder* folder) {
+                    if (!holding.insert(folder).second) return false;
+                    corrections[folder] = saturatingAdd(corrections[folder], size);
+                    return true;
+                });
+            }
+        }
+        first = end;
     }
     return zeroed;
 }
-
-// Every walked folder's full size: the larger of its own blocks and everything inside it.
-using StorageFolderSizes = std::unordered_map<const fsu::TreeFolder*, std::int64_t>;
-// The folders that could not be read, or hold one that could not: their sizes are lower bounds.
-using StorageIncompleteFolders = std::unordered_set<const fsu::TreeFolder*>;
 
 // Adds the folder's own entry and its files to the totals; returns what its files occupy.
 std::int64_t storageCountFolderItself(const fsu::TreeFolder& folder, StorageTreeTotals& totals) {
@@ -124,7 +156,7 @@ std::int64_t storageCountFolderItself(const fsu::TreeFolder& folder, StorageTree
 
 // Sizes every folder, children before parents, as a loop (no recursion however deep the tree).
 StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTreeTotals& totals,
-                                         StorageIncompleteFolders& incomplete) {
+                                         StorageIncompleteFolders& incomplete, const StorageLinkCorrections& corrections) {
     struct Frame {
         const fsu::TreeFolder* folder;
         std::size_t nextChild;
@@ -140,8 +172,10 @@ StorageFolderSizes measureStorageFolders(const fsu::TreeFolder& root, StorageTre
             frames.push_back(Frame{&child, 0, storageCountFolderItself(child, totals), child.unreadable});
             continue;
         }
-        const std::int64_t size = std::max(frame.folder->allocatedSize, frame.inside);
-        sizes.emplace(frame.folder, size);
+        // A folder's own blocks count beside what it holds, as `du` counts them.
+        const std::int64_t size = saturatingAdd(frame.folder->allocatedSize, frame.inside);
+        const auto correction = corrections.find(frame.folder);
+        sizes.emplace(frame.folder, correction == corrections.end() ? size : saturatingAdd(size, correction->second));
         const bool partial = frame.incomplete;
         if (partial) incomplete.insert(frame.folder);
         frames.pop_back();
@@ -289,13 +323,14 @@ StorageTreeMeasurement StorageMapScanner::measureTree(const fs::path& root, cons
         tree->allocatedSize = item->allocatedSize;
         tree->logicalSize = item->logicalSize;
     }
-    const std::int64_t zeroed = storageCountHardLinksOnce(*tree, rootPath);
+    StorageLinkCorrections corrections;
+    const std::int64_t zeroed = storageCountHardLinksOnce(*tree, rootPath, corrections);
     forEachStorageFolder(*tree, rootPath, [&](const fsu::TreeFolder& folder, const std::string& path) {
         if (!folder.unreadable) return;
         if (measurement.unreadableCount++ == 0 || path < measurement.firstUnreadablePath) measurement.firstUnreadablePath = path;
     });
     StorageIncompleteFolders incomplete;
-    const StorageFolderSizes sizes = measureStorageFolders(*tree, measurement.totals, incomplete);
+    const StorageFolderSizes sizes = measureStorageFolders(*tree, measurement.totals, incomplete, corrections);
     measurement.totals.fileCount -= zeroed;
     measurement.root = StorageTreeBuilder(context, &sizes, &incomplete).folderNode(*tree, rootPath, maximumDepth);
     return measurement;

@@ -4,18 +4,21 @@
 // scan its 32 largest items as review-only findings (they can be revealed or inspected; removal
 // goes through the map's own final selection, StorageMapViewBuilder::removalReviewPlan).
 //
-// Sizes are measured in full, as `du` counts: the whole tree below the root is read once on the
-// folder walker's bounded-parallel form, and a folder's size is the larger of its own blocks and
-// the sum of everything inside it at any depth. A file with several hard links counts once, at
-// the path that sorts first (its other names count 0); a folder on another file system is not
-// entered and counts its own entry; hidden entries, the walker's always-skipped names and the
-// high-volume build and dependency folders are left out everywhere.
+// Sizes are measured in full, as `du -s -B1` counts each folder: the whole tree below the root is
+// read once on the folder walker's bounded-parallel form, and a folder's size is its own blocks
+// plus everything inside it at any depth, its subfolders' own blocks included. A file with
+// several hard links counts once: its node is the name whose path sorts first (its other names'
+// nodes count 0), and every folder that holds any of its names counts it once, as `du -s` of
+// that folder does; the root's size is then the totals' allocated bytes. A folder on another
+// file system is not entered and counts its own entry; hidden entries, the walker's
+// always-skipped names and the high-volume build and dependency folders are left out everywhere.
 //
 // The tree keeps at most 900 nodes (the root included), down to `maximumDepth` levels below the
 // root. A folder's entries are taken largest first (ties by name), at most 150 of them and no
 // more than the budget left, each built depth first before the next; the 100 largest built are
 // kept. Deeper or dropped entries still count in every ancestor's size, so a folder's size is at
-// least the sum of its kept children's. The tree depends on the file system alone, never on the
+// least the sum of its kept children's (unless two of them hold names of one hard-linked file,
+// which each counts, as `du` does). The tree depends on the file system alone, never on the
 // number of threads or their timing (only the random node ids differ between builds).
 //
 // Under the freedesktop layout hidden entries and the high-volume folders count as well, so the
