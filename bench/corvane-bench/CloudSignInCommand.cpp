@@ -81,7 +81,7 @@ const bool cloudSignInRegistered = registerCommand(
     "cloud-signin",
     {"",
      {required(textOption("--authorize-url", "U")), required(textOption("--token-url", "U")),
-      required(textOption("--client-id", "ID")), textOption("--client-secret", "S"), textOption("--provider", "P"),
+      required(textOption("--client-id", "ID")), textOption("--client-secret", "S"), textOption("--provider", "SLUG"),
       textOption("--scope", "S"), timeoutOption(), caOption()}},
     runCloudSignInCommand);
 

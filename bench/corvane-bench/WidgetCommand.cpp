@@ -98,7 +98,7 @@ int runWidgetCommand(const CommandArguments& arguments) {
 
 const bool widgetRegistered = registerCommand(
     "widget",
-    {"write|read", {required(textOption("--dir", "D")), textOption("--fields", "FILE"), nowOption()},
+    {"write|read", {required(textOption("--dir", "DIR")), textOption("--fields", "FILE"), nowOption()},
      "write --fields FILE writes the snapshot the fields describe into D; read reads D's snapshot as the widget would."},
     runWidgetCommand);
 
