@@ -53,6 +53,14 @@ TEST_F(BenchCommandTest, CommandsWriteOnlyTheStoresOfTheHomeTheyAreGiven) {
     for (const char* store : {"silicon-health-baseline.json", "activity.json", "network-throughput-history.json"}) {
         EXPECT_TRUE(fs::exists(stores / store)) << store;
     }
+
+    // The running user's own home keeps their XDG folders, wherever they lie, as the programs do.
+    const fs::path ownData = temp.mkdir("own-data");
+    environment.set("HOME", given.c_str());
+    environment.set("XDG_DATA_HOME", ownData.c_str());
+    const auto second = temp.write("given/Documents/second.txt", "another secret");
+    (void)run({"shred", "--home", home, "--add", second.string(), "--confirm", second.string()});
+    EXPECT_TRUE(fs::exists(ownData / "Corvane/activity.json"));
 }
 
 // privacy-clean clears only what the privacy scan of the home lists, and nothing the home's

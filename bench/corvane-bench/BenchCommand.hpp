@@ -121,9 +121,9 @@ std::filesystem::path existingFolder(const std::string& text);
 
 // A home folder with the locations the programs would use in it. The layout is chosen as the
 // programs choose it for the current user (CorvanePaths::currentUser()): from this process's
-// environment, freedesktop unless CORVANE_HOME_LAYOUT=macos, XDG_* honoured. The XDG folders are
-// honoured only when they lie inside the home given, so that a command on one home never writes
-// the stores of another (HOME=A with --home B keeps to B).
+// environment, freedesktop unless CORVANE_HOME_LAYOUT=macos, XDG_* honoured. For a home other than
+// $HOME the XDG folders are honoured only when they lie inside it, so that a command on one home
+// never writes the stores of another (HOME=A with --home B keeps to B).
 struct CommandHome {
     std::filesystem::path folder;
     HomeLayout layout;

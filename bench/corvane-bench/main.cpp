@@ -230,7 +230,7 @@ CommandArguments parseCommandArguments(const CommandRules& rules, const std::vec
         const auto rule = std::find_if(rules.options.begin(), rules.options.end(),
                                        [&](const OptionRule& candidate) { return candidate.name == argument; });
         if (rule == rules.options.end()) throw UsageError("unknown option " + argument);
-        if (parsed.given_.contains(argument)) throw UsageError(argument + " is given more than once");
+        if (parsed.given_.contains(argument) && !rule->repeated) throw UsageError(argument + " is given more than once");
         auto& values = parsed.given_[argument];
         if (rule->kind == OptionRule::Kind::flag) continue;
         if (i + 1 >= arguments.size() || looksLikeOption(arguments[i + 1])) {
@@ -292,16 +292,18 @@ std::filesystem::path existingFolder(const std::string& text) {
 }
 
 CommandHome commandHome(const std::filesystem::path& folder) {
-    // As CorvanePaths::currentUser() lays out the current user's home, except for the XDG folders
-    // this process was given for a home other than `folder`.
+    // As CorvanePaths::currentUser() lays out the current user's home. The XDG folders this
+    // process was given are that user's: for another home they count only inside it.
+    const char* ownHome = std::getenv("HOME");
+    std::error_code error;
+    const bool isOwnHome = ownHome != nullptr && *ownHome != '\0' && std::filesystem::equivalent(ownHome, folder, error);
     HomeLayout::Environment environment;
     for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                              "XDG_STATE_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
         const char* value = std::getenv(name);
         if (value == nullptr) continue;
         const std::string_view text(name);
-        if (text.starts_with("XDG_") && text.ends_with("_HOME") &&
-            !liesInside(value, folder)) {
+        if (!isOwnHome && text.starts_with("XDG_") && text.ends_with("_HOME") && !liesInside(value, folder)) {
             continue;
         }
         environment.emplace(name, value);
