@@ -214,6 +214,10 @@ TEST_F(BenchCommandTest, AFolderGivenAsALinkIsFollowed) {
         std::vector<std::string> call;
         std::function<void(const nlohmann::json&)> check;
     };
+    const auto sameGroups = [&](const nlohmann::json& out) {
+        ASSERT_EQ(out.size(), 1u) << out.dump();
+        EXPECT_EQ(out[0].at("paths"), (nlohmann::json{(real / "a.txt").string(), (real / "sub/a copy.txt").string()}));
+    };
     const std::vector<Case> cases = {
         {{"walk", link.string()}, [](const nlohmann::json& out) { EXPECT_EQ(out.at("files"), 5) << out.dump(); }},
         {{"sha256", link.string()}, [](const nlohmann::json& out) { EXPECT_EQ(out.at("files"), 5) << out.dump(); }},
@@ -221,11 +225,8 @@ TEST_F(BenchCommandTest, AFolderGivenAsALinkIsFollowed) {
          [](const nlohmann::json& out) { EXPECT_EQ(out.at("totals").at("files"), 5) << out.dump(); }},
         {{"protection", link.string()}, [](const nlohmann::json& out) { EXPECT_EQ(out.size(), 1u) << out.dump(); }},
         {{"similar", link.string()}, [](const nlohmann::json& out) { EXPECT_EQ(out.size(), 1u) << out.dump(); }},
-        {{"duplicates", link.string()},
-         [&](const nlohmann::json& out) {
-             ASSERT_EQ(out.size(), 1u) << out.dump();
-             EXPECT_EQ(out[0].at("paths"), (nlohmann::json{(real / "a.txt").string(), (real / "sub/a copy.txt").string()}));
-         }},
+        {{"duplicates", link.string()}, sameGroups},
+        {{"duplicates", link.string() + "/"}, sameGroups},
     };
     for (const auto& [call, check] : cases) {
         SCOPED_TRACE(call.front());

@@ -283,6 +283,7 @@ bool registerCommand(std::string name, CommandRules rules, CommandFunction run) 
 std::filesystem::path existingFolder(const std::string& text) {
     if (text.empty()) throw UsageError("a folder is required");
     auto folder = std::filesystem::absolute(text).lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path(); // "DIR/"
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) throw UsageError("no folder at " + folder.string());
     // As clamscan and jdupes do with a folder named on the command line; the walkers follow no
