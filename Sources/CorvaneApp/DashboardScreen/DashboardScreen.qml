@@ -175,11 +175,15 @@ ScreenFrame {
         }
     }
 
-    // ---- Hero row: the health hero and the metric mosaic
-    RowLayout {
+    // ---- Hero row: the health hero and the metric mosaic, the mosaic under the hero in a narrow
+    // window (a 1366-point screen), where the two side by side would cut the hero's sentence.
+    readonly property bool narrow: width < 1000
+    GridLayout {
         Layout.fillWidth: true
         Layout.minimumHeight: 236
-        spacing: 12
+        columns: screen.narrow ? 1 : 2
+        rowSpacing: 12
+        columnSpacing: 12
 
         Item {
             id: hero
@@ -254,6 +258,7 @@ ScreenFrame {
                             spacing: 8
                             PulseDot {
                                 visible: screen.dashboard.heroPulse ?? false
+                                showsWork: true
                                 color: Theme.hero.brand
                                 size: 8
                             }
@@ -326,8 +331,9 @@ ScreenFrame {
         GridLayout {
             objectName: "metricMosaic"
             Layout.preferredWidth: 424
-            Layout.maximumWidth: 424
-            Layout.fillHeight: true
+            Layout.maximumWidth: screen.narrow ? Number.POSITIVE_INFINITY : 424
+            Layout.fillWidth: screen.narrow
+            Layout.fillHeight: !screen.narrow
             columns: 2
             rowSpacing: 12
             columnSpacing: 12

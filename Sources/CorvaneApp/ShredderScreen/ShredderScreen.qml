@@ -130,7 +130,7 @@ Item {
                                 color: Theme.hero.danger
                                 Accessible.role: Accessible.Heading
                             }
-                            PulseDot { visible: screen.p.showsPulse ?? false; color: Theme.hero.warning; size: 8 }
+                            PulseDot { visible: screen.p.showsPulse ?? false; showsWork: true; color: Theme.hero.warning; size: 8 }
                         }
                         RowLayout {
                             spacing: 8

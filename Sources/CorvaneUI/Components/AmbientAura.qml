@@ -3,8 +3,9 @@ import Qt5Compat.GraphicalEffects
 import Corvane.UI
 
 // Soft coloured glows behind a hero area, one per colour: even ones just below the bottom-left
-// corner, odd ones just above the top-right, drifting inwards and back over 11 s (still under
-// reduced motion). Drawn at `intensity`; decorative and transparent to the pointer.
+// corner, odd ones just above the top-right, drifting inwards and back over 11 s while the decor
+// may animate (the window in use); at rest, and under reduced motion, they hold where they are.
+// Drawn at `intensity`; decorative and transparent to the pointer.
 Item {
     id: aura
 
@@ -19,6 +20,7 @@ Item {
 
     SequentialAnimation on drift {
         running: !Theme.reduceMotion && aura.visible
+        paused: running && !DecorMotion.animating
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 11000; easing.type: Easing.InOutSine }
         NumberAnimation { from: 1; to: 0; duration: 11000; easing.type: Easing.InOutSine }

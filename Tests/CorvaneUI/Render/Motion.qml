@@ -21,7 +21,7 @@ Rectangle {
             GlideBars { objectName: "glideEmpty"; barCount: 0 }
             AnimatedNumberText { objectName: "number"; value: 82; font: Theme.typo.score; color: Theme.ink.primary }
             PulseDot { objectName: "pulse"; size: 10; color: Theme.palette.mint }
-            PulseDot { size: 8; color: Theme.palette.danger }
+            PulseDot { objectName: "workPulse"; showsWork: true; size: 8; color: Theme.palette.danger }
         }
 
         RowLayout {
