@@ -10,6 +10,8 @@ Item {
     property var hero: ({})
     property string module: "clean"
     readonly property var style: Theme.modules[module] ?? Theme.modules.fallback
+    // In a narrow window (a 1366-point screen) the four figures stand in two rows of two.
+    readonly property bool narrow: width < 900
 
     implicitHeight: Math.max(154, heroRow.implicitHeight) + 32
     Accessible.role: Accessible.Grouping
@@ -104,7 +106,7 @@ Item {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.minimumWidth: 240
+            Layout.minimumWidth: 200
             spacing: 6
             Text {
                 text: root.hero.eyebrow ?? ""
@@ -141,11 +143,11 @@ Item {
         }
         TileGrid {
             id: heroStats
-            Layout.maximumWidth: 430
-            Layout.preferredWidth: 430
+            Layout.maximumWidth: root.narrow ? 300 : 430
+            Layout.preferredWidth: root.narrow ? 300 : 430
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             spacing: 16
-            fixedColumns: Math.max(1, count)
+            fixedColumns: Math.max(1, root.narrow ? Math.min(2, count) : count)
             model: root.hero.stats ?? []
             delegate: ColumnLayout {
                 id: stat

@@ -2,8 +2,10 @@ import QtQuick
 import Corvane.UI
 import Corvane.App
 
-// The main window: the root view (onboarding or the workspace, with the confirmation alerts) at
-// a minimum of 1200 by 800 points, in the appearance the user chose. It takes the desktop's
+// The main window: the root view (onboarding or the workspace, with the confirmation alerts) in
+// the appearance the user chose. It opens at 1440 by 900 points where the desktop has the room and
+// otherwise at what the desktop leaves free (a 1366 by 768 screen with a panel), and can be made as
+// small as 1024 by 640. It takes the desktop's
 // standard keys for what it has: Quit ends the app the way closing its one window does, Close
 // closes the window, and Find moves the focus into the search field of the page shown, where the
 // page has one (a field that declares `findTarget`).
@@ -11,10 +13,11 @@ Window {
     id: window
     objectName: "mainWindow"
     title: "Corvane"
-    width: 1440
-    height: 900
-    minimumWidth: 1200
-    minimumHeight: 800
+    // Room for the window's frame, which the desktop adds around these sizes.
+    width: Math.max(minimumWidth, Math.min(1440, Screen.desktopAvailableWidth - 16))
+    height: Math.max(minimumHeight, Math.min(900, Screen.desktopAvailableHeight - 48))
+    minimumWidth: 1024
+    minimumHeight: 640
     visible: true
     color: Theme.surface.canvas
 

@@ -54,7 +54,8 @@ Item {
             DetailContainer {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumWidth: 880
+                // What a 1024-point window leaves beside the sidebar.
+                Layout.minimumWidth: 795
             }
         }
     }
