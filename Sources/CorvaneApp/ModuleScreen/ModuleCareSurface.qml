@@ -23,7 +23,6 @@ ScreenFrame {
     property string shownToolID: ""
 
     function shows(section) { return sections.indexOf(section) >= 0 }
-    function gridColumns(width, minimum) { return Math.max(1, Math.floor((width + 12) / (minimum + 12))) }
 
     eyebrow: screen.eyebrow ?? ""
     title: screen.title ?? ""
@@ -144,34 +143,28 @@ ScreenFrame {
                 }
             }
         }
-        GridLayout {
+        TileGrid {
             id: toolGrid
             Layout.fillWidth: true
-            columns: surface.gridColumns(width, 320)
-            rowSpacing: 12
-            columnSpacing: 12
-            Repeater {
-                model: surface.screen.workflowTiles ?? []
-                delegate: HoverLiftButton {
-                    id: tool
-                    required property var modelData
-                    objectName: "workflowTile_" + modelData.toolID
-                    liftScale: 1.015
-                    lift: 5
-                    tint: "black"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.alignment: Qt.AlignTop
-                    implicitHeight: workflowTile.implicitHeight
-                    Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
-                    Accessible.description: modelData.accessibilityHint
-                    onActivated: if (surface.viewModel) surface.viewModel.launchToolNamed(tool.modelData.toolID)
-                    WorkflowTile {
-                        id: workflowTile
-                        anchors.fill: parent
-                        tile: tool.modelData
-                        tileAccent: surface.style.accent
-                    }
+            toolCards: true
+            model: surface.screen.workflowTiles ?? []
+            delegate: HoverLiftButton {
+                id: tool
+                required property var modelData
+                objectName: "workflowTile_" + modelData.toolID
+                liftScale: 1.015
+                lift: 5
+                tint: "black"
+                width: toolGrid.tileWidth
+                implicitHeight: workflowTile.implicitHeight
+                Accessible.name: modelData.accessibilityLabel + ", " + modelData.accessibilityValue
+                Accessible.description: modelData.accessibilityHint
+                onActivated: if (surface.viewModel) surface.viewModel.launchToolNamed(tool.modelData.toolID)
+                WorkflowTile {
+                    id: workflowTile
+                    anchors.fill: parent
+                    tile: tool.modelData
+                    tileAccent: surface.style.accent
                 }
             }
         }
@@ -196,21 +189,15 @@ ScreenFrame {
                 }
             }
         }
-        GridLayout {
+        TileGrid {
+            id: databaseGrid
             Layout.fillWidth: true
-            columns: surface.gridColumns(width, 250)
-            rowSpacing: 12
-            columnSpacing: 12
-            Repeater {
-                model: surface.screen.databaseTiles ?? []
-                delegate: DatabaseTile {
-                    required property var modelData
-                    objectName: "databaseTile_" + modelData.id
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.alignment: Qt.AlignTop
-                    tile: modelData
-                }
+            model: surface.screen.databaseTiles ?? []
+            delegate: DatabaseTile {
+                required property var modelData
+                objectName: "databaseTile_" + modelData.id
+                width: databaseGrid.tileWidth
+                tile: modelData
             }
         }
     }
