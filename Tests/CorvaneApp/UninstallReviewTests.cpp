@@ -89,6 +89,23 @@ TEST(UninstallReviewPresenter, AFullPlanListsTheBundleThenRelatedFilesWithWarnin
     EXPECT_EQ(p.moveAccessibilityLabel, "Move Atlas and related files to the Trash");
 }
 
+// On a Linux desktop the sheet speaks of an application and its data folder, never of a bundle.
+TEST(UninstallReviewPresenter, FreedesktopNamesTheApplicationAndItsDataFolder) {
+    const auto review = reviewOf({
+        reviewBundle(),
+        uninstallItem("Atlas", CandidateKind::appLeftover, 1'500'000, "application-support"),
+        uninstallItem("atlas", CandidateKind::appLeftover, 4'000, "application-support-name"),
+    });
+    const UninstallReviewInput input{&review, false, "en_US", {"en_US", "UTC"}, HomeLayoutKind::freedesktop};
+    EXPECT_EQ(reviewStatValues(UninstallReviewPresenter::present(input)),
+              (std::vector<std::string>{"Application=120 MB", "Related files=2", "Support data=1.5 MB", "Protected=0"}));
+    std::vector<std::string> details;
+    for (const auto& row : UninstallReviewPresenter::rows(input)) details.push_back(row.symbol + " " + row.detail);
+    EXPECT_EQ(details, (std::vector<std::string>{"app Application \u00B7 /Applications/Atlas.app",
+                                                 "doc Data Folder \u00B7 ~/Library/Atlas",
+                                                 "doc Data Folder By Name \u00B7 ~/Library/atlas"}));
+}
+
 TEST(UninstallReviewPresenter, APlanWithoutRelatedFilesShowsOnlyTheApplicationRowAndNoNote) {
     const auto review = reviewOf({reviewBundle()});
     const auto p = reviewPresent(review);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Apps/AppUpdateAssessment.hpp"
 #include "CorvaneCore/Apps/AppUpdateExecutor.hpp"
+#include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Cleanup/TuneScanner.hpp"
+#include "CorvaneCore/Cloud/CloudScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperPolicy.hpp"
@@ -24,8 +28,11 @@
 #include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningSessionState.hpp"
 #include "CorvaneCore/Maintenance/ToolCatalog.hpp"
+#include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 #include "CorvaneCore/Monitoring/BatteryHealthReport.hpp"
 #include "CorvaneCore/Monitoring/DiskHealthReport.hpp"
+#include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
+#include "CorvaneCore/Review/PrivacyCleanupExecutor.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 #include "Support/TempDir.hpp"
@@ -177,6 +184,36 @@ std::vector<std::pair<std::string, std::string>> desktopTexts(HomeLayoutKind lay
     }
     add("unlock hint", ScreenCleaningConfiguration::standard(layout).unlockHint);
     add("shredder limits", std::string(ShredderExecutor::recoverabilityCaveatFor(layout)));
+
+    // Real-time protection in every engine and availability, with and without the entitlement.
+    for (const auto engine : {RealtimeProtectionEngine::fseventsSignatureWatch, RealtimeProtectionEngine::none}) {
+        for (const auto availability : {RealtimeMonitorAvailability::available,
+                                        RealtimeMonitorAvailability::missingEndpointSecurityEntitlement}) {
+            for (const bool entitled : {false, true}) {
+                add("realtime", RealtimeProtectionController::realtimeExplanation(engine, availability, entitled, layout));
+            }
+        }
+    }
+
+    // Silicon findings, a privacy refusal, and a home with nothing in it: its Trash, cloud and
+    // maintenance findings.
+    using Silicon = AppleSiliconHealthScanner;
+    add("memory finding", Silicon::memoryPressureCandidate({7, "/usr/bin/ollama serve", 8LL << 30}, 16LL << 30, layout).reason);
+    add("swap baseline", Silicon::healthyBaselineCandidate(SwapUsageSnapshot{}, VMStatSnapshot{16384, 0, 0}, std::nullopt,
+                                                           SwapHealthTrendSummary{}, layout)
+                             .reason);
+    add("privacy refusal", PrivacyCleanupTexts::outsideHomeFor(layout));
+    std::filesystem::create_directories(home / ".Trash");
+    std::ofstream(home / ".Trash/old.txt") << "old";
+    std::filesystem::create_directories(home / ".local/share/Trash/files");
+    std::ofstream(home / ".local/share/Trash/files/old.txt") << "old";
+    context.maximumTraversalDepth = 4;
+    std::vector<ScanIssue> trashIssues;
+    for (const auto& bin : CleanScanner().scanTrashBins(context, trashIssues)) add("trash", bin.displayName);
+    for (const auto& issue : CloudScanner().scan(context).issues) add("cloud issue", issue.message + " | " + issue.recovery);
+    for (const auto& task : TuneScanner().maintenanceTasks(context)) {
+        add("tune " + task.metadata.at("taskKey"), task.displayName + " | " + task.reason + " | " + task.metadata.at("command"));
+    }
     return texts;
 }
 
@@ -198,7 +235,9 @@ TEST(DesktopLayoutTexts, TheMacTextsKeepTheirOwnWords) {
         for (const auto& word : macWordsIn(text)) seen.insert(word);
     }
     for (const char* word : {"Full Disk Access", "Privacy & Security", "System Settings", "Software Update", "this Mac",
-                             "Apple Silicon Mac", "unified", "Unified", "\u2318", "Time Machine"}) {
+                             "Apple Silicon Mac", "unified", "Unified", "\u2318", "Time Machine", "Spotlight", "tmutil",
+                             "iCloud", "Startup drive", "x-apple", "FSEvents", "EndpointSecurity", "Menu-bar",
+                             "login item", "user-library", "CloudStorage"}) {
         EXPECT_TRUE(seen.contains(word)) << word;
     }
     // The forms without a layout are the Mac's.

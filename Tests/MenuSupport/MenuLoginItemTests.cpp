@@ -174,16 +174,16 @@ TEST_F(MenuLoginItemTest, AutostartEntryIsJudgedWithTheFile) {
 }
 
 // This desktop reads no launch agents: its form writes the autostart entry alone, judges it by
-// itself, and clears a launch agent file an older build left in the home.
+// itself, names it a startup entry, and clears a launch agent file an older build left in the home.
 TEST_F(MenuLoginItemTest, TheFreedesktopFormKeepsToTheAutostartEntryAndClearsAnOlderLaunchAgent) {
     const auto menu = program();
     const auto freedesktop = MenuLoginItemManager::autostartOnly(kLoginLabel, autostart, agent);
     home.write("Library/LaunchAgents/com.corvane.menu.plist", loginPlist(kLoginLabel, {menu.string()}, true));
-    EXPECT_EQ(freedesktop.status(menu).message, "Menu login item is not installed.") << "an old launch agent starts nothing here";
+    EXPECT_EQ(freedesktop.status(menu).message, "Menu startup entry is not installed.") << "an old launch agent starts nothing here";
 
     const auto installed = freedesktop.install(menu.string());
     EXPECT_TRUE(installed.matchesExpectedProgram);
-    EXPECT_EQ(installed.message, "Menu login item is installed.");
+    EXPECT_EQ(installed.message, "Menu startup entry is installed.");
     EXPECT_EQ(installed.launchAgentPath, autostart.string());
     EXPECT_EQ(installed.programPath, menu.string());
     EXPECT_TRUE(std::filesystem::is_regular_file(autostart));
@@ -196,12 +196,12 @@ TEST_F(MenuLoginItemTest, TheFreedesktopFormKeepsToTheAutostartEntryAndClearsAnO
         const char* message;
         bool installed;
     } cases[] = {
-        {std::nullopt, "Menu login item is not installed.", false},
-        {"", "Menu login item exists but could not be decoded.", true},
-        {"[Desktop Entry]\nType=Application\nName=M\n", "Menu login item exists but could not be decoded.", true},
-        {"[Desktop Entry]\nType=Application\nName=M\nExec=/usr/bin/other\n", "Menu login item points to a different executable.", true},
-        {*MenuAutostartEntry::text(menu) + "Hidden=true\n", "Menu login item exists but does not start at login.", true},
-        {*MenuAutostartEntry::text(menu), "Menu login item is installed.", true},
+        {std::nullopt, "Menu startup entry is not installed.", false},
+        {"", "Menu startup entry exists but could not be decoded.", true},
+        {"[Desktop Entry]\nType=Application\nName=M\n", "Menu startup entry exists but could not be decoded.", true},
+        {"[Desktop Entry]\nType=Application\nName=M\nExec=/usr/bin/other\n", "Menu startup entry points to a different executable.", true},
+        {*MenuAutostartEntry::text(menu) + "Hidden=true\n", "Menu startup entry exists but does not start at login.", true},
+        {*MenuAutostartEntry::text(menu), "Menu startup entry is installed.", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.entry.value_or("no entry"));
@@ -210,11 +210,11 @@ TEST_F(MenuLoginItemTest, TheFreedesktopFormKeepsToTheAutostartEntryAndClearsAnO
         const auto state = freedesktop.status(menu);
         EXPECT_EQ(state.message, row.message);
         EXPECT_EQ(state.isInstalled, row.installed);
-        EXPECT_EQ(state.matchesExpectedProgram, row.message == std::string("Menu login item is installed."));
+        EXPECT_EQ(state.matchesExpectedProgram, row.message == std::string("Menu startup entry is installed."));
     }
 
     home.write("Library/LaunchAgents/com.corvane.menu.plist", loginPlist(kLoginLabel, {menu.string()}, true));
-    EXPECT_EQ(freedesktop.remove().message, "Menu login item is not installed.");
+    EXPECT_EQ(freedesktop.remove().message, "Menu startup entry is not installed.");
     EXPECT_FALSE(std::filesystem::exists(autostart));
     EXPECT_FALSE(std::filesystem::exists(agent));
 }

@@ -49,7 +49,7 @@ struct PrivacyCleanupFixture {
     std::function<BrowserProcessDetector()> detector = [] { return privacyDetectorRunning({}); };
 
     PrivacyCleanupExecutor executor() const {
-        return PrivacyCleanupExecutor(home.path(), std::make_shared<Trash>(home.path()), detector());
+        return PrivacyCleanupExecutor(home.path(), std::make_shared<Trash>(home.path()), detector(), HomeLayoutKind::macOS);
     }
     fs::path trashFiles() const { return home.path() / ".local/share/Trash/files"; }
     fs::path trashInfo() const { return home.path() / ".local/share/Trash/info"; }
@@ -130,7 +130,8 @@ TEST(PrivacyCleanupExecutor, EachGuardGivesItsSentenceAndChangesNothing) {
 }
 
 TEST(PrivacyCleanupExecutor, DryRunWritesTheFullPathWithoutTokenOrExistingItem) {
-    const PrivacyCleanupExecutor executor("/home/u", std::make_shared<RecordingTrash>(), privacyDetectorRunning({}));
+    const PrivacyCleanupExecutor executor("/home/u", std::make_shared<RecordingTrash>(), privacyDetectorRunning({}),
+                                          HomeLayoutKind::macOS);
     const PrivacyCleanupResult result = executor.clear(privacyCandidate("~/Library/Cookies/x"), nullptr, true);
     EXPECT_EQ(result.status, ActionExecutionStatus::completed);
     EXPECT_EQ(result.message, "Dry run: would move /home/u/Library/Cookies/x to Trash without touching downloaded files.");
@@ -240,7 +241,7 @@ TEST(PrivacyCleanupExecutor, TrashFailureIsTheSystemsSentence) {
     home.write("Library/Cookies/x");
     auto trash = std::make_shared<RecordingTrash>();
     trash->failFor(home / "Library/Cookies/x", "the Trash is full");
-    const PrivacyCleanupExecutor executor(home.path(), trash, privacyDetectorRunning({}));
+    const PrivacyCleanupExecutor executor(home.path(), trash, privacyDetectorRunning({}), HomeLayoutKind::macOS);
     const ScanCandidate candidate = privacyCandidate("~/Library/Cookies/x");
     const ActionConfirmationToken token = privacyToken(candidate);
     const PrivacyCleanupResult result = executor.clear(candidate, &token, false);

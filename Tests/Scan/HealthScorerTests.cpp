@@ -70,7 +70,7 @@ TEST(HealthScorerTest, ChecksDeductWithTheirCapsAndStrictThresholds) {
         {"only high risk", {finding(CandidateKind::userCache, SafetyClassification::highRisk)}, 100,
          {"1 high-risk item(s) require manual review and are never auto-selected."}},
     };
-    const HealthScorer scorer;
+    const HealthScorer scorer(HomeLayoutKind::macOS);
     for (const auto& c : cases) {
         const auto summary = scorer.score(healthReportOf(c.candidates), dateFromUnixSeconds(1000));
         EXPECT_EQ(summary.score, c.score) << c.label;
@@ -95,7 +95,7 @@ TEST(HealthScorerTest, EveryCheckAtItsCapScoresEightWithReasonsInTableOrder) {
                                  RemovalBehavior::moveToTrash, 11 * GiB));
     for (int i = 0; i < 3; ++i) candidates.push_back(finding(CandidateKind::malwareThreat));
 
-    const auto summary = HealthScorer().score(healthReportOf(candidates));
+    const auto summary = HealthScorer(HomeLayoutKind::macOS).score(healthReportOf(candidates));
     EXPECT_EQ(summary.score, 8);
     EXPECT_THAT(summary.reasons,
                 ElementsAre("3 malware threat(s) need quarantine or removal.",
@@ -116,7 +116,7 @@ TEST(HealthScorerTest, TheSwapBaselineCardTakesNoPoints) {
                                                             VMStatSnapshot{16384, 0, 0}, std::nullopt, firstScan);
     const auto swapInUse = Scanner::swapCandidate(SwapUsageSnapshot{2 * GiB, GiB, GiB}, VMStatSnapshot{16384, 0, 0},
                                                   std::nullopt, firstScan, false);
-    const HealthScorer scorer;
+    const HealthScorer scorer(HomeLayoutKind::macOS);
 
     const auto idle = scorer.score(healthReportOf({baseline}));
     EXPECT_EQ(idle.score, 100);
@@ -139,7 +139,7 @@ TEST(HealthScorerTest, HugeSizesDoNotOverflowTheLocalAITotal) {
     const auto huge = finding(CandidateKind::aiModelWeight, SafetyClassification::reviewRecommended,
                               RemovalBehavior::moveToTrash, std::numeric_limits<std::int64_t>::max(),
                               CorvaneModule::localAI);
-    const auto summary = HealthScorer().score(healthReportOf({huge, huge}));
+    const auto summary = HealthScorer(HomeLayoutKind::macOS).score(healthReportOf({huge, huge}));
     EXPECT_EQ(summary.score, 90);
 }
 

@@ -111,7 +111,7 @@ TEST(WiredModuleScannersTest, OnePassScanOverAFixtureHome) {
     const auto plan = VellScanSelectionPlanner(ActionExecutor(home.path() / "q", home.path())).plan(report);
     EXPECT_EQ(plan.selectedCount() + plan.reviewCount() + plan.manualWorkflowCount() + plan.blockedCount(),
               report.candidates.size());
-    EXPECT_GE(HealthScorer().score(report).score, 8);
+    EXPECT_GE(HealthScorer(HomeLayoutKind::macOS).score(report).score, 8);
 }
 
 } // namespace

@@ -118,6 +118,7 @@ AppInventoryPresentation present(const AppInventoryInput& input) {
     out.refreshAccessibilityLabel = "Refresh installed applications";
     out.loadingText = "Reading applications and measuring disk usage\u2026";
     out.loadingAccessibilityLabel = "Loading installed applications";
+    out.uninstallStatusText = input.appUninstallMessage;
     out.searchPlaceholder = "Search applications";
     out.showsClearButton = !input.query.empty();
     out.clearAccessibilityLabel = "Clear application search";
@@ -143,7 +144,8 @@ AppInventoryPresentation present(const AppInventoryInput& input) {
         out.state = AppInventoryState::noMatch;
         out.emptySymbol = "magnifyingglass";
         out.emptyTitle = "No matching applications";
-        out.emptyDetail = "Try a different application name, publisher, or bundle identifier.";
+        out.emptyDetail = "Try a different application name, publisher, or " +
+                          std::string(PlatformTerms(input.layout)[PlatformTerm::bundleIdentifier]) + ".";
         out.emptyActionTitle = "Clear search";
     } else {
         out.state = AppInventoryState::browsing;

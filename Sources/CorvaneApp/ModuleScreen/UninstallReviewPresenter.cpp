@@ -4,13 +4,19 @@
 
 #include "CorvaneApp/ModuleScreen/OneLineText.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane::app {
 
 namespace {
 
-const std::string uninstallReviewBundleRole = "Application bundle";
+// The row of the application itself, told from the rest by its id.
+const std::string uninstallReviewBundleID = "app-bundle";
+
+std::string uninstallReviewBundleRole(HomeLayoutKind layout) {
+    return layout == HomeLayoutKind::freedesktop ? "Application" : "Application bundle";
+}
 const std::string uninstallReviewSeparator = " \u00B7 ";
 
 std::int64_t uninstallReviewSize(const ScanCandidate& candidate) { return std::max<std::int64_t>(candidate.sizeBytes, 0); }
@@ -19,7 +25,7 @@ UninstallReviewRow uninstallReviewRow(std::string id, const std::string& name, c
                                       const std::string& sizeText, const std::string& role) {
     UninstallReviewRow row;
     row.id = std::move(id);
-    row.symbol = role.find(uninstallReviewBundleRole) != std::string::npos ? "app" : "doc";
+    row.symbol = row.id == uninstallReviewBundleID ? "app" : "doc";
     row.name = oneLineText(name);
     row.detail = UninstallReviewPresenter::titleCased(role) + uninstallReviewSeparator + oneLineText(path);
     row.sizeText = sizeText;
@@ -29,9 +35,13 @@ UninstallReviewRow uninstallReviewRow(std::string id, const std::string& name, c
 
 } // namespace
 
-std::string UninstallReviewPresenter::role(const ScanCandidate& candidate) {
+std::string UninstallReviewPresenter::role(const ScanCandidate& candidate, HomeLayoutKind layout) {
     const std::string* written = metadataValue(candidate, "uninstallRole");
     if (!written) return "Support file";
+    if (layout == HomeLayoutKind::freedesktop) {
+        if (*written == "application-support") return "data folder";
+        if (*written == "application-support-name") return "data folder by name";
+    }
     std::string spoken = *written;
     std::replace(spoken.begin(), spoken.end(), '-', ' ');
     return spoken;
@@ -84,7 +94,8 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
     p.title = "Uninstall " + name;
     p.subtitle = "Review everything that will move to the Trash. Nothing is deleted permanently.";
     p.totalText = formatters.fileSize(totalBytes);
-    p.stats = {{"App bundle", formatters.fileSize(plan.app.sizeBytes)},
+    p.stats = {{std::string(PlatformTerms(input.layout)[PlatformTerm::appBundleAtSentenceStart]),
+                formatters.fileSize(plan.app.sizeBytes)},
                {"Related files", std::to_string(relatedCount)},
                {"Support data", formatters.fileSize(supportBytes)},
                {"Protected", std::to_string(protectedCount)}};
@@ -112,22 +123,24 @@ UninstallReviewPresentation UninstallReviewPresenter::present(const UninstallRev
 }
 
 UninstallReviewRow UninstallReviewPresenter::row(const PendingAppUninstallAction& review, std::size_t source,
-                                                 const LocaleFormatters& formatters) {
+                                                 const LocaleFormatters& formatters, HomeLayoutKind layout) {
     const AppUninstallPlan& plan = review.plan;
     if (source == UninstallReviewPresentation::applicationRow || source >= plan.candidates.size()) {
-        return uninstallReviewRow("app-bundle", plan.app.name, plan.app.path, formatters.fileSize(plan.app.sizeBytes),
-                                  uninstallReviewBundleRole);
+        return uninstallReviewRow(uninstallReviewBundleID, plan.app.name, plan.app.path,
+                                  formatters.fileSize(plan.app.sizeBytes), uninstallReviewBundleRole(layout));
     }
     const ScanCandidate& candidate = plan.candidates[source];
     return uninstallReviewRow(candidate.id, candidate.displayName, candidate.path.value_or(""),
-                              formatters.fileSize(candidate.sizeBytes), role(candidate));
+                              formatters.fileSize(candidate.sizeBytes), role(candidate, layout));
 }
 
 std::vector<UninstallReviewRow> UninstallReviewPresenter::rows(const UninstallReviewInput& input) {
     std::vector<UninstallReviewRow> listed;
     if (!input.review) return listed;
     const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
-    for (const std::size_t source : present(input).rowSources) listed.push_back(row(*input.review, source, formatters));
+    for (const std::size_t source : present(input).rowSources) {
+        listed.push_back(row(*input.review, source, formatters, input.layout));
+    }
     return listed;
 }
 

@@ -22,6 +22,7 @@ void UninstallReviewPublisher::refresh() {
     input.review = pending ? &*pending : nullptr;
     input.isExecutingActions = viewModel_.isExecutingActions();
     input.preferredLocaleIdentifier = viewModel_.settings().preferredLocaleIdentifier;
+    input.layout = HomeLayout::processKind();
     // A review's identifier is new for every plan, so it stands for the plan in the key.
     std::string key = pending ? pending->id : std::string();
     key += input.isExecutingActions ? "|1|" : "|0|";

@@ -27,7 +27,7 @@ QVariant UninstallReviewRows::data(const QModelIndex& index, int role) const {
     if (!review || review->id != reviewID_ || !formatters_) return {};
     if (!lastRow_ || lastRow_->first != index.row()) {
         lastRow_.emplace(index.row(), UninstallReviewPresenter::row(*review, sources_[static_cast<std::size_t>(index.row())],
-                                                                   *formatters_));
+                                                                   *formatters_, HomeLayout::processKind()));
     }
     const UninstallReviewRow& row = lastRow_->second;
     switch (role) {

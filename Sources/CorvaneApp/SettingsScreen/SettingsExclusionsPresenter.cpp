@@ -115,7 +115,8 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths",
                                             std::string(PlatformTerms(input.layout)[PlatformTerm::userCachesFolder]) + "/AppToKeep",
                                             input.newExcludedPath, lists.excludedPaths));
-    block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps", "com.company.Application",
+    block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps",
+                                            std::string(PlatformTerms(input.layout)[PlatformTerm::bundleIdentifierExample]),
                                             input.newExcludedAppBundleIdentifier, lists.excludedAppBundleIdentifiers));
     block.editors.push_back(exclusionEditor("ignoredCandidateKeys", "Ignored items", "candidate stable key",
                                             input.newIgnoredCandidateKey, lists.ignoredCandidateKeys));

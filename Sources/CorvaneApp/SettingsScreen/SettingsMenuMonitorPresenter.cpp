@@ -1,13 +1,19 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
+
 namespace corvane::app {
 
 SettingsMenuMonitorBlock SettingsMenuMonitorPresenter::present(const SettingsInput& input) {
     const auto& s = input.settings;
     SettingsMenuMonitorBlock block;
-    block.header = {"Menu bar", "Background monitor"};
+    const PlatformTerms terms(input.layout);
+    const std::string menuBar(terms[PlatformTerm::menuBar]);
+    const std::string loginItem(terms[PlatformTerm::loginItem]);
+    block.header = {input.layout == HomeLayoutKind::freedesktop ? "Tray" : "Menu bar", "Background monitor"};
     block.rows = {
-        settingsToggleRow("menuMonitorEnabled", "Menu-bar monitor", "menubar.rectangle", "sky", s.menuMonitorEnabled),
+        settingsToggleRow("menuMonitorEnabled", std::string(terms[PlatformTerm::menuBarAtSentenceStart]) + " monitor",
+                          "menubar.rectangle", "sky", s.menuMonitorEnabled),
         settingsToggleRow("menuLaunchAtLoginEnabled", "Launch at login", "power", "sky", s.menuLaunchAtLoginEnabled),
     };
     // Both rows are followed by a hairline: the login item's state closes the card.
@@ -17,8 +23,8 @@ SettingsMenuMonitorBlock SettingsMenuMonitorPresenter::present(const SettingsInp
     block.loginItem = {{"palette", matches ? "brand" : "energy"},
                        input.menuLoginItem.message,
                        matches ? SettingsTint{"ink", "secondary"} : SettingsTint{"palette", "energy"}};
-    block.refresh = {"Refresh login item", "", "Refresh login item",
-                     "Checks whether the Corvane menu-bar monitor is registered as a login item."};
+    block.refresh = {"Refresh " + loginItem, "", "Refresh " + loginItem,
+                     "Checks whether the Corvane " + menuBar + " monitor is registered as a " + loginItem + "."};
     return block;
 }
 

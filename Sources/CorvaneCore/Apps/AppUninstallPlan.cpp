@@ -16,6 +16,7 @@
 #include "CorvaneCore/Apps/DesktopApplications.hpp"
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
@@ -470,7 +471,8 @@ AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const 
     bundle.safety = systemApp ? SafetyClassification::blocked : SafetyClassification::reviewRecommended;
     bundle.behavior = systemApp ? RemovalBehavior::unsupported : RemovalBehavior::moveToTrash;
     bundle.reason = systemApp ? "System apps are blocked from removal."
-                              : "App bundle selected for uninstall. Related support files must be reviewed before removal.";
+                              : std::string(PlatformTerms(context.homeLayout.kind())[PlatformTerm::appBundleAtSentenceStart]) +
+                                    " selected for uninstall. Related support files must be reviewed before removal.";
     bundle.metadata = {
         {"bundleIdentifier", app.bundleIdentifier.value_or("unknown")},
         {"uninstallRole", "app-bundle"},

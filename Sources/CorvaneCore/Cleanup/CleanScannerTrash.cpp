@@ -8,6 +8,7 @@
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -53,7 +54,11 @@ std::vector<ScanCandidate> CleanScanner::scanTrashBins(const ScanContext& contex
         ScanCandidate candidate;
         candidate.module = CorvaneModule::clean;
         candidate.kind = CandidateKind::trash;
-        candidate.displayName = bin.external ? "External drive trash" : "Startup drive trash";
+        // The home's own bin is on the startup drive of a Mac; here it is simply the home's.
+        candidate.displayName =
+            bin.external ? "External drive trash"
+                         : std::string(PlatformTerms(context.homeLayout.kind())[PlatformTerm::startupDriveAtSentenceStart]) +
+                               " trash";
         candidate.path = fsu::pathRelativeToHome(bin.root, context.homeDirectory);
         candidate.sizeBytes = size;
         candidate.safety = SafetyClassification::safeDefault;

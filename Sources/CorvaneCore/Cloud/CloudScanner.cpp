@@ -12,6 +12,7 @@
 #include "CorvaneCore/Foundation/CloudSyncRoots.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
 
@@ -168,7 +169,10 @@ CloudScanResult CloudScanner::scan(const ScanContext& context) const {
         ScanIssue issue;
         issue.module = CorvaneModule::cloud;
         issue.message = CloudScanTexts::noRootsMessage;
-        issue.recovery = CloudScanTexts::noRootsRecovery;
+        // Names only the providers that have a sync client on this desktop.
+        issue.recovery = "Connect " +
+                         std::string(PlatformTerms(context.homeLayout.kind())[PlatformTerm::cloudProvidersOr]) +
+                         ", then scan again.";
         result.issues.push_back(std::move(issue));
         return result;
     }

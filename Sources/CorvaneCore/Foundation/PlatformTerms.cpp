@@ -40,6 +40,7 @@ constexpr PlatformTermRow kPlatformTermRows[] = {
     {PlatformTerm::bundleIdentifierExample, "com.company.Application", "org.example.Application"},
     {PlatformTerm::startupDrive, "startup drive", "home"},
     {PlatformTerm::startupDriveAtSentenceStart, "Startup drive", "Home"},
+    {PlatformTerm::unifiedMemory, "unified memory", "memory"},
 };
 
 } // namespace

@@ -44,6 +44,7 @@ enum class PlatformTerm {
     bundleIdentifierExample,    // "com.company.Application" / "org.example.Application"
     startupDrive,               // "startup drive" / "home": the disk the system starts from
     startupDriveAtSentenceStart, // "Startup drive" / "Home"
+    unifiedMemory,              // "unified memory" / "memory": the memory the processor shares
 };
 
 class PlatformTerms {

@@ -196,7 +196,9 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
         if (!settings.malwareRealtimeMonitorEnabled) {
             realtime.status = Status::notRequired;
             realtime.message = "Real-time malware monitoring is disabled by user preference.";
-            realtime.recovery = "Enable it in Guard settings if entitlement support is available.";
+            realtime.recovery = input.layout == HomeLayoutKind::freedesktop
+                                    ? "Enable it in Guard settings to scan new files as they appear."
+                                    : "Enable it in Guard settings if entitlement support is available.";
         } else if (input.layout == HomeLayoutKind::freedesktop) {
             // No entitlement exists here: the watch reads the kernel's file notices as any program may.
             readinessMarkReady(realtime, "New and changed files in watched folders are scanned as they appear (" +

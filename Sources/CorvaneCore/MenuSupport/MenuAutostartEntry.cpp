@@ -79,7 +79,8 @@ std::string menuAutostartUnpercent(const std::string& argument) {
 } // namespace
 
 std::optional<std::string> text(const std::filesystem::path& program) {
-    return text(program, "Corvane Menu", "Corvane's menu-bar agent");
+    // The entry exists only on a Linux desktop, where the agent lives in the panel's tray.
+    return text(program, "Corvane Menu", "Corvane's tray monitor");
 }
 
 std::optional<std::string> text(const std::filesystem::path& program, std::string_view name, std::string_view comment,

@@ -154,7 +154,7 @@ MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, c
                                                                                  layout);
 
     MenuDashboardModel model;
-    if (report) model.healthScore = HealthScorer().score(*report).score;
+    if (report) model.healthScore = HealthScorer(layout).score(*report).score;
     model.healthStatus = MenuDashboardRules::status(settings, model.healthScore, currentAlerts);
     model.statusItemTitle = MenuDashboardRules::statusItemTitle(settings, model.healthStatus, model.healthScore);
     if (settings.menuMonitorEnabled) {

@@ -11,6 +11,7 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/MenuSupport/MenuAutostartEntry.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
@@ -19,12 +20,18 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kMenuLoginNotInstalled = "Menu login item is not installed.";
-constexpr const char* kMenuLoginUndecodable = "Menu login item exists but could not be decoded.";
-constexpr const char* kMenuLoginLabelMismatch = "Menu login item label does not match the expected Corvane label.";
-constexpr const char* kMenuLoginProgramMismatch = "Menu login item points to a different executable.";
-constexpr const char* kMenuLoginNotAtLogin = "Menu login item exists but does not start at login.";
-constexpr const char* kMenuLoginInstalled = "Menu login item is installed.";
+// Each state's sentence names the entry by its word: the launch agent file is a login item, the
+// autostart entry (the freedesktop layout's form) a startup entry.
+constexpr const char* kMenuLoginNotInstalled = " is not installed.";
+constexpr const char* kMenuLoginUndecodable = " exists but could not be decoded.";
+constexpr const char* kMenuLoginLabelMismatch = " label does not match the expected Corvane label.";
+constexpr const char* kMenuLoginProgramMismatch = " points to a different executable.";
+constexpr const char* kMenuLoginNotAtLogin = " exists but does not start at login.";
+constexpr const char* kMenuLoginInstalled = " is installed.";
+
+std::string menuLoginText(HomeLayoutKind layout, const char* rest) {
+    return "Menu " + std::string(PlatformTerms(layout)[PlatformTerm::loginItem]) + rest;
+}
 
 struct MenuLaunchAgentPlist {
     std::string label;
@@ -152,7 +159,7 @@ MenuLoginItemState MenuLoginItemManager::autostartStatus(const std::optional<std
     state.label = label_;
     state.launchAgentPath = autostartURL_->string();
     if (!menuLoginEntryExists(*autostartURL_)) {
-        state.message = kMenuLoginNotInstalled;
+        state.message = menuLoginText(HomeLayoutKind::freedesktop, kMenuLoginNotInstalled);
         return state;
     }
     state.isInstalled = true;
@@ -163,17 +170,17 @@ MenuLoginItemState MenuLoginItemManager::autostartStatus(const std::optional<std
         entry = {};
     }
     if (!entry.program) {
-        state.message = kMenuLoginUndecodable;
+        state.message = menuLoginText(HomeLayoutKind::freedesktop, kMenuLoginUndecodable);
         return state;
     }
     state.programPath = entry.program;
     state.runAtLoad = entry.enabled;
     if (expected && *entry.program != *expected) {
-        state.message = kMenuLoginProgramMismatch;
+        state.message = menuLoginText(HomeLayoutKind::freedesktop, kMenuLoginProgramMismatch);
     } else if (!entry.enabled) {
-        state.message = kMenuLoginNotAtLogin;
+        state.message = menuLoginText(HomeLayoutKind::freedesktop, kMenuLoginNotAtLogin);
     } else {
-        state.message = kMenuLoginInstalled;
+        state.message = menuLoginText(HomeLayoutKind::freedesktop, kMenuLoginInstalled);
         state.matchesExpectedProgram = true;
     }
     return state;
@@ -192,7 +199,7 @@ MenuLoginItemState MenuLoginItemManager::status(const std::optional<std::filesys
     state.label = label_;
     state.launchAgentPath = launchAgentURL_.string();
     if (!menuLoginEntryExists(launchAgentURL_)) {
-        state.message = kMenuLoginNotInstalled;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginNotInstalled);
         return state;
     }
     state.isInstalled = true;
@@ -204,7 +211,7 @@ MenuLoginItemState MenuLoginItemManager::status(const std::optional<std::filesys
         plist.reset();
     }
     if (!plist) {
-        state.message = kMenuLoginUndecodable;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginUndecodable);
         return state;
     }
     state.label = plist->label;
@@ -226,13 +233,13 @@ MenuLoginItemState MenuLoginItemManager::status(const std::optional<std::filesys
     const bool autostartProgramMatches = !autostartURL_ || !autostart.program ||
                                          autostart.program == (expected ? expected : state.programPath);
     if (plist->label != label_) {
-        state.message = kMenuLoginLabelMismatch;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginLabelMismatch);
     } else if (!programMatches || !autostartProgramMatches) {
-        state.message = kMenuLoginProgramMismatch;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginProgramMismatch);
     } else if (!plist->runAtLoad || (autostartURL_ && !autostart.enabled)) {
-        state.message = kMenuLoginNotAtLogin;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginNotAtLogin);
     } else {
-        state.message = kMenuLoginInstalled;
+        state.message = menuLoginText(HomeLayoutKind::macOS, kMenuLoginInstalled);
         state.matchesExpectedProgram = true;
     }
     return state;

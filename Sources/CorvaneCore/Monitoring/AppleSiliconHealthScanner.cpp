@@ -8,6 +8,7 @@
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Monitoring/CommandLineRedaction.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 
@@ -31,12 +32,16 @@ const char* const kSustainedReductionPlan =
 const char* const kReductionPlan =
     "Close idle local AI servers; reduce context length, batch size, and parallel workers; quit memory-heavy browsers "
     "or VMs; disable model servers from login items.";
-const char* const kMemoryReason =
-    "This process is using enough unified memory to contribute to swap pressure. Review whether it is an active "
-    "workload before quitting or reducing its memory footprint.";
-const char* const kBaselineReason =
-    "No active swap pressure was detected. Keep monitoring local AI and VM workloads because unified memory pressure "
-    "can change quickly.";
+// The Mac's chip shares one unified memory; elsewhere it is simply the memory.
+std::string memoryReason(HomeLayoutKind layout) {
+    return "This process is using enough " + std::string(PlatformTerms(layout)[PlatformTerm::unifiedMemory]) +
+           " to contribute to swap pressure. Review whether it is an active workload before quitting or reducing its "
+           "memory footprint.";
+}
+std::string baselineReason(HomeLayoutKind layout) {
+    return "No active swap pressure was detected. Keep monitoring local AI and VM workloads because " +
+           std::string(PlatformTerms(layout)[PlatformTerm::unifiedMemory]) + " pressure can change quickly.";
+}
 
 // The entries both swap results share: counters, the delta and the trend.
 Metadata scannerSwapMetadata(std::int64_t swapUsedBytes, const VMStatSnapshot& vmStat,
@@ -111,13 +116,14 @@ ScanCandidate AppleSiliconHealthScanner::swapCandidate(const std::optional<SwapU
 ScanCandidate AppleSiliconHealthScanner::healthyBaselineCandidate(const std::optional<SwapUsageSnapshot>& swapUsage,
                                                                   const VMStatSnapshot& vmStat,
                                                                   const std::optional<SwapHealthDelta>& delta,
-                                                                  const SwapHealthTrendSummary& trend) {
+                                                                  const SwapHealthTrendSummary& trend,
+                                                                  HomeLayoutKind layout) {
     ScanCandidate candidate = scannerSiliconCandidate();
     candidate.kind = CandidateKind::ssdSwapWriteRisk;
     candidate.displayName = "Swap write baseline";
     candidate.sizeBytes = 0;
     candidate.safety = SafetyClassification::safeDefault;
-    candidate.reason = kBaselineReason;
+    candidate.reason = baselineReason(layout);
     candidate.metadata = scannerSwapMetadata(swapUsage ? swapUsage->usedBytes : 0, vmStat, delta, trend);
     candidate.metadata["writeCycleSignal"] = trend.signal == SwapHealthTrendSignal::high       ? "high"
                                              : trend.signal == SwapHealthTrendSignal::elevated ? "elevated"
@@ -162,7 +168,7 @@ ScanCandidate AppleSiliconHealthScanner::memoryPressureCandidate(const MemoryPro
     candidate.sizeBytes = process.residentBytes;
     candidate.safety = percent >= 25 ? SafetyClassification::reviewRecommended : SafetyClassification::safeWithAppClosed;
     candidate.behavior = terminable ? RemovalBehavior::terminateProcess : RemovalBehavior::revealOnly;
-    candidate.reason = kMemoryReason;
+    candidate.reason = memoryReason(layout);
     candidate.metadata = {
         {"pid", std::to_string(process.pid)},
         {"processCommand", shownCommand},
@@ -242,7 +248,8 @@ SiliconHealthScanResult AppleSiliconHealthScanner::scan(const ScanContext& conte
             memoryPressureCandidate(heavy[index], readings.physicalMemoryBytes, context.homeLayout.kind()));
     }
     if (result.candidates.empty()) {
-        result.candidates.push_back(healthyBaselineCandidate(readings.swapUsage, readings.vmStat, delta, trend));
+        result.candidates.push_back(
+            healthyBaselineCandidate(readings.swapUsage, readings.vmStat, delta, trend, context.homeLayout.kind()));
     }
     return result;
 }

@@ -102,7 +102,8 @@ public:
     static ScanCandidate healthyBaselineCandidate(const std::optional<SwapUsageSnapshot>& swapUsage,
                                                   const VMStatSnapshot& vmStat,
                                                   const std::optional<SwapHealthDelta>& delta,
-                                                  const SwapHealthTrendSummary& trend);
+                                                  const SwapHealthTrendSummary& trend,
+                                                  HomeLayoutKind layout = HomeLayoutKind::macOS);
     // "high", "elevated", "normal" or "moderate".
     static std::string writeCycleSignal(std::int64_t swapUsedBytes, std::int64_t estimatedSwapWriteBytes,
                                         const std::optional<SwapHealthDelta>& delta,

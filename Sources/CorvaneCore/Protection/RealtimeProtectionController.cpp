@@ -96,9 +96,11 @@ std::vector<std::filesystem::path> RealtimeProtectionController::defaultWatchedR
 
 std::string RealtimeProtectionController::realtimeExplanation(RealtimeProtectionEngine engine,
                                                               RealtimeMonitorAvailability availability,
-                                                              bool endpointSecurityEntitled) {
+                                                              bool endpointSecurityEntitled, HomeLayoutKind layout) {
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     switch (engine) {
     case RealtimeProtectionEngine::fseventsSignatureWatch:
+        if (desktop) return std::string(desktopWatchText);
         if (!endpointSecurityEntitled) return std::string(watchText);
         return std::string(watchText) +
                " An EndpointSecurity entitlement is present, but no EndpointSecurity client is integrated yet; "
@@ -114,6 +116,7 @@ std::string RealtimeProtectionController::realtimeExplanation(RealtimeProtection
     case RealtimeMonitorAvailability::available:
         return "Real-time monitoring is not running.";
     case RealtimeMonitorAvailability::missingEndpointSecurityEntitlement:
+        if (desktop) return "Real-time monitoring is not running.";
         break;
     }
     return "Real-time monitoring is not running. Kernel-level EndpointSecurity monitoring is blocked pending Apple "
@@ -220,7 +223,7 @@ RealtimeProtectionSnapshot RealtimeProtectionController::start(const CorvaneSett
                 resolvedWatchedRoots_.push_back(NoFollowFileOperations::fullyResolvedPath(root));
             }
             engine_ = RealtimeProtectionEngine::fseventsSignatureWatch;
-            explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_);
+            explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_, homeLayout_.kind());
             startWatcherLocked();
             phase_ = RealtimeProtectionPhase::watching;
             persistStateLocked(currentStatus_);
@@ -264,7 +267,7 @@ void RealtimeProtectionController::stop() {
         if (phase_ == RealtimeProtectionPhase::stopped) return;
         phase_ = RealtimeProtectionPhase::stopped;
         engine_ = RealtimeProtectionEngine::none;
-        explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_);
+        explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_, homeLayout_.kind());
         persistStateLocked(currentStatus_);
         emitLocked({RealtimeProtectionEvent::PhaseChanged{RealtimeProtectionPhase::stopped}});
     });
@@ -287,7 +290,7 @@ void RealtimeProtectionController::resume() {
         phase_ = RealtimeProtectionPhase::watching;
         engine_ = RealtimeProtectionEngine::fseventsSignatureWatch;
         currentStatus_ = realtimePolicy_.status(*currentSettings_, endpointSecurityEntitled_);
-        explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_);
+        explanation_ = realtimeExplanation(engine_, currentStatus_.availability, endpointSecurityEntitled_, homeLayout_.kind());
         emitLocked({RealtimeProtectionEvent::PhaseChanged{RealtimeProtectionPhase::watching}});
         if (!pendingPaths_.empty()) scheduleFlushLocked();
     });

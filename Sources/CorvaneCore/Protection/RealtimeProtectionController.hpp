@@ -86,6 +86,11 @@ public:
         "Apple entitlement approval, so Corvane cannot intercept execution or block writes, and changes made while "
         "the watch is stopped or paused are not seen. Detections are quarantine candidates and always require "
         "confirmation.";
+    static constexpr std::string_view desktopWatchText =
+        "Signature watch active via inotify (user space): new and changed files in watched folders are scanned "
+        "against the local malware signature database. Corvane cannot intercept execution or block writes, and "
+        "changes made while the watch is stopped or paused are not seen. Detections are quarantine candidates and "
+        "always require confirmation.";
     static constexpr std::string_view editionExplanation =
         "Malware scanning is not available on this distribution channel, so the realtime signature watch cannot run.";
     static constexpr std::string_view disabledExplanation =
@@ -136,8 +141,10 @@ public:
     static std::vector<std::filesystem::path> defaultWatchedRoots(const std::filesystem::path& homeDirectory,
                                                                   bool includeSystemRoots,
                                                                   const HomeLayout& layout = HomeLayout::macOS());
+    // Under the freedesktop layout the watch reads inotify and no kernel entitlement exists to
+    // wait for: the texts say what the watch does and cannot do there.
     static std::string realtimeExplanation(RealtimeProtectionEngine engine, RealtimeMonitorAvailability availability,
-                                           bool endpointSecurityEntitled);
+                                           bool endpointSecurityEntitled, HomeLayoutKind layout);
 
     bool isOwnWrite(std::string_view path) const;
     bool isExcluded(std::string_view path, const CorvaneSettings& settings) const;

@@ -13,6 +13,7 @@
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 
 namespace corvane {
@@ -30,15 +31,22 @@ void from_json(const nlohmann::json& json, PrivacyCleanupResult& result) {
     result.message = requireMember<std::string>(json, "message");
 }
 
+std::string PrivacyCleanupTexts::outsideHomeFor(HomeLayoutKind layout) {
+    return "Privacy cleanup only supports " + std::string(PlatformTerms(layout)[PlatformTerm::userLibrary]) +
+           " privacy traces in the current home directory.";
+}
+
 PrivacyCleanupExecutor::PrivacyCleanupExecutor(fs::path homeDirectory)
-    : PrivacyCleanupExecutor(homeDirectory, std::make_shared<Trash>(homeDirectory), BrowserProcessDetector()) {}
+    : PrivacyCleanupExecutor(homeDirectory, std::make_shared<Trash>(homeDirectory), BrowserProcessDetector(),
+                             HomeLayout::processKind()) {}
 
 PrivacyCleanupExecutor::PrivacyCleanupExecutor(fs::path homeDirectory, std::shared_ptr<TrashMoving> trash,
-                                               BrowserProcessDetector browserDetector)
+                                               BrowserProcessDetector browserDetector, HomeLayoutKind layout)
     : homeDirectory_(FSU::standardizedPath(homeDirectory)),
       resolvedHome_(ActionTargetPath::resolvedHome(homeDirectory)),
       trash_(std::move(trash)),
-      browserDetector_(std::move(browserDetector)) {}
+      browserDetector_(std::move(browserDetector)),
+      layout_(layout) {}
 
 namespace {
 
@@ -70,7 +78,7 @@ PrivacyCleanupResult PrivacyCleanupExecutor::clear(const ScanCandidate& candidat
 
     const auto target = ActionTargetPath::resolve(*candidate.path, homeDirectory_, resolvedHome_);
     // A relative path would act on whatever folder the program runs in: it is not in the home.
-    if (!target) return skipped(T::outsideHome);
+    if (!target) return skipped(T::outsideHomeFor(layout_));
     for (const auto& path : {target->writtenPath, target->resolvedPath, target->walkPath}) {
         if (FSU::isUnsafeFileActionRoot(path, homeDirectory_) || FSU::isUnsafeFileActionRoot(path, resolvedHome_)) {
             return skipped(T::protectedRoot);
@@ -82,7 +90,7 @@ PrivacyCleanupResult PrivacyCleanupExecutor::clear(const ScanCandidate& candidat
     }
     if (!privacyCleanupIsBelow(target->writtenPath, homeDirectory_) ||
         !privacyCleanupIsBelow(target->resolvedPath, resolvedHome_)) {
-        return skipped(T::outsideHome);
+        return skipped(T::outsideHomeFor(layout_));
     }
 
     // The item is looked at inside its folder opened without links; the move later works on this

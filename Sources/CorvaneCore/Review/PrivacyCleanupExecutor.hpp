@@ -30,6 +30,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/ActionExecution.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 #include "CorvaneCore/Review/BrowserProcessDetector.hpp"
 
@@ -56,8 +57,8 @@ inline constexpr std::string_view pathRequired = "Privacy cleanup requires a fil
 inline constexpr std::string_view protectedRoot =
     "Privacy cleanup will not touch filesystem, volume, users, or home-directory roots.";
 inline constexpr std::string_view systemCritical = "Privacy cleanup will not touch system-critical paths.";
-inline constexpr std::string_view outsideHome =
-    "Privacy cleanup only supports user-library privacy traces in the current home directory.";
+// Names where the traces live by the layout's word ("user-library", "home-folder").
+std::string outsideHomeFor(HomeLayoutKind layout);
 inline constexpr std::string_view symbolicLink = "Privacy cleanup does not operate on symbolic links.";
 inline constexpr std::string_view missing = "Privacy trace no longer exists.";
 inline constexpr std::string_view moved = "Moved selected privacy trace to Trash.";
@@ -69,10 +70,11 @@ inline constexpr std::string_view kSQLiteCompanionSuffixes[] = {"-wal", "-shm", 
 
 class PrivacyCleanupExecutor {
 public:
-    // The user's Trash and the live process list.
+    // The user's Trash, the live process list and the layout of this process.
     explicit PrivacyCleanupExecutor(std::filesystem::path homeDirectory);
+    // `layout` names the places in the texts (PlatformTerms); no default.
     PrivacyCleanupExecutor(std::filesystem::path homeDirectory, std::shared_ptr<TrashMoving> trash,
-                           BrowserProcessDetector browserDetector);
+                           BrowserProcessDetector browserDetector, HomeLayoutKind layout);
 
     const std::filesystem::path& homeDirectory() const { return homeDirectory_; }
 
@@ -84,6 +86,7 @@ private:
     std::filesystem::path resolvedHome_;
     std::shared_ptr<TrashMoving> trash_;
     BrowserProcessDetector browserDetector_;
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane

@@ -18,8 +18,8 @@ namespace corvane {
 
 class HealthScorer {
 public:
-    HealthScorer() = default;
     // Under the freedesktop layout the reasons speak of this computer's memory, not the Mac's chip.
+    // No default: a caller that left the layout out would speak of a Mac.
     explicit HealthScorer(HomeLayoutKind layout) : layout_(layout) {}
 
     // Dated now.
