@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/ModuleScreen/AppInventoryModel.hpp"
+
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -230,6 +232,11 @@ TEST_F(ApplicationsRoadTest, AReviewedUninstallMovesTheBundleAndItsFilesAndRefus
     ASSERT_EQ(model->installedApps().size(), 1u);
     EXPECT_EQ(model->installedApps()[0].name, "Brio");
     EXPECT_EQ(actionEventCount(*model), 3u);
+    // The applications section ends the uninstall with the sentence of what moved.
+    AppInventoryModel section(*model);
+    EXPECT_EQ(section.presentation().uninstallStatusText, "Moved Atlas and 1 related item to the Trash.");
+    EXPECT_EQ(section.presentationValue().value(QStringLiteral("uninstallStatusText")).toString().toStdString(),
+              "Moved Atlas and 1 related item to the Trash.");
 }
 
 } // namespace

@@ -124,6 +124,7 @@ const AppInventoryPresentation& AppInventoryModel::presentation() const {
     in.isScanning = vm.isScanning();
     in.isExecutingActions = vm.isExecutingActions();
     in.appInventoryMessage = vm.appInventoryMessage();
+    in.appUninstallMessage = vm.appUninstallMessage();
     in.query = query_;
     in.selectedAppPath = selectedAppPath_;
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;

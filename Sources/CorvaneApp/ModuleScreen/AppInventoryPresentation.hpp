@@ -78,6 +78,10 @@ struct AppInventoryPresentation {
     std::string loadingText;
     std::string loadingAccessibilityLabel;
 
+    // The sentence of the last uninstall (what moved, what could not), or of the review being
+    // prepared; empty: no line.
+    std::string uninstallStatusText;
+
     // The empty state or the no-match state, whichever shows.
     std::string emptySymbol;
     std::string emptyTitle;

@@ -81,6 +81,7 @@ QVariantMap appInventoryVariant(const AppInventoryPresentation& presentation) {
             {QStringLiteral("refreshAccessibilityLabel"), inventoryText(p.refreshAccessibilityLabel)},
             {QStringLiteral("loadingText"), inventoryText(p.loadingText)},
             {QStringLiteral("loadingAccessibilityLabel"), inventoryText(p.loadingAccessibilityLabel)},
+            {QStringLiteral("uninstallStatusText"), inventoryText(p.uninstallStatusText)},
             {QStringLiteral("emptySymbol"), inventoryText(p.emptySymbol)},
             {QStringLiteral("emptyTitle"), inventoryText(p.emptyTitle)},
             {QStringLiteral("emptyDetail"), inventoryText(p.emptyDetail)},

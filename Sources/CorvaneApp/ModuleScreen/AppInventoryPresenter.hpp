@@ -62,6 +62,7 @@ struct AppInventoryInput {
     bool isScanning = false;
     bool isExecutingActions = false;
     std::string appInventoryMessage;
+    std::string appUninstallMessage;
     std::string query; // as typed
     std::optional<std::string> selectedAppPath;
     // Size texts: the locale the settings prefer, with the system's digits (`formatting`).

@@ -46,6 +46,20 @@ ColumnLayout {
         }
     }
 
+    // ---- The last uninstall's sentence (what moved), or the review being prepared
+    Text {
+        objectName: "appUninstallStatus"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: root.presentation.uninstallStatusText ?? ""
+        textFormat: Text.PlainText
+        font: Theme.typo.body
+        color: Theme.ink.secondary
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     // ---- Reading the inventory
     Panel {
         objectName: "appInventoryLoading"
