@@ -9,6 +9,7 @@ namespace corvane::app {
 namespace {
 
 using ActionRoadTest = vmtest::OperationsFixture;
+namespace fs = std::filesystem;
 
 std::vector<std::string> actionRoadStatuses(const std::vector<ActionExecutionResult>& results) {
     std::vector<std::string> statuses;
@@ -110,6 +111,7 @@ TEST_F(ActionRoadTest, TwoOfFiveCompletedLeaveTheReportWithTheirKeysAndTheScoreI
     for (const auto& candidate : model->report()->candidates) left.push_back(candidate.displayName);
     EXPECT_EQ(left, (std::vector<std::string>{"c.cache", "d.cache", "e.cache"}));
     EXPECT_EQ(model->report()->startedAt, before.startedAt);
+    EXPECT_EQ(model->report()->completedAt, before.completedAt) << "the last scan is when the scan completed";
     EXPECT_EQ(model->report()->issues, before.issues);
     EXPECT_EQ(model->selectionPlan().selectedCount(), 3u);
     EXPECT_GT(model->health().score, scoreBefore);
@@ -291,6 +293,74 @@ TEST_F(ActionRoadTest, AStatusLineStaysOnItsModuleAndCountsFollowTheCleanup) {
     ASSERT_TRUE(waitForActions(*model));
     EXPECT_EQ(model->actionExecutionMessageFor(CorvaneModule::clean), "");
     EXPECT_FALSE(model->actionExecutionMessage().empty());
+}
+
+// After a folder goes, every finding at or below it leaves every module's list, and the Trash
+// row shows the Trash as it is now, by the row action and by a batch alike.
+TEST_F(ActionRoadTest, FindingsBelowWhatWentLeaveAndTheTrashRowIsMeasuredAgain) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "row action");
+        home.write("Library/Caches/vendor-tool/logs/run.log", std::string(10'000, 'l'));
+        home.write("Library/Caches/vendor-tool-2/data", "kept");
+        const auto finding = [](const std::string& name, const std::string& path, CorvaneModule module,
+                                CandidateKind kind, SafetyClassification safety) {
+            ScanCandidate candidate;
+            candidate.module = module;
+            candidate.kind = kind;
+            candidate.displayName = name;
+            candidate.path = path;
+            candidate.sizeBytes = 10'000;
+            candidate.safety = safety;
+            candidate.behavior = RemovalBehavior::moveToTrash;
+            return candidate;
+        };
+        using K = CandidateKind;
+        using S = SafetyClassification;
+        auto trashRow = finding("Trash", "~/.local/share/Trash", CorvaneModule::clean, K::trash, S::reviewRecommended);
+        trashRow.behavior = RemovalBehavior::removePermanently;
+        trashRow.sizeBytes = 1;
+        // Another module lists a file inside the folder.
+        auto localAI = std::make_shared<vmtest::OperationsScriptedScanner>();
+        localAI->set({finding("run.log", "~/Library/Caches/vendor-tool/logs/run.log", CorvaneModule::localAI, K::userCache,
+                              S::reviewRecommended)});
+        moreScanners = [localAI](VellScanEngine& engine) { engine.localAIScanner = localAI; };
+        scanner->set({finding("vendor-tool", "~/Library/Caches/vendor-tool", CorvaneModule::clean, K::userCache, S::safeDefault),
+                      finding("logs", "~/Library/Caches/vendor-tool/logs", CorvaneModule::clean, K::userLog, S::safeDefault),
+                      finding("vendor-tool-2", "~/Library/Caches/vendor-tool-2", CorvaneModule::clean, K::userCache,
+                              S::safeDefault),
+                      cacheFinding("sibling.cache"), trashRow});
+        auto vm = makeModel();
+        ASSERT_TRUE(scan(*vm));
+        ASSERT_EQ(vm->report()->candidates.size(), 6u);
+
+        const auto listed = vm->report()->candidates;
+        const auto moved = *std::find_if(listed.begin(), listed.end(),
+                                         [](const ScanCandidate& c) { return c.displayName == "vendor-tool"; });
+        if (batch) {
+            vm->executeCandidates({moved}, "clean cleanup action(s)", false, false);
+        } else {
+            vm->confirmManualTrash(moved);
+        }
+        ASSERT_TRUE(waitForActions(*vm));
+        ASSERT_EQ(vm->actionExecutionResults().front().status, ActionExecutionStatus::completed);
+
+        std::vector<std::string> left;
+        std::vector<std::int64_t> trashBytes;
+        for (const auto& candidate : vm->report()->candidates) {
+            if (candidate.kind == CandidateKind::trash) {
+                trashBytes.push_back(candidate.sizeBytes);
+            } else {
+                left.push_back(candidate.displayName);
+            }
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"sibling.cache", "vendor-tool-2"}));
+        EXPECT_TRUE(vm->candidates(CorvaneModule::localAI).empty()) << "another module's finding inside it goes too";
+        ASSERT_EQ(trashBytes.size(), 1u);
+        EXPECT_GE(trashBytes[0], 10'000) << "the Trash row holds what was just moved there";
+        fs::remove_all(home.path() / ".local/share/Trash");
+        fs::remove_all(home.path() / "Library/Caches");
+    }
 }
 
 TEST_F(ActionRoadTest, RowProgressTextFollowsTheBehaviour) {

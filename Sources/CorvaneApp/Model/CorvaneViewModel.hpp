@@ -575,8 +575,12 @@ private:
     ScanContext applicationScanContext() const;
     void startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete);
     void finishBatch(std::vector<ActionExecutionResult> results, const std::vector<ScanCandidate>& candidates,
-                     std::vector<ActivityEvent> events);
-    void refreshAfterActions(const std::set<std::string>& removedStableKeys);
+                     std::vector<ActivityEvent> events, std::optional<TrashReview> trashNow);
+    // After an action: the findings with these stable keys, and every finding at or below their
+    // paths, leave the report (every module's lists and totals follow); with `trashNow`, the
+    // Trash findings show the bins as just measured.
+    void refreshAfterActions(const std::set<std::string>& removedStableKeys,
+                             const std::optional<TrashReview>& trashNow = std::nullopt);
     void applyEnrichedApp(AppRecord record, std::uint64_t generation);
     void addTrimmed(std::string& field, std::set<std::string>& target);
     std::function<Date()> clock_;

@@ -13,13 +13,16 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
 #include "CorvaneApp/Model/ActionOutcomeRecording.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Cleanup/TrashReview.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 
@@ -101,6 +104,39 @@ std::set<std::string> completedStableKeys(const std::vector<ActionExecutionResul
     return keys;
 }
 
+bool anyCompleted(const std::vector<ActionExecutionResult>& results) {
+    return std::any_of(results.begin(), results.end(),
+                       [](const ActionExecutionResult& result) { return result.status == ActionExecutionStatus::completed; });
+}
+
+// The folders and files that went: the paths of the removed findings, absolute and standardized.
+std::set<std::filesystem::path> removedPaths(const std::vector<ScanCandidate>& candidates,
+                                             const std::set<std::string>& removedStableKeys,
+                                             const std::filesystem::path& home) {
+    std::set<std::filesystem::path> paths;
+    for (const auto& candidate : candidates) {
+        if (!candidate.path || !removedStableKeys.contains(candidate.stableKey())) continue;
+        const auto path = FileSystemUtilities::expandingHomeRelativePath(*candidate.path, home);
+        if (path.is_absolute()) paths.insert(FileSystemUtilities::standardizedPath(path));
+    }
+    return paths;
+}
+
+// The finding names a path at or below one that went (its own entry or a folder that held it).
+bool liesAtOrBelow(const ScanCandidate& candidate, const std::set<std::filesystem::path>& gone,
+                   const std::filesystem::path& home) {
+    if (!candidate.path || gone.empty()) return false;
+    auto path = FileSystemUtilities::expandingHomeRelativePath(*candidate.path, home);
+    if (!path.is_absolute()) return false;
+    path = FileSystemUtilities::standardizedPath(path);
+    for (;;) {
+        if (gone.contains(path)) return true;
+        const auto parent = path.parent_path();
+        if (parent == path || parent.empty()) return false;
+        path = parent;
+    }
+}
+
 } // namespace
 
 ActionExecutor CorvaneViewModel::makeActionExecutor() const {
@@ -167,9 +203,12 @@ void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool al
     emit scanStateChanged();
 
     const ActivityStore* activityStore = &activityStore_;
+    const ScanContext trashContext = trashReviewContext();
+    const std::shared_ptr<const TrashMoving> trash = actionServices_.trash;
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     actionWorkers_.start([this, executor, tokens = std::move(tokens), candidates = std::move(candidates),
-                          control = activeActionToken_, allowPermanentDelete, activityStore]() mutable {
+                          control = activeActionToken_, allowPermanentDelete, activityStore, trashContext,
+                          trash]() mutable {
         // Each item reaches the activity log as it completes: a run cut short (the app killed
         // mid-batch) leaves what it moved recorded.
         const auto recordItem = [activityStore](const ScanCandidate& candidate, const ActionExecutionResult& result) {
@@ -177,16 +216,21 @@ void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool al
         };
         auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get(), recordItem);
         auto events = settleAndReload(*activityStore);
+        // What went to the Trash is in it now: its findings show the bins as they are.
+        std::optional<TrashReview> trashNow;
+        if (anyCompleted(results)) trashNow = reviewTrash(trashContext, trash);
         QMetaObject::invokeMethod(
             this,
-            [this, results = std::move(results), candidates = std::move(candidates),
-             events = std::move(events)]() mutable { finishBatch(std::move(results), candidates, std::move(events)); },
+            [this, results = std::move(results), candidates = std::move(candidates), events = std::move(events),
+             trashNow = std::move(trashNow)]() mutable {
+                finishBatch(std::move(results), candidates, std::move(events), std::move(trashNow));
+            },
             Qt::QueuedConnection);
     });
 }
 
 void CorvaneViewModel::finishBatch(std::vector<ActionExecutionResult> results, const std::vector<ScanCandidate>& candidates,
-                                   std::vector<ActivityEvent> events) {
+                                   std::vector<ActivityEvent> events, std::optional<TrashReview> trashNow) {
     const auto removedKeys = completedStableKeys(results, candidates);
     actionExecutionResults_ = std::move(results);
     isExecutingActions_ = false;
@@ -194,25 +238,41 @@ void CorvaneViewModel::finishBatch(std::vector<ActionExecutionResult> results, c
     scanControlState_ = VellScanControlState(false, false, false, false);
     actionExecutionMessage_ = actionExecutionSummary(actionExecutionResults_);
     activityEvents_ = std::move(events);
-    refreshAfterActions(removedKeys);
+    refreshAfterActions(removedKeys, trashNow);
     emit actionStateChanged();
     emit scanStateChanged();
     emit actionsFinished();
 }
 
-void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedStableKeys) {
+void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedStableKeys,
+                                           const std::optional<TrashReview>& trashNow) {
     refreshActivitySummary();
     reloadQuarantine();
     if (!report_ || removedStableKeys.empty()) {
         refreshReadinessAndRecommendations(report_, health_);
         return;
     }
+    const auto gone = removedPaths(report_->candidates, removedStableKeys, scanHomeDirectory_);
+    const auto leaves = [&](const ScanCandidate& candidate) {
+        return removedStableKeys.contains(candidate.stableKey()) || liesAtOrBelow(candidate, gone, scanHomeDirectory_);
+    };
+    // Only a report that lists the Trash (its cleanup was scanned) shows it measured again.
+    const bool showsTrashNow =
+        trashNow && std::any_of(report_->candidates.begin(), report_->candidates.end(),
+                                [](const ScanCandidate& candidate) { return candidate.kind == CandidateKind::trash; });
     ScanReport updated;
     updated.startedAt = report_->startedAt;
-    updated.completedAt = now();
+    // Still the scan's findings, fewer of them: "Last scan" and "Updated" stay the time it completed.
+    updated.completedAt = report_->completedAt;
     updated.issues = report_->issues;
     for (const auto& candidate : report_->candidates) {
-        if (!removedStableKeys.contains(candidate.stableKey())) updated.candidates.push_back(candidate);
+        if (leaves(candidate)) continue;
+        if (showsTrashNow && candidate.kind == CandidateKind::trash) continue;  // replaced by the bins below
+        updated.candidates.push_back(candidate);
+    }
+    if (showsTrashNow) {
+        // Each bin as just measured, in place of what the scan saw; an emptied bin lists nothing.
+        for (const auto& bin : trashNow->bins) updated.candidates.push_back(bin.candidate);
     }
     report_ = std::move(updated);
     reportCandidateCounts_ = candidateCountsByModule(report_->candidates);
@@ -221,9 +281,7 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
     if (scanProgress_ && !isScanning_) {
         scanProgress_->foundCandidates = static_cast<std::int64_t>(report_->candidates.size());
         scanProgress_->moduleCandidateCounts = reportCandidateCounts_;
-        std::erase_if(scanProgress_->liveCandidates, [&](const ScanCandidate& candidate) {
-            return removedStableKeys.contains(candidate.stableKey());
-        });
+        std::erase_if(scanProgress_->liveCandidates, leaves);
         emit scanStateChanged();
     }
     selectionPlan_ = selectionPlanner_->plan(report_->candidates);
@@ -319,22 +377,28 @@ void CorvaneViewModel::confirmManualTrash(const ScanCandidate& candidate) {
     emit actionStateChanged();
 
     const ActivityStore* activityStore = &activityStore_;
-    actionWorkers_.start([this, executor, token, confirmed, activityStore]() {
+    const ScanContext trashContext = trashReviewContext();
+    const std::shared_ptr<const TrashMoving> trash = actionServices_.trash;
+    actionWorkers_.start([this, executor, token, confirmed, activityStore, trashContext, trash]() {
         auto result = executor.execute(confirmed, token, confirmed.behavior == RemovalBehavior::removePermanently, false);
         try {
             activityStore->recordAction(confirmed, result);
         } catch (const std::exception&) {
         }
         auto events = activityStore->load();
+        std::optional<TrashReview> trashNow;
+        if (result.status == ActionExecutionStatus::completed) trashNow = reviewTrash(trashContext, trash);
         QMetaObject::invokeMethod(
             this,
-            [this, confirmed, result = std::move(result), events = std::move(events)]() mutable {
+            [this, confirmed, result = std::move(result), events = std::move(events),
+             trashNow = std::move(trashNow)]() mutable {
                 const bool completed = result.status == ActionExecutionStatus::completed;
                 actionExecutionMessage_ = result.message;
                 actionExecutionResults_.insert(actionExecutionResults_.begin(), std::move(result));
                 isExecutingActions_ = false;
                 activityEvents_ = std::move(events);
-                refreshAfterActions(completed ? std::set<std::string>{confirmed.stableKey()} : std::set<std::string>{});
+                refreshAfterActions(completed ? std::set<std::string>{confirmed.stableKey()} : std::set<std::string>{},
+                                    trashNow);
                 emit actionStateChanged();
                 emit actionsFinished();
             },

@@ -130,8 +130,8 @@ void CorvaneViewModel::confirmTrashEmptying() {
                 if (trashReview_) trashReviewMessage_ = actionExecutionMessage_;
                 actionExecutionResults_ = std::move(results);
                 activityEvents_ = std::move(events);
+                refreshAfterActions(emptied, review);
                 if (trashReview_) trashReview_ = std::move(review);
-                refreshAfterActions(emptied);
                 emit trashReviewChanged();
                 emit actionStateChanged();
                 emit actionsFinished();
