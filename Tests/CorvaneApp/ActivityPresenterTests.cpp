@@ -236,7 +236,8 @@ TEST(ActivityPresenter, TileBytesCountAFolderListedWithItsChildrenOnce) {
     ASSERT_NE(map, p.moduleTiles.end());
     EXPECT_EQ(map->count, 4);
     EXPECT_EQ(map->bytes, 629'500'000);
-    EXPECT_EQ(p.latestResultsTrailing, LocaleFormatters("en_US", in.formatting).fileSize(629'500'000));
+    // The map is never reclaimable: the latest results' reclaimable total leaves it out.
+    EXPECT_EQ(p.latestResultsTrailing, LocaleFormatters("en_US", in.formatting).fileSize(0));
 }
 
 TEST(ActivityPresenter, StoreEditionCountsPrivacyFindingsAndShowsItsOwnModules) {
@@ -302,6 +303,16 @@ TEST(ActivityPresenter, HealthSectionReadsTheLastEightReadings) {
     in.summary.healthHistory = {activityReading(40, "Low free storage.")};
     EXPECT_EQ(ActivityPresenter::present(in).health.reason, "Low free storage.");
     EXPECT_EQ(ActivityPresenter::healthTrendDescription({}), "No health readings yet.");
+
+    // An action since the scan moved the score the sidebar and the widget show: the card shows it
+    // too, with its reason, while the history keeps the scan's readings.
+    in.currentScore = 95;
+    in.currentReason = "No urgent Corvane issues detected in the current scan scope.";
+    const auto moved = ActivityPresenter::present(in).health;
+    EXPECT_EQ(moved.scoreText, "95");
+    EXPECT_EQ(moved.accent.name, "brand");
+    EXPECT_EQ(moved.reason, "No urgent Corvane issues detected in the current scan scope.");
+    EXPECT_EQ(moved.scores, std::vector<int>{40});
 }
 
 TEST(ActivityPresenter, TrendChartPlacesReadingsTenPointsInside) {

@@ -101,10 +101,15 @@ ActivityHealthSection activityHealth(const ActivityInput& in, const LocaleDateFo
     health.eyebrow = "Trend";
     health.title = "Health history";
     health.dateText = dates.date(latest.date);
-    health.accent = activityScoreAccent(latest.score);
-    health.scoreText = std::to_string(latest.score);
+    const int current = in.currentScore ? std::clamp(*in.currentScore, 0, 100) : latest.score;
+    health.accent = activityScoreAccent(current);
+    health.scoreText = std::to_string(current);
     health.caption = "CURRENT SCORE";
-    health.reason = latest.reason ? *latest.reason : "System health across recent scans.";
+    if (in.currentScore && in.currentReason) {
+        health.reason = *in.currentReason;
+    } else {
+        health.reason = latest.reason ? *latest.reason : "System health across recent scans.";
+    }
     if (const auto delta = ActivityPresenter::healthDelta(readings)) {
         health.deltaShown = true;
         health.deltaNegative = *delta < 0;

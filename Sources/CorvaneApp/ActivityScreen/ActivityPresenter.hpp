@@ -38,6 +38,11 @@ struct ActivityInput {
     // quarantined, cleanup removed, login item registered) is shown only while it still holds, with
     // its current title and detail.
     std::optional<std::vector<CorvaneRecommendation>> currentRecommendations;
+    // The score the sidebar, the dashboard and the widget show, when they show one (with its first
+    // reason): the card reads it rather than the last logged reading, which an action since the
+    // scan may have moved. None: the last reading.
+    std::optional<int> currentScore;
+    std::optional<std::string> currentReason;
     // The log, newest first.
     std::vector<ActivityEvent> events;
     std::string preferredLocaleIdentifier = "en_US";

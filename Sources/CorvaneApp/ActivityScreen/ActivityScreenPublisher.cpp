@@ -9,7 +9,7 @@ ActivityScreenPublisher::ActivityScreenPublisher(CorvaneViewModel& viewModel, QO
     : QObject(parent), viewModel_(viewModel) {
     for (const auto signal :
          {&CorvaneViewModel::reportChanged, &CorvaneViewModel::activityChanged, &CorvaneViewModel::settingsChanged,
-          &CorvaneViewModel::readinessChanged}) {
+          &CorvaneViewModel::readinessChanged, &CorvaneViewModel::healthChanged}) {
         connect(&viewModel, signal, this, &ActivityScreenPublisher::markStale);
     }
 }
@@ -26,6 +26,10 @@ ActivityInput ActivityScreenPublisher::input() const {
     in.reportModules = vm.reportModules();
     in.summary = vm.activitySummary();
     in.currentRecommendations = vm.recommendations();
+    if (vm.healthScorePublished()) {
+        in.currentScore = vm.healthScore();
+        if (!vm.health().reasons.empty()) in.currentReason = vm.health().reasons.front();
+    }
     in.events = vm.activityEvents();
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
     in.policy = CorvaneDistributionPolicy::current();
