@@ -180,6 +180,22 @@ TEST(DesktopStartupItemsTest, AnItemRunsWhenAProcessOfThisUserRunsItsProgram) {
         EXPECT_EQ(named(found, "sync.service").metadata.at("currentRunningState"), c.sync);
         EXPECT_EQ(named(found, "tray-notes.desktop").metadata.at("currentRunningState"), c.trayNotes);
     }
+
+    // Where the user's systemd runs, a unit it reports active runs whatever its process is named.
+    TuneScanner scanner;
+    scanner.codeSignatureChecker = std::make_shared<FixedCodeSignatureChecker>();
+    scanner.activeProcessDetector = ActiveProcessDetector(std::make_shared<InMemoryRunningProcesses>());
+    int asked = 0;
+    scanner.activeUserUnits = [&] {
+        ++asked;
+        return std::set<std::string>{"bar.service", "tray-notes.desktop"};
+    };
+    std::vector<ScanIssue> issues;
+    const auto found = scanner.launchItemCandidates(tree.desktopContext(), issues);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(named(found, "bar.service").metadata.at("currentRunningState"), "running");
+    EXPECT_EQ(named(found, "sync.service").metadata.at("currentRunningState"), "not-running");
+    EXPECT_EQ(named(found, "tray-notes.desktop").metadata.at("currentRunningState"), "not-running");
 }
 
 TEST(DesktopStartupItemsTest, TheMacLayoutLooksOnlyAtLaunchFolders) {

@@ -7,6 +7,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
 
 namespace corvane {
 
@@ -77,6 +78,31 @@ std::vector<RunningProcess> TuneScanner::userProcesses() const {
         processes.push_back(std::move(process));
     }
     return processes;
+}
+
+std::set<std::string> TuneScanner::activeUserUnitNames() const {
+    if (activeUserUnits) return activeUserUnits();
+    if (runningProcessNamesOverride) return {};
+    constexpr const char* systemctl = "/usr/bin/systemctl";
+    if (::access(systemctl, X_OK) != 0) return {};
+    const auto output = ProcessRunner().run(
+        systemctl, {"--user", "list-units", "--type=service,timer", "--state=active", "--no-legend", "--plain", "--no-pager"},
+        10);
+    std::set<std::string> units;
+    if (output.terminationStatus != 0) return units;
+    std::size_t start = 0;
+    const auto& text = output.standardOutput;
+    while (start < text.size()) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        const auto line = std::string_view(text).substr(start, end - start);
+        const auto first = line.find_first_not_of(' ');
+        if (first != std::string_view::npos) {
+            const auto word = line.substr(first, line.find(' ', first) - first);
+            if (!word.empty()) units.emplace(word);
+        }
+        start = end + 1;
+    }
+    return units;
 }
 
 std::string TuneScanner::codeSignStatus(const std::filesystem::path& item) const {

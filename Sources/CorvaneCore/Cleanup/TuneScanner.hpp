@@ -24,6 +24,7 @@
 // listing and measuring walks, after which the finders return what they have.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -89,10 +90,12 @@ public:
     // from Restart=, "source" "autostart-entry" or "systemd-unit", "platformItem" "true" for the
     // packages' own units; a bare program name is looked up on the entry's search path, and a
     // program that is not an executable file counts as missing. "currentRunningState" is
-    // "running" only when one of `userProcesses` (the user's own) runs the item's program.
+    // "running" only when one of `userProcesses` (the user's own) runs the item's program, or
+    // the item is a user unit among `activeUnits`.
     Metadata startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
                                   const std::filesystem::path& home,
-                                  const std::vector<RunningProcess>& userProcesses) const;
+                                  const std::vector<RunningProcess>& userProcesses,
+                                  const std::set<std::string>& activeUnits = {}) const;
 
     // How many launch items one folder may surface at a traversal depth: 80, 200 or 500.
     static int launchItemReviewBudget(int maximumTraversalDepth);
@@ -107,11 +110,16 @@ public:
     std::shared_ptr<const CodeSignatureChecking> codeSignatureChecker;
     // Whether a maintenance tool exists; when empty, the real file system.
     ToolExistenceCheck maintenanceToolExists;
+    // The user's systemd units active now, by name; a user unit among them reads running. When
+    // empty, asked once per scan of the user's systemd ("systemctl --user list-units"), none where
+    // it does not run or the running names are overridden.
+    std::function<std::set<std::string>()> activeUserUnits;
 
 private:
     std::set<std::string> runningProcessNames() const;
     // The user's own processes; with the override, one process of the user per name.
     std::vector<RunningProcess> userProcesses() const;
+    std::set<std::string> activeUserUnitNames() const;
     std::string codeSignStatus(const std::filesystem::path& item) const;
 };
 

@@ -57,6 +57,8 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
                                                              fsu::UnreadableTally* unreadable) const {
     const auto running = runningProcessNames();
     const auto ownProcesses = userProcesses();
+    // systemd is asked once, and only where a user unit folder is looked at.
+    std::optional<std::set<std::string>> activeUnits;
     const auto folders =
         context.homeLayout.launchItemFolders(context.homeDirectory, context.systemRoot, context.includeSystemPaths);
     StartupEntryCatalog catalog(context, folders);
@@ -101,8 +103,14 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
                 makeCandidate(file, launchPlistMetadata(file.url, context.homeDirectory, running));
             }
         } else {
-            for (const auto& item : catalog.entries(folder)) {
-                makeCandidate(item.file, startupEntryMetadata(item, folder.scope, context.homeDirectory, ownProcesses));
+            const auto items = catalog.entries(folder);
+            if (!activeUnits && folder.format == LaunchItemFormat::systemdUnit && folder.scope == LaunchItemScope::user &&
+                !items.empty()) {
+                activeUnits = activeUserUnitNames();
+            }
+            for (const auto& item : items) {
+                makeCandidate(item.file, startupEntryMetadata(item, folder.scope, context.homeDirectory, ownProcesses,
+                                                              activeUnits.value_or(std::set<std::string>{})));
             }
         }
 
@@ -128,7 +136,8 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
 
 Metadata TuneScanner::startupEntryMetadata(const StartupEntryFile& item, LaunchItemScope scope,
                                            const std::filesystem::path& home,
-                                           const std::vector<RunningProcess>& userProcesses) const {
+                                           const std::vector<RunningProcess>& userProcesses,
+                                           const std::set<std::string>& activeUnits) const {
     if (!item.entry) return {{"parseStatus", "unreadable"}};
     const auto& entry = *item.entry;
     const auto& file = item.file.url;
@@ -154,7 +163,10 @@ Metadata TuneScanner::startupEntryMetadata(const StartupEntryFile& item, LaunchI
         {"publisher", attributes::publisher(executable.value_or(file), owner, signature)},
         {"codeSignStatus", signature},
         {"launchFrequency", entry.launchFrequency},
-        {"currentRunningState", attributes::programRunningState(executable, userProcesses)},
+        {"currentRunningState", scope == LaunchItemScope::user && file.extension() != ".desktop" &&
+                                        activeUnits.contains(entry.label)
+                                    ? std::string("running")
+                                    : attributes::programRunningState(executable, userProcesses)},
         {"path", attributes::pathForCandidate(file, home)},
         {"label", entry.label},
         {"parseStatus", "ok"},
