@@ -6,7 +6,8 @@ import Corvane.UI
 // One modal confirmation: title, message (shown as plain text: it holds names and paths), a
 // destructive confirm button and "Cancel". It opens while `pending` is true and closes when it
 // turns false; any close (Cancel, Escape, the confirm) emits `dismissed`, which clears the pending
-// value, so the same request can be made again.
+// value, so the same request can be made again. Return and Enter take the safe choice (the closing
+// button) unless the keyboard focus is on a button, which those keys then press.
 T.Dialog {
     id: dialog
 
@@ -16,7 +17,11 @@ T.Dialog {
     property string confirmTitle
     // The closing button's title ("OK" for an alert that only informs).
     property string cancelTitle: "Cancel"
+    // A third choice at the leading edge ("Don't Save"), shown when titled.
+    property string alternateTitle
+    property string confirmTone: "danger"
     signal confirmed()
+    signal alternated()
     signal dismissed()
 
     modal: true
@@ -45,6 +50,9 @@ T.Dialog {
 
     contentItem: ColumnLayout {
         spacing: 14
+        focus: true
+        Keys.onReturnPressed: event => { event.accepted = true; if (!event.isAutoRepeat) dialog.close() }
+        Keys.onEnterPressed: event => { event.accepted = true; if (!event.isAutoRepeat) dialog.close() }
         Text {
             objectName: "alertTitle"
             Layout.fillWidth: true
@@ -68,6 +76,15 @@ T.Dialog {
             Layout.fillWidth: true
             Layout.topMargin: 6
             spacing: 10
+            GhostButton {
+                objectName: "alertAlternate"
+                visible: dialog.alternateTitle.length > 0
+                text: dialog.alternateTitle
+                onClicked: {
+                    dialog.alternated()
+                    dialog.close()
+                }
+            }
             Item { Layout.fillWidth: true }
             GhostButton {
                 objectName: "alertCancel"
@@ -77,7 +94,7 @@ T.Dialog {
             PrimaryButton {
                 objectName: "alertConfirm"
                 visible: dialog.confirmTitle.length > 0
-                tone: "danger"
+                tone: dialog.confirmTone
                 text: dialog.confirmTitle
                 onClicked: {
                     dialog.confirmed()

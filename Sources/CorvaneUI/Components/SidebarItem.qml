@@ -5,7 +5,8 @@ import Corvane.UI
 
 // One navigation row: symbol tile, title and an optional count badge, tinted by `accent` when
 // selected and softly highlighted under the pointer (no animation). Clicking anywhere in the row
-// emits `clicked` and runs `clickAction` when one is given.
+// emits `clicked` and runs `clickAction` when one is given; so do Space, Return and Enter while it
+// holds the keyboard focus, which the focus ring shows.
 T.Button {
     id: row
 
@@ -28,6 +29,21 @@ T.Button {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Layout.fillWidth: true
     onClicked: if (typeof clickAction === "function") clickAction()
+    Keys.onReturnPressed: event => row.pressFromKeyboard(event)
+    Keys.onEnterPressed: event => row.pressFromKeyboard(event)
+
+    function pressFromKeyboard(event) {
+        event.accepted = true
+        if (!event.isAutoRepeat && enabled) clicked()
+    }
+
+    FocusRing {
+        z: 1
+        shown: row.visualFocus
+        controlRadius: 8
+        anchors.margins: 1
+        cornerRadius: 7
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: title

@@ -5,7 +5,8 @@ import Corvane.UI
 // The shared body of the three push-button weights: `buttonStyle` "primary" (filled in `tone`
 // "brand", "energy" or "danger"), "ghost" (outlined) or "quiet" (a fill only while pressed). The
 // label keeps its full width on one line, after an optional symbol; disabled buttons are drawn at
-// 0.45 opacity.
+// 0.45 opacity. With the keyboard focus it shows the focus ring, and Return or Enter presses it as
+// Space does.
 T.Button {
     id: control
 
@@ -25,6 +26,20 @@ T.Button {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
     opacity: enabled ? 1 : look.disabledOpacity
+    Keys.onReturnPressed: event => control.pressFromKeyboard(event)
+    Keys.onEnterPressed: event => control.pressFromKeyboard(event)
+
+    // A held key presses once.
+    function pressFromKeyboard(event) {
+        event.accepted = true
+        if (!event.isAutoRepeat && enabled) clicked()
+    }
+
+    FocusRing {
+        z: 1
+        shown: control.visualFocus
+        controlRadius: control.look.cornerRadius
+    }
 
     // The label centred in the button, after `symbol` (6 points apart) when one is named.
     contentItem: Item {

@@ -98,5 +98,50 @@ TEST(KeyboardScreenState, CtrlQQuitsCloseClosesTheWindowAndFindFocusesThePagesSe
     stage.settle();
 }
 
+// Every kind of button shows where the keyboard is and takes Return and Enter as Space; a
+// confirmation's Return is its safe choice (it closes and confirms nothing) unless the focus is on
+// its confirm button.
+TEST(KeyboardScreenState, FocusedButtonsShowTheRingAndTakeReturnAndDialogsReturnIsTheSafeChoice) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    struct Press {
+        CorvaneModule on;
+        const char* button;
+        Qt::Key key;
+        CorvaneModule opens;
+    };
+    const Press presses[] = {
+        {CorvaneModule::dashboard, "settingsRow", Qt::Key_Return, CorvaneModule::settings},
+        {CorvaneModule::tools, "settingsRow", Qt::Key_Enter, CorvaneModule::settings},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.button);
+        stage.model().setSelectedModule(press.on);
+        stage.settle();
+        ASSERT_TRUE(ui::testing::pressWithKey(stage.window(), keyboardShown(stage, QString::fromLatin1(press.button)),
+                                              press.key));
+        stage.settle();
+        EXPECT_EQ(stage.model().selectedModule(), press.opens);
+    }
+
+    // A push button (the page's Clear, after a scan left a record) with Return opens its
+    // confirmation; Return there cancels.
+    ASSERT_TRUE(stage.runScan());
+    stage.model().setSelectedModule(CorvaneModule::activity);
+    stage.settle();
+    QQuickItem* clear = keyboardShown(stage, QStringLiteral("clearButton"));
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(clear->isEnabled());
+    ASSERT_TRUE(ui::testing::pressWithKey(stage.window(), clear, Qt::Key_Return));
+    stage.settle();
+    EXPECT_TRUE(stage.model().pendingClearActivityConfirmation());
+    QQuickItem* confirm = stage.item(QStringLiteral("alertConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isVisible(); }));
+    QTest::keyClick(stage.window(), Qt::Key_Return);
+    stage.settle();
+    EXPECT_FALSE(stage.model().pendingClearActivityConfirmation()) << "Return closed the confirmation";
+}
+
 } // namespace
 } // namespace corvane::app::testing
