@@ -534,9 +534,15 @@ TEST_F(FileScannerTest, HomeScanWithoutRootsAndDeduplication) {
     nameOnly.displayName = "~/a";
     nameOnly.kind = CandidateKind::largeFile;
     auto kept = FileScanner::deduplicated({first, sameKindAndPath, otherKind, nameOnly});
+    // One row per item: a large file in Downloads is listed once, as the download it is.
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0], first);
-    EXPECT_EQ(kept[1], otherKind);
+    EXPECT_EQ(kept[0], otherKind);
+    EXPECT_EQ(kept[1], nameOnly);
+    auto duplicate = first;
+    duplicate.kind = CandidateKind::duplicateFile;
+    kept = FileScanner::deduplicated({first, otherKind, duplicate});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], duplicate);
 }
 
 // The bookkeeping's shortcut gives what standardizing every path and testing containment give.

@@ -1,6 +1,7 @@
 #include "CorvaneCore/Foundation/ScanResultGrouping.hpp"
 
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -258,6 +259,34 @@ TEST(ScanResultGrouping, EveryCandidateLandsInExactlyOneCard) {
     ScanReport report;
     for (const auto& spec : specs) report.candidates.push_back(make(spec));
     EXPECT_EQ(ScanResultGrouper().groups(report), cards);
+}
+
+// A list's header counts a folder and what lies inside it once; its cards must add up to it, so a
+// finding inside another card's folder counts with that folder, and the storage map (a map of the
+// disk, the home included) adds to no card.
+TEST(ScanResultGrouping, CardsAddUpToTheListsTotal) {
+    const std::vector<Spec> specs{
+        {.kind = K::userCache, .name = "vendor-tool", .path = "~/.cache/vendor-tool", .size = 60'200},
+        {.kind = K::userLog, .name = "logs", .path = "~/.cache/vendor-tool/logs", .size = 16'500},
+        {.kind = K::userLog, .name = "app.log", .path = "~/.local/state/app/app.log", .size = 4},
+        {.kind = K::trash, .behavior = B::removePermanently, .name = "Trash", .path = "~/.local/share/Trash",
+         .size = 314'600},
+        {.module = M::storageMap, .kind = K::storageNode, .safety = S::reviewRecommended, .behavior = B::revealOnly,
+         .name = "Home", .path = "~", .size = 3'520'000},
+    };
+    std::vector<ScanCandidate> candidates;
+    for (const auto& spec : specs) candidates.push_back(make(spec));
+    const auto cards = ScanResultGrouper().groups(candidates);
+    std::int64_t sum = 0;
+    std::map<K, std::int64_t> byKind;
+    for (const auto& card : cards) {
+        sum += card.totalBytes;
+        byKind[card.kind] = card.totalBytes;
+    }
+    EXPECT_EQ(sum, outermostItemBytes(candidates, [](const ScanCandidate& c) { return !isDiskMapNode(c); }));
+    EXPECT_EQ(sum, 60'200 + 4 + 314'600);
+    EXPECT_EQ(byKind[K::userLog], 4) << "the logs inside the cache folder count with the cache";
+    EXPECT_EQ(byKind[K::storageNode], 0);
 }
 
 TEST(ScanResultGrouping, TotalsSaturateInsteadOfOverflowing) {

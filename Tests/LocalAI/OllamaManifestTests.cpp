@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/LocalAI/OllamaManifestInventory.hpp"
 #include "LocalAITestSupport.hpp"
 
@@ -119,8 +121,11 @@ TEST(OllamaManifests, AModelRowCountsEachBlobOnceAndMissingOnesByTheirDeclaredSi
     EXPECT_EQ(row.url, manifest);
     EXPECT_EQ(row.kind, CandidateKind::aiModelWeight);
     EXPECT_EQ(row.behavior, RemovalBehavior::providerCommand);
+    // gemma:2b shares the params blob.
     EXPECT_EQ(row.reason,
-              "Ollama model llama3:8b references shared blob layers. Use Ollama's remove command instead of deleting blobs directly.");
+              "Ollama model llama3:8b references shared blob layers. Use Ollama's remove command instead of deleting blobs "
+              "directly. " + formatFileSize(LocalAIHome::allocated(params)) +
+                  " of its layers are shared with other models and count once in totals.");
     EXPECT_EQ(row.metadata, (Metadata{
                                 {"providerModelID", "llama3:8b"},
                                 {"hubCacheLayout", "manifest"},
@@ -144,7 +149,40 @@ TEST(OllamaManifests, AModelRowCountsEachBlobOnceAndMissingOnesByTheirDeclaredSi
                                 // The missing blob is the largest through its declared size.
                                 {"largestFile", "~/.ollama/models/blobs/" + sha256Blob('c')},
                                 {"largestFileBytes", "5000000"},
+                                {"contentParts", sha256Blob('a') + "=" + std::to_string(LocalAIHome::allocated(weights)) +
+                                                     ";" + sha256Blob('b') + "=" +
+                                                     std::to_string(LocalAIHome::allocated(params)) + ";" +
+                                                     sha256Blob('c') + "=5000000"},
+                                {"sharedBlobBytes", std::to_string(LocalAIHome::allocated(params))},
                             }));
+}
+
+// Two models sharing a layer: each shows its own size, and a total over both counts the layer
+// once, as du counts the store.
+TEST(OllamaManifests, ATotalOverModelsCountsASharedBlobOnce) {
+    LocalAIHome fixture;
+    const auto shared = fixture.file(".ollama/models/blobs/" + sha256Blob('d'), 150'000);
+    const auto own = fixture.file(".ollama/models/blobs/" + sha256Blob('e'), 40'000);
+    fixture.text(kLlamaManifest, ollamaManifestText({{sha256Digest('d'), 1}, {sha256Digest('e'), 1}}));
+    fixture.text(".ollama/models/manifests/registry.ollama.ai/library/llama3/8b-tuned",
+                 ollamaManifestText({{sha256Digest('d'), 1}}));
+
+    const auto rows = LocalAIInventory::ollamaInventoryItems(fixture.home);
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<ScanCandidate> findings;
+    for (const auto& row : rows) {
+        ScanCandidate finding;
+        finding.kind = row.kind;
+        finding.path = row.url.string();
+        finding.sizeBytes = std::stoll(row.metadata.at("sizeOverrideBytes"));
+        finding.metadata = row.metadata;
+        EXPECT_EQ(row.metadata.at("sharedBlobBytes"), std::to_string(LocalAIHome::allocated(shared))) << row.family;
+        findings.push_back(std::move(finding));
+    }
+    EXPECT_EQ(findings[0].sizeBytes + findings[1].sizeBytes,
+              2 * LocalAIHome::allocated(shared) + LocalAIHome::allocated(own))
+        << "each model keeps its own size";
+    EXPECT_EQ(outermostItemBytes(findings), LocalAIHome::allocated(shared) + LocalAIHome::allocated(own));
 }
 
 TEST(OllamaManifests, UnusableManifestsAndReferencesGiveNoRow) {

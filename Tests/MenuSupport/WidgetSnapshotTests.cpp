@@ -295,6 +295,20 @@ TEST(WidgetSnapshotFactoryTest, RowsAreTheReportsModulesLargestFirstUpToTheLimit
     EXPECT_TRUE(WidgetSnapshotFactory::moduleStatuses(report, 0).empty());
 }
 
+// The storage map lists the home and its largest folders: a map of the disk, never a module's
+// bytes, so the top modules never add up to more than the home.
+TEST(WidgetSnapshotFactoryTest, StorageMapNodesAreNoModulesBytes) {
+    ScanReport report;
+    auto home = widgetFinding(CorvaneModule::storageMap, "/h", 3'520'000'000);
+    home.kind = CandidateKind::storageNode;
+    auto documents = widgetFinding(CorvaneModule::storageMap, "/h/Documents", 2'430'000'000);
+    documents.kind = CandidateKind::storageNode;
+    report.candidates = {home, documents, widgetFinding(CorvaneModule::clean, "/h/.cache", 3'000'000)};
+    std::vector<std::string> rows;
+    for (const auto& status : WidgetSnapshotFactory::moduleStatuses(report, 3)) rows.push_back(status.detail.value_or("-"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 finding \u00B7 3 MB", "2 findings"}));
+}
+
 TEST(WidgetSnapshotFactoryTest, NextRunLevelAndStorageSources) {
     DashboardModel dashboard;
     dashboard.systemSummary.storage = StorageMetric{"/", 1000, 300, 250};

@@ -44,21 +44,23 @@ TEST(NestedFindingTotals, EveryTotalOverATreeCountsEachByteOnce) {
     const auto plan = planner.plan(report.candidates);
     EXPECT_EQ(plan.selectedCandidateKeys.size(), 3u);
     EXPECT_EQ(plan.selectedBytes, 97);
+    // The storage map is a map of the disk (here the whole home): listed, never added to what can
+    // be reclaimed or reviewed, nor to any card.
     EXPECT_EQ(plan.manualWorkflowCandidateKeys.size(), 5u);
-    EXPECT_EQ(plan.manualWorkflowBytes, 600);
+    EXPECT_EQ(plan.manualWorkflowBytes, 0);
 
     EXPECT_EQ(report.safeDefaultBytes(), 97);
-    EXPECT_EQ(report.totalReclaimableBytes(), 697);
+    EXPECT_EQ(report.totalReclaimableBytes(), 97);
 
     std::map<std::string, std::int64_t> cardBytes;
     for (const auto& card : VellScanResultsPresenter().cards(report, plan)) cardBytes[card.id] = card.totalBytes;
-    EXPECT_EQ(cardBytes, (std::map<std::string, std::int64_t>{{"clean|userCache", 97}, {"storageMap|storageNode", 600}}));
+    EXPECT_EQ(cardBytes, (std::map<std::string, std::int64_t>{{"clean|userCache", 97}, {"storageMap|storageNode", 0}}));
 
     std::int64_t groupBytes = 0;
     for (const auto& group : ScanResultGrouper().groups(report)) {
         if (group.module == CorvaneModule::storageMap) groupBytes += group.totalBytes;
     }
-    EXPECT_EQ(groupBytes, 600);
+    EXPECT_EQ(groupBytes, 0);
 }
 
 TEST(NestedFindingTotals, AFindingWhoseContainerIsInAnotherTotalCountsInItsOwn) {

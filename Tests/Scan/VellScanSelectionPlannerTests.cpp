@@ -175,6 +175,26 @@ TEST_F(SelectionPlannerTest, AFindingInsideAnotherOfTheSameListIsFreedWithItAndC
     EXPECT_EQ(plan.reviewBytes, 7);
 }
 
+// The plan's figures are what acting would free: the storage map (a map of the disk, the home
+// itself) adds nothing, nor does a name of a file that keeps another name.
+TEST_F(SelectionPlannerTest, MapNodesAndSecondNamesFreeNothing) {
+    auto home = finding(K::storageNode, S::reviewRecommended, B::revealOnly, "home", {}, 3'520'000);
+    home.module = CorvaneModule::storageMap;
+    home.path = "~";
+    auto folder = home;
+    folder.displayName = "Documents";
+    folder.path = "~/Documents";
+    auto linked = finding(K::duplicateFile, S::reviewRecommended, B::moveToTrash, "tax.pdf",
+                          {{"reclaimableBytes", "0"}}, 10'000);
+    const auto copy = finding(K::duplicateFile, S::reviewRecommended, B::moveToTrash, "video.bin", {}, 10'000);
+    const auto cache = finding(K::userCache, S::safeDefault, B::moveToTrash, "cache", {}, 40);
+    const auto plan = planner.plan({home, folder, linked, copy, cache});
+    EXPECT_EQ(plan.selectedBytes, 40);
+    EXPECT_EQ(plan.reviewBytes + plan.manualWorkflowBytes + plan.blockedBytes, 10'000)
+        << "the real copy only; the map's nodes are listed, never counted";
+    EXPECT_EQ(plan.manualWorkflowCount() + plan.reviewCount() + plan.blockedCount(), 4u);
+}
+
 TEST_F(SelectionPlannerTest, PlanLooksUpDispositionsAndSelectedCandidates) {
     VellScanSelectionPlan plan;
     const auto inBoth = finding(K::userCache, S::safeDefault, B::moveToTrash, "both");

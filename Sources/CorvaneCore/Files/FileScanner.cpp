@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -289,22 +290,6 @@ FileCandidateBatch FileScanner::largeAndOldCandidates(const std::vector<FileMeta
 
 namespace {
 
-// The first item of each key, in the given order.
-template <typename Item, typename KeyOf>
-std::vector<Item> keepingFirstOfEachKey(const std::vector<Item>& items, KeyOf keyOf) {
-    std::unordered_set<std::string> seen;
-    std::vector<Item> unique;
-    unique.reserve(items.size());
-    for (const auto& item : items) {
-        if (seen.insert(keyOf(item)).second) unique.push_back(item);
-    }
-    return unique;
-}
-
-} // namespace
-
-namespace {
-
 // Positions of the first file of each standardised path among `count` files; order kept. Keys are
 // views of the paths' own text (standard already, as the walker lists them) or of standardized
 // copies kept here; no string is built per file otherwise.
@@ -406,10 +391,40 @@ std::vector<const FileMetadata*> FileScanner::analysisFiles(const std::vector<co
     return kept;
 }
 
+namespace {
+
+// Which finding of a file stays when several finders list it: the one that says most about it.
+int specificity(CandidateKind kind) {
+    switch (kind) {
+    case CandidateKind::duplicateFile: return 0;
+    case CandidateKind::similarImage: return 1;
+    case CandidateKind::download: return 2;
+    case CandidateKind::largeFile: return 3;
+    default: return 4;
+    }
+}
+
+std::string listedItemKey(const ScanCandidate& candidate) {
+    if (candidate.path) return "path:" + *candidate.path;
+    return "name:" + std::string(toString(candidate.kind)) + ":" + candidate.displayName;
+}
+
+} // namespace
+
 std::vector<ScanCandidate> FileScanner::deduplicated(const std::vector<ScanCandidate>& candidates) {
-    return keepingFirstOfEachKey(candidates, [](const ScanCandidate& candidate) {
-        return std::string(toString(candidate.kind)) + ":" + candidate.path.value_or(candidate.displayName);
-    });
+    std::unordered_map<std::string, int> mostSpecific;
+    for (const auto& candidate : candidates) {
+        const auto [entry, inserted] = mostSpecific.try_emplace(listedItemKey(candidate), specificity(candidate.kind));
+        if (!inserted) entry->second = std::min(entry->second, specificity(candidate.kind));
+    }
+    std::unordered_set<std::string> listed;
+    std::vector<ScanCandidate> shown;
+    for (const auto& candidate : candidates) {
+        auto key = listedItemKey(candidate);
+        if (mostSpecific.at(key) != specificity(candidate.kind)) continue;
+        if (listed.insert(std::move(key)).second) shown.push_back(candidate);
+    }
+    return shown;
 }
 
 ScanIssue FileScanner::candidateSurfaceLimitIssue(const std::string& title, int limit, const FileScanOptions& options) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
@@ -25,6 +26,28 @@ std::int64_t reclaimableBytes(const ScanCandidate& candidate) {
     if (error != std::errc() || end != text.data() + text.size()) return size;
     return std::clamp<std::int64_t>(value, 0, size);
 }
+
+std::vector<ContentPart> contentParts(const Metadata& metadata) {
+    std::vector<ContentPart> parts;
+    const auto listed = metadata.find(std::string(contentPartsMetadataKey));
+    if (listed == metadata.end()) return parts;
+    std::string_view rest = listed->second;
+    while (!rest.empty()) {
+        const auto end = rest.find(';');
+        const std::string_view entry = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const auto equals = entry.rfind('=');
+        if (equals == std::string_view::npos || equals == 0) continue;
+        std::int64_t bytes = 0;
+        const auto digits = entry.substr(equals + 1);
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bytes);
+        if (error != std::errc() || stop != digits.data() + digits.size() || bytes < 0) continue;
+        parts.push_back({std::string(entry.substr(0, equals)), bytes});
+    }
+    return parts;
+}
+
+bool isDiskMapNode(const ScanCandidate& candidate) { return candidate.kind == CandidateKind::storageNode; }
 
 bool findingPathContains(std::string_view outer, std::string_view inner) {
     if (outer.empty() || inner.size() <= outer.size() || !inner.starts_with(outer)) return false;
@@ -51,8 +74,9 @@ namespace {
 
 std::int64_t sizeOf(const ScanCandidate& candidate) { return candidate.sizeBytes; }
 
-std::int64_t outermostBytes(const std::vector<const ScanCandidate*>& candidates,
-                            std::int64_t (*bytesOf)(const ScanCandidate&)) {
+} // namespace
+
+std::vector<bool> outermostFindings(const std::vector<const ScanCandidate*>& candidates) {
     // Each listed path once, in an open-addressed table of (hash, position) slots. A finding counts
     // when it is its path's first and no folder on its way (a prefix ending before or at a "/") is
     // itself listed; a prefix is looked up only when some listed path has its length, so a list of
@@ -90,11 +114,11 @@ std::int64_t outermostBytes(const std::vector<const ScanCandidate*>& candidates,
     const auto listed = [&](std::string_view prefix) {
         return listedLength[prefix.size()] && probe(prefix, std::hash<std::string_view>()(prefix)).heldPosition != 0;
     };
-    std::int64_t total = 0;
+    std::vector<bool> counted(candidates.size(), false);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const ScanCandidate& candidate = *candidates[i];
         if (!candidate.path) {
-            total = saturatingAdd(total, bytesOf(candidate));
+            counted[i] = true;
             continue;
         }
         if (!first[i]) continue;
@@ -105,7 +129,33 @@ std::int64_t outermostBytes(const std::vector<const ScanCandidate*>& candidates,
             held = (slash > 0 && listed(path.substr(0, slash))) ||
                    (slash + 1 < path.size() && listed(path.substr(0, slash + 1)));
         }
-        if (!held) total = saturatingAdd(total, bytesOf(candidate));
+        counted[i] = !held;
+    }
+    return counted;
+}
+
+namespace {
+
+// The counted findings' bytes: its size, or the parts of it that no counted finding added before.
+std::int64_t outermostBytes(const std::vector<const ScanCandidate*>& candidates,
+                            std::int64_t (*bytesOf)(const ScanCandidate&)) {
+    const auto counted = outermostFindings(candidates);
+    std::int64_t total = 0;
+    std::unordered_set<std::string> countedParts;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!counted[i]) continue;
+        const ScanCandidate& candidate = *candidates[i];
+        const auto parts = contentParts(candidate.metadata);
+        if (parts.empty()) {
+            total = saturatingAdd(total, bytesOf(candidate));
+            continue;
+        }
+        std::int64_t added = 0;
+        for (const auto& part : parts) {
+            if (countedParts.insert(part.id).second) added = saturatingAdd(added, part.bytes);
+        }
+        // A part never counts more than the finding itself would.
+        total = saturatingAdd(total, std::min(added, std::max<std::int64_t>(bytesOf(candidate), 0)));
     }
     return total;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,17 +26,36 @@ inline constexpr std::string_view reclaimableBytesMetadataKey = "reclaimableByte
 // 0 ... sizeBytes), else its size. The figure the plan, reclaimable totals and action records use.
 std::int64_t reclaimableBytes(const ScanCandidate& candidate);
 
+// The metadata key under which a finding lists the shared pieces its size is made of, so a total
+// over several findings counts a piece once (the blobs of models that share layers):
+// "<id>=<bytes>" joined by ";". Entries that do not parse are ignored.
+inline constexpr std::string_view contentPartsMetadataKey = "contentParts";
+
+struct ContentPart {
+    std::string id;
+    std::int64_t bytes = 0;
+};
+std::vector<ContentPart> contentParts(const Metadata& metadata);
+
+// Storage-map nodes are a map of the disk (the home and its largest folders), not items to act on:
+// no total of findings (reclaimable, review, a module's, a header's) adds them.
+bool isDiskMapNode(const ScanCandidate& candidate);
+
 // Whether `inner` lies inside `outer` by whole components ("~" holds "~/a", "/a" holds "/a/b" but
 // not "/ab"); a path does not hold itself.
 bool findingPathContains(std::string_view outer, std::string_view inner);
 
 // The bytes the findings hold without counting anything twice: the sum of sizeBytes over the
 // findings whose path lies inside no other listed finding's path (a folder and its own children
-// count as the folder), one finding per path. Findings without a path always count. Paths contain
+// count as the folder), one finding per path; a finding that lists content parts adds those of its
+// parts no earlier counted finding added, instead of its size. Findings without a path always count. Paths contain
 // each other by whole components ("~" holds "~/a", "/a" holds "/a/b" but not "/ab"). Saturates.
 std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates);
 // The same over findings held elsewhere (one module's findings of a report).
 std::int64_t outermostItemBytes(const std::vector<const ScanCandidate*>& candidates);
+// Which of the findings those totals count: each path's first, when it lies inside no other
+// listed finding's path, and every finding without a path.
+std::vector<bool> outermostFindings(const std::vector<const ScanCandidate*>& candidates);
 // The same over the findings for which `counted` holds, so a total over part of a list (a
 // partition of the selection plan, one safety class) also counts each byte once: a finding inside
 // another finding of the same total adds nothing.
@@ -55,6 +75,7 @@ public:
     std::int64_t total() const { return outermostItemBytes(held_); }
     std::int64_t reclaimable() const { return outermostReclaimableBytes(held_); }
     bool empty() const { return held_.empty(); }
+    const std::vector<const ScanCandidate*>& findings() const { return held_; }
 
 private:
     std::vector<const ScanCandidate*> held_;

@@ -97,13 +97,14 @@ ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSa
 // A folder listed with its own children counts once, through the folder (outermostItemBytes).
 std::int64_t ScanReport::safeDefaultBytes() const {
     return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
-        return candidate.safety == SafetyClassification::safeDefault;
+        return candidate.safety == SafetyClassification::safeDefault && !isDiskMapNode(candidate);
     });
 }
 
 std::int64_t ScanReport::totalReclaimableBytes() const {
     return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
-        return candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior);
+        return candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior) &&
+               !isDiskMapNode(candidate);
     });
 }
 

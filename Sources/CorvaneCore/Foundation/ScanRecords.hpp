@@ -99,7 +99,7 @@ struct ScanReport {
     // quarantines or runs a provider command. Sums saturate instead of overflowing. In both, a
     // finding inside another finding of the same sum (a folder's own children) adds nothing, and
     // each finding adds what acting on it frees (reclaimableBytes: a name of a file that keeps
-    // another name adds nothing).
+    // another name adds nothing). Storage-map nodes, a map of the disk, add nothing to either.
     std::int64_t totalReclaimableBytes() const;
     // Number of candidates per module; a module without candidates has no entry.
     std::map<CorvaneModule, int> candidateCountByModule() const;

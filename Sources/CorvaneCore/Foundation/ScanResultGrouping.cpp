@@ -144,9 +144,28 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
         int dispositionRank;
         std::string moduleTitle;
     };
+    // A header over the cards adds each byte once, so a card counts only its findings that lie
+    // inside no finding of any card (a folder's own children count with the folder's card), and
+    // storage-map nodes, a map of the disk, count in no card.
+    std::vector<const ScanCandidate*> all;
+    std::vector<std::size_t> cardOf;
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        for (const auto* finding : cards_[i].bytes.findings()) {
+            if (isDiskMapNode(*finding)) continue;
+            all.push_back(finding);
+            cardOf.push_back(i);
+        }
+    }
+    const auto outermost = outermostFindings(all);
+    std::vector<std::vector<const ScanCandidate*>> counted(cards_.size());
+    for (std::size_t j = 0; j < all.size(); ++j) {
+        if (outermost[j]) counted[cardOf[j]].push_back(all[j]);
+    }
+
     std::vector<Sortable> sortable;
     sortable.reserve(cards_.size());
-    for (auto& card : cards_) {
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        auto& card = cards_[i];
         const ScanCandidate& first = *card.first;
         ScanResultGroup group{
             std::move(card.key),
@@ -158,7 +177,7 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
             cardTitle(first, card.count),
             cardDetail(first, card.disposition),
             card.count,
-            card.bytes.total(),
+            outermostItemBytes(counted[i]),
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
         sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});

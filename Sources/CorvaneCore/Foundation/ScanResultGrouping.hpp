@@ -37,7 +37,9 @@ struct ScanResultGroup {
     std::string title;
     std::string detail;
     int count = 0;                 // at least 1 in a grouping's output
-    std::int64_t totalBytes = 0;   // sum of sizes, saturating instead of overflowing
+    // Sum of sizes, saturating; a finding inside another card's finding counts there, so a list's
+    // cards add up to its total, and a card of storage-map nodes (a map of the disk) holds 0.
+    std::int64_t totalBytes = 0;
     std::optional<std::string> representativePath;
 
     bool operator==(const ScanResultGroup&) const = default;

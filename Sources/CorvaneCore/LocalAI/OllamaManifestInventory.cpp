@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,9 @@
 #include "CorvaneCore/Actions/ProviderCommandPolicy.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 #include "CorvaneCore/Safety/LocalizedStandardCompare.hpp"
@@ -142,6 +145,7 @@ std::optional<LocalAIInventoryItem> ollamaInventoryItem(const fs::path& manifest
     const fs::path blobsRoot = modelRoot / "blobs";
     std::set<std::string, std::less<>> counted;
     std::int64_t referencedBytes = 0;
+    std::string contentParts; // the blobs, so a total over models counts a shared one once
     std::int64_t missing = 0;
     std::int64_t largestSize = 0;
     std::optional<fs::path> largestBlob;
@@ -155,7 +159,10 @@ std::optional<LocalAIInventoryItem> ollamaInventoryItem(const fs::path& manifest
         } else {
             ++missing;
         }
-        if (size > 0) referencedBytes = saturatingAdd(referencedBytes, size);
+        if (size > 0) {
+            referencedBytes = saturatingAdd(referencedBytes, size);
+            contentParts += (contentParts.empty() ? "" : ";") + *blobName + "=" + std::to_string(size);
+        }
         if (size > largestSize) {
             largestSize = size;
             largestBlob = blob;
@@ -195,12 +202,34 @@ std::optional<LocalAIInventoryItem> ollamaInventoryItem(const fs::path& manifest
         {"wipePrompt", "Remove " + reference +
                            " with Ollama's model manager or ollama rm so shared model layers stay consistent."},
     };
+    if (!contentParts.empty()) item.metadata[std::string(contentPartsMetadataKey)] = contentParts;
     if (largestBlob) {
         item.metadata["largestFile"] = FileSystemUtilities::pathRelativeToHome(*largestBlob, home);
         item.metadata["largestFileBytes"] = std::to_string(largestSize);
     }
     return item;
 }
+
+namespace {
+
+// Each model keeps its own size; where its layers are another model's too, it says how much.
+void noteSharedBlobs(std::vector<LocalAIInventoryItem>& items) {
+    std::map<std::string, int, std::less<>> models;
+    for (const auto& item : items) {
+        for (const auto& part : contentParts(item.metadata)) ++models[part.id];
+    }
+    for (auto& item : items) {
+        std::int64_t shared = 0;
+        for (const auto& part : contentParts(item.metadata)) {
+            if (models[part.id] > 1) shared = saturatingAdd(shared, part.bytes);
+        }
+        if (shared <= 0) continue;
+        item.metadata["sharedBlobBytes"] = std::to_string(shared);
+        item.reason += " " + formatFileSize(shared) + " of its layers are shared with other models and count once in totals.";
+    }
+}
+
+} // namespace
 
 std::vector<LocalAIInventoryItem> ollamaManifestInventoryItems(const fs::path& modelRoot, const fs::path& home) {
     const fs::path manifestRoot = modelRoot / "manifests";
@@ -218,6 +247,7 @@ std::vector<LocalAIInventoryItem> ollamaManifestInventoryItems(const fs::path& m
     std::stable_sort(items.begin(), items.end(), [](const LocalAIInventoryItem& a, const LocalAIInventoryItem& b) {
         return localizedStandardCompare(a.family, b.family) < 0;
     });
+    noteSharedBlobs(items);
     return items;
 }
 

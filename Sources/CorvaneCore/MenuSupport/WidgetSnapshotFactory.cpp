@@ -21,7 +21,14 @@ std::vector<WidgetModuleStatus> WidgetSnapshotFactory::moduleStatuses(const Scan
         std::size_t count;
     };
     std::vector<Row> rows;
-    for (const auto& [module, findings] : byModule) rows.push_back({module, outermostItemBytes(findings), findings.size()});
+    for (const auto& [module, findings] : byModule) {
+        // Storage-map nodes are a map of the disk, never a module's bytes.
+        std::vector<const ScanCandidate*> items;
+        for (const auto* finding : findings) {
+            if (!isDiskMapNode(*finding)) items.push_back(finding);
+        }
+        rows.push_back({module, outermostItemBytes(items), findings.size()});
+    }
     // Stable over the map's module order, so ties keep it.
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return std::tie(a.bytes, a.count) > std::tie(b.bytes, b.count);

@@ -64,6 +64,19 @@ std::vector<VellScanResultCard> VellScanResultsPresenter::cards(const ScanReport
         it->second.push_back(&candidate);
     }
 
+    // The cards add up to the report's total: a finding inside another card's finding counts with
+    // that one, and storage-map nodes (a map of the disk) count in no card.
+    std::vector<const ScanCandidate*> items;
+    for (const auto& candidate : report.candidates) {
+        if (!isDiskMapNode(candidate)) items.push_back(&candidate);
+    }
+    const auto outermost = outermostFindings(items);
+    std::map<std::string, std::vector<const ScanCandidate*>> counted;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!outermost[i]) continue;
+        counted[std::string(toString(items[i]->module)) + "|" + std::string(toString(items[i]->kind))].push_back(items[i]);
+    }
+
     const auto policy = CorvaneDistributionPolicy::current();
     const DispositionLookup dispositionOf(selectionPlan);
     std::vector<VellScanResultCard> cards;
@@ -74,8 +87,7 @@ std::vector<VellScanResultCard> VellScanResultsPresenter::cards(const ScanReport
         card.module = members.front()->module;
         card.kind = members.front()->kind;
         card.title = std::string(title(card.module, policy)) + " - " + std::string(title(card.kind));
-        // A folder listed with its own children counts once, through the folder.
-        card.totalBytes = outermostItemBytes(members);
+        card.totalBytes = outermostItemBytes(counted[key]);
         for (const auto* candidate : members) {
             card.candidateKeys.push_back(candidate->stableKey());
             switch (dispositionOf(card.candidateKeys.back())) {

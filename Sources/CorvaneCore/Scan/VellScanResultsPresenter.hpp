@@ -25,6 +25,8 @@ struct VellScanResultCard {
     CandidateKind kind = CandidateKind::userCache;
     std::string title;  // "<module title> - <kind title>"
     std::vector<std::string> candidateKeys;  // stable keys, ascending
+    // Its findings' bytes, each byte once over all cards (one inside another card's finding counts
+    // there); 0 for storage-map nodes, a map of the disk.
     std::int64_t totalBytes = 0;
     std::int64_t autoSelectedCount = 0;
     std::int64_t reviewCount = 0;

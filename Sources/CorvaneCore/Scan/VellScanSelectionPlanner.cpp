@@ -104,7 +104,7 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
     OutermostBytes selected, review, manualWorkflow, blocked;
     for (const auto& candidate : ordered) {
         plan.selectedCandidateKeys.push_back(candidate.stableKey());
-        selected.add(candidate);
+        if (!isDiskMapNode(candidate)) selected.add(candidate);
         selectedKeys.insert(plan.selectedCandidateKeys.back());
     }
     for (const auto& candidate : candidates) {
@@ -115,19 +115,20 @@ VellScanSelectionPlan VellScanSelectionPlanner::plan(const std::vector<ScanCandi
             break; // its key is selected already
         case VellScanSelectionDisposition::needsReview:
             plan.reviewCandidateKeys.push_back(std::move(key));
-            review.add(candidate);
+            if (!isDiskMapNode(candidate)) review.add(candidate);
             break;
         case VellScanSelectionDisposition::manualWorkflow:
             plan.manualWorkflowCandidateKeys.push_back(std::move(key));
-            manualWorkflow.add(candidate);
+            if (!isDiskMapNode(candidate)) manualWorkflow.add(candidate);
             break;
         case VellScanSelectionDisposition::blocked:
             plan.blockedCandidateKeys.push_back(std::move(key));
-            blocked.add(candidate);
+            if (!isDiskMapNode(candidate)) blocked.add(candidate);
             break;
         }
     }
-    // What acting would free: a name of a file that keeps another name frees nothing.
+    // What acting would free: a name of a file that keeps another name frees nothing, and the
+    // storage map's nodes (a map of the disk) add nothing.
     plan.selectedBytes = selected.reclaimable();
     plan.reviewBytes = review.reclaimable();
     plan.manualWorkflowBytes = manualWorkflow.reclaimable();
