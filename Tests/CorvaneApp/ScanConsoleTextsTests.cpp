@@ -86,6 +86,14 @@ TEST_F(ScanConsoleFixture, RemainingTimeEstimatesOnlyInTheMiddleOfAScan) {
         const ScanConsoleState s = state();
         EXPECT_TRUE(ScanConsoleTexts(s).scanRemainingText().starts_with("~"));
     }
+    // Paused, the scan advances no further: no estimate that grows with the wall clock.
+    control.pauseScanning();
+    for (const auto elapsed : {91s, 600s}) {
+        runningAt(0.3, elapsed);
+        const ScanConsoleState s = state();
+        EXPECT_EQ(ScanConsoleTexts(s).scanRemainingText(), "Paused");
+    }
+    control.resumeScanning();
     control.requestCancel();
     {
         const ScanConsoleState s = state();

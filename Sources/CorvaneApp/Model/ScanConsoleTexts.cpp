@@ -58,6 +58,8 @@ std::string ScanConsoleTexts::scanRemainingText() const {
     const auto& progress = state_.progress;
     if (state_.isScanning && progress) {
         if (state_.controlState.cancellationRequested) return "Stopping";
+        // Nothing advances while paused; an estimate from the wall clock would only grow.
+        if (state_.controlState.isPaused) return "Paused";
         const double fraction = progress->fractionComplete();
         if (!(fraction >= 0.05) || fraction >= 0.99) return "Estimating";
         if (progress->activeModuleStartedAt && secondsSince(*progress->activeModuleStartedAt) > 90 &&
