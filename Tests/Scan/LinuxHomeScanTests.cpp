@@ -74,7 +74,7 @@ TEST(LinuxHomeScan, FindsEachLocationWhereTheDesktopKeepsIt) {
     const Expected expected[] = {
         {"~/.cache/thumbnails", CorvaneModule::clean, CandidateKind::userCache},
         {"~/.cache/pip", CorvaneModule::clean, CandidateKind::userCache},
-        {root + "/var/cache", CorvaneModule::clean, CandidateKind::systemCache},
+        {root + "/var/cache/apt", CorvaneModule::clean, CandidateKind::systemCache},  // each package's cache
         {root + "/var/log", CorvaneModule::clean, CandidateKind::systemLog},
         {"~/Herunterladen/Tool-Installer.pkg", CorvaneModule::files, CandidateKind::download},
         {"~/Bilder/holiday.mov", CorvaneModule::files, CandidateKind::largeFile},
