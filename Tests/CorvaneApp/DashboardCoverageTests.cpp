@@ -299,7 +299,9 @@ TEST_F(DashboardCoverageFixture, ByteSumsOfAModuleSaturate) {
 
 // The storage map's findings are the home folder and its largest descendants: the tile holds the
 // folder's bytes once, as the module's banner does, not the sum over the nested items.
-TEST_F(DashboardCoverageFixture, StorageMapTileCountsNestedItemsOnce) {
+// The storage map's nodes (the home and its largest folders) are a map of the disk: its tile
+// counts them and shows no module total, which summed the home with its own folders.
+TEST_F(DashboardCoverageFixture, StorageMapTileShowsNoModuleTotal) {
     auto home = coverageCandidate(CorvaneModule::storageMap, "", 2'600'000);
     home.path = "~";
     auto cache = coverageCandidate(CorvaneModule::storageMap, ".cache", 2'584'000);
@@ -307,8 +309,9 @@ TEST_F(DashboardCoverageFixture, StorageMapTileCountsNestedItemsOnce) {
     publish({home, cache, fonts, coverageCandidate(CorvaneModule::files, "one", 10)});
     const auto p = present();
     EXPECT_EQ(tile(p, CorvaneModule::storageMap).countText, "3");
-    EXPECT_EQ(tile(p, CorvaneModule::storageMap).detail, size(2'600'000));
-    EXPECT_TRUE(tile(p, CorvaneModule::storageMap).accessibilityValue.starts_with("3 findings, " + size(2'600'000)));
+    EXPECT_EQ(tile(p, CorvaneModule::storageMap).detail, "Disk map");
+    EXPECT_TRUE(tile(p, CorvaneModule::storageMap).accessibilityValue.starts_with("3 findings, enabled"))
+        << tile(p, CorvaneModule::storageMap).accessibilityValue;
     EXPECT_EQ(tile(p, CorvaneModule::files).detail, size(10));
 }
 

@@ -384,7 +384,7 @@ TEST_F(DashboardHeroFixture, AModuleScanShowsItsModuleAndNoScore) {
         SCOPED_TRACE(tile.title);
         if (tile.module == CorvaneModule::storageMap) {
             EXPECT_EQ(tile.countText, "1");
-            EXPECT_EQ(tile.detail, size(5'000));
+            EXPECT_EQ(tile.detail, "Disk map") << "a map of the disk has no module total";
         } else {
             EXPECT_EQ(tile.countText, heroDash);
             EXPECT_EQ(tile.detail, "Not scanned yet");
@@ -427,6 +427,15 @@ TEST_F(DashboardHeroFixture, ReviewCardCountsEveryFindingOfAReviewKey) {
                                        SafetyClassification::reviewRecommended)});
     EXPECT_EQ(card(present(), "Review").detail, "2 items");
     EXPECT_EQ(card(present(), "Review").value, size(300));
+}
+
+// Cleanup is what "Clean safe items" acts on at once, as Clean's own "Safe" reads it: the Trash,
+// safe but emptied through its own confirmation, is not in it.
+TEST_F(DashboardHeroFixture, CleanupCountsWhatCleanSafeItemsActsOn) {
+    publish({heroCandidate(CorvaneModule::clean, CandidateKind::userCache, "cache", 5'000),
+             heroCandidate(CorvaneModule::clean, CandidateKind::trash, ".local/share/Trash", 300'000,
+                           SafetyClassification::safeDefault, RemovalBehavior::removePermanently)});
+    EXPECT_EQ(card(present(), "Cleanup").value, size(5'000));
 }
 
 TEST_F(DashboardHeroFixture, SetupCardCountsActionsLeft) {

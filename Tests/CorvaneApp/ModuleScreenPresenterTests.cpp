@@ -629,8 +629,9 @@ TEST(ModuleScreenHero, FindingsSayHowManyTheThreeBucketsLeaveToGuidedWorkflows) 
 }
 
 // The storage map lists the home folder and its largest descendants; the banner added them all up
-// (12.8 MB of findings for a 2.6 MB map).
-TEST(ModuleScreenHero, StorageMapFindingsCountNestedItemsOnce) {
+// (12.8 MB of findings for a 2.6 MB map). A map of the disk is no module total at all: its banner
+// says how many nodes it guides through, and the results' total leaves them out.
+TEST(ModuleScreenHero, StorageMapFindingsAreNoModuleTotal) {
     const auto node = [](std::string path, std::int64_t size) {
         ScanCandidate candidate;
         candidate.module = CorvaneModule::storageMap;
@@ -643,10 +644,10 @@ TEST(ModuleScreenHero, StorageMapFindingsCountNestedItemsOnce) {
     const std::vector<ScanCandidate> preview = {node("~", 2'600'000), node("~/.cache", 2'584'000),
                                                 node("~/.cache/fontconfig", 1'900'000), node("~/.bashrc", 4'000)};
     const auto figures = moduleFindingFigures(*ResultsIndex::build(preview));
-    EXPECT_EQ(figures.totalBytes, 2'600'000);
+    EXPECT_EQ(figures.totalBytes, 0);
     auto in = moduleInput(CorvaneModule::storageMap);
     moduleResult(in, figures);
-    EXPECT_EQ(ModuleScreenPresenter::present(in).hero.stats[0].detail, moduleSize(2'600'000) + " \u00B7 4 guided");
+    EXPECT_EQ(ModuleScreenPresenter::present(in).hero.stats[0].detail, "4 guided");
 }
 
 // ---- Module texts and tool symbols

@@ -394,6 +394,8 @@ std::string dashboardCareDetail(const DashboardFacts& facts, CorvaneModule modul
     if (in.isScanning && in.scanProgress && in.scanProgress->currentModule == module) return "Scanning now";
     if (in.isScanning) return "Queued in VellScan";
     if (!hasScanContext || !facts.covers(module)) return "Not scanned yet";
+    // The storage map is a map of the disk, not bytes the module could free: no total of its own.
+    if (module == CorvaneModule::storageMap) return "Disk map";
     return facts.size(facts.reportBytes(module));
 }
 
@@ -413,8 +415,8 @@ std::string dashboardCareSpokenValue(const DashboardFacts& facts, CorvaneModule 
         bytes = facts.reportBytes(module);
         scope = in.settings.enabledModules.contains(module) ? "enabled" : "disabled";
     }
-    return dashboardCount(facts.displayCandidateCount(module)) + " findings, " + facts.size(bytes) + ", " + scope +
-           ". " + summary;
+    const std::string sized = module == CorvaneModule::storageMap ? std::string() : facts.size(bytes) + ", ";
+    return dashboardCount(facts.displayCandidateCount(module)) + " findings, " + sized + scope + ". " + summary;
 }
 
 std::vector<DashboardCareTile> dashboardCareTiles(const DashboardFacts& facts) {

@@ -101,7 +101,9 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
     figures.candidateCount = static_cast<std::int64_t>(report.candidates.size());
     figures.issueCount = static_cast<std::int64_t>(report.issues.size());
     figures.totalReclaimableBytes = report.totalReclaimableBytes();
-    figures.safeDefaultBytes = report.safeDefaultBytes();
+    // What "Clean safe items" would act on at once, as Clean's own "Safe" reads it: the plan's
+    // selection, not every safe-classed finding (the Trash is a workflow of its own).
+    figures.safeDefaultBytes = plan.selectedBytes;
 
     const DashboardReviewKeyTable reviewKeys(plan.reviewCandidateKeys);
 
@@ -117,7 +119,7 @@ DashboardReportFigures DashboardReportFigures::build(const ScanReport& report, c
     for (const auto& candidate : report.candidates) {
         const auto index = static_cast<std::size_t>(candidate.module);
         ++counts[index];
-        held[index].push_back(&candidate);
+        if (!isDiskMapNode(candidate)) held[index].push_back(&candidate);
         if (candidate.kind == CandidateKind::malwareThreat) ++figures.malwareThreatCount;
         if (candidate.module == CorvaneModule::siliconHealth) {
             ++figures.siliconCandidateCount;

@@ -23,8 +23,10 @@ struct DashboardReportFigures {
     std::int64_t candidateCount = 0;
     std::int64_t issueCount = 0;
     std::int64_t totalReclaimableBytes = 0;
+    // The plan's selected bytes: what "Clean safe items" acts on at once.
     std::int64_t safeDefaultBytes = 0;
-    // Per module: findings and their summed sizes; modules without findings have no entry.
+    // Per module: findings and their summed sizes (storage-map nodes, a map of the disk, add
+    // nothing); modules without findings have no entry.
     std::map<CorvaneModule, std::int64_t> moduleCandidateCounts;
     std::map<CorvaneModule, std::int64_t> moduleBytes;
     std::int64_t malwareThreatCount = 0;

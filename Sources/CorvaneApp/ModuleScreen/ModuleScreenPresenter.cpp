@@ -71,6 +71,10 @@ std::string moduleGuidedNote(const ModuleFacts& f, const char* separator) {
 std::string moduleFindingsDetail(const ModuleFacts& f) {
     if (f.state.isActiveScanModule) return f.in.currentWorkDescription.value_or("Scanning");
     if (!f.hasResult()) return f.state.isQueuedScanModule ? "Queued" : "Scan this module";
+    // The storage map is a map of the disk: its nodes are looked at, never added up as the module's bytes.
+    if (f.in.module == CorvaneModule::storageMap && f.in.findings.totalBytes == 0 && f.in.findings.workflowCount > 0) {
+        return moduleGuidedNote(f, "");
+    }
     return f.size(f.in.findings.totalBytes) + moduleGuidedNote(f, " \u00B7 ");
 }
 

@@ -84,7 +84,8 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     index->candidates = candidates;
     const auto& list = *candidates;
     // A folder listed with its own children (a storage map) holds their bytes once.
-    index->totalBytes = outermostItemBytes(list);
+    // Storage-map nodes are a map of the disk: never part of the results' total.
+    index->totalBytes = outermostItemBytes(list, [](const ScanCandidate& candidate) { return !isDiskMapNode(candidate); });
     index->dispositions.reserve(list.size());
     std::size_t slotCount = 1;
     while (slotCount < list.size() * 2) slotCount <<= 1;
@@ -131,9 +132,10 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         }
     }
     index->groups = cards.cards();
-    index->safeBytes = safeBytes.total();
-    index->batchReviewBytes = batchReviewBytes.total();
-    index->reviewBytes = reviewBytes.total();
+    // The action sets say what acting would free: a name of a file that keeps another frees nothing.
+    index->safeBytes = safeBytes.reclaimable();
+    index->batchReviewBytes = batchReviewBytes.reclaimable();
+    index->reviewBytes = reviewBytes.reclaimable();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());
     for (const std::size_t position : order) index->safe.push_back(safePositions[position]);

@@ -38,8 +38,9 @@ struct ResultsIndex {
     std::vector<std::size_t> workflow;
     std::vector<std::size_t> blocked;
 
-    // Saturating sums of sizes; each counts a finding inside another finding of the same sum (a
-    // folder's own children) only through its container (outermostItemBytes).
+    // Saturating sums; each counts a finding inside another finding of the same sum (a folder's
+    // own children) only through its container. totalBytes sums sizes (outermostItemBytes); the
+    // action sets' totals what acting frees (outermostReclaimableBytes).
     std::int64_t totalBytes = 0;
     std::int64_t safeBytes = 0;
     std::int64_t batchReviewBytes = 0;

@@ -220,9 +220,11 @@ ResultGroupTilePresentation ResultsListPresenter::groupTile(const ScanResultGrou
     tile.pillLabel = listDispositionLabel(group);
     tile.pillTone = listDispositionTone(group.disposition);
     tile.itemsText = listCount(group.count);
-    tile.sizeText = formatters.fileSize(group.totalBytes);
+    // A card of storage-map nodes is a map of the disk: it has no size to add to the others.
+    tile.sizeText = group.kind == CandidateKind::storageNode ? std::string() : formatters.fileSize(group.totalBytes);
     tile.accessibilityLabel = group.title;
-    tile.accessibilityValue = listCounted(group.count, "item") + ", " + tile.sizeText + ", " + tile.pillLabel;
+    tile.accessibilityValue =
+        listCounted(group.count, "item") + (tile.sizeText.empty() ? "" : ", " + tile.sizeText) + ", " + tile.pillLabel;
     tile.accessibilityHint = group.detail;
     return tile;
 }

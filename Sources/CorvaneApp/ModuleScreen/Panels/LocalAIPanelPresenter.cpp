@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/LocalAI/LocalAIVisualMap.hpp"
@@ -331,12 +332,14 @@ LocalAIPanelPresentation LocalAIPanelPresenter::present(const LocalAIPanelInput&
     const auto providers = summaries(candidates, collator);
     out.providerCountText = std::to_string(providers.size()) + (providers.size() == 1 ? " provider" : " providers");
 
-    std::int64_t modelBytes = 0;
+    // Models sharing layers count each layer once, as du counts the store.
+    std::vector<const ScanCandidate*> models;
     std::int64_t privacyReviewCount = 0;
     for (const auto& candidate : candidates) {
-        if (candidate.kind == CandidateKind::aiModelWeight) modelBytes = saturatingAdd(modelBytes, candidate.sizeBytes);
+        if (candidate.kind == CandidateKind::aiModelWeight) models.push_back(&candidate);
         if (isPrivacySensitive(candidate)) ++privacyReviewCount;
     }
+    const std::int64_t modelBytes = outermostItemBytes(models);
     const auto caches = cliEditorCandidates(candidates);
     std::int64_t cacheBytes = 0;
     for (const auto* cache : caches) cacheBytes = saturatingAdd(cacheBytes, cache->sizeBytes);
