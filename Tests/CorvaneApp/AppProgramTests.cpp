@@ -179,6 +179,27 @@ TEST_F(AppProgramTest, ASnapshotRunWritesNoneOfTheUsersStores) {
     EXPECT_EQ(files, (std::set<std::string>{"defaults.json", "widget-snapshot.json"}));
     std::ifstream in(support / "defaults.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), defaults);
+    // Nor any cache of Qt's or the driver's.
+    std::set<std::string> cached;
+    if (std::filesystem::exists(home.path() / ".cache")) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path() / ".cache")) {
+            if (entry.is_regular_file()) cached.insert(std::filesystem::relative(entry.path(), home.path()).string());
+        }
+    }
+    EXPECT_EQ(cached, std::set<std::string>{});
+}
+
+TEST_F(AppProgramTest, ASnapshotRunThatWritesNoImageFails) {
+    std::ofstream(home.path() / "blocked") << "a file";
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("CORVANE_SNAPSHOT_DIR", QString::fromStdString((home.path() / "blocked/out").string()));
+    environment.insert("CORVANE_SNAPSHOT_MODULES", "dashboard");
+    environment.insert("CORVANE_SNAPSHOT_APPEARANCES", "light");
+    program.setProcessEnvironment(environment);
+    program.start(CORVANE_APP_EXECUTABLE, {});
+    EXPECT_EQ(runToEnd(program), 1);
+    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains("SnapshotHarness failed to render dashboard-light.png"));
 }
 
 TEST_F(AppProgramTest, StartRendersTheFirstWindowWithoutAWarning) {

@@ -11,7 +11,9 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include "CorvaneDesktop/DesktopNotifyClient.hpp"
 #include "CorvaneDesktop/TerminationSignals.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
+#include "CorvaneUI/Snapshot/SnapshotRunCaches.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
@@ -81,6 +84,17 @@ int main(int argc, char** argv) {
 
     // Temporary folders a killed run of one of our programs left behind go first.
     removeAbandonedTemporaryFolders();
+    // A snapshot run leaves no cache in the home: Qt's and the driver's are turned off, and the
+    // program's own cache folder, which the graphical effects write regardless, goes at the end.
+    std::optional<ui::SnapshotRunLeftovers> snapshotLeftovers;
+    if (snapshotFolder) {
+        ui::keepSnapshotRunCachesOutOfTheHome();
+        const auto home = environmentValue(environment, "HOME").value_or("");
+        const auto cacheHome = environmentValue(environment, "XDG_CACHE_HOME");
+        const std::filesystem::path caches = cacheHome && !cacheHome->empty() ? std::filesystem::path(*cacheHome)
+                                                                               : std::filesystem::path(home) / ".cache";
+        if (caches.is_absolute()) snapshotLeftovers.emplace(std::vector{caches / "Corvane"});
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

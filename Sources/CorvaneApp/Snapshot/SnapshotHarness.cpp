@@ -46,7 +46,8 @@ SnapshotHarness::SnapshotHarness(Options options, SnapshotSubject& subject, Snap
             std::fflush(stderr);
         };
     }
-    if (!options_.quit) options_.quit = [] { QCoreApplication::quit(); };
+    // A run that could not write an image ends with status 1.
+    if (!options_.quit) options_.quit = [this] { QCoreApplication::exit(failures_ > 0 ? 1 : 0); };
     if (!options_.environment) options_.environment = processSnapshotEnvironment();
 }
 
@@ -80,6 +81,7 @@ void SnapshotHarness::findWindow() {
     QQuickWindow* window = options_.window ? options_.window() : nullptr;
     if (!window || !window->isVisible() || !window->contentItem()) {
         options_.log("SnapshotHarness found no visible window");
+        ++failures_;
         finished_ = true;
         emit finished();
         options_.quit();
@@ -260,6 +262,7 @@ void SnapshotHarness::capture(const std::optional<std::string>& fileName, const 
                                             .filePath(QString::fromStdString(*fileName)),
                                &error);
     options_.log((written ? "SnapshotHarness wrote " : "SnapshotHarness failed to render ") + describedName);
+    if (!written) ++failures_;
 }
 
 void SnapshotHarness::finish() {

@@ -81,7 +81,8 @@ public:
         std::function<QQuickWindow*()> window;
         // Log lines; default: standard error.
         std::function<void(const std::string&)> log;
-        // Called once at the end; default: QCoreApplication::quit().
+        // Called once at the end; default: the event loop ends with status 1 when an image was
+        // not written (or no window was found), else 0.
         std::function<void()> quit;
     };
 
@@ -91,6 +92,8 @@ public:
     // Starts the run; returns at once. `finished` follows the last step.
     void start();
     bool isFinished() const { return finished_; }
+    // Images not written so far (a missing window counts as one).
+    int failures() const { return failures_; }
 
     // The largest Flickable under `root` by area (depth-first, the first on ties), or none.
     static QQuickItem* scrollTarget(QQuickItem* root);
@@ -131,6 +134,7 @@ private:
     std::vector<double> positions_;
     std::int64_t inventoryStartMs_ = 0;
     bool finished_ = false;
+    int failures_ = 0;
 };
 
 // Runs the harness over the app's view model when CORVANE_SNAPSHOT_DIR is set: used by the app's

@@ -2,7 +2,8 @@
 // once. It lives in the panel without a window of its own: the tray icon, the popover it opens,
 // the context menu, the app opened on a module, the confirmed hung-app quit and the alert
 // notifications. It takes no options but --help: anything else refuses the start. With CORVANE_SNAPSHOT_DIR set it takes no lock and shows
-// no icon: it renders the popover into that folder and quits (MenuSnapshotHarness).
+// no icon: it renders the popover into that folder and quits (MenuSnapshotHarness), with status 1
+// when an image could not be written, leaving no cache in the home.
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlEngine>
@@ -34,6 +35,7 @@
 #include "CorvaneMenu/Qt/MenuAgentController.hpp"
 #include "CorvaneMenu/Qt/MenuPopoverModel.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
+#include "CorvaneUI/Snapshot/SnapshotRunCaches.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MenuPlugin)
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     if (const auto status = desktop::finishRefusedStart(arguments)) return *status;
 
     const auto snapshot = MenuSnapshotSettings::read(MenuSnapshotSettings::processEnvironment());
+    if (snapshot) ui::keepSnapshotRunCachesOutOfTheHome();
     std::optional<MenuInstanceLock> lock;
     if (!snapshot) {
         lock.emplace(MenuInstanceLock::acquire(privateRuntimeFolder()));
@@ -129,7 +132,9 @@ int main(int argc, char** argv) {
         QObject::connect(&harness, &MenuSnapshotHarness::finished, &application, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         harness.start();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        // An image that was not written fails the run.
+        return status != 0 ? status : (harness.failures() > 0 ? 1 : 0);
     }
 
     const desktop::MainAppOpener opener(

@@ -4,7 +4,8 @@
 // shown one to the front. With
 // CORVANE_SNAPSHOT_DIR set it reads the snapshot once, renders both families in each appearance
 // into that folder (made when missing) and quits, touching neither the defaults nor the autostart
-// entry; it ends with status 1 when any capture could not be written.
+// entry and leaving no cache in the home; it ends with status 1 when any capture could not be
+// written.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -36,6 +37,7 @@
 #include "CorvaneUI/Geometry/Metrics.hpp"
 #include "CorvaneUI/Qt/DesktopPreferences.hpp"
 #include "CorvaneUI/Qt/Fonts.hpp"
+#include "CorvaneUI/Snapshot/SnapshotRunCaches.hpp"
 #include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
 #include "CorvaneWidget/Qt/WidgetInstance.hpp"
 #include "CorvaneWidget/Qt/WidgetModel.hpp"
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     if (const auto status = desktop::finishRefusedStart(arguments)) return *status;
     const auto familyArgument = arguments.value("--family");
     const auto snapshotFolder = widgetEnvironment("CORVANE_SNAPSHOT_DIR");
+    if (snapshotFolder) ui::keepSnapshotRunCachesOutOfTheHome();
 
     // Temporary folders a killed run of one of our programs left behind go first.
     removeAbandonedTemporaryFolders();

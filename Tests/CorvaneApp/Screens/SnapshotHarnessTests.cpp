@@ -216,6 +216,7 @@ TEST_F(SnapshotHarnessTest, RunsThatWriteNothing) {
         EXPECT_TRUE(files().empty());
         EXPECT_TRUE(subject.selections.empty());
         EXPECT_EQ(lines, std::vector<std::string>{"SnapshotHarness failed to render onboarding-../x-system.png"});
+        EXPECT_EQ(harness.failures(), 1);
         EXPECT_EQ(store.history, (std::vector<std::string>{"system", "(removed)"}));
     }
     {
@@ -228,6 +229,7 @@ TEST_F(SnapshotHarnessTest, RunsThatWriteNothing) {
         SnapshotHarness harness(options({}, nullptr), subject, store);
         run(harness);
         EXPECT_EQ(lines, std::vector<std::string>{"SnapshotHarness found no visible window"});
+        EXPECT_EQ(harness.failures(), 1);
         EXPECT_TRUE(store.history.empty());
     }
 }

@@ -349,6 +349,12 @@ TEST_F(AgentHome, SnapshotModeDrawsThePopoverInBothAppearancesAndQuits) {
     QFile texts(folder.filePath("menupopover-light.json"));
     ASSERT_TRUE(texts.open(QIODevice::ReadOnly));
     EXPECT_TRUE(texts.readAll().contains("Corvane"));
+    // Nothing was written into the home: no cache of Qt's or the driver's.
+    QStringList written;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path() / "home")) {
+        if (entry.is_regular_file()) written << QString::fromStdString(entry.path().string());
+    }
+    EXPECT_EQ(written, QStringList{}) << written.join('\n').toStdString();
 }
 
 TEST_F(AgentHome, OnlyDarkIsDrawnDarkAndUnusableNamesFailWithoutStoppingTheRun) {
@@ -356,7 +362,7 @@ TEST_F(AgentHome, OnlyDarkIsDrawnDarkAndUnusableNamesFailWithoutStoppingTheRun) 
                                      {"CORVANE_SNAPSHOT_APPEARANCES", "dark,,Dark,a/b"},
                                      {"CORVANE_MENU_SNAPSHOT_TICKS", "+3"}});
     const auto log = run.lines.join('\n').toStdString();
-    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_EQ(run.exitCode, 1) << "an image was not written: " << log;
     EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness wrote menupopover-dark.png",
                                       "MenuSnapshotHarness wrote menupopover-Dark.png",
                                       "MenuSnapshotHarness failed to render menupopover-a/b.png"}))
@@ -370,7 +376,7 @@ TEST_F(AgentHome, AFolderThatCannotBeMadeFailsEachImageAndStillQuits) {
     home.write("blocked", "a file");
     const auto run = runAgent(home, {{"CORVANE_SNAPSHOT_DIR", output("blocked/out")},
                                      {"CORVANE_SNAPSHOT_APPEARANCES", "light,dark"}});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, (QStringList{"MenuSnapshotHarness failed to render menupopover-light.png",
                                       "MenuSnapshotHarness failed to render menupopover-dark.png"}))
         << run.lines.join('\n').toStdString();

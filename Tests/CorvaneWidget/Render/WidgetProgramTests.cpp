@@ -292,6 +292,14 @@ TEST(WidgetSnapshotModeTest, RendersBothFamiliesPerAppearanceIntoAFolderItMakesA
     EXPECT_TRUE(texts.readAll().contains("Top modules"));
     EXPECT_FALSE(fs::exists(home.path() / ".config/autostart"));
     EXPECT_FALSE(fs::exists(home.path() / ".local/share/Corvane/widget-defaults.json"));
+    // Nor any cache of Qt's or the driver's.
+    QStringList cached;
+    if (fs::exists(home.path() / ".cache")) {
+        for (const auto& entry : fs::recursive_directory_iterator(home.path() / ".cache")) {
+            if (entry.is_regular_file()) cached << QString::fromStdString(entry.path().string());
+        }
+    }
+    EXPECT_EQ(cached, QStringList{}) << cached.join('\n').toStdString();
 }
 
 TEST(WidgetSnapshotModeTest, ACaptureThatCouldNotBeWrittenEndsTheRunWithAFailure) {
