@@ -5,8 +5,8 @@ import Corvane.App
 // The main window: the root view (onboarding or the workspace, with the confirmation alerts) in
 // the appearance the user chose. It opens at 1440 by 900 points where the desktop has the room and
 // otherwise at what the desktop leaves free (a 1366 by 768 screen with a panel), and can be made as
-// small as 1024 by 640. It takes the desktop's
-// standard keys for what it has: Quit ends the app the way closing its one window does, Close
+// small as 1024 by 640. It takes the desktop's standard keys for what it has: Quit ends the app the
+// way closing its one window does (both ask first while Settings holds unsaved edits), Close
 // closes the window, and Find moves the focus into the search field of the page shown, where the
 // page has one (a field that declares `findTarget`).
 Window {
@@ -42,11 +42,38 @@ Window {
         return null
     }
 
+    // Closing the window or Quit while Settings holds edits nobody saved asks first: save, don't
+    // save, or stay. A signal at logout cannot ask and ends the app as before.
+    property bool quitDecided: false
+    function mayQuit() {
+        if (quitDecided || !Shell.hasUnsavedSettings()) return true
+        unsavedSettings.open()
+        return false
+    }
+    onClosing: close => { if (!mayQuit()) close.accepted = false }
+
+    ConfirmationDialog {
+        id: unsavedSettings
+        objectName: "unsavedSettingsAlert"
+        alertTitle: Shell.unsavedSettingsAlert.title
+        alertMessage: Shell.unsavedSettingsAlert.message
+        confirmTitle: Shell.unsavedSettingsAlert.saveTitle
+        confirmTone: "brand"
+        alternateTitle: Shell.unsavedSettingsAlert.discardTitle
+        cancelTitle: Shell.unsavedSettingsAlert.stayTitle
+        onConfirmed: if (Shell.saveSettingsBeforeQuit()) window.quitNow()
+        onAlternated: window.quitNow()
+    }
+    function quitNow() {
+        quitDecided = true
+        Qt.quit()
+    }
+
     Shortcut {
         objectName: "quitShortcut"
         sequences: [StandardKey.Quit]
         context: Qt.ApplicationShortcut
-        onActivated: Qt.quit()
+        onActivated: if (window.mayQuit()) Qt.quit()
     }
     Shortcut {
         objectName: "closeShortcut"

@@ -4,8 +4,10 @@
 #include "CorvaneApp/Model/ScanConsoleTexts.hpp"
 #include "CorvaneApp/Shell/ShellPresenter.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
+#include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
 
 namespace corvane::app {
 namespace {
@@ -141,6 +143,30 @@ void ShellModel::confirmAccountAlert() {
 
 void ShellModel::dismissAccountAlert() {
     if (model_.pendingAccountConfirmationAction()) model_.setPendingAccountConfirmationAction(std::nullopt);
+}
+
+bool ShellModel::hasUnsavedSettings() const {
+    // The store writes the locale it resolves; the file is read anew, so a save by another program
+    // in between counts as saved.
+    CorvaneSettings shown = model_.settings();
+    shown.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(shown.preferredLocaleIdentifier);
+    CorvaneSettings stored = SettingsStore(model_.paths().defaultSettingsURL()).load();
+    stored.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(stored.preferredLocaleIdentifier);
+    return shown != stored;
+}
+
+QVariantMap ShellModel::unsavedSettingsAlert() const {
+    return {{QStringLiteral("title"), QStringLiteral("Save your settings before quitting?")},
+            {QStringLiteral("message"), QStringLiteral("Settings has changes that are not saved. If you quit without "
+                                                       "saving, they are lost.")},
+            {QStringLiteral("saveTitle"), QStringLiteral("Save")},
+            {QStringLiteral("discardTitle"), QStringLiteral("Don't Save")},
+            {QStringLiteral("stayTitle"), QStringLiteral("Cancel")}};
+}
+
+bool ShellModel::saveSettingsBeforeQuit() {
+    model_.saveSettings();
+    return !hasUnsavedSettings();
 }
 
 } // namespace corvane::app

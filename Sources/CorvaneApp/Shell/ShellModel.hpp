@@ -48,6 +48,9 @@ class ShellModel final : public QObject {
     Q_PROPERTY(QVariantMap activityAlert READ activityAlert NOTIFY alertsChanged)
     Q_PROPERTY(bool hasAccountAlert READ hasAccountAlert NOTIFY alertsChanged)
     Q_PROPERTY(QVariantMap accountAlert READ accountAlert NOTIFY alertsChanged)
+    // The question at quit while Settings holds edits not yet saved:
+    // {title, message, saveTitle, discardTitle, stayTitle}.
+    Q_PROPERTY(QVariantMap unsavedSettingsAlert READ unsavedSettingsAlert CONSTANT)
 
 public:
     ShellModel(CorvaneViewModel& model, std::map<std::string, std::string> environment, QObject* parent = nullptr);
@@ -85,6 +88,14 @@ public:
     Q_INVOKABLE void dismissActivityAlert();
     Q_INVOKABLE void confirmAccountAlert();
     Q_INVOKABLE void dismissAccountAlert();
+
+    // Whether the settings in the view model differ from what the settings file holds (edits the
+    // Settings screen made and nobody saved), compared as the store writes them.
+    Q_INVOKABLE bool hasUnsavedSettings() const;
+    QVariantMap unsavedSettingsAlert() const;
+    // The quit question's Save: saves, and tells whether nothing is left unsaved (a failed write
+    // keeps the app open, its reason on the Settings screen's save row).
+    Q_INVOKABLE bool saveSettingsBeforeQuit();
 
 signals:
     void sidebarChanged();
