@@ -179,6 +179,9 @@ TEST(SettingsExclusionsPresenterTest, FreedesktopOffersOnlyTheCategoriesProvider
         for (const auto& chip : group.chips) offered.push_back(chip.rawValue);
     }
     EXPECT_EQ(offered.size(), 32u);
+    std::vector<std::string> performance;
+    for (const auto& chip : block.categoryGroups[2].chips) performance.push_back(chip.title);
+    EXPECT_EQ(performance, (std::vector<std::string>{"Startup items", "Background items", "Maintenance tasks"}));
     for (const char* missing : {"xcodeJunk", "iOSBackup", "universalBinary", "timeMachineSnapshot"}) {
         EXPECT_EQ(std::count(offered.begin(), offered.end(), missing), 0) << missing;
     }
@@ -195,6 +198,13 @@ TEST(SettingsExclusionsPresenterTest, FreedesktopOffersOnlyTheCategoriesProvider
     std::vector<std::string> toggles;
     for (const auto& row : SettingsProtectionPresenter::malware(input).toggles) toggles.push_back(row.title);
     EXPECT_EQ(toggles, (std::vector<std::string>{"Archive scans", "Background scans"}));
+    EXPECT_EQ(block.editors[1].placeholder, "org.example.Application");
+    // The agent lives in the panel's tray and starts from a startup entry.
+    EXPECT_EQ(SettingsMenuAlertsPresenter::present(input).eyebrow, "Tray");
+    const auto monitor = SettingsMenuMonitorPresenter::present(input);
+    EXPECT_EQ(monitor.rows[0].title, "Tray monitor");
+    EXPECT_EQ(monitor.refresh.accessibilityHint,
+              "Checks whether the Corvane tray monitor is registered as a startup entry.");
 
     input.layout = HomeLayoutKind::macOS;
     EXPECT_EQ(SettingsExclusionsPresenter::present(input).unavailableCategoriesNote, "");

@@ -25,6 +25,16 @@ SettingsListEditor exclusionEditor(std::string key, std::string title, std::stri
     return editor;
 }
 
+// A category's chip title: the kind's own, except that a desktop's programs start from startup
+// entries rather than login items.
+std::string categoryChipTitle(CandidateKind kind, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        if (kind == K::loginItem) return "Startup items";
+        if (kind == K::brokenLoginItem) return "Broken startup items";
+    }
+    return std::string(title(kind));
+}
+
 } // namespace
 
 const std::vector<SettingsCategoryGroup>& settingsCategoryGroups() {
@@ -94,7 +104,7 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
         SettingsChipGroup chips{group.title, {}};
         for (const auto kind : group.kinds) {
             if (!scanCategoryHasCounterpart(kind, input.layout)) continue;
-            chips.chips.push_back(settingsToggleChip(std::string(title(kind)), "", s.enabledScanCategories.count(kind) > 0,
+            chips.chips.push_back(settingsToggleChip(categoryChipTitle(kind, input.layout), "", s.enabledScanCategories.count(kind) > 0,
                                                      "enabledScanCategories", std::string(toString(kind)), true));
         }
         block.categoryGroups.push_back(std::move(chips));

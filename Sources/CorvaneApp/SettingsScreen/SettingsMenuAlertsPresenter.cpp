@@ -87,7 +87,7 @@ SettingsMenuAlertsBlock SettingsMenuAlertsPresenter::present(const SettingsInput
     const auto& s = input.settings;
     const bool malware = input.policy.enablesMalwareScanner();
     SettingsMenuAlertsBlock block;
-    block.eyebrow = "Menu bar";
+    block.eyebrow = input.layout == HomeLayoutKind::freedesktop ? "Tray" : "Menu bar";
     block.title = "Alerts & thresholds";
     for (const auto kind : allMenuMonitorKinds()) {
         // The store edition has no protection card; a stored entry stays in the set untouched.

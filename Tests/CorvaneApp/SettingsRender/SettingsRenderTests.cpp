@@ -147,12 +147,15 @@ SettingsInput renderFilters() {
     return input;
 }
 
-// The same on this desktop: its words in the exclusions' placeholder and the cloud summaries.
+// The same on this desktop: its words in the exclusions' placeholder, the cloud summaries and the
+// tray monitor's rows; only its own categories, providers and switches.
 SettingsInput renderFiltersHere() {
     auto input = renderFilters();
     input.layout = HomeLayoutKind::freedesktop;
     input.settings.excludedPaths.erase("~/Library/Caches/AppToKeep");
     input.settings.excludedPaths.insert("~/.cache/AppToKeep");
+    input.permissionReport.items[2].title = "Tray monitor";
+    input.menuLoginItem.message = "Menu startup entry is not installed.";
     return input;
 }
 
