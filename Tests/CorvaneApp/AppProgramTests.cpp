@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -89,6 +91,37 @@ TEST_F(AppProgramTest, ALaterLaunchWithALinkTheRunningAppCannotTakeEndsWithoutSt
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
     lines.wait(200);
     EXPECT_EQ(lines.count(), 0);
+}
+
+// A link the app does not know is refused with a sentence and status 2, whether an instance runs
+// (it is never handed over) or not (no app starts).
+TEST_F(AppProgramTest, ALinkTheAppDoesNotKnowIsRefusedRunningOrNot) {
+    const std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    const char* links[] = {"corvane://module/nonexistent", "corvane://module/backend", "file:///etc/passwd",
+                           "corvane://elsewhere/clean", "not a link"};
+    for (const bool running : {true, false}) {
+        std::optional<LinkChannel> channel;  // this process plays the running app
+        std::optional<QSignalSpy> lines;
+        if (running) {
+            ASSERT_TRUE(channel.emplace().listen(LinkChannel::socketPath(environment)));
+            lines.emplace(&*channel, &LinkChannel::lineReceived);
+        }
+        for (const char* link : links) {
+            SCOPED_TRACE(std::string(link) + (running ? " (running)" : " (not running)"));
+            QProcess later;
+            later.setProcessEnvironment(programEnvironment());
+            later.start(CORVANE_APP_EXECUTABLE, {QString::fromUtf8(link)});
+            EXPECT_EQ(runToEnd(later), 2);
+            const QString errors = QString::fromUtf8(later.readAllStandardError());
+            EXPECT_EQ(errors.toStdString(),
+                      "Corvane cannot take this link: " + std::string(link) + " is not a link to one of its modules.\n");
+            EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing started";
+        }
+        if (lines) {
+            lines->wait(200);
+            EXPECT_EQ(lines->count(), 0) << "no link was handed over";
+        }
+    }
 }
 
 // Logout (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the app as closing its

@@ -1,5 +1,6 @@
-// The app's entry: hands a link to a running instance when there is one (a link it cannot take
-// ends the launch with a sentence and status 2); otherwise creates the application, the view
+// The app's entry: refuses a link it does not know with a sentence and status 2, running or not;
+// hands a link to a running instance when there is one (a link it cannot take ends the launch the
+// same way); otherwise creates the application, the view
 // model over the real user's home (the only place that reads it), the window, and listens for
 // later launches. With CORVANE_SNAPSHOT_DIR set, the snapshot harness renders the window's screens
 // into that folder after the start-up task and then quits, over a private copy of the stores.
@@ -22,6 +23,7 @@
 #include "CorvaneApp/Composition/AppScreens.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
+#include "CorvaneApp/Model/CorvaneDeepLink.hpp"
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
 #include "CorvaneApp/Model/LinkChannel.hpp"
 #include "CorvaneApp/Shell/ShellModel.hpp"
@@ -70,6 +72,14 @@ int main(int argc, char** argv) {
     const auto snapshotFolder = environmentValue(environment, "CORVANE_SNAPSHOT_DIR");
     const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const auto socket = LinkChannel::socketPath(environment);
+
+    // A link the app does not know (another scheme, a module it has no page for) is refused here,
+    // whether or not an instance runs: a launch never ends quietly with nothing done.
+    if (!link.isEmpty() && !snapshotFolder && !CorvaneDeepLink::module(link)) {
+        std::fprintf(stderr, "Corvane cannot take this link: %s is not a link to one of its modules.\n",
+                     link.toLocal8Bit().constData());
+        return 2;
+    }
 
     // A later launch: the running instance takes the link (none: it shows its window). One it
     // cannot take ends this launch; only a launch that finds no running instance starts the app.
