@@ -329,6 +329,27 @@ TEST_F(StorageMapControllerTest, ReviewOfAnUnscannedItemAsksForTheScanAndRevealS
     EXPECT_TRUE(controller->footer().value("statusMessage").toString().isEmpty());
 }
 
+TEST_F(StorageMapControllerTest, ARefusedRevealIsSaidOnTheMapsStatusLine) {
+    const struct {
+        const char* label;
+        std::vector<ScanCandidate> candidates;
+    } cases[] = {{"an item no finding names", {}}, {"the module's finding", {finding("~/Docs/report")}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto model = makeModel();
+        auto controller = controllerOn(*model);
+        controller->setCandidates(c.candidates);
+        workspace->accepts = false;
+        controller->revealSelection();
+        EXPECT_EQ(controller->footer().value("statusMessage").toString().toStdString(),
+                  "Could not show report in the file manager.");
+        workspace->accepts = true;
+        controller->revealSelection();
+        EXPECT_TRUE(controller->footer().value("statusMessage").toString().isEmpty());
+    }
+    EXPECT_EQ(workspace->revealed.size(), 4u);
+}
+
 TEST_F(StorageMapControllerTest, AHomeRelativeFindingGoesToTheConfirmationAsAFinalSelection) {
     auto model = makeModel();
     auto controller = controllerOn(*model);

@@ -137,6 +137,40 @@ TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
     EXPECT_TRUE(presentation.events.front().message.ends_with("."));
 }
 
+TEST_F(ActivityScreenRoadTest, TheScreenSaysWhereTheExportWentAndWhatFailed) {
+    const auto file = CorvanePaths(home.path()).activityExportURL();
+    const std::string written = "Activity exported to ~/" + file.lexically_relative(home.path()).string() + ".";
+    const struct {
+        const char* label;
+        bool occupied;
+        bool fileManagerAnswers;
+        bool exported;
+        std::string message;
+    } cases[] = {
+        {"written and shown", false, true, true, written},
+        {"written, no file manager", false, false, true,
+         written + " Could not show Corvane-activity-export.json in the file manager."},
+        {"not written", true, true, false, "Activity export failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(file);
+        if (c.occupied) std::filesystem::create_directories(file / "occupied");
+        workspace->accepts = c.fileManagerAnswers;
+        auto model = makeModel();
+        const AppScreens screens(*model);
+        EXPECT_EQ(screens.activityScreen().presentation().message, "");
+        EXPECT_EQ(model->exportActivityAndReveal(), c.exported);
+        const auto shown = screens.activityScreen().presentation().message;
+        if (c.exported) {
+            EXPECT_EQ(shown, c.message);
+        } else {
+            EXPECT_TRUE(shown.starts_with(c.message) && shown.ends_with(".")) << shown;
+            EXPECT_EQ(screens.activityScreen().value().value("message").toString().toStdString(), shown);
+        }
+    }
+}
+
 TEST_F(ActivityScreenRoadTest, ThePresentationFollowsTheLogAndAnnouncesOnce) {
     auto model = makeModel();
     const AppScreens screens(*model);

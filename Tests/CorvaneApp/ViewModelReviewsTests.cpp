@@ -98,6 +98,34 @@ TEST_F(ViewModelReviewsTest, RowOperationsActOnTheListedCandidate) {
     EXPECT_FALSE(model->pendingManualActionCandidate().has_value());
 }
 
+TEST_F(ViewModelReviewsTest, ARefusedRevealIsTheStatusLineOfThePanelsThatShowItsModule) {
+    auto model = makeModel();
+    scanner->set({cacheFinding("notes")});
+    ASSERT_TRUE(scan(*model));
+    const AppScreens screens(*model);
+    auto& reviews = screens.reviews();
+    const auto id = QString::fromStdString(reviews.index(QStringLiteral("clean"))->at(0).id);
+    const auto message = [&](const char* scope) {
+        return reviews.actionPanel(QString::fromUtf8(scope), QStringLiteral("Clean")).value(QStringLiteral("message")).toString();
+    };
+    // The panels redraw on a new revision only: each change of the line must bring one.
+    QSignalSpy revisions(&reviews, &ReviewScreensPublisher::revisionChanged);
+
+    workspace->accepts = false; // neither the file manager nor the folder opener answered
+    reviews.revealCandidate(QStringLiteral("clean"), id);
+    EXPECT_EQ(revisions.count(), 1);
+    EXPECT_EQ(message("clean"), QStringLiteral("Could not show notes in the file manager."));
+    EXPECT_EQ(message("report"), QStringLiteral("Could not show notes in the file manager."));
+    EXPECT_EQ(message("files"), QString()) << "another module's screen keeps its own line";
+
+    // Shown after all: the line that said otherwise goes.
+    workspace->accepts = true;
+    reviews.revealCandidate(QStringLiteral("clean"), id);
+    EXPECT_EQ(revisions.count(), 2);
+    EXPECT_EQ(message("clean"), QString());
+    EXPECT_EQ(workspace->revealed.size(), 2U);
+}
+
 TEST_F(ViewModelReviewsTest, CompareAlertDismissalClearsOnlyTheMessage) {
     auto model = makeModel();
     auto first = cacheFinding("a.jpg");

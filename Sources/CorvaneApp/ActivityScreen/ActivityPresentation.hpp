@@ -134,6 +134,9 @@ struct ActivityPresentation {
     std::string summary;
     ActivityHeaderButton exportButton;
     ActivityHeaderButton clearButton;
+    // What Export or Clear last did when it needs saying (where the export went, why it failed);
+    // empty: no line.
+    std::string message;
 
     // 1. Metric strip: four cells.
     std::vector<ActivityMetricCell> metrics;

@@ -85,6 +85,7 @@ QVariantMap activityPresentationVariant(const ActivityPresentation& p) {
         {"summary", activityText(p.summary)},
         {"exportButton", activityButtonVariant(p.exportButton)},
         {"clearButton", activityButtonVariant(p.clearButton)},
+        {"message", activityText(p.message)},
         {"metrics", variantList(p.metrics,
                                 [](const ActivityMetricCell& c) {
                                     return QVariantMap{{"label", activityText(c.label)},

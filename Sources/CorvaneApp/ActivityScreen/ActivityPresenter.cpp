@@ -189,6 +189,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
     p.exportButton = {"square.and.arrow.up", "Export", "Export activity history",
                       "Exports the local Corvane activity history for review or support."};
     p.clearButton = {"trash", "Clear", "Clear activity history", "Clears local Corvane activity records after confirmation."};
+    p.message = in.message;
 
     p.metrics = activityMetrics(in, formatters, figures ? &*figures : nullptr);
 

@@ -45,6 +45,8 @@ struct ActivityInput {
     std::optional<std::string> currentReason;
     // The log, newest first.
     std::vector<ActivityEvent> events;
+    // The outcome of the header's last Export or Clear, as the view model words it.
+    std::string message;
     std::string preferredLocaleIdentifier = "en_US";
     // What the formatters take from the machine (time zone, digits); empty: the process's own.
     FormattingEnvironment formatting;

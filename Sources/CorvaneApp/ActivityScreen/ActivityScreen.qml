@@ -6,7 +6,8 @@ import Corvane.UI
 // history, the recommendations, the announcements, the recent events (or the empty state) and the
 // latest results. Every text, count, colour token and visibility comes from
 // `screens.activityScreen.presentation` (built by the activity presenter); this file lays it out
-// and calls the view model: Export writes the export file and reveals it, Clear only asks the root
+// and calls the view model: Export writes the export file and reveals it (the line under the header
+// says where it went), Clear only asks the root
 // view to confirm, Review selects a module and Dismiss records the dismissal. Messages, titles
 // and names are outside data, shown as plain text.
 ScreenFrame {
@@ -77,6 +78,18 @@ ScreenFrame {
                 onClicked: screen.clearActivity()
             }
         }
+    }
+
+    // What the header's Export or Clear last did: where the export went, or why it did not.
+    Text {
+        objectName: "activityMessage"
+        Layout.fillWidth: true
+        visible: text.length > 0
+        text: screen.activity.message ?? ""
+        textFormat: Text.PlainText
+        font: Theme.typo.label
+        color: Theme.ink.secondary
+        wrapMode: Text.Wrap
     }
 
     // ---- 1. Metric strip

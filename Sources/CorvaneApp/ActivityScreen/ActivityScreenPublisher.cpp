@@ -31,6 +31,7 @@ ActivityInput ActivityScreenPublisher::input() const {
         if (!vm.health().reasons.empty()) in.currentReason = vm.health().reasons.front();
     }
     in.events = vm.activityEvents();
+    in.message = vm.activityMessage();
     in.preferredLocaleIdentifier = vm.settings().preferredLocaleIdentifier;
     in.policy = CorvaneDistributionPolicy::current();
     in.layout = HomeLayout::processKind();

@@ -273,7 +273,11 @@ public:
     bool isPreparingSimilarImageCompare() const { return isPreparingSimilarImageCompare_; }
     const std::string& similarImageCompareMessage() const { return similarImageCompareMessage_; }
     void openCandidateWorkflow(const ScanCandidate& candidate);
-    void revealCandidateInFinder(const ScanCandidate& candidate);
+    // Shows the finding's file in the file manager; false (and the reason as the status line of
+    // its module) when it has no path or the desktop refused.
+    bool revealCandidateInFinder(const ScanCandidate& candidate);
+    // "Could not show <name> in the file manager."
+    static std::string revealFailedMessage(const std::string& name);
     void launchTool(const CorvaneTool& tool);
     void openSimilarImageCompare(const std::vector<ScanCandidate>& candidates);
     void confirmSimilarImageCompareRemoval(const SimilarImageRemovalPlan& plan, const SimilarImageReviewModel& model);
@@ -725,7 +729,8 @@ public:
     // The same for the active recommendation with this id; an id no longer active does nothing.
     Q_INVOKABLE void dismissRecommendation(const QString& id);
     // The screen's Export: writes the export file and, when that worked, shows it in the file
-    // manager. False when the export failed (the log says why).
+    // manager. False when the export failed. Either way activityMessage says where it wrote (and
+    // that the file manager could not show it) or why it could not.
     Q_INVOKABLE bool exportActivityAndReveal();
 
     // ---- What the module screen lists, and the tool scope (CorvaneViewModelModuleScreen.cpp)

@@ -50,7 +50,11 @@ void CorvaneViewModel::dismissRecommendation(const QString& id) {
 bool CorvaneViewModel::exportActivityAndReveal() {
     const auto exported = exportActivity();
     if (!exported) return false;
-    revealPathInFileManager(*exported);
+    if (!revealPathInFileManager(*exported)) {
+        // The file is written all the same: the sentence keeps its place and says the rest.
+        activityMessage_ += " " + revealFailedMessage(exported->filename().string());
+        emit activityChanged();
+    }
     return true;
 }
 

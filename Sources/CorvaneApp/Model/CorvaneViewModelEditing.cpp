@@ -10,6 +10,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/ExcludedPaths.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 
 namespace corvane::app {
@@ -143,11 +144,14 @@ std::optional<std::filesystem::path> CorvaneViewModel::exportActivity() {
         const std::string data = activityStore_.exportData();
         std::filesystem::create_directories(url.parent_path());
         StoreFile::writeAtomically(url, data);
-        record("Activity exported to " + url.string() + ".");
+        activityMessage_ = "Activity exported to " + FileSystemUtilities::pathRelativeToHome(url, paths_.homeDirectory()) + ".";
         exported = url;
+        record("Activity exported to " + url.string() + ".");
     } catch (const std::exception& error) {
+        // A file written but not logged is still exported.
+        if (!exported) activityMessage_ = "Activity export failed: " + errorSentenceBody(error) + ".";
         try {
-            record("Activity export failed: " + errorSentenceBody(error) + ".");
+            if (!exported) record(activityMessage_);
         } catch (const std::exception&) {
         }
     }

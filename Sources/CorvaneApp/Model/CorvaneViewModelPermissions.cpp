@@ -129,7 +129,9 @@ void CorvaneViewModel::repairPermission(const PermissionChecklistItem& item) {
         return;
     case PermissionRepairPlanKind::installPrivilegedHelper:
         // Only shown in the file manager: the helper is never installed, copied or started here.
-        if (const auto helper = helperExecutableURL()) services_.workspace->revealInFileManager(*helper);
+        if (const auto helper = helperExecutableURL(); helper && !services_.workspace->revealInFileManager(*helper)) {
+            permissionRepairMessage_ = revealFailedMessage(helper->filename().string()) + " " + plan.detail;
+        }
         break;
     case PermissionRepairPlanKind::openCloudStorage: {
         const auto home = paths_.homeDirectory();

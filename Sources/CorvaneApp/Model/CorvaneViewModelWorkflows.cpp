@@ -98,17 +98,24 @@ void CorvaneViewModel::openCandidateWorkflow(const ScanCandidate& candidate) {
     emit actionStateChanged();
 }
 
-void CorvaneViewModel::revealCandidateInFinder(const ScanCandidate& candidate) {
+std::string CorvaneViewModel::revealFailedMessage(const std::string& name) {
+    return "Could not show " + name + " in the file manager.";
+}
+
+bool CorvaneViewModel::revealCandidateInFinder(const ScanCandidate& candidate) {
     actionMessageModule_ = candidate.module;
+    bool revealed = false;
     if (!candidate.path) {
         actionExecutionMessage_ = "No file path is available for " + candidate.displayName + ".";
-        emit actionStateChanged();
-        return;
+    } else if (!services_.workspace->revealInFileManager(expandedURL(*candidate.path))) {
+        actionExecutionMessage_ = revealFailedMessage(candidate.displayName);
+    } else {
+        // The file manager shows the item; an earlier line about it would no longer be true.
+        actionExecutionMessage_.clear();
+        revealed = true;
     }
-    if (!services_.workspace->revealInFileManager(expandedURL(*candidate.path))) {
-        actionExecutionMessage_ = "Could not show " + candidate.displayName + " in the file manager.";
-        emit actionStateChanged();
-    }
+    emit actionStateChanged();
+    return revealed;
 }
 
 void CorvaneViewModel::launchTool(const CorvaneTool& tool) {

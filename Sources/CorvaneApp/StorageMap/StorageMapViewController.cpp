@@ -215,11 +215,16 @@ void StorageMapViewController::hoverGraphic(std::optional<std::pair<double, doub
 void StorageMapViewController::revealSelection() {
     const auto* node = StorageMapViewRules::selectedNode(state_);
     if (!node || !viewModel_) return;
+    // A refusal is said on the map's own status line, beside the button that asked.
     if (const auto match = StorageMapViewRules::matchingCandidate(*node, moduleCandidates(), homeDirectory())) {
-        viewModel_->revealCandidateInFinder(*match);
+        if (!viewModel_->revealCandidateInFinder(*match)) state_.statusMessage = viewModel_->actionExecutionMessage();
+        else state_.statusMessage.reset();
+    } else if (!viewModel_->revealPathInFileManager(node->path)) {
+        state_.statusMessage = CorvaneViewModel::revealFailedMessage(node->name);
     } else {
-        viewModel_->revealPathInFileManager(node->path);
+        state_.statusMessage.reset();
     }
+    publish();
 }
 
 void StorageMapViewController::requestReviewOfSelection() {

@@ -188,6 +188,9 @@ void ReviewScreensPublisher::flagsMayHaveChanged() {
     flags += vm.pendingSimilarImageCompare() ? 'C' : '-';
     flags += '|' + vm.similarImageCompareMessage();
     flags += '|' + vm.settings().preferredLocaleIdentifier;
+    // The action panels show the last status line (a failed reveal's among them), and whose it is.
+    flags += '|' + vm.actionExecutionMessage();
+    flags += '|' + (vm.actionMessageModule() ? std::string(toString(*vm.actionMessageModule())) : std::string());
     // The module lists follow the live findings while a scan runs, and an open tool's scope.
     std::string lists;
     if (vm.isScanning() && progress && !progress->liveCandidates.empty()) {

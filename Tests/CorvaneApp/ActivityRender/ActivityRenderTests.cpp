@@ -1,10 +1,10 @@
 // The activity screen in its snapshot states: first launch (empty log, no report), typical (a
 // report, 25 events, 9 health readings, 10 active and 7 dismissed recommendations, announcements),
-// events without a report, a report without findings, a scan running, a failed export and the store
-// edition, each in light and dark. Each capture is written as activity-<state>-<appearance>.png and
-// its visible texts and accessible names, in item-tree order, must equal the text fixture of the
-// same name (CORVANE_UPDATE_ACTIVITY_FIXTURES=1 writes the fixtures instead). The controls must
-// reach the view model, and outside text must show literally.
+// events without a report, a report without findings, a scan running, a failed export, an export
+// no file manager could show and the store edition, each in light and dark. Each capture is written
+// as activity-<state>-<appearance>.png and its visible texts and accessible names, in item-tree
+// order, must equal the text fixture of the same name (CORVANE_UPDATE_ACTIVITY_FIXTURES=1 writes the
+// fixtures instead). The controls must reach the view model, and outside text must show literally.
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -175,6 +175,15 @@ ActivityState activityExportFailed() {
                                    "Activity export failed: Is a directory.");
     failed.date = activityAt(1);
     state.input.events.insert(state.input.events.begin(), failed);
+    state.input.message = failed.message;
+    return state;
+}
+
+// Written, but no file manager could show it: the line under the header says both.
+ActivityState activityExportedUnshown() {
+    auto state = activityEventsNoReport();
+    state.input.message = "Activity exported to ~/.local/share/Corvane/Corvane-activity-export.json. Could not show "
+                          "Corvane-activity-export.json in the file manager.";
     return state;
 }
 
@@ -261,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(States, ActivityRender,
                                            ActivityRenderCase{"report-no-findings", activityReportNoFindings},
                                            ActivityRenderCase{"scanning", activityScanning},
                                            ActivityRenderCase{"export-failed", activityExportFailed},
+                                           ActivityRenderCase{"exported-unshown", activityExportedUnshown},
                                            ActivityRenderCase{"store", activityStore}),
                          [](const auto& info) {
                              std::string name = info.param.state;
