@@ -336,17 +336,26 @@ TEST_F(DashboardHeroFixture, StandardMosaicThroughTheScanPhases) {
     EXPECT_EQ(card(p, "Review").detail, "1 item");
     EXPECT_EQ(card(p, "Review").accessibilityValue, size(7'000) + ", 1 item");
 
-    // Scanning with that report still held: its bytes stay, Protection counts live issues.
+    // Scanning with that report still held: its bytes stay, Protection counts the threats found
+    // so far (one), not the scan's notices (three).
     scanning(false, false);
     p = present();
-    EXPECT_EQ(card(p, "Protection").value, "3");
-    EXPECT_EQ(card(p, "Protection").detail, "Issues found live");
+    EXPECT_EQ(card(p, "Protection").value, "0");
+    progress.liveCandidates = {heroCandidate(CorvaneModule::guardModule, CandidateKind::malwareThreat, "live", 10,
+                                             SafetyClassification::highRisk, RemovalBehavior::quarantine),
+                               heroCandidate(CorvaneModule::clean, CandidateKind::userLog, "live.log", 7'000,
+                                             SafetyClassification::reviewRecommended)};
+    p = present();
+    EXPECT_EQ(card(p, "Protection").value, "1");
+    EXPECT_EQ(card(p, "Protection").detail, "Threats found live");
     EXPECT_EQ(card(p, "Cleanup").value, size(5'000));
     EXPECT_EQ(card(p, "Cleanup").detail, "Safe to clean");
     EXPECT_EQ(card(p, "Review").detail, "1 item");
 
     // Cancelled: no result, so no figures, but the details follow the report it left.
     cancelledAfter(2, 5);
+    progress.liveCandidates = {heroCandidate(CorvaneModule::guardModule, CandidateKind::malwareThreat, "live", 10,
+                                             SafetyClassification::highRisk, RemovalBehavior::quarantine)};
     p = present();
     EXPECT_EQ(card(p, "Protection").value, "1");
     EXPECT_EQ(card(p, "Protection").detail, "Partial results");

@@ -240,14 +240,20 @@ std::vector<DashboardMetricCard> dashboardStandardMosaic(const DashboardFacts& f
 
     std::string protectionValue;
     if (in.isScanning || in.scanWasCancelled) {
-        protectionValue = dashboardCount(in.scanProgress ? in.scanProgress->foundIssues : 0);
+        // The threats found so far, the figure the finished scan shows; a scan's notices are not threats.
+        std::int64_t threats = 0;
+        if (in.scanProgress) {
+            threats = std::count_if(in.scanProgress->liveCandidates.begin(), in.scanProgress->liveCandidates.end(),
+                                    [](const ScanCandidate& candidate) { return candidate.kind == CandidateKind::malwareThreat; });
+        }
+        protectionValue = dashboardCount(threats);
     } else if (!facts.covers(CorvaneModule::guardModule)) {
         protectionValue = dashboardPlaceholder;
     } else {
         protectionValue = dashboardCount(report->malwareThreatCount);
     }
     std::string protectionDetail;
-    if (in.isScanning) protectionDetail = "Issues found live";
+    if (in.isScanning) protectionDetail = "Threats found live";
     else if (in.scanWasCancelled) protectionDetail = "Partial results";
     else if (!facts.covers(CorvaneModule::guardModule)) protectionDetail = "Scan to check";
     else protectionDetail = report->malwareThreatCount > 0 ? "Threat review" : "No threats found";
