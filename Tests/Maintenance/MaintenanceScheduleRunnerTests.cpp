@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -235,6 +237,9 @@ TEST_F(MaintenanceScheduleRunnerTest, TaskRunnerFailuresBecomeFailedRecords) {
 }
 
 TEST_F(MaintenanceScheduleRunnerTest, ConfigureKeepsOrRestartsTheCadence) {
+    testing::ScopedEnvironment zone; // a month is a calendar month of the local zone
+    zone.set("TZ", "UTC0");
+    ::tzset();
     const auto direct = runner();
     const auto first = direct->configure(MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::weekly, true);
     EXPECT_EQ(first.message, "Flush DNS cache scheduled weekly.");
@@ -247,7 +252,7 @@ TEST_F(MaintenanceScheduleRunnerTest, ConfigureKeepsOrRestartsTheCadence) {
     EXPECT_EQ(other.status, MaintenanceScheduleDecisionStatus::scheduled);
     EXPECT_EQ(other.message, "Flush DNS cache schedule saved but disabled.");
     EXPECT_EQ(other.schedule, (MaintenanceSchedule{MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::monthly, false,
-                                                   kRunnerNow - kDay, kRunnerNow + seconds(2'592'000)}));
+                                                   kRunnerNow - kDay, kRunnerNow + kDay * 31}));  // April 1, a month on
     EXPECT_EQ(store.load(), std::vector<MaintenanceSchedule>{*other.schedule});
 
     const std::string before = read(store.url());

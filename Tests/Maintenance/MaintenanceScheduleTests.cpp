@@ -1,12 +1,14 @@
 #include "CorvaneCore/Maintenance/MaintenanceSchedule.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleStore.hpp"
 
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -79,8 +81,7 @@ TEST(MaintenanceScheduler, NextScheduleMovesExactlyOneInterval) {
         MaintenanceScheduleFrequency frequency;
         long long seconds;
     } cases[] = {{MaintenanceScheduleFrequency::daily, 86'400},
-                 {MaintenanceScheduleFrequency::weekly, 604'800},
-                 {MaintenanceScheduleFrequency::monthly, 2'592'000}};
+                 {MaintenanceScheduleFrequency::weekly, 604'800}};
     for (const auto& row : cases) {
         const auto schedule = scheduleTestEntry(MaintenanceTaskKey::flushDNS, -10 * row.seconds, true, row.frequency);
         auto expected = schedule;
@@ -88,6 +89,78 @@ TEST(MaintenanceScheduler, NextScheduleMovesExactlyOneInterval) {
         EXPECT_EQ(MaintenanceScheduler::nextSchedule(schedule), expected) << toString(row.frequency);
         EXPECT_EQ(timeIntervalSeconds(row.frequency), row.seconds);
     }
+    EXPECT_EQ(timeIntervalSeconds(MaintenanceScheduleFrequency::monthly), 2'592'000);
+}
+
+// The local time zone pinned for one test (and put back), as the calendar reads it.
+struct ScheduleTimeZone {
+    testing::ScopedEnvironment environment;
+    explicit ScheduleTimeZone(const char* zone) {
+        environment.set("TZ", zone);
+        ::tzset();
+    }
+};
+
+Date scheduleUTC(int year, unsigned month, unsigned day, int hour = 9) {
+    const std::chrono::sys_days days{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
+    return Date{} + days.time_since_epoch() + std::chrono::hours(hour);
+}
+
+TEST(MaintenanceScheduler, AMonthIsTheSameDayOfTheNextMonthCutToItsLastDay) {
+    const ScheduleTimeZone zone("UTC0");
+    const struct {
+        const char* label;
+        Date from;
+        long long count;
+        Date expected;
+    } cases[] = {
+        {"set on Dec 27", scheduleUTC(2026, 12, 27), 1, scheduleUTC(2027, 1, 27)},
+        {"the 31st into February", scheduleUTC(2027, 1, 31), 1, scheduleUTC(2027, 2, 28)},
+        {"a leap year's February", scheduleUTC(2028, 1, 31), 1, scheduleUTC(2028, 2, 29)},
+        {"into a month of 30 days", scheduleUTC(2027, 3, 31), 1, scheduleUTC(2027, 4, 30)},
+        {"several months over a year's end", scheduleUTC(2026, 11, 30), 3, scheduleUTC(2027, 2, 28)},
+        {"a year", scheduleUTC(2026, 12, 27), 12, scheduleUTC(2027, 12, 27)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addingIntervals(c.from, MaintenanceScheduleFrequency::monthly, c.count), c.expected) << c.label;
+    }
+    // Seconds below the whole second stay as they were.
+    EXPECT_EQ(addingIntervals(scheduleUTC(2026, 12, 27) + std::chrono::milliseconds(250), MaintenanceScheduleFrequency::monthly),
+              scheduleUTC(2027, 1, 27) + std::chrono::milliseconds(250));
+}
+
+TEST(MaintenanceScheduler, AMonthlyScheduleKeepsItsDayAndItsLocalTime) {
+    {
+        const ScheduleTimeZone zone("UTC0");
+        const struct {
+            const char* label;
+            Date created;
+            Date next;
+            Date expected;
+        } cases[] = {
+            {"created on the 31st, cut to Feb 28, back on Mar 31", scheduleUTC(2027, 1, 31), scheduleUTC(2027, 2, 28),
+             scheduleUTC(2027, 3, 31)},
+            {"created on the 30th", scheduleUTC(2027, 1, 30), scheduleUTC(2027, 2, 28), scheduleUTC(2027, 3, 30)},
+            {"restarted on the 28th: the 28th holds", scheduleUTC(2027, 1, 15), scheduleUTC(2027, 2, 28),
+             scheduleUTC(2027, 3, 28)},
+        };
+        for (const auto& c : cases) {
+            const MaintenanceSchedule schedule{MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::monthly, true,
+                                               c.created, c.next};
+            EXPECT_EQ(MaintenanceScheduler::nextSchedule(schedule).nextRunAt, c.expected) << c.label;
+        }
+        const auto made = scheduleTestScheduler().schedule(MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::monthly,
+                                                           scheduleUTC(2026, 12, 27));
+        ASSERT_TRUE(made.schedule);
+        EXPECT_EQ(made.schedule->nextRunAt, scheduleUTC(2027, 1, 27));
+    }
+    // Across the change to summer time the run stays at 09:00 on the clock: 08:00 UTC, then 07:00.
+    const ScheduleTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(addingIntervals(scheduleUTC(2027, 3, 15, 8), MaintenanceScheduleFrequency::monthly),
+              scheduleUTC(2027, 4, 15, 7));
+    // The local date counts: 23:30 UTC on Jan 31 is already Feb 1 there, so the next run is Mar 1.
+    EXPECT_EQ(addingIntervals(scheduleUTC(2027, 1, 31, 23) + std::chrono::minutes(30), MaintenanceScheduleFrequency::monthly),
+              scheduleUTC(2027, 2, 28, 23) + std::chrono::minutes(30));
 }
 
 class MaintenanceScheduleStoreTest : public ::testing::Test {

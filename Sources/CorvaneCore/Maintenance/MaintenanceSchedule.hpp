@@ -36,10 +36,14 @@ std::optional<MaintenanceScheduleFrequency> parseMaintenanceScheduleFrequency(st
 
 CORVANE_JSON_ENUM(MaintenanceScheduleFrequency, kMaintenanceScheduleFrequencyNames)
 
-// Seconds between two runs: 86,400, 604,800 and 2,592,000 (exactly 30 days, not a calendar month).
+// The nominal seconds of one interval: 86,400, 604,800 and 2,592,000 (30 days). A monthly schedule
+// moves by calendar months instead (addingIntervals).
 long long timeIntervalSeconds(MaintenanceScheduleFrequency frequency);
-// `date` moved on by `count` intervals of `frequency`.
-Date addingIntervals(Date date, MaintenanceScheduleFrequency frequency, long long count = 1);
+// `date` moved on by `count` intervals of `frequency`. Days and weeks are fixed lengths; a month is
+// a calendar month in the local time zone: the same wall-clock time on the same day of the month,
+// or on the month's last day when it is shorter (Jan 31 → Feb 28). `dayOfMonth` (1-31), when
+// given, is the day wanted instead of `date`'s own, for a date already cut short that way.
+Date addingIntervals(Date date, MaintenanceScheduleFrequency frequency, long long count = 1, int dayOfMonth = 0);
 
 struct MaintenanceSchedule {
     MaintenanceTaskKey taskKey = MaintenanceTaskKey::flushDNS;
@@ -49,6 +53,9 @@ struct MaintenanceSchedule {
     Date nextRunAt{};
 
     std::string_view id() const { return toString(taskKey); }
+    // The day of the month a monthly schedule runs on: the day it was created, unless nextRunAt
+    // shows it moved to another (a cadence restarted on a later day); 0 for the other frequencies.
+    int dayOfMonth() const;
     bool operator==(const MaintenanceSchedule&) const = default;
 };
 
@@ -100,7 +107,8 @@ public:
     // The earliest nextRunAt among enabled schedules strictly after now; overdue ones don't count.
     static std::optional<Date> nextRunAt(const std::vector<MaintenanceSchedule>& schedules, Date now);
 
-    // The same schedule with nextRunAt exactly one interval later (possibly still in the past).
+    // The same schedule with nextRunAt one interval later (possibly still in the past); a monthly
+    // one keeps its day of the month (Jan 31, Feb 28, Mar 31).
     static MaintenanceSchedule nextSchedule(const MaintenanceSchedule& schedule);
 
     // The low-risk plans among the eight, in task-key order.

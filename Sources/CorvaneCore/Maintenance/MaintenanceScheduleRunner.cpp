@@ -87,7 +87,7 @@ Date MaintenanceScheduleRunner::resolve(std::optional<Date> now) const {
 MaintenanceSchedule MaintenanceScheduleRunner::movedPastPresent(const MaintenanceSchedule& schedule, Date now) {
     MaintenanceSchedule moved = MaintenanceScheduler::nextSchedule(schedule);
     for (int extra = 0; extra < maximumCatchUpIntervals && moved.nextRunAt <= now; ++extra) {
-        moved.nextRunAt = addingIntervals(moved.nextRunAt, moved.frequency);
+        moved.nextRunAt = addingIntervals(moved.nextRunAt, moved.frequency, 1, schedule.dayOfMonth());
     }
     return moved;
 }
