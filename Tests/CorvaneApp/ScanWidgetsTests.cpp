@@ -79,8 +79,9 @@ TEST(ScanWidgets, OrbFollowsItsInputs) {
     const std::vector<Case> cases{
         {{false, false, false, false, false, 0, "0%", 0}, "ready to scan", 0.08, true, "", false, false},
         {{true, false, false, false, false, 0.01, "1%", 0}, "scanning", 0.02, false, "1%", false, true},
-        {{true, true, false, false, false, 0.4, "40%", 0}, "paused", 0.4, false, "40%", true, true},
-        {{true, true, true, false, false, 0.45, "45%", 0}, "stopping", 0.45, false, "45%", true, true},
+        // The badge stands in for the caption: the ring never reads "paused PAUSED" or "stopping PAUSED".
+        {{true, true, false, false, false, 0.4, "40%", 0}, "", 0.4, false, "40%", true, true},
+        {{true, true, true, false, false, 0.45, "45%", 0}, "stopping", 0.45, false, "45%", false, true},
         {{false, false, false, true, false, nan, "0%", 3}, "cancelled", 0.02, false, "0%", false, false},
         {{false, false, false, false, true, 1, "100%", 0}, "all clear", 1, false, "0", false, false},
         {{false, false, false, false, true, 1, "100%", 1}, "finding", 1, false, "1", false, false},

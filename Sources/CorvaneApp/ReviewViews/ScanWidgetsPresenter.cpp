@@ -48,7 +48,8 @@ ScanProgressMeterPresentation ScanWidgetsPresenter::progressMeter(double value, 
 ScanHeroOrbPresentation ScanWidgetsPresenter::heroOrb(const ScanHeroOrbInput& in) {
     ScanHeroOrbPresentation p;
     if (in.isScanning && in.isCancelling) p.caption = "stopping";
-    else if (in.isScanning && in.isPaused) p.caption = "paused";
+    // While paused the ring's "PAUSED" badge says it, in the caption's place.
+    else if (in.isScanning && in.isPaused) p.caption = "";
     else if (in.isScanning) p.caption = "scanning";
     else if (in.wasCancelled) p.caption = "cancelled";
     else if (!in.hasCompleted) p.caption = "ready to scan";
@@ -66,7 +67,7 @@ ScanHeroOrbPresentation ScanWidgetsPresenter::heroOrb(const ScanHeroOrbInput& in
         p.ringFraction = 1;
         p.headlineText = std::to_string(in.findings);
     }
-    p.pausedBadge = in.isScanning && in.isPaused;
+    p.pausedBadge = in.isScanning && in.isPaused && !in.isCancelling;
     p.ringFollows = in.isScanning;
     return p;
 }

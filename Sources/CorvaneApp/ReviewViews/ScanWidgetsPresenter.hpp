@@ -62,6 +62,7 @@ struct ScanHeroOrbPresentation {
     // The headline shows the bolt symbol instead of a text.
     bool headlineSymbol = false;
     std::string headlineText;
+    // Empty while the "PAUSED" badge stands in its place.
     std::string caption;
     bool pausedBadge = false;
 

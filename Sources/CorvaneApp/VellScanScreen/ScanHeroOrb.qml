@@ -84,6 +84,7 @@ Item {
             }
             Text {
                 objectName: "scanOrbCaption"
+                visible: text.length > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: orbItem.orb.caption ?? ""
