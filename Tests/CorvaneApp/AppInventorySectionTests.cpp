@@ -73,6 +73,8 @@ TEST(AppInventoryOrder, FiltersAndSortsAsTheListShowsThem) {
         {"measured: size 0 after every positive size", {{"Aardvark", 0}, {"Zulu", 1}}, "", false, {"Zulu", "Aardvark"}},
         {"blanks only filter nothing", {{"Atlas"}, {"Brio"}}, " \n ", true, {"Atlas", "Brio"}},
         {"name, any case, query trimmed", {{"Atlas"}, {"Brio"}}, "  ATL ", true, {"Atlas"}},
+        {"a pasted line break inside is not searched for", {{"git"}, {"gitk"}, {"Brio"}}, "gi\nt", true, {"git", "gitk"}},
+        {"nor a tab or carriage return", {{"git"}, {"Brio"}}, "g\ti\r\nt", true, {"git"}},
         {"publisher only, any case",
          {{"Atlas", 0, "Acme Labs"}, {"Brio", 0, "Other"}},
          "acme",

@@ -42,7 +42,9 @@ AppInventoryIndex::AppInventoryIndex(const std::vector<AppRecord>& apps, const s
 }
 
 std::vector<std::size_t> AppInventoryIndex::filteredOrder(std::string_view query, bool enrichmentInProgress) const {
-    const std::string folded = inventoryFolded(trimmedWhitespaceAndNewlines(query));
+    std::string oneLine(query);
+    std::erase_if(oneLine, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    const std::string folded = inventoryFolded(trimmedWhitespaceAndNewlines(oneLine));
     std::vector<std::size_t> order;
     order.reserve(entries_.size());
     for (std::size_t position = 0; position < entries_.size(); ++position) {

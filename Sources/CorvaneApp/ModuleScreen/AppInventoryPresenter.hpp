@@ -4,7 +4,9 @@
 // order, which one is selected by default, and every text, count, tone and enabled state of the
 // section (AppInventoryPresentation.hpp). Pure functions of plain inputs.
 //
-// Search and order. The query is the typed text with blanks and line breaks at either end removed;
+// Search and order. The query is the typed text without its line breaks and other control
+// characters (a one-line field shows "gi⏎t" pasted as "git", and finds what it shows), with
+// blanks at either end removed;
 // an empty query keeps every application, else one stays when its name, or else its publisher, or
 // else its bundle identifier contains the query, case-insensitively (Unicode case folding). The
 // kept applications are sorted stably: while sizes are still being measured by name (the system
