@@ -199,6 +199,22 @@ TEST_F(ActivityStoreTest, RecordScanMessagesAndCounts) {
     }
 }
 
+// Another program reads whose scan an event records and what it covered; earlier logs hold neither key.
+TEST_F(ActivityStoreTest, RecordScanNamesWhoseScanItWas) {
+    const HealthSummary health(80, {}, kBase);
+    store.recordScan(ScanReport{}, health, std::nullopt, std::nullopt, "completed", 2, 2,
+                     {std::string(ScanRecordSource::app), {CorvaneModule::clean, CorvaneModule::guardModule}});
+    const auto app = store.load().front();
+    EXPECT_EQ(app.metadata.at("scannedBy"), "app");
+    EXPECT_EQ(app.metadata.at("scannedModules"), "clean,guardModule");
+
+    now += 1s;
+    store.recordScan(ScanReport{}, health, std::nullopt, std::nullopt, "completed");
+    const auto unnamed = store.load().front();
+    EXPECT_FALSE(unnamed.metadata.contains("scannedBy"));
+    EXPECT_FALSE(unnamed.metadata.contains("scannedModules"));
+}
+
 TEST_F(ActivityStoreTest, RecordScanMetadata) {
     ScanReport report;
     report.candidates = {candidate(CandidateKind::malwareThreat, RemovalBehavior::quarantine, 100),

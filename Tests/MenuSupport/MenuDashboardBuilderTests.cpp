@@ -287,10 +287,13 @@ TEST(MenuDashboardBuildTest, StatusAndTitleFromScoreAndAlerts) {
         {"no report, a critical alert", std::nullopt, false, {critical}, MenuHealthStatus::critical, "Corvane !!", std::nullopt},
         {"empty report", 0, false, {}, MenuHealthStatus::healthy, "Corvane 100", 100},
         {"score 85 with a warning", 1, false, {warning}, MenuHealthStatus::healthy, "Corvane 85", 85},
-        {"score 80", 1, true, {}, MenuHealthStatus::attention, "Corvane 80", 80},
+        // With a score, the health scorer's bands the app shows: 80 is Healthy, 50 to 79 Watch.
+        {"score 80", 1, true, {}, MenuHealthStatus::healthy, "Corvane 80", 80},
         {"score 60", 3, false, {}, MenuHealthStatus::attention, "Corvane 60", 60},
-        {"score 55", 3, true, {}, MenuHealthStatus::critical, "Corvane 55", 55},
-        {"a critical alert beats a good score", 0, false, {critical}, MenuHealthStatus::critical, "Corvane 100", 100},
+        {"score 55", 3, true, {}, MenuHealthStatus::attention, "Corvane 55", 55},
+        // The threat's alert stands in the list; the score's tone stays the one the app shows.
+        {"score 80 with the threat's critical alert", 1, true, {critical}, MenuHealthStatus::healthy, "Corvane 80", 80},
+        {"score 55 with a critical alert", 3, true, {critical}, MenuHealthStatus::attention, "Corvane 55", 55},
     };
     for (const auto& testCase : cases) {
         MenuDashboardBuildInputs inputs;

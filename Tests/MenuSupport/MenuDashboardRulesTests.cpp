@@ -27,10 +27,16 @@ TEST(MenuDashboardRulesTest, StatusAndTitle) {
         {true, std::nullopt, {info}, MenuHealthStatus::healthy, "Corvane OK"},
         {true, std::nullopt, {warning}, MenuHealthStatus::attention, "Corvane !"},
         {true, std::nullopt, {critical}, MenuHealthStatus::critical, "Corvane !!"},
-        {true, 84, {}, MenuHealthStatus::attention, "Corvane 84"},
-        {true, 85, {}, MenuHealthStatus::healthy, "Corvane 85"},
-        {true, 59, {}, MenuHealthStatus::critical, "Corvane 59"},
+        // With a score, the health scorer's bands (the app's words for the same score).
+        {true, 49, {}, MenuHealthStatus::critical, "Corvane 49"},
+        {true, 50, {}, MenuHealthStatus::attention, "Corvane 50"},
+        {true, 79, {}, MenuHealthStatus::attention, "Corvane 79"},
+        {true, 80, {}, MenuHealthStatus::healthy, "Corvane 80"},
         {true, 92, {warning}, MenuHealthStatus::healthy, "Corvane 92"},
+        // A malware alert stands in the alert list; it does not turn an 80 the app calls Healthy
+        // into Critical.
+        {true, 80, {critical}, MenuHealthStatus::healthy, "Corvane 80"},
+        {true, 40, {critical}, MenuHealthStatus::critical, "Corvane 40"},
     };
     for (const auto& testCase : cases) {
         CorvaneSettings settings;

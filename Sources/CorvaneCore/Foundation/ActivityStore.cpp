@@ -139,7 +139,7 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
                                const std::optional<SystemSnapshot>& beforeSnapshot,
                                const std::optional<SystemSnapshot>& afterSnapshot, const std::string& scanStatus,
                                std::optional<std::int64_t> completedModules,
-                               std::optional<std::int64_t> totalModules) const {
+                               std::optional<std::int64_t> totalModules, const ScanRecordSource& source) const {
     const auto& candidates = report.candidates;
     const auto threats = std::count_if(candidates.begin(), candidates.end(),
                                        [](const ScanCandidate& c) { return c.kind == CandidateKind::malwareThreat; });
@@ -162,6 +162,12 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
     };
     if (completedModules) metadata["completedModules"] = std::to_string(*completedModules);
     if (totalModules) metadata["totalModules"] = std::to_string(*totalModules);
+    if (!source.scannedBy.empty()) metadata[std::string(ScanRecordSource::scannedByKey)] = source.scannedBy;
+    if (!source.modules.empty()) {
+        std::string modules;
+        for (const auto module : source.modules) modules += (modules.empty() ? "" : ",") + std::string(toString(module));
+        metadata[std::string(ScanRecordSource::scannedModulesKey)] = modules;
+    }
     const std::pair<const char*, const std::optional<SystemSnapshot>*> snapshots[] = {{"before", &beforeSnapshot},
                                                                                        {"after", &afterSnapshot}};
     for (const auto& [prefix, snapshot] : snapshots) {

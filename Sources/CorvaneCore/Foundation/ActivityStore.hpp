@@ -35,6 +35,19 @@ namespace corvane {
 
 enum class RecommendationLifecycleState { active, dismissed };
 
+// Whose scan a scanCompleted event records, so that another program showing its figures can say
+// so: the program ("scannedBy": "app" or "menu") and the modules it covered ("scannedModules",
+// their raw values joined by ","). Either is left out when empty, as in logs of earlier builds.
+struct ScanRecordSource {
+    static constexpr std::string_view scannedByKey = "scannedBy";
+    static constexpr std::string_view scannedModulesKey = "scannedModules";
+    static constexpr std::string_view app = "app";
+    static constexpr std::string_view menu = "menu";
+
+    std::string scannedBy;
+    std::vector<CorvaneModule> modules;
+};
+
 class ActivityStore {
 public:
     static constexpr std::int64_t maximumFileBytes = 4'194'304;
@@ -71,7 +84,8 @@ public:
                     const std::optional<SystemSnapshot>& beforeSnapshot,
                     const std::optional<SystemSnapshot>& afterSnapshot, const std::string& scanStatus,
                     std::optional<std::int64_t> completedModules = std::nullopt,
-                    std::optional<std::int64_t> totalModules = std::nullopt) const;
+                    std::optional<std::int64_t> totalModules = std::nullopt,
+                    const ScanRecordSource& source = {}) const;
 
     // One actionCompleted event: "<name>: <status>. <result message>" with the candidate's
     // module, bytes (completed only, 0 for terminateProcess and for an item already absent) and

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "CorvaneCore/Scan/HealthBand.hpp"
+
 namespace corvane {
 
 MenuHealthStatus MenuDashboardRules::status(const CorvaneSettings& settings, std::optional<std::int64_t> healthScore,
@@ -12,10 +14,18 @@ MenuHealthStatus MenuDashboardRules::status(const CorvaneSettings& settings, std
         return std::any_of(alerts.begin(), alerts.end(), [&](const MenuAlertItem& a) { return a.severity == severity; });
     };
     if (!settings.menuMonitorEnabled) return MenuHealthStatus::attention;
+    if (healthScore) return status(*healthScore);
     if (any(MenuAlertSeverity::critical)) return MenuHealthStatus::critical;
-    if (!healthScore) return any(MenuAlertSeverity::warning) ? MenuHealthStatus::attention : MenuHealthStatus::healthy;
-    if (*healthScore < 60) return MenuHealthStatus::critical;
-    if (*healthScore < 85) return MenuHealthStatus::attention;
+    return any(MenuAlertSeverity::warning) ? MenuHealthStatus::attention : MenuHealthStatus::healthy;
+}
+
+MenuHealthStatus MenuDashboardRules::status(std::int64_t healthScore) {
+    // One score reads one way in every program: the app shows this same band.
+    switch (healthBand(healthScore)) {
+    case HealthBand::attention: return MenuHealthStatus::critical;
+    case HealthBand::watch: return MenuHealthStatus::attention;
+    case HealthBand::healthy: return MenuHealthStatus::healthy;
+    }
     return MenuHealthStatus::healthy;
 }
 

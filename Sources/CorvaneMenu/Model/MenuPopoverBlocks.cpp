@@ -4,6 +4,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
+#include "CorvaneCore/Scan/HealthBand.hpp"
 #include "CorvaneMenu/Model/MenuMonitorMetrics.hpp"
 
 namespace corvane::menu {
@@ -41,9 +42,9 @@ ColorRef blocksMonitorTint(const std::optional<MenuAlertSeverity>& severity) {
 
 namespace MenuPopoverBlocks {
 
-MenuHealthPill healthPill(MenuHealthStatus status) {
+MenuHealthPill healthPill(MenuHealthStatus status, std::optional<std::int64_t> healthScore) {
     MenuHealthPill pill;
-    pill.text = std::string(title(status));
+    pill.text = std::string(healthScore ? title(healthBand(*healthScore)) : title(status));
     pill.accessibilityLabel = "Status: " + pill.text;
     switch (status) {
     case MenuHealthStatus::healthy:

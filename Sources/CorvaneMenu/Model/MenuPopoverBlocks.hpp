@@ -4,6 +4,8 @@
 // the block draws and says. MenuPopoverPresenter assembles them; they are public so each rule is
 // tested on its own.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ namespace MenuPopoverBlocks {
 // its card (340 popover - 2 x 16 content margin - 2 x 12 row padding - 24 icon tile - 12 spacing).
 inline constexpr MonitorGraphSize kMonitorRowGraphSize{248, 34};
 
-MenuHealthPill healthPill(MenuHealthStatus status);
+// With a score the pill says the score's band ("Attention", "Watch", "Healthy"), the word the app
+// shows beside the same score; without one, the status's own word.
+MenuHealthPill healthPill(MenuHealthStatus status, std::optional<std::int64_t> healthScore = std::nullopt);
 // A count below 1 gives no badge and a label without the count.
 MenuSectionLabel sectionLabel(const std::string& text, std::int64_t count);
 

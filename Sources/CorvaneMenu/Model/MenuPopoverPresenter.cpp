@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
+#include "CorvaneCore/MenuSupport/MenuDashboardRules.hpp"
 #include "CorvaneCore/Monitoring/SaturatingConversion.hpp"
 #include "CorvaneMenu/Model/MenuMonitorMetrics.hpp"
 #include "CorvaneMenu/Model/MenuPopoverBlocks.hpp"
@@ -13,6 +14,34 @@ namespace {
 
 constexpr ColorRef kPresenterWarning{ColorGroup::palette, "warning"};
 constexpr std::string_view kPresenterReading = "Reading system metrics\u2026";
+
+// The recorded scan the header and the texts describe: only while the agent has no report of its own.
+const MenuRecordedScan* presenterRecordedScan(const MenuPopoverInput& input) {
+    if (!input.dashboard || input.dashboard->healthScore || !input.recordedScan) return nullptr;
+    return &*input.recordedScan;
+}
+
+// Why a review button waits, when the agent has not scanned but a scan is on record.
+std::string presenterRecordedHint(const MenuRecordedScan& scan) {
+    const std::string score = std::to_string(scan.healthScore);
+    switch (scan.by) {
+    case MenuRecordedScan::By::app:
+        return "The app's last scan scored " + score + "; open Corvane to review it, or scan here.";
+    case MenuRecordedScan::By::menu:
+        return "The menu's last scan, before it restarted, scored " + score + "; scan again to review it here.";
+    case MenuRecordedScan::By::unknown: break;
+    }
+    return "Corvane's last scan scored " + score + "; open Corvane to review it, or scan here.";
+}
+
+std::string_view presenterRecordedCaption(MenuRecordedScan::By by) {
+    switch (by) {
+    case MenuRecordedScan::By::app: return "app scan";
+    case MenuRecordedScan::By::menu: return "menu scan";
+    case MenuRecordedScan::By::unknown: break;
+    }
+    return "last scan";
+}
 
 std::string presenterStatusLine(const MenuPopoverInput& input) {
     if (input.isScanning) return "VellScan running";
@@ -81,13 +110,15 @@ void presenterQuickActions(const MenuPopoverInput& input, MenuPopoverPresentatio
 
     // Without the agent's own scan report there is nothing for the review actions yet.
     const bool scanned = input.dashboard && input.dashboard->healthScore;
+    const MenuRecordedScan* recorded = presenterRecordedScan(input);
     for (const auto& item : items) {
         if (item.action == MenuQuickAction::scan || item.action == MenuQuickAction::openCorvane) continue;
         std::string unavailable;
         if (!item.enabled) {
             unavailable = item.action == MenuQuickAction::quitHungApps ? "No app is unresponsive right now."
-                          : scanned ? "The last scan found nothing for it."
-                                    : "Nothing to review until a scan has run.";
+                          : scanned  ? "The last scan found nothing for it."
+                          : recorded ? presenterRecordedHint(*recorded)
+                                     : "Nothing to review until a scan has run.";
             if (p.actionsHint.find(unavailable) == std::string::npos) {
                 p.actionsHint += (p.actionsHint.empty() ? "" : " ") + unavailable;
             }
@@ -148,11 +179,19 @@ MenuPopoverPresentation present(const MenuPopoverInput& input) {
     MenuPopoverPresentation p;
     p.wordmark = "Corvane";
     p.statusLine = presenterStatusLine(input);
-    p.healthPill = MenuPopoverBlocks::healthPill(input.dashboard ? input.dashboard->healthStatus : MenuHealthStatus::healthy);
+    p.healthPill = input.dashboard
+                       ? MenuPopoverBlocks::healthPill(input.dashboard->healthStatus, input.dashboard->healthScore)
+                       : MenuPopoverBlocks::healthPill(MenuHealthStatus::healthy);
     if (input.dashboard && input.dashboard->healthScore) {
         p.scoreText = std::to_string(*input.dashboard->healthScore);
         p.scoreCaption = "score";
         p.scoreAccessibilityLabel = "Health score " + *p.scoreText + " out of 100";
+    } else if (const MenuRecordedScan* recorded = presenterRecordedScan(input); recorded && !input.monitorDisabled) {
+        // The score the app (or an earlier run) recorded, named as such, in the tone the app gives it.
+        p.healthPill = MenuPopoverBlocks::healthPill(MenuDashboardRules::status(recorded->healthScore), recorded->healthScore);
+        p.scoreText = std::to_string(recorded->healthScore);
+        p.scoreCaption = std::string(presenterRecordedCaption(recorded->by));
+        p.scoreAccessibilityLabel = "Health score " + *p.scoreText + " out of 100, from the " + p.scoreCaption;
     }
     p.note = presenterNote(input);
     presenterContent(input, p);

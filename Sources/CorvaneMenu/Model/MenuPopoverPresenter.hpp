@@ -18,6 +18,7 @@
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/MenuSupport/MenuDashboardModel.hpp"
 #include "CorvaneMenu/Model/MenuPopoverPresentation.hpp"
+#include "CorvaneMenu/Model/MenuRecordedScan.hpp"
 #include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
 
 namespace corvane::menu {
@@ -36,6 +37,9 @@ struct MenuPopoverInput {
     FormattingEnvironment formatting;
     // Names the machine in the notes ("your Mac", "this Mac") by the layout's words (PlatformTerms).
     HomeLayoutKind layout = HomeLayoutKind::macOS;
+    // The newest scan on record (the app's, or the agent's before a restart): without a report of
+    // the agent's own, the header shows its score and the texts say whose scan it was.
+    std::optional<MenuRecordedScan> recordedScan;
 };
 
 namespace MenuPopoverPresenter {

@@ -1,7 +1,9 @@
 #include "CorvaneMenu/Model/MenuRefreshPipeline.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <limits>
 
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
@@ -20,6 +22,45 @@
 #include "CorvaneMenu/Model/MenuStatusSentence.hpp"
 
 namespace corvane::menu {
+
+namespace {
+
+// A recorded scan that covered the Guard after the agent's own report and the last background scan.
+std::optional<MenuRecordedScan> recordedThreatScan(const std::vector<ActivityEvent>& activity,
+                                                   const std::optional<ScanReport>& lastReport,
+                                                   const ProtectionMetric& protection) {
+    auto scan = MenuRecordedScan::latest(activity, CorvaneModule::guardModule);
+    if (!scan) return std::nullopt;
+    if (lastReport && scan->date <= lastReport->completedAt) return std::nullopt;
+    if (protection.lastBackgroundScanAt && scan->date <= *protection.lastBackgroundScanAt) return std::nullopt;
+    return scan;
+}
+
+std::string_view recordedScanOwner(MenuRecordedScan::By by) {
+    switch (by) {
+    case MenuRecordedScan::By::app: return "the app's";
+    case MenuRecordedScan::By::menu: return "the menu's";
+    case MenuRecordedScan::By::unknown: break;
+    }
+    return "Corvane's";
+}
+
+// The protection card names whose scan its count comes from, and a threat found there can be
+// reviewed from the menu (the link opens the app's Guard, which shows or rescans it).
+void followRecordedThreats(const MenuRecordedScan& scan, MenuDashboardModel& dashboard) {
+    for (auto& card : dashboard.cards) {
+        if (card.kind != MenuMonitorKind::protection) continue;
+        std::string owner(recordedScanOwner(scan.by));
+        owner[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(owner[0])));
+        card.detail = owner + " last scan. " + card.detail;
+    }
+    if (scan.threatCount < 1) return;
+    for (auto& item : dashboard.quickActions) {
+        if (item.action == MenuQuickAction::reviewMalware) item.enabled = true;
+    }
+}
+
+} // namespace
 
 MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
                                                       std::shared_ptr<const MenuNotificationService> notificationService) {
@@ -80,6 +121,14 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
         rates.clear();  // no rates this time; the cards say so
     }
 
+    auto activity = ActivityStore(paths.defaultActivityURL()).load();
+    result.recordedScan = MenuRecordedScan::latest(activity);
+    const auto threatsFrom = recordedThreatScan(activity, lastReport, snapshot.protection);
+    if (threatsFrom) {
+        snapshot.protection.lastThreatCount =
+            static_cast<int>(std::min<std::int64_t>(threatsFrom->threatCount, std::numeric_limits<int>::max()));
+    }
+
     const auto hungApps = environment_.hungApps->detect(result.readingTime);
     const auto layout = HomeLayout::processKind();
     auto alerts = MenuAlertPolicy::alerts(snapshot, lastReport, settings, hungApps, edition, nullptr, layout);
@@ -112,12 +161,12 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     result.scheduleSummary =
         MenuScheduleSummary::make(MaintenanceScheduleStore(paths.defaultMaintenanceScheduleURL()).load(), result.readingTime, edition);
 
-    auto activity = ActivityStore(paths.defaultActivityURL()).load();
     if (activity.size() > recentActivityCount) activity.resize(recentActivityCount);
 
     result.dashboard =
         MenuDashboardBuilder::build(snapshot, lastReport, settings, decision, alerts, hungApps, activity, rates, edition,
                                     nullptr, layout);
+    if (threatsFrom && !edition.isAppStoreFreeEdition()) followRecordedThreats(*threatsFrom, result.dashboard);
     return result;
 }
 

@@ -19,6 +19,13 @@
 //   9  the five newest events of activity.json
 //  10  the dashboard over all of the above
 //
+// The agent's own report lives in memory only, so the newest scan on record in activity.json
+// (recordedScan, the app's as well as the agent's) is what the popover names when it has none.
+// The newest scan that looked for threats counts them: the agent's own, a scan the app recorded
+// that covered the Guard since then, or else the last background scan; a count from the app's scan
+// reaches the protection card (which says so), the malware alert and "Review Malware", which
+// opens the app's Guard on those results.
+//
 // The refresh writes only the throughput history and, through the notification service, the
 // notification history; it never throws. A refresh for a snapshot run (writesStores false) renders
 // from what it reads: it delivers nothing and writes neither history, measuring throughput against
@@ -37,6 +44,7 @@
 #include "CorvaneCore/Monitoring/MonitorHistoryStore.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
 #include "CorvaneMenu/Model/MenuMonitorSampleCollector.hpp"
+#include "CorvaneMenu/Model/MenuRecordedScan.hpp"
 #include "CorvaneMenu/Model/MenuScheduleSummary.hpp"
 
 namespace corvane {
@@ -83,6 +91,7 @@ struct MenuRefreshResult {
     Date readingTime{};
     std::int64_t installedMemoryBytes = 0;  // the reading's physical memory; 0 when unknown
     std::string statusSentence;             // what stands, for the tray (menuStatusSentence)
+    std::optional<MenuRecordedScan> recordedScan;  // the newest completed scan in activity.json
 };
 
 class MenuRefreshPipeline {

@@ -82,6 +82,7 @@ MenuPopoverInput MenuPopoverModel::popoverInput() const {
     input.scheduleSummary = scheduleSummary_;
     input.monitorSamples = monitorSamples_;
     if (installedMemoryBytes_ > 0) input.installedMemoryBytes = installedMemoryBytes_;
+    input.recordedScan = recordedScan_;
     return input;
 }
 
@@ -148,6 +149,7 @@ void MenuPopoverModel::publishRefresh(MenuRefreshResult result) {
         emit scheduleSummaryChanged();
     }
     dashboard_ = std::move(result.dashboard);
+    recordedScan_ = std::move(result.recordedScan);
     refreshedSentence_ = std::move(result.statusSentence);
     emit dashboardChanged();
     lastRefreshedAt_ = pipeline_->now();
@@ -197,7 +199,8 @@ void MenuPopoverModel::runVellScan() {
 void MenuPopoverModel::finishScan(std::uint64_t run, ScanReport report) {
     const HealthSummary health = HealthScorer(HomeLayout::processKind()).score(report, pipeline_->now());
     try {
-        activityStore_.recordScan(report, health, std::nullopt, std::nullopt, "completed");
+        activityStore_.recordScan(report, health, std::nullopt, std::nullopt, "completed", std::nullopt, std::nullopt,
+                                  {std::string(ScanRecordSource::menu), {}});
     } catch (const std::exception&) {
         // The report is still shown; only its trace in the log is missing.
     }

@@ -114,6 +114,7 @@ private:
     ActivityStore activityStore_;
 
     std::optional<MenuDashboardModel> dashboard_;
+    std::optional<MenuRecordedScan> recordedScan_;  // the newest scan in the activity log
     bool isScanning_ = false;
     bool hasRefreshed_ = false;
     bool monitorDisabled_ = false;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneCore/MenuSupport/MenuDashboardRules.hpp"
+#include "CorvaneCore/Scan/HealthBand.hpp"
+
 namespace corvane::menu {
 namespace {
 
@@ -109,6 +112,37 @@ TEST(MenuPopoverPresenter, NotesNameThisComputerInTheFreedesktopLayout) {
                         std::string("Every monitor is disabled in Settings, or this Mac does not expose them.")));
 }
 
+// The pill names a score as the app does (its sidebar and dashboard call healthBandLabel, the same
+// band), whatever alert stands beside it; without a score it keeps the alerts' word.
+TEST(MenuPopoverPresenter, PillSaysTheScoresBandAsTheAppDoes) {
+    CorvaneSettings settings;
+    const std::vector<MenuAlertItem> malware{MenuAlertItem::make(MenuAlertKind::malwareDetection, "Malware needs review",
+                                                                 "d", std::nullopt, MenuAlertSeverity::critical)};
+    struct Case {
+        std::optional<std::int64_t> score;
+        const char* word;
+        const char* tint;
+    };
+    const std::vector<Case> cases{
+        {80, "Healthy", "brand"}, {79, "Watch", "warning"},  {50, "Watch", "warning"},
+        {49, "Attention", "danger"}, {std::nullopt, "Critical", "danger"},
+    };
+    for (const auto& c : cases) {
+        MenuPopoverInput input;
+        input.hasRefreshed = true;
+        input.dashboard = presenterDashboard();
+        input.dashboard->healthScore = c.score;
+        input.dashboard->alerts = malware;
+        input.dashboard->healthStatus = MenuDashboardRules::status(settings, c.score, malware);
+        const auto pill = MenuPopoverPresenter::present(input).healthPill;
+        EXPECT_EQ(pill.text, c.word) << c.word;
+        EXPECT_EQ(pill.tint, (ColorRef{ColorGroup::palette, c.tint})) << c.word;
+        if (c.score) {
+            EXPECT_EQ(pill.text, title(healthBand(*c.score)));
+        }
+    }
+}
+
 TEST(MenuPopoverPresenter, HeaderScoreAndContent) {
     MenuPopoverInput input;
     input.hasRefreshed = true;
@@ -123,7 +157,7 @@ TEST(MenuPopoverPresenter, HeaderScoreAndContent) {
     const auto p = MenuPopoverPresenter::present(input);
     EXPECT_EQ(p.scoreText, "87");
     EXPECT_EQ(p.scoreAccessibilityLabel, "Health score 87 out of 100");
-    EXPECT_EQ(p.healthPill.text, "Needs Attention");
+    EXPECT_EQ(p.healthPill.text, "Healthy");  // the band of 87
     EXPECT_FALSE(p.loading);
 
     ASSERT_EQ(p.monitorRows.size(), 3U);

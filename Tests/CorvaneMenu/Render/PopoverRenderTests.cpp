@@ -49,9 +49,9 @@ MenuPopoverInput popoverTypical() {
     input.hasRefreshed = true;
     input.formatting = {"", "UTC"};
     MenuDashboardModel d;
-    d.statusItemTitle = "Corvane 87";
+    d.statusItemTitle = "Corvane 72";
     d.healthStatus = MenuHealthStatus::attention;
-    d.healthScore = 87;
+    d.healthScore = 72;  // Watch: the warning status the stage draws
     d.refreshIntervalSeconds = 30;
     d.cards = {
         MenuMonitorCard::make(MenuMonitorKind::storage, "Storage", "18.4 GB available", "of 494.4 GB on the system disk",
@@ -131,6 +131,8 @@ MenuPopoverInput popoverReminders() {
 MenuPopoverInput popoverEmpty() {
     MenuPopoverInput input = popoverTypical();
     input.dashboard->healthStatus = MenuHealthStatus::healthy;
+    input.dashboard->healthScore = 87;
+    input.dashboard->statusItemTitle = "Corvane 87";
     input.dashboard->cards.resize(2);
     input.dashboard->cards[0].severity.reset();
     input.dashboard->alerts.clear();
