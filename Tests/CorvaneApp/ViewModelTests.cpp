@@ -175,6 +175,41 @@ TEST_F(ViewModelTest, LinksSelectOnlyAfterTheStartupTask) {
     EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);
     model->openLink("corvane://module/clean");
     EXPECT_EQ(model->selectedModule(), CorvaneModule::clean);
+    ASSERT_TRUE(waitForScanEnd(*model));
+}
+
+// "Review Malware" in the agent opens the Guard of an app that has not scanned it: the app scans
+// that module on arrival and the page shows its results; a module it has results for, or a page
+// without a scanner, only opens.
+TEST_F(ViewModelTest, AReviewLinkWithNoResultsScansThatModuleAndLandsOnThem) {
+    auto model = makeModel();
+    model->runStartupTask();
+    model->openLink("corvane://module/guardModule");
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::guardModule);
+    EXPECT_TRUE(model->isScanning());
+    EXPECT_EQ(model->activeScanModules(), std::vector<CorvaneModule>{CorvaneModule::guardModule});
+    ASSERT_TRUE(waitForScanEnd(*model));
+    EXPECT_EQ(model->scanStatusMessage(), "Guard scan completed.");
+    EXPECT_TRUE(model->reportCovers(CorvaneModule::guardModule));
+    ASSERT_TRUE(model->report());
+    ASSERT_EQ(model->report()->candidates.size(), 1U);
+    EXPECT_EQ(model->report()->candidates.front().module, CorvaneModule::guardModule);
+    EXPECT_EQ(scanners[1]->runs, 1);
+
+    model->setSelectedModule(CorvaneModule::dashboard);
+    model->openLink("corvane://module/guardModule");  // it has its results: no second scan
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::guardModule);
+    EXPECT_FALSE(model->isScanning());
+    EXPECT_EQ(scanners[1]->runs, 1);
+
+    model->openLink("corvane://module/clean");
+    EXPECT_EQ(model->activeScanModules(), std::vector<CorvaneModule>{CorvaneModule::clean});
+    ASSERT_TRUE(waitForScanEnd(*model));
+    EXPECT_EQ(scanners[0]->runs, 1);
+
+    model->openLink("corvane://module/dashboard");
+    EXPECT_EQ(model->selectedModule(), CorvaneModule::dashboard);
+    EXPECT_FALSE(model->isScanning());
 }
 
 TEST_F(ViewModelTest, QuickScanCompletesOnceEvenWhenAskedTwice) {

@@ -7,6 +7,7 @@
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/ScanDepths.hpp"
+#include "CorvaneCore/Scan/HealthBand.hpp"
 
 namespace corvane::app {
 
@@ -147,11 +148,7 @@ std::string dashboardHeroSummary(const DashboardFacts& facts, const std::string&
     return "Not scanned yet. " + dashboardSubtitle(facts);
 }
 
-std::string dashboardBandWord(int score) {
-    if (score < 50) return "Attention";
-    if (score < 80) return "Watch";
-    return "Healthy";
-}
+std::string dashboardBandWord(int score) { return std::string(title(healthBand(score))); }
 
 DashboardOrb dashboardOrb(const DashboardFacts& facts) {
     const auto& in = facts.in;

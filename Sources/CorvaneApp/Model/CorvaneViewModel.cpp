@@ -24,6 +24,7 @@
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Safety/SafetyRuleEvaluator.hpp"
 #include "CorvaneCore/Safety/SafetyRules.hpp"
+#include "CorvaneCore/Scan/HealthBand.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 #include "CorvaneCore/Scan/WiredModuleScanners.hpp"
 
@@ -301,7 +302,16 @@ void CorvaneViewModel::refreshWidgetSnapshot() {
 
 void CorvaneViewModel::openLink(const QString& url) {
     if (!linksAccepted_) return;
-    if (const auto module = CorvaneDeepLink::module(url)) setSelectedModule(*module);
+    const auto module = CorvaneDeepLink::module(url);
+    if (!module) return;
+    setSelectedModule(*module);
+    // A link from the agent or the widget asks to review what a module found. The agent's own scan
+    // stays in the agent, so a module this app has no results for is scanned on arrival and the
+    // page lands on its results rather than on "Not scanned yet". Pages without a scanner only open.
+    if (isScanning_ || reportCovers(*module)) return;
+    CorvaneSettings narrowed = settings_;
+    narrowed.enabledModules = {*module};
+    if (!engine_->enabledScanModules(narrowed).empty()) runModuleScan(*module);
 }
 
 // ---- Scan road
@@ -449,7 +459,9 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
         try {
             activityStore->recordScan(report, outcome->health, std::nullopt, std::nullopt,
                                       outcome->cancelled ? "cancelled" : "completed", outcome->completedCount,
-                                      moduleCount);
+                                      moduleCount,
+                                      {std::string(ScanRecordSource::app),
+                                       {outcome->coveredModules.begin(), outcome->coveredModules.end()}});
         } catch (const std::exception&) {
             // The scan's results are published all the same.
         }
@@ -786,9 +798,7 @@ QStringList CorvaneViewModel::healthReasons() const {
 }
 
 QString CorvaneViewModel::healthStatusText() const {
-    if (health_.score < 50) return QStringLiteral("Attention");
-    if (health_.score < 80) return QStringLiteral("Watch");
-    return QStringLiteral("Healthy");
+    return viewModelText(std::string(title(healthBand(health_.score))));
 }
 
 int CorvaneViewModel::findingCount() const { return report_ ? static_cast<int>(report_->candidates.size()) : 0; }

@@ -236,6 +236,8 @@ public:
     void runStartupTask();
     bool linksAccepted() const { return linksAccepted_; }
     // A "corvane" link: selects its module once the start-up task has run; else dropped silently.
+    // A module with a scanner and no results in this app's report is scanned on arrival (unless a
+    // scan runs), so a review link lands on results.
     Q_INVOKABLE void openLink(const QString& url);
 
     Q_INVOKABLE void runVellScan();

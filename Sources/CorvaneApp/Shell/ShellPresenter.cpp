@@ -7,6 +7,7 @@
 #include "CorvaneCore/Foundation/CorvaneStrings.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Scan/HealthBand.hpp"
 #include "CorvaneCore/Scan/VellScanProgress.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
 
@@ -149,11 +150,7 @@ std::string_view themeToken(FooterTone tone) {
     return "ink.quaternary";
 }
 
-std::string_view healthBandLabel(int score) {
-    if (score < 50) return "Attention";
-    if (score < 80) return "Watch";
-    return "Healthy";
-}
+std::string_view healthBandLabel(int score) { return title(healthBand(score)); }
 
 FooterStatus footerStatus(const FooterStatusInput& input) {
     if (input.isScanning && input.cancellationRequested) {
