@@ -108,5 +108,22 @@ TEST(ActionExclusionGuard, EveryFileActionRefusesAnExcludedItem) {
     EXPECT_TRUE(fs::exists(fixture.home / ".cache/mozilla/cache2/entry"));
 }
 
+// The guard reads the exclusions as saved at the moment each item runs: one removed since the last
+// item no longer holds.
+TEST(ActionExclusionGuard, FollowsEverySaveOfTheSettings) {
+    ExecutorFixture fixture;
+    fixture.file(".cache/mozilla/cache2/entry");
+    const auto item = ExecutorFixture::candidate("mozilla", "~/.cache/mozilla");
+    const auto executor = fixture.executor();
+    saveExclusions(fixture, {"~/.cache/mozilla"});
+    EXPECT_EQ(executor.execute(item, fixture.confirm(item), false, false).status, testing::skipped);
+    saveExclusions(fixture, {"~/.cache/other", "~/.cache/mozilla/"});
+    EXPECT_EQ(executor.execute(item, fixture.confirm(item), false, false).status, testing::skipped);
+    saveExclusions(fixture, {"~/.cache/other"});
+    const auto moved = executor.execute(item, fixture.confirm(item), false, false);
+    EXPECT_EQ(moved.status, testing::completed) << moved.message;
+    EXPECT_FALSE(fs::exists(fixture.home / ".cache/mozilla"));
+}
+
 } // namespace
 } // namespace corvane

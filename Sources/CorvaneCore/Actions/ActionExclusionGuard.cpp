@@ -3,17 +3,51 @@
 // finding's path) still keeps the folder where it is.
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
+
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 
 namespace corvane {
 
+namespace {
+
+// The saved exclusions, decoded again only when the settings file's bytes differ from the last
+// reading's, so a long batch reads a small file per item instead of decoding the settings each time.
+std::set<std::string> savedExclusions(const std::filesystem::path& settingsFile) {
+    struct Reading {
+        std::filesystem::path file;
+        std::optional<std::string> bytes;
+        std::set<std::string> excludedPaths;
+    };
+    static std::mutex mutex;
+    static std::optional<Reading> last;
+    std::optional<std::string> bytes;
+    try {
+        bytes = BoundedDataReader::read(settingsFile, SettingsStore::maximumBytes);
+    } catch (...) {
+        // Missing or unreadable: the store's own reading decides what that means.
+    }
+    {
+        const std::lock_guard lock(mutex);
+        if (last && last->file == settingsFile && last->bytes == bytes) return last->excludedPaths;
+    }
+    Reading fresh{settingsFile, std::move(bytes), SettingsStore(settingsFile).load().excludedPaths};
+    const std::lock_guard lock(mutex);
+    last = fresh;
+    return fresh.excludedPaths;
+}
+
+} // namespace
+
 std::optional<std::string> ActionExecutor::exclusionRefusal(const ActionTarget& target) const {
-    const auto excludedPaths =
-        SettingsStore(CorvanePaths(homeDirectory_, HomeLayout::fromProcessEnvironment(homeDirectory_)).defaultSettingsURL())
-            .load()
-            .excludedPaths;
+    const auto excludedPaths = savedExclusions(
+        CorvanePaths(homeDirectory_, HomeLayout::fromProcessEnvironment(homeDirectory_)).defaultSettingsURL());
     if (excludedPaths.empty()) return std::nullopt;
     // Both the home as given and the home resolved, so a path written either way is recognised.
     for (const auto& home : {homeDirectory_, resolvedHome_}) {
