@@ -73,7 +73,8 @@ TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesO
     const auto single = temp.write("home/Single/tool.sh", "x");
     configuration.watchedRoots = std::vector<std::filesystem::path>{downloads, home / "Library", tmp, "/usr/bin", single};
     CorvaneSettings settings = realtimeOn();
-    settings.excludedPaths = {"~/Downloads/skip", (downloads / "absolute-skip").string()};
+    settings.excludedPaths = {"~/Downloads/skip", (downloads / "absolute-skip").string(), "~/Downloads/slash/",
+                              (downloads / "full-slash").string() + "/"};
     const auto controller = started(configuration, settings);
 
     struct Row {
@@ -99,6 +100,8 @@ TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesO
         {(downloads / "skip").string(), false},
         {file("Downloads/skipper/x.sh"), true},
         {file("Downloads/absolute-skip/x.sh"), false},
+        {file("Downloads/slash/x.sh"), false},
+        {file("Downloads/full-slash/x.sh"), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);

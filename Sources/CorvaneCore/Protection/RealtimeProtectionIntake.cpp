@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
@@ -31,10 +32,8 @@ bool RealtimeProtectionController::isOwnWrite(std::string_view path) const {
 
 bool RealtimeProtectionController::isExcluded(std::string_view path, const CorvaneSettings& settings) const {
     if (settings.excludedPaths.empty()) return false;
-    const std::string homeRelative = FileSystemUtilities::pathRelativeToHome(std::filesystem::path(path), homeDirectory_);
-    return std::any_of(settings.excludedPaths.begin(), settings.excludedPaths.end(), [&](const std::string& entry) {
-        return realtimeIntakeIsUnder(path, entry) || realtimeIntakeIsUnder(homeRelative, entry);
-    });
+    // Every form the settings accept (a full path, "~/…", a trailing slash) names the same folder.
+    return ExcludedPathMatcher(settings.excludedPaths, homeDirectory_).excluding(path).has_value();
 }
 
 void RealtimeProtectionController::ingestLocked(const std::vector<std::string>& paths, std::uint64_t generation) {
