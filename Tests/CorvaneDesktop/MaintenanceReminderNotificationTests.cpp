@@ -35,19 +35,21 @@ protected:
     std::shared_ptr<MaintenanceScheduleRunner> storeRunner(const std::filesystem::path& bundle) {
         auto config = MaintenanceScheduleService::configuration(paths, {bundle, client});
         config.distributionPolicy = CorvaneDistributionPolicy("mac-app-store-free");
+        // The DNS cache's tool is taken as present: the one task a Linux desktop can schedule.
+        config.scheduler = MaintenanceScheduler([](const std::string&) { return true; }, HomeLayout::processKind());
         return MaintenanceScheduleRunner::make(std::move(config));
     }
 
-    void scheduleMemoryReviewDueAt(Date dueAt) {
+    void scheduleDNSFlushDueAt(Date dueAt) {
         MaintenanceScheduleStore::forUser(paths).save(
-            {{MaintenanceTaskKey::memoryPressureReview, MaintenanceScheduleFrequency::weekly, true, dueAt - kReminderWeek, dueAt}});
+            {{MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::weekly, true, dueAt - kReminderWeek, dueAt}});
     }
 };
 
 TEST_F(MaintenanceReminderNotificationTest, ADueTaskBecomesADesktopNotificationThatTheNextReminderReplaces) {
     RecordingNotificationServer server;
     ASSERT_TRUE(server.registered());
-    scheduleMemoryReviewDueAt(kReminderNow - std::chrono::hours(2));
+    scheduleDNSFlushDueAt(kReminderNow - std::chrono::hours(2));
     const auto runner = storeRunner("/opt/Corvane/Corvane.app");
 
     // The runner ticks on a thread of its own, outside Qt's threads.
@@ -63,12 +65,12 @@ TEST_F(MaintenanceReminderNotificationTest, ADueTaskBecomesADesktopNotificationT
     const auto calls = server.calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].appName, "Corvane");
-    EXPECT_EQ(calls[0].summary, "Maintenance due: Review memory pressure");
-    EXPECT_EQ(calls[0].body, "Review memory pressure is due (weekly). Open Corvane to run it — the App Store edition "
+    EXPECT_EQ(calls[0].summary, "Maintenance due: Flush DNS cache");
+    EXPECT_EQ(calls[0].body, "Flush DNS cache is due (weekly). Open Corvane to run it — the App Store edition "
                              "reminds instead of running maintenance automatically.");
     EXPECT_EQ(calls[0].replacesId, 0u);
     EXPECT_EQ(calls[1].replacesId, calls[0].returnedId);
-    EXPECT_EQ(client->lastNotificationId("corvane.maintenance.ram-pressure"), calls[0].returnedId);
+    EXPECT_EQ(client->lastNotificationId("corvane.maintenance.dns"), calls[0].returnedId);
 }
 
 TEST_F(MaintenanceReminderNotificationTest, RemindersAreOffUnlessBundleSettingsAndServerAllAllowThem) {
@@ -92,7 +94,7 @@ TEST_F(MaintenanceReminderNotificationTest, RemindersAreOffUnlessBundleSettingsA
         settings.notificationsEnabled = row.notificationsSetting;
         SettingsStore(paths.defaultSettingsURL()).save(settings);
         const Date dueAt = kReminderNow - std::chrono::hours(1);
-        scheduleMemoryReviewDueAt(dueAt);
+        scheduleDNSFlushDueAt(dueAt);
         std::filesystem::remove(MaintenanceScheduleRunStore::forUser(paths).url());
 
         const auto summary = storeRunner(row.bundle)->tick(kReminderNow);

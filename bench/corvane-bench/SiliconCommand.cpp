@@ -69,6 +69,7 @@ int runSiliconCommand(const CommandArguments& arguments) {
     DiskHealthCollector disk;
     disk.procRoot = procRoot;
     disk.sysRoot = sysRoot;
+    disk.layout = layout.kind();
     const Json output = {
         {"candidates", result.candidates},
         {"issues", result.issues},

@@ -97,10 +97,12 @@ TEST_F(MenuRefreshPipelineTest, AScheduleAtTheReadingTimeIsDueButNotNext) {
                {MaintenanceTaskKey::periodicScripts, MaintenanceScheduleFrequency::daily, true, kAgentNow, later},
                {MaintenanceTaskKey::flushDNS, MaintenanceScheduleFrequency::daily, false, kAgentNow,
                 kAgentNow + std::chrono::minutes(1)}});
+    // The memory review runs nothing on a Linux desktop, so there it is never due.
+    const std::int64_t due = HomeLayout::processKind() == HomeLayoutKind::freedesktop ? 0 : 1;
     const auto direct = MenuRefreshPipeline(fixture.environment()).run(std::nullopt).scheduleSummary;
-    EXPECT_EQ(direct, (MenuScheduleSummary{later, 1, true}));
+    EXPECT_EQ(direct, (MenuScheduleSummary{later, due, true}));
     const auto store = MenuRefreshPipeline(fixture.environment("mac-app-store-free")).run(std::nullopt).scheduleSummary;
-    EXPECT_EQ(store, (MenuScheduleSummary{later, 1, false}));
+    EXPECT_EQ(store, (MenuScheduleSummary{later, due, false}));
 }
 
 TEST_F(MenuRefreshPipelineTest, NothingScheduled) {
