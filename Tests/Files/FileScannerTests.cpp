@@ -540,9 +540,12 @@ TEST_F(FileScannerTest, HomeScanWithoutRootsAndDeduplication) {
     EXPECT_EQ(kept[1], nameOnly);
     auto duplicate = first;
     duplicate.kind = CandidateKind::duplicateFile;
-    kept = FileScanner::deduplicated({first, otherKind, duplicate});
+    kept = FileScanner::deduplicated({first, duplicate});
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0], duplicate);
+    kept = FileScanner::deduplicated({first, duplicate, otherKind});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], otherKind) << "a download finding knows its copy elsewhere";
 }
 
 // The bookkeeping's shortcut gives what standardizing every path and testing containment give.

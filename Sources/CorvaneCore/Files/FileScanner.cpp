@@ -393,12 +393,13 @@ std::vector<const FileMetadata*> FileScanner::analysisFiles(const std::vector<co
 
 namespace {
 
-// Which finding of a file stays when several finders list it: the one that says most about it.
+// Which finding of a file stays when several finders list it: the one that says most about it. A
+// download finding already carries what the duplicate finder knows of it (its copy elsewhere).
 int specificity(CandidateKind kind) {
     switch (kind) {
-    case CandidateKind::duplicateFile: return 0;
-    case CandidateKind::similarImage: return 1;
-    case CandidateKind::download: return 2;
+    case CandidateKind::download: return 0;
+    case CandidateKind::duplicateFile: return 1;
+    case CandidateKind::similarImage: return 2;
     case CandidateKind::largeFile: return 3;
     default: return 4;
     }

@@ -140,8 +140,8 @@ public:
     static std::vector<const FileMetadata*> analysisFiles(const std::vector<const FileMetadata*>& files,
                                                           std::optional<int> limit,
                                                           const std::set<std::string>* preferredExtensions = nullptr);
-    // One finding per listed item: per path, the first of its most specific kind (duplicate, similar
-    // image, download, large file, anything else); per kind and display name without a path. Order kept.
+    // One finding per listed item: per path, the first of its most specific kind (download, duplicate,
+    // similar image, large file, anything else); per kind and display name without a path. Order kept.
     static std::vector<ScanCandidate> deduplicated(const std::vector<ScanCandidate>& candidates);
     // The recovery names a step that would help with these options: Deep Scan below Deep, a
     // narrower folder at Deep.
