@@ -49,36 +49,43 @@ Panel {
         anchors.margins: 16
         spacing: 12
 
-        // Header.
+        // Header: the title gives way (it elides) so the values and the trend pill keep their room.
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
             Text {
+                objectName: "graphTitle"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 40
                 text: root.card.title ?? ""
                 textFormat: Text.PlainText
                 font: Theme.typo.bodyStrong
                 color: Theme.ink.primary
+                maximumLineCount: 1
+                elide: Text.ElideRight
                 Accessible.ignored: true
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Repeater {
-                model: root.card.values ?? []
-                delegate: Row {
-                    required property var modelData
-                    spacing: 6
-                    SeriesKey {
-                        visible: modelData.showsDot
-                        anchors.verticalCenter: parent.verticalCenter
-                        accent: Theme.palette[modelData.accent]
-                        dashed: modelData.dashed ?? false
-                    }
-                    Text {
-                        text: modelData.text
-                        textFormat: Text.PlainText
-                        font: Theme.typo.monoStrong
-                        color: Theme.ink.primary
-                        maximumLineCount: 1
-                        Accessible.ignored: true
+            Row {
+                spacing: 8
+                Repeater {
+                    model: root.card.values ?? []
+                    delegate: Row {
+                        required property var modelData
+                        spacing: 6
+                        SeriesKey {
+                            visible: modelData.showsDot
+                            anchors.verticalCenter: parent.verticalCenter
+                            accent: Theme.palette[modelData.accent]
+                            dashed: modelData.dashed ?? false
+                        }
+                        Text {
+                            text: modelData.text
+                            textFormat: Text.PlainText
+                            font: Theme.typo.monoStrong
+                            color: Theme.ink.primary
+                            maximumLineCount: 1
+                            Accessible.ignored: true
+                        }
                     }
                 }
             }
@@ -235,7 +242,8 @@ Panel {
             }
         }
 
-        // Footer.
+        // Footer: the window's ends, and under them the colour key of a card of two series, so a
+        // narrow card keeps "now" inside it.
         RowLayout {
             Layout.fillWidth: true
             Text {
@@ -245,14 +253,22 @@ Panel {
                 color: Theme.ink.quaternary
             }
             Item { Layout.fillWidth: true }
-            // The colour key of a card of two series, between the window's ends.
+            Text {
+                text: root.card.footerTrailing ?? ""
+                textFormat: Text.PlainText
+                font: Theme.typo.mono
+                color: Theme.ink.quaternary
+            }
+        }
+        Row {
+            visible: (root.card.legend ?? []).length > 0
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 14
             Repeater {
                 model: root.card.legend ?? []
                 delegate: Row {
                     required property var modelData
-                    required property int index
                     objectName: "graphLegendEntry"
-                    Layout.leftMargin: index > 0 ? 8 : 0
                     spacing: 6
                     SeriesKey {
                         anchors.verticalCenter: parent.verticalCenter
@@ -267,13 +283,6 @@ Panel {
                         Accessible.ignored: true
                     }
                 }
-            }
-            Item { Layout.fillWidth: (root.card.legend ?? []).length > 0 }
-            Text {
-                text: root.card.footerTrailing ?? ""
-                textFormat: Text.PlainText
-                font: Theme.typo.mono
-                color: Theme.ink.quaternary
             }
         }
     }

@@ -7,6 +7,7 @@
 // must reach their models.
 
 #include <QtCore/QDir>
+#include <QtCore/QRectF>
 #include <QtCore/QThreadPool>
 #include <QtGui/QCursor>
 #include <QtQuick/QQuickWindow>
@@ -188,6 +189,42 @@ INSTANTIATE_TEST_SUITE_P(States, MonitorRender,
                                            MonitorState{"paused-light", "light", 10, true, true},
                                            MonitorState{"no-swap-no-battery-light", "light", 3, false, false}),
                          [](const auto& info) { return monitorTestName(info.param.name); });
+
+// At the widths the detail pane takes (the smallest window's, the default window's, a wide one) no
+// graph card's text reaches past the card's padding, where the card cuts it: the network card's
+// two values, its trend pill and its "now" once did.
+class MonitorCardWidths : public ::testing::TestWithParam<int> {};
+
+TEST_P(MonitorCardWidths, EveryCardKeepsItsTextsInside) {
+    auto source = std::make_shared<ScriptedVitals>();
+    MonitorRenderStage stage(source);
+    stage.run(10);
+    RenderedScene scene(QStringLiteral("monitor"), QStringLiteral("light"),
+                        {{QStringLiteral("engine"), QVariant::fromValue<QObject*>(&stage.engine())},
+                         {QStringLiteral("width"), GetParam()}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    const auto cut = [](auto&& self, QQuickItem* item, qreal right, QStringList& found) -> void {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->property("contentWidth").toReal(), 1));
+            if (box.right() > right + 0.5) found.append(item->property("text").toString());
+        }
+        for (QQuickItem* child : item->childItems()) self(self, child, right, found);
+    };
+    int cards = 0;
+    for (int index = 0; index < 8; ++index) {
+        QQuickItem* card = scene.item(QStringLiteral("graphCard_%1").arg(index));
+        if (!card) continue;
+        ++cards;
+        QStringList found;
+        cut(cut, card, card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).right() - 16, found);
+        EXPECT_EQ(found.join(QStringLiteral("; ")).toStdString(), "") << "card " << index;
+    }
+    EXPECT_GE(cards, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneWidths, MonitorCardWidths, ::testing::Values(795, 1000, 1211, 1500));
 
 TEST(MonitorRenderControls, ThePauseButtonPausesAndResumes) {
     auto source = std::make_shared<ScriptedVitals>();
