@@ -89,6 +89,33 @@ TEST_F(ActionRoadTest, CancellingDuringTheSecondOfFiveSkipsTheRestAndIgnoresOthe
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/e.cache"));
 }
 
+// Each item reaches the activity and audit logs as it completes, not when the batch ends: while
+// the third move is held, another reader of the logs (the next start after a kill) finds two.
+TEST_F(ActionRoadTest, EachItemIsRecordedAsItCompletesWhileTheBatchStillRuns) {
+    std::vector<ScanCandidate> findings;
+    for (const char* name : {"a.cache", "b.cache", "c.cache", "d.cache"}) findings.push_back(cacheFinding(name));
+    scanner->set(findings);
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    trash->holdMove(3);
+    model->executeAutoSelectedActions();
+    trash->waitUntilHeld();
+
+    const CorvanePaths paths(home.path());
+    std::size_t logged = 0;
+    for (const auto& event : ActivityStore(paths.defaultActivityURL()).load()) {
+        logged += event.type == ActivityEventType::actionCompleted;
+    }
+    EXPECT_EQ(logged, 2u);
+    EXPECT_EQ(ActionAuditStore(paths.defaultActionAuditURL()).load().size(), 2u);
+
+    trash->release();
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(actionEventCount(*model), 4u);
+    EXPECT_EQ(ActionAuditStore(paths.defaultActionAuditURL()).load().size(), 4u);
+    EXPECT_FALSE(fs::exists(paths.defaultActivityURL().string() + ".journal")) << "joined into the log at the end";
+}
+
 TEST_F(ActionRoadTest, TwoOfFiveCompletedLeaveTheReportWithTheirKeysAndTheScoreIsRecomputed) {
     std::vector<ScanCandidate> findings;
     for (const char* name : {"a.cache", "b.cache", "c.cache", "d.cache", "e.cache"}) {
