@@ -22,7 +22,11 @@ struct ScanConsoleFixture : ::testing::Test {
     std::vector<CorvaneModule> activeModules;
     std::set<CorvaneModule> enabled = CorvaneSettings{}.enabledModules;
 
-    ScanConsoleState state() const { return {isScanning, control, progress, now, report, activeModules, enabled}; }
+    double pausedSeconds = 0;
+
+    ScanConsoleState state() const {
+        return {isScanning, control, progress, now, report, activeModules, enabled, pausedSeconds};
+    }
 
     // A running scan of five modules, at `fraction` overall after `elapsed`.
     void runningAt(std::optional<double> moduleFraction, std::chrono::seconds elapsed) {
@@ -87,9 +91,9 @@ TEST_F(ScanConsoleFixture, RemainingTimeEstimatesOnlyInTheMiddleOfAScan) {
         EXPECT_TRUE(ScanConsoleTexts(s).scanRemainingText().starts_with("~"));
     }
     // Paused, the scan advances no further: no estimate that grows with the wall clock.
-    control.pauseScanning();
     for (const auto elapsed : {91s, 600s}) {
         runningAt(0.3, elapsed);
+        control.pauseScanning();
         const ScanConsoleState s = state();
         EXPECT_EQ(ScanConsoleTexts(s).scanRemainingText(), "Paused");
     }
@@ -99,6 +103,31 @@ TEST_F(ScanConsoleFixture, RemainingTimeEstimatesOnlyInTheMiddleOfAScan) {
         const ScanConsoleState s = state();
         EXPECT_EQ(ScanConsoleTexts(s).scanRemainingText(), "Stopping");
         EXPECT_EQ(ScanConsoleTexts(s).scanStageText(), "Cancelling Files");
+    }
+}
+
+TEST_F(ScanConsoleFixture, TimeSpentPausedIsNoPartOfTheEstimate) {
+    // Half done (25 of 46 modules, none running): what remains is as long again as the scan ran.
+    const struct {
+        std::chrono::seconds wallClock;
+        double paused;
+        const char* remaining;
+    } cases[] = {
+        {60s, 0, "~1:00"},
+        {660s, 600, "~1:00"},   // resumed after ten minutes: where it was before the pause
+        {90s, 31, "~0:59"},
+        {60s, 600, "~0:01"},    // more pause than clock (clocks disagree): never below a second's run
+        {60s, -5, "~1:00"},     // a negative pause counts as none
+    };
+    for (const auto& c : cases) {
+        runningAt(std::nullopt, c.wallClock);
+        progress->currentModule.reset();
+        progress->activeModuleStartedAt.reset();
+        progress->totalModules = 46;
+        progress->completedModules = 25;
+        pausedSeconds = c.paused;
+        const ScanConsoleState s = state();
+        EXPECT_EQ(ScanConsoleTexts(s).scanRemainingText(), c.remaining) << c.wallClock.count() << "s, paused " << c.paused;
     }
 }
 

@@ -379,6 +379,8 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
     preparing.updatedAt = startedAt;
     scanProgress_ = preparing;
     scanClockTick_ = startedAt;
+    scanPausedFor_ = {};
+    scanPausedAt_.reset();
     startScanTimer();
     actionExecutionResults_.clear();
     actionExecutionMessage_.clear();
@@ -603,6 +605,7 @@ void CorvaneViewModel::pauseVellScan() {
     if (!isScanning_) return;
     if (activeScanToken_) activeScanToken_->pause();
     scanControlState_.pauseScanning();
+    if (!scanPausedAt_) scanPausedAt_ = now();
     scanStatusMessage_ = "VellScan is paused.";
     emit scanStateChanged();
 }
@@ -611,6 +614,8 @@ void CorvaneViewModel::resumeVellScan() {
     if (!isScanning_) return;
     if (activeScanToken_) activeScanToken_->resume();
     scanControlState_.resumeScanning();
+    if (scanPausedAt_) scanPausedFor_ += now() - *scanPausedAt_;
+    scanPausedAt_.reset();
     scanStatusMessage_ = "VellScan is running.";
     emit scanStateChanged();
 }
@@ -768,8 +773,11 @@ void CorvaneViewModel::publishReadiness(ReadinessResult result, const ReadinessI
 // ---- Derived texts
 
 ScanConsoleState CorvaneViewModel::consoleState() const {
-    return ScanConsoleState{isScanning_,  scanControlState_,  scanProgress_,          scanClockTick_,
-                            report_,      activeScanModules_, settings_.enabledModules};
+    auto paused = scanPausedFor_;
+    if (scanPausedAt_ && scanClockTick_ > *scanPausedAt_) paused += scanClockTick_ - *scanPausedAt_;
+    return ScanConsoleState{isScanning_, scanControlState_, scanProgress_,          scanClockTick_,
+                            report_,     activeScanModules_, settings_.enabledModules,
+                            std::chrono::duration<double>(paused).count()};
 }
 
 std::int64_t CorvaneViewModel::displayCandidateCount(CorvaneModule module) const {

@@ -619,6 +619,9 @@ private:
     std::vector<CorvaneModule> activeScanModules_;
     bool widgetSnapshotFollowsApp_ = false;  // the widget snapshot is rewritten after scans and refreshes
     Date scanClockTick_{};
+    // The running scan's pauses: their total so far, and when the open one began.
+    Date::duration scanPausedFor_{};
+    std::optional<Date> scanPausedAt_;
     std::vector<ActionExecutionResult> actionExecutionResults_;
     std::string actionExecutionMessage_;
     CorvaneSettings settings_;

@@ -66,7 +66,7 @@ std::string ScanConsoleTexts::scanRemainingText() const {
             !(progress->moduleFractionComplete && *progress->moduleFractionComplete > 0)) {
             return "Working";
         }
-        const double elapsed = std::max(secondsSince(progress->startedAt), 1.0);
+        const double elapsed = std::max(secondsSince(progress->startedAt) - std::max(state_.pausedSeconds, 0.0), 1.0);
         return "~" + durationText((1 - fraction) * elapsed / fraction);
     }
     return state_.report ? "Complete" : "Not started";

@@ -29,6 +29,9 @@ struct ScanConsoleState {
     const std::optional<ScanReport>& report;
     const std::vector<CorvaneModule>& activeScanModules;
     const std::set<CorvaneModule>& enabledModules;
+    // Seconds the running scan has spent paused (a pause still open counted up to `now`): the
+    // estimate of what remains leaves them out, so it comes back from a pause where it was.
+    double pausedSeconds = 0;
 };
 
 class ScanConsoleTexts {
