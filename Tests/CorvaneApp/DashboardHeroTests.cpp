@@ -250,7 +250,9 @@ TEST_F(DashboardHeroFixture, TimingLineAndSpokenSummaryFollowTheState) {
     EXPECT_EQ(p.heroAccessibilityLabel, "Ridev Edoz health summary");
     EXPECT_EQ(p.heroAccessibilityValue, "Not scanned yet. One scan checks cleanup, protection, performance, apps, "
                                         "files, storage, cloud, local AI, and silicon health.");
-    EXPECT_EQ(p.summary, "One scan, nine care surfaces \u2014 nothing changes until you review it.");
+    // The summary counts the care surfaces the grid below it lists ("11 modules"), not a fixed nine.
+    EXPECT_EQ(p.summary, "One scan, 11 care surfaces \u2014 nothing changes until you review it.");
+    EXPECT_EQ(p.careTrailing, "11 modules");
     EXPECT_EQ(p.orb.numeralText, heroDash);
     EXPECT_EQ(p.orb.caption, "not scanned");
     EXPECT_EQ(p.orb.statusWord, "");

@@ -462,8 +462,11 @@ DashboardPresentation DashboardPresenter::present(const DashboardInput& input) {
 
     p.eyebrow = "Ridev Edoz";
     p.title = "Ridev Edoz";
+    // The count is the one the care grid's header shows beside it.
+    const auto careModules = static_cast<std::int64_t>(input.policy.exposedCareModules().size());
     p.summary = facts.store() ? "Read-only health scan \u2014 nothing changes without your review."
-                              : "One scan, nine care surfaces \u2014 nothing changes until you review it.";
+                              : "One scan, " + dashboardPlural(careModules, " care surface", " care surfaces") +
+                                    " \u2014 nothing changes until you review it.";
 
     if (input.isScanning) p.heroEyebrow = "VELLSCAN IN PROGRESS";
     else if (input.scanWasCancelled) p.heroEyebrow = "INCOMPLETE SCAN";
@@ -492,8 +495,7 @@ DashboardPresentation DashboardPresenter::present(const DashboardInput& input) {
 
     p.careEyebrow = "Care surfaces";
     p.careTitle = facts.store() ? "Read-only health" : "Everything you can tune";
-    p.careTrailing =
-        dashboardPlural(static_cast<std::int64_t>(input.policy.exposedCareModules().size()), " module", " modules");
+    p.careTrailing = dashboardPlural(careModules, " module", " modules");
     p.careTiles = dashboardCareTiles(facts);
     return p;
 }
