@@ -178,7 +178,7 @@ TEST(UninstallReviewPresenter, TheListModelMakesRowsOnlyForTheReviewItWasShown) 
     EXPECT_EQ(uninstallReviewVariant(p).value(QStringLiteral("rowCount")).toInt(), 2);
     UninstallReviewRows model;
     const PendingAppUninstallAction* shown = &review;
-    model.show([&] { return shown; }, p.reviewID, p.rowSources, "en_US", {"en_US", "UTC"});
+    model.show([&] { return shown; }, p.reviewID, p.rowSources, "en_US", {"en_US", "UTC"}, HomeLayoutKind::macOS);
     ASSERT_EQ(model.rowCount(), 2);
     const auto at = [&](int row, UninstallReviewRows::Role role) { return model.data(model.index(row), role).toString(); };
     EXPECT_EQ(at(1, UninstallReviewRows::detailRole), QString::fromUtf8("Caches \u00B7 ~/Library/Atlas Support"));

@@ -63,7 +63,7 @@ TEST_F(MenuAgentStartTest, SwitchingTheLoginItemOnStartsTheAgentOnceAndOnlyOnThi
     EXPECT_FALSE(fs::exists(home.path() / "Library/LaunchAgents")) << "no launch agent in a Linux home";
     EXPECT_TRUE(model->menuLoginItemState().matchesExpectedProgram);
     EXPECT_EQ(starter->started, std::vector<fs::path>{agent});
-    EXPECT_EQ(model->menuLoginItemMessage().toStdString(), "Menu login item is installed.");
+    EXPECT_EQ(model->menuLoginItemMessage().toStdString(), "Menu startup entry is installed.");
     saveLaunchAtLogin(*model, true);
     EXPECT_EQ(starter->started.size(), 1u);
 
@@ -83,7 +83,7 @@ TEST_F(MenuAgentStartTest, SwitchingTheLoginItemOnStartsTheAgentOnceAndOnlyOnThi
     auto failing = modelWith(refusing, home.path() / "Corvane.app");
     saveLaunchAtLogin(*failing, true);
     EXPECT_TRUE(fs::exists(autostart));
-    EXPECT_EQ(failing->menuLoginItemMessage().toStdString(), "Menu login item is installed. " + *refusing->failure);
+    EXPECT_EQ(failing->menuLoginItemMessage().toStdString(), "Menu startup entry is installed. " + *refusing->failure);
 
     // No agent to install: nothing is started.
     auto noAgent = std::make_shared<InMemoryMenuAgentStarter>();

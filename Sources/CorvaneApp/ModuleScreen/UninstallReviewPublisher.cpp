@@ -36,7 +36,8 @@ void UninstallReviewPublisher::refresh() {
             const auto& current = viewModel.pendingAppUninstall();
             return current ? &*current : nullptr;
         },
-        presentation.reviewID, std::move(presentation.rowSources), input.preferredLocaleIdentifier, input.formatting);
+        presentation.reviewID, std::move(presentation.rowSources), input.preferredLocaleIdentifier, input.formatting,
+        input.layout);
     emit changed();
 }
 

@@ -7,12 +7,14 @@ namespace corvane::app {
 UninstallReviewRows::UninstallReviewRows(QObject* parent) : QAbstractListModel(parent) {}
 
 void UninstallReviewRows::show(ReviewGetter review, std::string reviewID, std::vector<std::size_t> sources,
-                               const std::string& localeIdentifier, const FormattingEnvironment& formatting) {
+                               const std::string& localeIdentifier, const FormattingEnvironment& formatting,
+                               HomeLayoutKind layout) {
     beginResetModel();
     review_ = std::move(review);
     reviewID_ = std::move(reviewID);
     sources_ = std::move(sources);
     formatters_.emplace(localeIdentifier, formatting);
+    layout_ = layout;
     lastRow_.reset();
     endResetModel();
 }
@@ -27,7 +29,7 @@ QVariant UninstallReviewRows::data(const QModelIndex& index, int role) const {
     if (!review || review->id != reviewID_ || !formatters_) return {};
     if (!lastRow_ || lastRow_->first != index.row()) {
         lastRow_.emplace(index.row(), UninstallReviewPresenter::row(*review, sources_[static_cast<std::size_t>(index.row())],
-                                                                   *formatters_, HomeLayout::processKind()));
+                                                                   *formatters_, layout_));
     }
     const UninstallReviewRow& row = lastRow_->second;
     switch (role) {

@@ -14,6 +14,7 @@
 
 #include "CorvaneApp/Model/PendingAppUninstallAction.hpp"
 #include "CorvaneApp/ModuleScreen/UninstallReviewPresentation.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane::app {
@@ -27,9 +28,10 @@ public:
 
     explicit UninstallReviewRows(QObject* parent = nullptr);
 
-    // Lists the rows of `sources` (a presentation's `rowSources`) of the review with `reviewID`.
+    // Lists the rows of `sources` (a presentation's `rowSources`) of the review with `reviewID`,
+    // in the words of `layout` (the presentation's).
     void show(ReviewGetter review, std::string reviewID, std::vector<std::size_t> sources,
-              const std::string& localeIdentifier, const FormattingEnvironment& formatting);
+              const std::string& localeIdentifier, const FormattingEnvironment& formatting, HomeLayoutKind layout);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,6 +42,7 @@ private:
     std::string reviewID_;
     std::vector<std::size_t> sources_;
     std::optional<LocaleFormatters> formatters_;
+    HomeLayoutKind layout_ = HomeLayoutKind::macOS;
     // A delegate asks for every role of its row in turn: the row is made once for all of them.
     mutable std::optional<std::pair<int, UninstallReviewRow>> lastRow_;
 };

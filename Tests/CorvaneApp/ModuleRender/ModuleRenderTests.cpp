@@ -698,7 +698,8 @@ QVariantMap uninstallSheetProperties(bool related) {
     const PendingAppUninstallAction* review = related ? &withFiles : &appOnly;
     const auto presentation = UninstallReviewPresenter::present({review, false, "en_US", {"en_US", "UTC"}});
     auto* rows = new UninstallReviewRows(QCoreApplication::instance());
-    rows->show([review] { return review; }, presentation.reviewID, presentation.rowSources, "en_US", {"en_US", "UTC"});
+    rows->show([review] { return review; }, presentation.reviewID, presentation.rowSources, "en_US", {"en_US", "UTC"},
+               HomeLayoutKind::macOS);
     properties.insert(QStringLiteral("review"), uninstallReviewVariant(presentation));
     properties.insert(QStringLiteral("reviewRows"), QVariant::fromValue<QObject*>(rows));
     return properties;
