@@ -52,7 +52,8 @@ void BM_UninstallReviewVisibleRows(benchmark::State& state) {
     const LocaleFormatters formatters("en_US", {"en_US", "UTC"});
     for (auto _ : state) {
         for (std::size_t row = 0; row < 8; ++row) {
-            benchmark::DoNotOptimize(UninstallReviewPresenter::row(review, presentation.rowSources[row * 1000], formatters));
+            benchmark::DoNotOptimize(
+                UninstallReviewPresenter::row(review, presentation.rowSources[row * 1000], formatters, HomeLayoutKind::macOS));
         }
     }
 }
