@@ -12,6 +12,7 @@
 #include "CorvaneApp/ModuleScreen/ModuleScreenPublisher.hpp"
 #include "CorvaneApp/ModuleScreen/ModuleToolSymbols.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
+#include "CorvaneApp/ReviewViews/ResultsActionPanelPresenter.hpp"
 #include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 #include "CorvaneUI/Tokens/ModuleStyle.hpp"
@@ -598,6 +599,58 @@ TEST(ModuleScreenFigures, IndexFiguresAreThePlannersPlan) {
     EXPECT_EQ(figures.workflowCount, 2);
     EXPECT_EQ(figures.selectedCount + figures.reviewCount + figures.blockedCount + figures.workflowCount,
               figures.count);
+}
+
+// Clean's header read "Review 1" over Next actions' "Review 0" for one broken autostart entry the
+// batch flow takes: the panel's cell counted only the row-by-row findings. Both Review figures are
+// the findings to review (batch and row-by-row, each listed finding once) with the bytes acting
+// frees, a folder's own listed children counted through it.
+TEST(ModuleScreenFigures, HeaderAndNextActionsShowOneReviewFigure) {
+    using S = SafetyClassification;
+    const auto finding = [](std::string path, S safety, bool batch, std::int64_t bytes) {
+        ScanCandidate candidate;
+        candidate.id = path;
+        candidate.module = CorvaneModule::clean;
+        candidate.kind = CandidateKind::userCache;
+        candidate.displayName = path;
+        candidate.path = std::move(path);
+        candidate.safety = safety;
+        candidate.behavior = RemovalBehavior::moveToTrash;
+        candidate.sizeBytes = bytes;
+        if (batch) candidate.metadata["batchCleanupEligible"] = "true";
+        return candidate;
+    };
+    auto brokenEntry = finding("~/.config/autostart/gone.desktop", S::reviewRecommended, true, 4096);
+    brokenEntry.kind = CandidateKind::brokenLoginItem;
+    const auto cache = finding("~/.cache/google-chrome", S::safeDefault, false, 41'943'040);
+    const struct {
+        const char* name;
+        std::vector<ScanCandidate> list;
+        const char* count;
+        std::int64_t bytes;
+    } cases[] = {
+        {"batch only", {cache, brokenEntry}, "1", 4096},
+        {"row by row only", {cache, finding("~/.cache/tool", S::reviewRecommended, false, 5000)}, "1", 5000},
+        {"batch and row by row", {brokenEntry, finding("~/.cache/tool", S::reviewRecommended, false, 5000)}, "2", 9096},
+        {"a folder and its own logs", {finding("~/.cache/tool", S::reviewRecommended, false, 5000),
+                                        finding("~/.cache/tool/logs", S::reviewRecommended, true, 2000)}, "2", 5000},
+        {"nothing to review", {cache}, "0", 0},
+    };
+    for (const auto& c : cases) {
+        const auto index = ResultsIndex::build(c.list);
+        auto in = moduleInput(CorvaneModule::clean);
+        moduleResult(in, moduleFindingFigures(*index));
+        const auto header = ModuleScreenPresenter::present(in).hero.stats[2];
+        const auto panel = ResultsActionPanelPresenter::present(
+                               {*index, "Clean", false, false, "", "en_US", {"en_US", "UTC"}})
+                               .stats[2];
+        ASSERT_EQ(header.title, "Review") << c.name;
+        ASSERT_EQ(panel.label, "Review") << c.name;
+        EXPECT_EQ(header.valueText, c.count) << c.name;
+        EXPECT_EQ(panel.value, c.count) << c.name;
+        EXPECT_EQ(header.detail, moduleSize(c.bytes)) << c.name;
+        EXPECT_EQ(panel.detail, moduleSize(c.bytes)) << c.name;
+    }
 }
 
 // A finding that none of Safe, Review and Blocked counts (here the swap baseline card, reveal only)

@@ -50,7 +50,8 @@ TEST(ResultsActionPanel, SplitsFindingsIntoFiveSetsThatAddUp) {
                                             "Blocked 2");
     ASSERT_EQ(panel.stats.size(), 5U);
     EXPECT_EQ(panel.stats[4].tone, "danger");
-    EXPECT_EQ(panel.stats[2].accessibilityValue, "1, row-by-row");
+    // Review is every finding to review, the batch among them.
+    EXPECT_EQ(panel.stats[2].accessibilityValue, "2, 2 KB");
 }
 
 TEST(ResultsActionPanel, SafeSetRunsQuarantineFirstAppBundlesLastTiesIgnoringCase) {

@@ -26,7 +26,7 @@ ModuleFindingFigures moduleFindingFigures(const ResultsIndex& index) {
     figures.totalBytes = index.totalBytes;
     figures.selectedCount = static_cast<std::int64_t>(index.safe.size());
     figures.selectedBytes = index.safeBytes;
-    figures.reviewCount = static_cast<std::int64_t>(index.batchReview.size() + index.rowReview.size());
+    figures.reviewCount = static_cast<std::int64_t>(index.reviewCount());
     figures.reviewBytes = index.reviewBytes;
     figures.blockedCount = static_cast<std::int64_t>(index.blocked.size());
     figures.workflowCount = static_cast<std::int64_t>(index.workflow.size());

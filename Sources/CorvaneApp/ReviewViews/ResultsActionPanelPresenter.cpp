@@ -38,6 +38,7 @@ ResultsActionPanelPresentation ResultsActionPanelPresenter::present(const Result
     const LocaleFormatters formatters(input.preferredLocaleIdentifier, input.formatting);
     const std::string safeSize = formatters.fileSize(index.safeBytes);
     const std::string batchSize = formatters.fileSize(index.batchReviewBytes);
+    const std::string reviewSize = formatters.fileSize(index.reviewBytes);
     const bool busy = input.isScanning || input.isExecutingActions;
 
     ResultsActionPanelPresentation p;
@@ -69,7 +70,9 @@ ResultsActionPanelPresentation ResultsActionPanelPresenter::present(const Result
     p.stats = {
         stat("Safe", panelCount(index.safe.size()), safeSize, "brand"),
         stat("Batch", panelCount(index.batchReview.size()), batchSize, "energy"),
-        stat("Review", panelCount(index.rowReview.size()), "row-by-row", "neutral"),
+        // Every finding to review, as the module's header counts them; the summary says how many
+        // of them the batch takes.
+        stat("Review", panelCount(index.reviewCount()), reviewSize, "neutral"),
         stat("Workflow", panelCount(index.workflow.size()), "guided", "neutral"),
         stat("Blocked", panelCount(index.blocked.size()), "permissions", index.blocked.empty() ? "neutral" : "danger"),
     };

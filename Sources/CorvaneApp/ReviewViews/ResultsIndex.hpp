@@ -58,6 +58,12 @@ struct ResultsIndex {
     };
     std::vector<PositionSlot> positionSlots;
 
+    // The findings a user must review before anything acts on them: batch-review and row-review
+    // together. Every "Review" figure over this list (the module's header, the action panel's
+    // cell) shows this one count, so a batch-eligible finding never reads as reviewed in one
+    // place and pending in the other.
+    std::size_t reviewCount() const { return batchReview.size() + rowReview.size(); }
+
     std::size_t size() const { return candidates ? candidates->size() : 0; }
     const ScanCandidate& at(std::size_t position) const { return (*candidates)[position]; }
     // None (size()) when the id is not listed.
