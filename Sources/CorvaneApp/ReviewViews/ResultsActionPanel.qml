@@ -81,51 +81,55 @@ Panel {
                 }
             }
         }
-        TileGrid {
-            id: statsRow
+        RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            fixedColumns: Math.max(1, count)
-            model: panel.presentation.stats ?? []
-            delegate: ColumnLayout {
-                required property var modelData
-                width: statsRow.tileWidth
-                spacing: 2
-                Accessible.role: Accessible.StaticText
-                Accessible.name: modelData.label
-                Accessible.description: modelData.accessibilityValue
-                Text {
-                    text: modelData.label
-                    textFormat: Text.PlainText
-                    font: Theme.typo.eyebrow
-                    color: Theme.ink.tertiary
-                    maximumLineCount: 1
-                    Accessible.ignored: true
-                }
-                Text {
+            Repeater {
+                // Made per position: a republished list updates its rows in place instead of
+                // destroying them while the window is laid out (Qt 6.4 then crashed in the layout).
+                model: (panel.presentation.stats ?? []).length
+                delegate: ColumnLayout {
+                    required property int index
+                    readonly property var modelData: (panel.presentation.stats ?? [])[index] ?? ({})
                     Layout.fillWidth: true
-                    text: modelData.value
-                    textFormat: Text.PlainText
-                    font: Theme.typo.metric
-                    readonly property var tone: Metrics.statToneColor(modelData.tone)
-                    color: Theme[tone.group][tone.name]
-                    maximumLineCount: 1
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: Theme.typo.metric.pointSize * 0.75
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: modelData.detail
-                    textFormat: Text.PlainText
-                    font: Theme.typo.label
-                    color: Theme.ink.secondary
-                    maximumLineCount: 1
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: Theme.typo.label.pointSize * 0.75
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
+                    Layout.preferredWidth: 1
+                    spacing: 2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label
+                    Accessible.description: modelData.accessibilityValue
+                    Text {
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        font: Theme.typo.eyebrow
+                        color: Theme.ink.tertiary
+                        maximumLineCount: 1
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.value
+                        textFormat: Text.PlainText
+                        font: Theme.typo.metric
+                        readonly property var tone: Metrics.statToneColor(modelData.tone)
+                        color: Theme[tone.group][tone.name]
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: Theme.typo.metric.pointSize * 0.75
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.detail
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.secondary
+                        maximumLineCount: 1
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: Theme.typo.label.pointSize * 0.75
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
                 }
             }
         }

@@ -93,17 +93,26 @@ Panel {
                     maximumLineCount: 1
                 }
             }
-            TileGrid {
+            GridLayout {
                 id: grid
                 objectName: "resultsGroupGrid"
                 Layout.fillWidth: true
-                spacing: 8
-                model: list.page.overviewShown ? (list.page.tiles ?? []) : []
-                delegate: ResultGroupTile {
-                    objectName: "resultGroupTile"
-                    required property var modelData
-                    width: grid.tileWidth
-                    tile: modelData
+                columns: Metrics.gridColumnCount(width, false)
+                rowSpacing: 8
+                columnSpacing: 8
+                Repeater {
+                    // Made per position: a republished list updates its rows in place instead of
+                    // destroying them while the window is laid out (Qt 6.4 then crashed in the layout).
+                    model: (list.page.overviewShown ? (list.page.tiles ?? []) : []).length
+                    delegate: ResultGroupTile {
+                        objectName: "resultGroupTile"
+                        required property int index
+                        readonly property var modelData: (list.page.overviewShown ? (list.page.tiles ?? []) : [])[index] ?? ({})
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
+                        tile: modelData
+                    }
                 }
             }
             RowLayout {
@@ -158,120 +167,115 @@ Panel {
             ColumnLabel { Layout.preferredWidth: 208; horizontalAlignment: Text.AlignRight; text: parent.columns[4] }
         }
 
-        // ---- Rows: a page of them changes as a whole, so they sit in a positioner (see TileGrid)
-        Item {
-            Layout.fillWidth: true
-            implicitHeight: rowColumn.height
-            Column {
-                id: rowColumn
-                width: parent.width
-                Repeater {
-                    model: list.page.rows ?? []
-                    delegate: ColumnLayout {
-                        id: rowEntry
-                        required property var modelData
-                        width: rowColumn.width
-                        spacing: 0
+        // ---- Rows
+        Repeater {
+            // Made per position: a republished list updates its rows in place instead of
+            // destroying them while the window is laid out (Qt 6.4 then crashed in the layout).
+            model: (list.page.rows ?? []).length
+            delegate: ColumnLayout {
+                id: rowEntry
+                required property int index
+                readonly property var modelData: (list.page.rows ?? [])[index] ?? ({})
+                Layout.fillWidth: true
+                spacing: 0
 
-                        RowLayout {
-                            objectName: "resultRow"
+                RowLayout {
+                    objectName: "resultRow"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 12
+                    Layout.bottomMargin: 12
+                    spacing: 12
+                    Accessible.role: Accessible.Row
+                    Accessible.name: rowEntry.modelData.accessibilityLabel
+                    Accessible.description: rowEntry.modelData.accessibilityValue + ". " + rowEntry.modelData.detail
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 60
+                        spacing: 2
+                        Text {
+                            objectName: "resultName"
                             Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            Layout.topMargin: 12
-                            Layout.bottomMargin: 12
-                            spacing: 12
-                            Accessible.role: Accessible.Row
-                            Accessible.name: rowEntry.modelData.accessibilityLabel
-                            Accessible.description: rowEntry.modelData.accessibilityValue + ". " + rowEntry.modelData.detail
-
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 60
-                                spacing: 2
-                                Text {
-                                    objectName: "resultName"
-                                    Layout.fillWidth: true
-                                    text: rowEntry.modelData.name
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.body
-                                    color: Theme.ink.primary
-                                    maximumLineCount: 1
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: rowEntry.modelData.detail
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.mono
-                                    color: Theme.ink.tertiary
-                                    maximumLineCount: 1
-                                    elide: Text.ElideMiddle
-                                }
-                            }
-                            Text {
-                                Layout.preferredWidth: 120
-                                text: rowEntry.modelData.moduleTitle
-                                textFormat: Text.PlainText
-                                font: Theme.typo.label
-                                color: Theme.ink.secondary
-                                maximumLineCount: 1
-                                elide: Text.ElideRight
-                            }
-                            Item {
-                                Layout.preferredWidth: 130
-                                implicitHeight: safetyPill.implicitHeight
-                                Pill {
-                                    id: safetyPill
-                                    text: rowEntry.modelData.safetyLabel
-                                    tone: rowEntry.modelData.safetyTone
-                                }
-                            }
-                            Text {
-                                Layout.preferredWidth: 100
-                                horizontalAlignment: Text.AlignRight
-                                text: rowEntry.modelData.sizeText
-                                textFormat: Text.PlainText
-                                font: Theme.typo.monoStrong
-                                color: Theme.ink.primary
-                                maximumLineCount: 1
-                            }
-                            RowLayout {
-                                Layout.preferredWidth: 208
-                                Layout.maximumWidth: 208
-                                spacing: 4
-                                Item { Layout.fillWidth: true }
-                                ReviewActionButton {
-                                    objectName: "revealButton"
-                                    visible: rowEntry.modelData.revealShown
-                                    iconOnly: true
-                                    spec: ({ style: "ghost", symbol: "folder",
-                                             accessibilityLabel: rowEntry.modelData.revealAccessibilityLabel })
-                                    onClicked: list.perform("reveal", rowEntry.modelData.id)
-                                }
-                                ReviewActionButton {
-                                    objectName: "compareButton"
-                                    visible: rowEntry.modelData.compareShown
-                                    iconOnly: true
-                                    spec: ({ style: "ghost", symbol: "square.split.2x1",
-                                             enabled: rowEntry.modelData.compareEnabled,
-                                             accessibilityLabel: rowEntry.modelData.compareAccessibilityLabel,
-                                             accessibilityHint: "Opens a side-by-side visual comparison of this image cluster." })
-                                    onClicked: list.perform("compare", rowEntry.modelData.id)
-                                }
-                                ReviewActionButton {
-                                    objectName: "primaryButton"
-                                    spec: rowEntry.modelData.primary
-                                    onClicked: list.perform("primary", rowEntry.modelData.id)
-                                }
-                            }
+                            text: rowEntry.modelData.name
+                            textFormat: Text.PlainText
+                            font: Theme.typo.body
+                            color: Theme.ink.primary
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
                         }
-                        Hairline {
-                            visible: rowEntry.modelData.dividerAfter
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
+                        Text {
+                            Layout.fillWidth: true
+                            text: rowEntry.modelData.detail
+                            textFormat: Text.PlainText
+                            font: Theme.typo.mono
+                            color: Theme.ink.tertiary
+                            maximumLineCount: 1
+                            elide: Text.ElideMiddle
                         }
                     }
+                    Text {
+                        Layout.preferredWidth: 120
+                        text: rowEntry.modelData.moduleTitle
+                        textFormat: Text.PlainText
+                        font: Theme.typo.label
+                        color: Theme.ink.secondary
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
+                    Item {
+                        Layout.preferredWidth: 130
+                        implicitHeight: safetyPill.implicitHeight
+                        Pill {
+                            id: safetyPill
+                            text: rowEntry.modelData.safetyLabel
+                            tone: rowEntry.modelData.safetyTone
+                        }
+                    }
+                    Text {
+                        Layout.preferredWidth: 100
+                        horizontalAlignment: Text.AlignRight
+                        text: rowEntry.modelData.sizeText
+                        textFormat: Text.PlainText
+                        font: Theme.typo.monoStrong
+                        color: Theme.ink.primary
+                        maximumLineCount: 1
+                    }
+                    RowLayout {
+                        Layout.preferredWidth: 208
+                        Layout.maximumWidth: 208
+                        spacing: 4
+                        Item { Layout.fillWidth: true }
+                        ReviewActionButton {
+                            objectName: "revealButton"
+                            visible: rowEntry.modelData.revealShown
+                            iconOnly: true
+                            spec: ({ style: "ghost", symbol: "folder",
+                                     accessibilityLabel: rowEntry.modelData.revealAccessibilityLabel })
+                            onClicked: list.perform("reveal", rowEntry.modelData.id)
+                        }
+                        ReviewActionButton {
+                            objectName: "compareButton"
+                            visible: rowEntry.modelData.compareShown
+                            iconOnly: true
+                            spec: ({ style: "ghost", symbol: "square.split.2x1",
+                                     enabled: rowEntry.modelData.compareEnabled,
+                                     accessibilityLabel: rowEntry.modelData.compareAccessibilityLabel,
+                                     accessibilityHint: "Opens a side-by-side visual comparison of this image cluster." })
+                            onClicked: list.perform("compare", rowEntry.modelData.id)
+                        }
+                        ReviewActionButton {
+                            objectName: "primaryButton"
+                            spec: rowEntry.modelData.primary
+                            onClicked: list.perform("primary", rowEntry.modelData.id)
+                        }
+                    }
+                }
+                Hairline {
+                    visible: rowEntry.modelData.dividerAfter
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
                 }
             }
         }

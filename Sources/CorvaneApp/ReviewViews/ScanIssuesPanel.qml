@@ -58,85 +58,79 @@ ColumnLayout {
             }
 
             Hairline {}
-            Item {
-                // Rows change as a whole; they sit in a positioner (see TileGrid).
-                Layout.fillWidth: true
-                implicitHeight: issueColumn.height
-                Column {
-                    id: issueColumn
-                    width: parent.width
-                    Repeater {
-                        model: root.panel.rows ?? []
-                        delegate: ColumnLayout {
-                            id: issue
-                            required property var modelData
-                            width: issueColumn.width
-                            spacing: 0
-                            RowLayout {
-                                objectName: "issueRow"
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 16
-                                Layout.rightMargin: 16
-                                Layout.topMargin: 12
-                                Layout.bottomMargin: 12
-                                spacing: 12
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: issue.modelData.accessibilityLabel
-                                Accessible.description: issue.modelData.message + ". " + issue.modelData.recovery
-                                Item {
-                                    Layout.preferredWidth: 18
-                                    Layout.alignment: Qt.AlignTop
-                                    implicitHeight: icon.implicitHeight + 2
-                                    SymbolIcon {
-                                        id: icon
-                                        y: 2
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        name: "info.circle"
-                                        color: Theme.palette.energy
-                                        pointSize: 12
-                                    }
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 3
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: issue.modelData.message
-                                        textFormat: Text.PlainText
-                                        font: Theme.typo.bodyStrong
-                                        color: Theme.ink.primary
-                                        maximumLineCount: 1
-                                        elide: Text.ElideRight
-                                        Accessible.ignored: true
-                                    }
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: issue.modelData.recovery
-                                        textFormat: Text.PlainText
-                                        font: Theme.typo.label
-                                        color: Theme.ink.secondary
-                                        maximumLineCount: 1
-                                        elide: Text.ElideRight
-                                        Accessible.ignored: true
-                                    }
-                                }
-                                Text {
-                                    Layout.alignment: Qt.AlignTop
-                                    Layout.leftMargin: 12
-                                    text: issue.modelData.moduleTitle
-                                    textFormat: Text.PlainText
-                                    font: Theme.typo.label
-                                    color: Theme.ink.tertiary
-                                    maximumLineCount: 1
-                                    Accessible.ignored: true
-                                }
-                            }
-                            Hairline {
-                                visible: issue.modelData.dividerAfter
-                                Layout.leftMargin: 16
-                                Layout.rightMargin: 16
+            Repeater {
+                // Made per position: a republished list updates its rows in place instead of
+                // destroying them while the window is laid out (Qt 6.4 then crashed in the layout).
+                model: (root.panel.rows ?? []).length
+                delegate: ColumnLayout {
+                    id: issue
+                    required property int index
+                    readonly property var modelData: (root.panel.rows ?? [])[index] ?? ({})
+                    Layout.fillWidth: true
+                    spacing: 0
+                    RowLayout {
+                        objectName: "issueRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 12
+                        spacing: 12
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: issue.modelData.accessibilityLabel
+                        Accessible.description: issue.modelData.message + ". " + issue.modelData.recovery
+                        Item {
+                            Layout.preferredWidth: 18
+                            Layout.alignment: Qt.AlignTop
+                            implicitHeight: icon.implicitHeight + 2
+                            SymbolIcon {
+                                id: icon
+                                y: 2
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                name: "info.circle"
+                                color: Theme.palette.energy
+                                pointSize: 12
                             }
                         }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            Text {
+                                Layout.fillWidth: true
+                                text: issue.modelData.message
+                                textFormat: Text.PlainText
+                                font: Theme.typo.bodyStrong
+                                color: Theme.ink.primary
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: issue.modelData.recovery
+                                textFormat: Text.PlainText
+                                font: Theme.typo.label
+                                color: Theme.ink.secondary
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                                Accessible.ignored: true
+                            }
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignTop
+                            Layout.leftMargin: 12
+                            text: issue.modelData.moduleTitle
+                            textFormat: Text.PlainText
+                            font: Theme.typo.label
+                            color: Theme.ink.tertiary
+                            maximumLineCount: 1
+                            Accessible.ignored: true
+                        }
+                    }
+                    Hairline {
+                        visible: issue.modelData.dividerAfter
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
                     }
                 }
             }
