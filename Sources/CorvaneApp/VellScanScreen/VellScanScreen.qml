@@ -263,9 +263,18 @@ ScreenFrame {
                             }
                         }
                     }
+                    // A box of two lines whatever the sentence: a message that wraps (a cancelled
+                    // scan's) keeps the buttons below where they were, under the pointer that
+                    // pressed Stop, instead of moving "Run Deep Scan" there.
                     Text {
                         objectName: "heroStatusLine"
                         Layout.fillWidth: true
+                        Layout.preferredHeight: Math.ceil(2 * statusLineMetrics.lineSpacing)
+                        verticalAlignment: Text.AlignTop
+                        FontMetrics {
+                            id: statusLineMetrics
+                            font: Theme.typo.display
+                        }
                         text: screen.vell.statusLine ?? ""
                         textFormat: Text.PlainText
                         font: Theme.typo.display

@@ -329,6 +329,24 @@ TEST(VellScanRenderControls, HeroAndHeaderReachTheViewModel) {
     EXPECT_EQ(vellCalls(stopping), QStringList{QStringLiteral("resumeVellScan")});
 }
 
+// The hero's buttons stand where they stood while the scan ran, whatever the status sentence
+// after it: a cancelled scan's message once wrapped and moved "Run Deep Scan" under the pointer
+// that had pressed Stop.
+TEST(VellScanRenderLayout, TheHeroButtonsKeepTheirPlaceWhenTheStatusSentenceChanges) {
+    const auto toggleTop = [](VellState state) {
+        RenderedScene scene(QStringLiteral("vellscan"), QStringLiteral("light"), vellProperties(std::move(state)));
+        EXPECT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.grab(false);
+        QQuickItem* toggle = scene.item(QStringLiteral("heroToggle"));
+        EXPECT_NE(toggle, nullptr);
+        return toggle ? toggle->mapToScene(QPointF(0, 0)).y() : -1.0;
+    };
+    const double scanning = toggleTop(vellScanning(false, false));
+    EXPECT_EQ(toggleTop(vellScanning(true, true)), scanning) << "stopping";
+    EXPECT_EQ(toggleTop(vellCancelled()), scanning) << "cancelled";
+    EXPECT_EQ(toggleTop(vellComplete()), scanning) << "complete";
+}
+
 // Each coverage tile is a button without the pointer too: Tab reaches every one in the grid's
 // order and rings it, Space, Return or Enter opens its module, and so does a screen reader's press.
 TEST(VellScanRenderControls, CoverageTilesArePressedWithKeysAlone) {
