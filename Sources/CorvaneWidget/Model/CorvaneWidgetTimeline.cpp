@@ -4,11 +4,26 @@
 #include <utility>
 
 #include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotLocation.hpp"
+#include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 
 namespace corvane::widget {
 
-CorvaneWidgetProvider::CorvaneWidgetProvider(std::optional<std::filesystem::path> directory, Clock clock)
-    : directory_(std::move(directory)), clock_(std::move(clock)) {}
+CorvaneWidgetProvider::CorvaneWidgetProvider(std::optional<std::filesystem::path> directory, Clock clock,
+                                             StorageReader storage)
+    : directory_(std::move(directory)), clock_(std::move(clock)), storage_(std::move(storage)) {}
+
+CorvaneWidgetProvider::StorageReader CorvaneWidgetProvider::homeVolumeStorage(std::filesystem::path home) {
+    return [home = std::move(home)] {
+        // The mount is looked up at every read: a volume mounted over the home later is the one read.
+        return SystemMonitor().storageMetric(watchedVolumes(home).front());
+    };
+}
+
+std::optional<StorageMetric> CorvaneWidgetProvider::storage() const {
+    if (!storage_) return std::nullopt;
+    return storage_();
+}
 
 Date CorvaneWidgetProvider::now() const {
     if (clock_) return clock_();
@@ -25,7 +40,7 @@ CorvaneWidgetEntry CorvaneWidgetProvider::snapshot() const {
     // appears later is found.
     const WidgetSnapshotReader reader(directory_, WidgetSnapshotReader::defaultStalenessThreshold,
                                       [date] { return date; });
-    return {date, reader.read(date)};
+    return {date, reader.read(date), storage()};
 }
 
 CorvaneWidgetTimeline CorvaneWidgetProvider::timeline() const {

@@ -8,9 +8,11 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "CorvaneCore/Foundation/SystemSnapshot.hpp"
 #include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotReader.hpp"
 #include "CorvaneWidget/Model/WidgetFamily.hpp"
 
@@ -32,6 +34,10 @@ struct CorvaneStatusWidget {
 struct CorvaneWidgetEntry {
     Date date{};
     WidgetSnapshotRead read;
+    // The home's volume read when the entry was made, so the free space is the figure the Monitor
+    // shows now rather than the snapshot's; none when it could not be read (the snapshot's figure
+    // is then shown with its time).
+    std::optional<StorageMetric> storage{};
 
     bool operator==(const CorvaneWidgetEntry&) const = default;
 };
@@ -48,16 +54,24 @@ public:
     static constexpr std::chrono::seconds refreshInterval{30 * 60};
 
     using Clock = WidgetSnapshotReader::Clock;
+    using StorageReader = std::function<std::optional<StorageMetric>()>;
 
     // No folder: each read resolves the snapshot folder for this process's user afresh. No clock:
-    // the current date.
-    explicit CorvaneWidgetProvider(std::optional<std::filesystem::path> directory = std::nullopt, Clock clock = {});
+    // the current date. No storage reader: entries carry no live reading.
+    explicit CorvaneWidgetProvider(std::optional<std::filesystem::path> directory = std::nullopt, Clock clock = {},
+                                   StorageReader storage = {});
+
+    // The volume that holds `home`, as the app's Monitor measures it (statvfs through the engine's
+    // system monitor), read afresh at every call.
+    static StorageReader homeVolumeStorage(std::filesystem::path home);
 
     // Dated now, no snapshot, missing: drawn exactly as a missing file.
     CorvaneWidgetEntry placeholder() const;
     // One entry from a new reader with the default staleness threshold.
     CorvaneWidgetEntry snapshot() const;
     CorvaneWidgetTimeline timeline() const;
+    // The live reading alone, for a refresh of the free space between entries.
+    std::optional<StorageMetric> storage() const;
 
     // The folder a new reader would use now.
     std::filesystem::path snapshotDirectory() const;
@@ -72,6 +86,7 @@ private:
 
     std::optional<std::filesystem::path> directory_;
     Clock clock_;
+    StorageReader storage_;
 };
 
 } // namespace corvane::widget

@@ -125,6 +125,25 @@ StorageFreeBarPresentation WidgetPresenter::storageFreeBar(std::optional<std::in
     return bar;
 }
 
+StorageFreeBarPresentation WidgetPresenter::storageBar(const CorvaneWidgetEntry& entry, double width,
+                                                       ColorScheme scheme) const {
+    if (const auto& live = entry.storage) {
+        // The Monitor's figure: available to the user; used is the total less every free block.
+        const auto capacity = DiskCapacitySnapshot::make(live->totalBytes, live->freeBytes, live->availableBytes);
+        return storageFreeBar(capacity.availableBytes, live->totalBytes, width, scheme, capacity.usedBytes);
+    }
+    const WidgetSnapshot& snapshot = *entry.read.snapshot;
+    auto bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes, width, scheme,
+                              snapshot.storageUsedBytes);
+    if (snapshot.storageFreeBytes) {
+        // A figure from the app's last snapshot says when it was true.
+        const std::string asOf = " as of " + formatters_.timeWithDay(snapshot.generatedAt, entry.date);
+        bar.caption += asOf;
+        if (!bar.accessibilityValue.empty()) bar.accessibilityValue += asOf;
+    }
+    return bar;
+}
+
 WidgetEmptyState WidgetPresenter::emptyState(WidgetSnapshotReadState state) {
     WidgetEmptyState empty;
     const bool stale = state == WidgetSnapshotReadState::stale;
@@ -162,8 +181,7 @@ WidgetPresentation WidgetPresenter::present(const CorvaneWidgetEntry& entry, Wid
     data.reclaimedText = formatters_.fileSize(snapshot.reclaimedSpaceBytes);
     data.reclaimedFontSize = medium ? 19 : 17;
     data.reclaimedLabel = "reclaimed";
-    data.bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes,
-                              medium ? mediumLeftColumnWidth : smallContentWidth, scheme, snapshot.storageUsedBytes);
+    data.bar = storageBar(entry, medium ? mediumLeftColumnWidth : smallContentWidth, scheme);
     data.footerText = footerText(snapshot, entry.date);
     if (!medium) {
         data.link = CorvaneWidgetLinks::dashboard();

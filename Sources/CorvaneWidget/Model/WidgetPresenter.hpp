@@ -54,6 +54,9 @@ public:
                                               std::optional<std::int64_t> totalBytes, double width,
                                               ColorScheme scheme,
                                               std::optional<std::int64_t> usedBytes = std::nullopt) const;
+    // The entry's bar: the live reading of the home's volume when it has one (the figure the
+    // Monitor shows), else the snapshot's figures with the time they were read ("… free as of 10:05 AM").
+    StorageFreeBarPresentation storageBar(const CorvaneWidgetEntry& entry, double width, ColorScheme scheme) const;
     // Without a score (the app has none yet) the ring is its track with a dash.
     static HealthRingPresentation healthRing(std::optional<std::int64_t> score, double size, double lineWidth,
                                              ColorScheme scheme, HomeLayoutKind layout = HomeLayoutKind::macOS);

@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string locale = systemFormattingLocaleIdentifier();
-    WidgetModel model(WidgetModel::Options{CorvaneWidgetProvider(), WidgetPresenter(locale, {}, HomeLayout::processKind()), family,
+    // The free space is read live from the home's volume, as the app's Monitor reads it.
+    const CorvaneWidgetProvider provider({}, {}, CorvaneWidgetProvider::homeVolumeStorage(paths.homeDirectory()));
+    WidgetModel model(WidgetModel::Options{provider, WidgetPresenter(locale, {}, HomeLayout::processKind()), family,
                                            ColorScheme::light, widgetPointFactor(), 250});
 
     QQmlApplicationEngine engine;
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     if (!window) return 1;
 
     if (snapshotFolder) {
-        model.setEntry(CorvaneWidgetProvider().snapshot());
+        model.setEntry(provider.snapshot());
         window->show();
         WidgetSnapshotRunOptions options;
         options.outputFolder = QString::fromStdString(*snapshotFolder);

@@ -18,6 +18,8 @@ WidgetModel::WidgetModel(Options options, QObject* parent) : QObject(parent), op
     coalesceTimer_.setInterval(options_.coalesceMilliseconds);
     connect(&reloadTimer_, &QTimer::timeout, this, &WidgetModel::reload);
     connect(&coalesceTimer_, &QTimer::timeout, this, &WidgetModel::reload);
+    storageTimer_.setInterval(options_.storageRefreshMilliseconds);
+    connect(&storageTimer_, &QTimer::timeout, this, &WidgetModel::refreshStorage);
     // A burst of changes (temporary file, rename, the app's lock file) gives one read: the first
     // change starts the wait and later ones fall inside it.
     const auto changed = [this] {
@@ -40,7 +42,18 @@ void WidgetModel::reload() {
     const auto clamped = std::clamp<long long>(static_cast<long long>(wait.count()), 0,
                                                std::numeric_limits<int>::max());
     reloadTimer_.start(static_cast<int>(clamped));
+    storageTimer_.start();
     watchSnapshot();
+    present();
+}
+
+void WidgetModel::refreshStorage() {
+    auto storage = options_.provider.storage();
+    if (storage == timeline_.entry.storage) return;
+    timeline_.entry.storage = std::move(storage);
+    auto presentation = options_.presenter.present(timeline_.entry, options_.family, options_.scheme);
+    // A few bytes more or less that round to the same text leave the window as it is.
+    if (presentation == presentation_) return;
     present();
 }
 

@@ -4,8 +4,10 @@
 // window's family and colour scheme, and keeps the entry current. A new entry is read 30 minutes
 // after the last one, or 250 ms after the snapshot changes: the folder is watched for a finished
 // snapshot renamed into place (until the folder exists, its nearest existing parent), and the file
-// itself for one rewritten where it stands. Changing
-// the family or the scheme redraws the same entry without reading again.
+// itself for one rewritten where it stands. Between entries the free space is read again every
+// minute (one statvfs), so the widget keeps the figure the Monitor shows; the window redraws only
+// when what it shows changed. Changing the family or the scheme redraws the same entry without
+// reading again.
 //
 // Links, the context menu and window moves are only reported (signals); the program acts on them.
 
@@ -31,6 +33,7 @@ public:
         ColorScheme scheme = ColorScheme::light;
         double pointFactor = 0.75;  // 72 / 96
         int coalesceMilliseconds = 250;
+        int storageRefreshMilliseconds = 60'000;
     };
 
     explicit WidgetModel(Options options, QObject* parent = nullptr);
@@ -39,6 +42,8 @@ public:
     void start();
     // A new entry now; the next is due 30 minutes from it.
     void reload();
+    // Reads the free space again and redraws when it changed what is shown.
+    void refreshStorage();
     // Shows the given entry as it is (snapshot mode, tests); no timer or watch is started.
     void setEntry(CorvaneWidgetEntry entry);
 
@@ -77,6 +82,7 @@ private:
     QFileSystemWatcher watcher_;
     QTimer reloadTimer_;
     QTimer coalesceTimer_;
+    QTimer storageTimer_;
 };
 
 } // namespace corvane::widget

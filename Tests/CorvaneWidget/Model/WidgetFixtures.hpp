@@ -29,9 +29,14 @@ inline WidgetSnapshot widgetFreshSnapshot(std::vector<WidgetModuleStatus> status
                                 level, 182'000'000'000, 494'000'000'000);
 }
 
-inline CorvaneWidgetEntry widgetFreshEntry(WidgetSnapshot snapshot = widgetFreshSnapshot()) {
+// The home's volume as the widget reads it live: 182 GB available (and free) of 494 GB.
+inline StorageMetric widgetLiveStorage() { return {"/home", 494'000'000'000, 182'000'000'000, 182'000'000'000}; }
+
+// A minute after the snapshot, with the live reading (none: the snapshot's figures stand alone).
+inline CorvaneWidgetEntry widgetFreshEntry(WidgetSnapshot snapshot = widgetFreshSnapshot(),
+                                           std::optional<StorageMetric> storage = widgetLiveStorage()) {
     const Date date = dateFromUnixSeconds(kWidgetEntrySeconds + 60);
-    return {date, WidgetSnapshotRead{std::move(snapshot), WidgetSnapshotReadState::fresh, 60.0}};
+    return {date, WidgetSnapshotRead{std::move(snapshot), WidgetSnapshotReadState::fresh, 60.0}, std::move(storage)};
 }
 
 inline CorvaneWidgetEntry widgetEntryIn(WidgetSnapshotReadState state) {

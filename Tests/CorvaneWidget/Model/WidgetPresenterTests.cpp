@@ -266,6 +266,52 @@ TEST(WidgetPresenterTest, TheStorageBarLeavesTheReservedBlocksOut) {
     EXPECT_DOUBLE_EQ(presenter().storageFreeBar(available, total, 100, ColorScheme::light).fillWidth, 82);
 }
 
+// The free space is the home volume's as read now (the Monitor's figure: available to the user),
+// not the snapshot's; only when no live reading exists does the snapshot's figure stand, with the
+// time it was taken.
+TEST(WidgetPresenterTest, FreeSpaceIsTheLiveReadingElseTheSnapshotsWithItsTime) {
+    // The snapshot said 52.72 GB; the volume now has 49.52 GB available (53.23 GB used, 52 %).
+    auto snapshot = widgetFreshSnapshot();
+    snapshot.storageFreeBytes = 52'720'000'000;
+    snapshot.storageTotalBytes = 270'553'174'016;
+    snapshot.storageUsedBytes = 50'000'000'000;
+    const StorageMetric now{"/home", 270'553'174'016, 270'553'174'016 - 53'229'432'832, 49'515'847'680};
+    const struct {
+        const char* name;
+        WidgetSnapshot snapshot;
+        std::optional<StorageMetric> live;
+        Date entryDate;
+        const char* caption;
+        const char* spoken;
+    } cases[] = {
+        {"live", snapshot, now, {}, "49.52 GB free", "52 percent used, 49.52 GB available"},
+        {"no live reading, same day", snapshot, std::nullopt, {}, "52.72 GB free as of 7:00\u202fAM",
+         "49 percent used, 52.72 GB available as of 7:00\u202fAM"},
+        {"no live reading, days later", snapshot, std::nullopt, dateFromUnixSeconds(kWidgetEntrySeconds + 2 * 86400),
+         "52.72 GB free as of Dec 16, 7:00\u202fAM", "49 percent used, 52.72 GB available as of Dec 16, 7:00\u202fAM"},
+        {"neither", widgetFreshSnapshot(), std::nullopt, {}, "182 GB free as of 7:00\u202fAM",
+         "63 percent used, 182 GB available as of 7:00\u202fAM"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto entry = widgetFreshEntry(row.snapshot, row.live);
+        if (row.entryDate != Date{}) entry.date = row.entryDate;
+        for (const auto family : CorvaneStatusWidget::supportedFamilies) {
+            const auto p = presenter().present(entry, family, ColorScheme::light);
+            ASSERT_TRUE(p.data);
+            EXPECT_EQ(p.data->bar.caption, row.caption);
+            EXPECT_EQ(p.data->bar.accessibilityValue, row.spoken);
+        }
+    }
+    // A snapshot without storage figures and no live reading says so, with no time to give.
+    auto bare = widgetFreshSnapshot();
+    bare.storageFreeBytes.reset();
+    const auto p = presenter().present(widgetFreshEntry(bare, std::nullopt), WidgetFamily::small, ColorScheme::light);
+    ASSERT_TRUE(p.data);
+    EXPECT_EQ(p.data->bar.caption, "Storage unavailable");
+    EXPECT_FALSE(p.data->bar.showsFill);
+}
+
 TEST(WidgetPresenterTest, TheSchemeSwitchesEveryColour) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         const auto p = presenter().present(widgetFreshEntry(), WidgetFamily::medium, scheme);

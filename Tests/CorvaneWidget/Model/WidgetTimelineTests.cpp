@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/MenuSupport/WidgetSnapshotWriter.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneWidget/Model/CorvaneWidgetTimeline.hpp"
 #include "Support/TempDir.hpp"
 #include "WidgetFixtures.hpp"
@@ -48,6 +49,38 @@ TEST(WidgetTimelineTest, EachEntryReadsTheFileAfresh) {
     EXPECT_EQ(provider.snapshot().read.state, WidgetSnapshotReadState::missing);
     folder.write("widget-snapshot.json", "{");
     EXPECT_EQ(provider.snapshot().read.state, WidgetSnapshotReadState::unreadable);
+}
+
+// Every entry reads the free space again (a fake reading here), and the placeholder reads none.
+TEST(WidgetTimelineTest, EachEntryReadsTheFreeSpaceAfresh) {
+    const TempDir folder;
+    std::optional<StorageMetric> reading = widgetLiveStorage();
+    int reads = 0;
+    const CorvaneWidgetProvider provider(folder.path(), [] { return dateFromUnixSeconds(kWidgetEntrySeconds); }, [&] {
+        ++reads;
+        return reading;
+    });
+    EXPECT_EQ(provider.snapshot().storage, widgetLiveStorage());
+    reading->availableBytes = 1'000;
+    EXPECT_EQ(provider.timeline().entry.storage->availableBytes, 1'000);
+    reading.reset();
+    EXPECT_EQ(provider.storage(), std::nullopt);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(provider.placeholder().storage, std::nullopt);
+    EXPECT_EQ(reads, 3);
+    // Without a reader nothing is read live.
+    EXPECT_EQ(CorvaneWidgetProvider(folder.path()).snapshot().storage, std::nullopt);
+}
+
+// The real reader measures the volume that holds the home, as the Monitor does.
+TEST(WidgetTimelineTest, TheHomeVolumeReaderMeasuresTheHomesVolume) {
+    const TempDir home;
+    const auto storage = CorvaneWidgetProvider::homeVolumeStorage(home.path())();
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->mountPath, watchedVolumes(home.path()).front().string());
+    EXPECT_GT(storage->totalBytes, 0);
+    EXPECT_LE(storage->availableBytes, storage->freeBytes);
+    EXPECT_LE(storage->freeBytes, storage->totalBytes);
 }
 
 TEST(WidgetTimelineTest, OneKindShortOfTheAppsAndTwoFamilies) {

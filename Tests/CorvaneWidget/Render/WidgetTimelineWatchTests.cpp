@@ -58,6 +58,32 @@ TEST(WidgetTimelineWatchTest, AFolderThatAppearsLaterIsFound) {
     EXPECT_EQ(model.watchedFolders(), QStringList{QString::fromStdString(folder.string())});
 }
 
+// Between entries the free space follows the volume on its own short interval; a reading that
+// shows the same text redraws nothing.
+TEST(WidgetTimelineWatchTest, TheFreeSpaceFollowsTheVolumeBetweenEntries) {
+    const corvane::testing::TempDir folder;
+    const Date now = dateFromUnixSeconds(kWidgetEntrySeconds + 60);
+    WidgetSnapshotWriter(folder.path()).write(widgetFreshSnapshot());
+    StorageMetric reading = widgetLiveStorage();
+    WidgetModel::Options options{CorvaneWidgetProvider(folder.path(), [now] { return now; }, [&reading] { return reading; }),
+                                 WidgetPresenter("en_US", "Europe/Berlin"), WidgetFamily::small, ColorScheme::light, 0.75,
+                                 250};
+    options.storageRefreshMilliseconds = 20;
+    WidgetModel model(std::move(options));
+    int redraws = 0;
+    QObject::connect(&model, &WidgetModel::presentationChanged, [&redraws] { ++redraws; });
+    model.start();
+    ASSERT_TRUE(model.currentPresentation().data);
+    EXPECT_EQ(model.currentPresentation().data->bar.caption, "182 GB free");
+    const int afterStart = redraws;
+    reading.availableBytes += 1'000;  // rounds to the same text
+    QTest::qWait(100);
+    EXPECT_EQ(redraws, afterStart);
+    reading.availableBytes = 49'515'847'680;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.currentPresentation().data->bar.caption == "49.52 GB free"; }, 2000));
+    // The snapshot's own figure is left as the app wrote it.
+    EXPECT_EQ(model.entry().read.snapshot->storageFreeBytes, 182'000'000'000);
+}
 
 // Until the window draws a reclaimed amount other than `shown`, or `limit` passes.
 bool widgetWaitForReclaimedOtherThan(WidgetModel& model, const std::string& shown, int limit) {
