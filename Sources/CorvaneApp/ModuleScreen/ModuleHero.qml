@@ -11,7 +11,7 @@ Item {
     property string module: "clean"
     readonly property var style: Theme.modules[module] ?? Theme.modules.fallback
     // In a narrow window (a 1366-point screen) the four figures stand in two rows of two.
-    readonly property bool narrow: width < 900
+    readonly property bool narrow: width < 1100
 
     implicitHeight: Math.max(154, heroRow.implicitHeight) + 32
     Accessible.role: Accessible.Grouping

@@ -33,6 +33,11 @@ T.Button {
     Keys.onEnterPressed: event => row.pressFromKeyboard(event)
 
     function pressFromKeyboard(event) {
+        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's.
+        if (event.modifiers & ~Qt.KeypadModifier) {
+            event.accepted = false
+            return
+        }
         event.accepted = true
         if (!event.isAutoRepeat && enabled) clicked()
     }

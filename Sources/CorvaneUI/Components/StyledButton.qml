@@ -31,6 +31,11 @@ T.Button {
 
     // A held key presses once.
     function pressFromKeyboard(event) {
+        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's.
+        if (event.modifiers & ~Qt.KeypadModifier) {
+            event.accepted = false
+            return
+        }
         event.accepted = true
         if (!event.isAutoRepeat && enabled) clicked()
     }
