@@ -118,6 +118,18 @@ TEST(RecommendationEngine, ThresholdsDecideCardsAndImpact) {
                                                                     CorvaneSettings{}, snapshot);
         EXPECT_EQ(recommendationFind(cards, "low-free-storage") != nullptr, storageCase.card) << storageCase.available;
     }
+    // The startup disk of the spec's words; on this desktop the volume it measured, by its mount point.
+    for (const auto layout : {HomeLayoutKind::macOS, HomeLayoutKind::freedesktop}) {
+        SystemSnapshot snapshot;
+        snapshot.storage = StorageMetric{"/home", 1000, 50, 50};
+        const auto cards = RecommendationEngine(CorvaneDistributionPolicy(), layout)
+                               .recommendations(ScanReport{}, std::nullopt, PermissionReadinessReport{}, CorvaneSettings{},
+                                                snapshot);
+        const auto* card = recommendationFind(cards, "low-free-storage");
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->detail, layout == HomeLayoutKind::macOS ? "Available startup-disk space is below 10 percent."
+                                                                : "Available space on /home is below 10 percent.");
+    }
 
     struct HealthCase {
         int score;

@@ -18,10 +18,12 @@ namespace corvane::app {
 ViewModelServices appViewModelServices(const CorvanePaths& paths, const std::map<std::string, std::string>& environment) {
     ViewModelServices services;
     // One line per subsystem's service; any left empty is filled with its neutral stand-in.
-    // Space is read on the volume that holds the home, which may not be "/".
+    // Space is read on the volume that holds the home, which may not be "/"; "/" counts as well.
     SystemMonitorSources monitorSources;
-    monitorSources.storageFolder = watchedVolumes(paths.homeDirectory()).front();
-    services.systemMonitor = std::make_shared<SystemMonitorService>(paths, std::move(monitorSources));
+    const auto volumes = watchedVolumes(paths.homeDirectory());
+    monitorSources.storageFolder = volumes.front();
+    const auto otherVolume = volumes.size() > 1 ? std::optional<std::filesystem::path>(volumes.back()) : std::nullopt;
+    services.systemMonitor = std::make_shared<SystemMonitorService>(paths, std::move(monitorSources), otherVolume);
     services.workspace = std::make_shared<DesktopWorkspace>(paths.homeDirectory());
     services.installedApplications = std::make_shared<ScannerInstalledApplications>();
     services.makeRealtimeProtection = [paths](const std::filesystem::path& archiveFolder) {

@@ -150,6 +150,11 @@ std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(con
     return cards;
 }
 
+bool RecommendationEngine::lowFreeStorage(const StorageMetric& storage) {
+    return storage.totalBytes > 0 &&
+           static_cast<double>(storage.availableBytes) / static_cast<double>(storage.totalBytes) < 0.1;
+}
+
 std::vector<CorvaneRecommendation> RecommendationEngine::deduplicate(const std::vector<CorvaneRecommendation>& cards) {
     std::vector<CorvaneRecommendation> kept;
     std::set<std::string> seen;
@@ -193,12 +198,12 @@ std::vector<CorvaneRecommendation> RecommendationEngine::recommendations(
         card.metadata["score"] = std::to_string(health->score);
         cards.push_back(std::move(card));
     }
-    if (systemSnapshot && systemSnapshot->storage && systemSnapshot->storage->totalBytes > 0 &&
-        static_cast<double>(systemSnapshot->storage->availableBytes) /
-                static_cast<double>(systemSnapshot->storage->totalBytes) <
-            0.1) {
-        auto card = recommendationCard("low-free-storage", M::clean, "Free disk space",
-                                       "Available startup-disk space is below 10 percent.", "Review cleanup",
+    if (systemSnapshot && systemSnapshot->storage && lowFreeStorage(*systemSnapshot->storage)) {
+        // Here the measured volume is the home's (or "/" when only that one is low): it is named.
+        const std::string detail = layout_ == HomeLayoutKind::freedesktop
+                                       ? "Available space on " + systemSnapshot->storage->mountPath + " is below 10 percent."
+                                       : "Available startup-disk space is below 10 percent.";
+        auto card = recommendationCard("low-free-storage", M::clean, "Free disk space", detail, "Review cleanup",
                                        Impact::high, Effort::medium, "system-monitor");
         card.metadata["availableBytes"] = std::to_string(systemSnapshot->storage->availableBytes);
         card.metadata["totalBytes"] = std::to_string(systemSnapshot->storage->totalBytes);

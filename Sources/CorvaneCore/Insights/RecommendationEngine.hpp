@@ -41,6 +41,8 @@ public:
     // The scan cards whose condition holds, in their fixed order.
     static std::vector<CorvaneRecommendation> scanRecommendations(const ScanReport& report,
                                                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
+    // The free-storage card's rule: available below 10 percent of a reported total.
+    static bool lowFreeStorage(const StorageMetric& storage);
     // Keeps the first card of each id.
     static std::vector<CorvaneRecommendation> deduplicate(const std::vector<CorvaneRecommendation>& cards);
 
