@@ -102,7 +102,13 @@ endfunction()
 
 # What every test process gets: the source folder for fixtures and, under the sanitizers, the
 # known one-time allocations of system libraries (so plain ctest runs as clean as scripts/test).
-set(CORVANE_TEST_ENVIRONMENT "CORVANE_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+# Tests never touch the user's home: a test that forgets to give a program a home of its own
+# (or a library that writes caches under it) lands in this folder of the build instead.
+set(CORVANE_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+file(MAKE_DIRECTORY "${CORVANE_TEST_HOME}")
+set(CORVANE_TEST_ENVIRONMENT "CORVANE_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "HOME=${CORVANE_TEST_HOME}"
+  "XDG_DATA_HOME=${CORVANE_TEST_HOME}/.local/share" "XDG_CACHE_HOME=${CORVANE_TEST_HOME}/.cache"
+  "XDG_CONFIG_HOME=${CORVANE_TEST_HOME}/.config" "XDG_STATE_HOME=${CORVANE_TEST_HOME}/.local/state")
 if(CORVANE_SANITIZE)
   list(APPEND CORVANE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/Support/lsan.supp:print_suppressions=0")
