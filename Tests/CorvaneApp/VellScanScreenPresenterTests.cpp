@@ -138,7 +138,7 @@ TEST(VellScanScreenPresenter, ScanningPausedAndStopping) {
     EXPECT_EQ(p.stop.accessibilityLabel, "Stopping VellScan");
     EXPECT_FALSE(p.stop.enabled);
     EXPECT_EQ(p.orb.caption, "stopping");
-    EXPECT_TRUE(p.orb.pausedBadge);
+    EXPECT_FALSE(p.orb.pausedBadge) << "a scan stopping while paused says stopping alone";
     EXPECT_DOUBLE_EQ(p.orb.ringFraction, 0.45);
 
     auto nan = vellScanning(false, false);

@@ -116,12 +116,14 @@ TEST_F(SettingsScreenStateTest, TheBlocksOwnEditsAndModelsReachTheScreensObject)
     ASSERT_NE(plus, nullptr);
     plus->setObjectName(QStringLiteral("storagePlus"));
     settingsStateClick(stage, QStringLiteral("storagePlus"));
-    EXPECT_EQ(stage.model().settings().menuLowStorageBytesThreshold, before + 1'073'741'824);
+    EXPECT_EQ(stage.model().settings().menuLowStorageBytesThreshold, before + 1'000'000'000) << "one step is 1 GB, as shown";
 
     QQuickItem* scheduling = stage.item(QStringLiteral("settingsScheduling"));
     ASSERT_NE(scheduling, nullptr);
     EXPECT_NE(scheduling->property("schedulingModel").value<QObject*>(), nullptr);
-    EXPECT_FALSE(scheduling->property("rows").toList().isEmpty());
+    // Its rows depend on which tasks this desktop can run (none where resolvectl is missing); the header
+    // comes from the model either way.
+    EXPECT_FALSE(scheduling->property("scheduling").toMap().value(QStringLiteral("header")).toMap().isEmpty());
 
     QQuickItem* cloud = stage.item(QStringLiteral("cloudConnectionsBlock"));
     ASSERT_NE(cloud, nullptr);

@@ -25,6 +25,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresentationVariant.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
+#include "CorvaneUI/Qt/DecorMotion.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
 #include "RenderSupport.hpp"
@@ -549,6 +550,9 @@ TEST_F(SettingsControls, ReducedMotionStillsThePulseDots) {
     QTest::qWait(120);
     EXPECT_EQ(dot->property("pulse").toDouble(), 0.0);
     ui::Theme::instance()->setReduceMotion(false);
+    // Decoration moves only while the user is at the window: an active window that just had input.
+    ui::DecorMotion::instance()->setWindowActive(true);
+    ui::DecorMotion::instance()->noteInput();
     QTest::qWait(120);
     EXPECT_GT(dot->property("pulse").toDouble(), 0.0) << "without reduced motion the halo pulses";
 }
