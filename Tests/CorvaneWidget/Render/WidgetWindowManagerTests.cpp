@@ -177,9 +177,10 @@ TEST_F(WidgetUnderAWindowManager, ASizeFromTheMenuIsTheWindowsSize) {
         SCOPED_TRACE(step.keys);
         const auto at = geometry();
         widgetTool({"mousemove", QString::number(at[0].toInt() + 20), QString::number(at[1].toInt() + 20), "click", "3"});
-        QTest::qWait(800);
+        // A sanitizer build on a busy two-processor runner can take a while to show the menu.
+        QTest::qWait(2'000);
         widgetTool(QStringList{"key"} + QString::fromLatin1(step.keys).split(' '));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return geometry().mid(2) == step.size; }, 10'000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return geometry().mid(2) == step.size; }, 20'000))
             << geometry().join(' ').toStdString();
     }
 }
