@@ -40,12 +40,30 @@ Panel {
         }
     }
 
+    // One column layout for the header and every row: the name column takes what the fixed
+    // columns leave, and no cell's own text widens it, so a row with a long name or path lays out
+    // exactly as the header does.
+    readonly property int nameMinimumWidth: 60
+    readonly property var fixedColumnWidths: [120, 130, 100, 208]
+
     component ColumnLabel: Text {
         textFormat: Text.PlainText
         font: Theme.typo.eyebrow
         color: Theme.ink.tertiary
         maximumLineCount: 1
         elide: Text.ElideRight
+    }
+    component NameLabel: ColumnLabel {
+        Layout.fillWidth: true
+        Layout.minimumWidth: list.nameMinimumWidth
+        Layout.preferredWidth: list.nameMinimumWidth
+    }
+    // A fixed column's label (`column` 1 to 4).
+    component FixedLabel: ColumnLabel {
+        required property int column
+        Layout.minimumWidth: list.fixedColumnWidths[column - 1]
+        Layout.preferredWidth: list.fixedColumnWidths[column - 1]
+        Layout.maximumWidth: list.fixedColumnWidths[column - 1]
     }
 
     ColumnLayout {
@@ -160,11 +178,11 @@ Panel {
             Layout.bottomMargin: 12
             spacing: 12
             readonly property var columns: list.page.columns ?? ["", "", "", "", ""]
-            ColumnLabel { Layout.fillWidth: true; text: parent.columns[0] }
-            ColumnLabel { Layout.preferredWidth: 120; text: parent.columns[1] }
-            ColumnLabel { Layout.preferredWidth: 130; text: parent.columns[2] }
-            ColumnLabel { Layout.preferredWidth: 100; horizontalAlignment: Text.AlignRight; text: parent.columns[3] }
-            ColumnLabel { Layout.preferredWidth: 208; horizontalAlignment: Text.AlignRight; text: parent.columns[4] }
+            NameLabel { text: parent.columns[0] }
+            FixedLabel { column: 1; text: parent.columns[1] }
+            FixedLabel { column: 2; text: parent.columns[2] }
+            FixedLabel { column: 3; horizontalAlignment: Text.AlignRight; text: parent.columns[3] }
+            FixedLabel { column: 4; horizontalAlignment: Text.AlignRight; text: parent.columns[4] }
         }
 
         // ---- Rows
@@ -193,7 +211,8 @@ Panel {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Layout.minimumWidth: 60
+                        Layout.minimumWidth: list.nameMinimumWidth
+                        Layout.preferredWidth: list.nameMinimumWidth
                         spacing: 2
                         Text {
                             objectName: "resultName"
@@ -216,7 +235,9 @@ Panel {
                         }
                     }
                     Text {
-                        Layout.preferredWidth: 120
+                        Layout.minimumWidth: list.fixedColumnWidths[0]
+                        Layout.preferredWidth: list.fixedColumnWidths[0]
+                        Layout.maximumWidth: list.fixedColumnWidths[0]
                         text: rowEntry.modelData.moduleTitle
                         textFormat: Text.PlainText
                         font: Theme.typo.label
@@ -225,7 +246,9 @@ Panel {
                         elide: Text.ElideRight
                     }
                     Item {
-                        Layout.preferredWidth: 130
+                        Layout.minimumWidth: list.fixedColumnWidths[1]
+                        Layout.preferredWidth: list.fixedColumnWidths[1]
+                        Layout.maximumWidth: list.fixedColumnWidths[1]
                         implicitHeight: safetyPill.implicitHeight
                         Pill {
                             id: safetyPill
@@ -234,7 +257,9 @@ Panel {
                         }
                     }
                     Text {
-                        Layout.preferredWidth: 100
+                        Layout.minimumWidth: list.fixedColumnWidths[2]
+                        Layout.preferredWidth: list.fixedColumnWidths[2]
+                        Layout.maximumWidth: list.fixedColumnWidths[2]
                         horizontalAlignment: Text.AlignRight
                         text: rowEntry.modelData.sizeText
                         textFormat: Text.PlainText
@@ -243,8 +268,9 @@ Panel {
                         maximumLineCount: 1
                     }
                     RowLayout {
-                        Layout.preferredWidth: 208
-                        Layout.maximumWidth: 208
+                        Layout.minimumWidth: list.fixedColumnWidths[3]
+                        Layout.preferredWidth: list.fixedColumnWidths[3]
+                        Layout.maximumWidth: list.fixedColumnWidths[3]
                         spacing: 4
                         Item { Layout.fillWidth: true }
                         ReviewActionButton {

@@ -1,6 +1,6 @@
 // The module screen in its snapshot states: clean never scanned, files with results (light and
 // dark), files under a tool scope, files being scanned (live card and progress block), tune queued
-// behind another module, guard with both protection data tiles, the store edition's shredder and
+// behind another module, tune with long-named startup findings (light and dark), guard with both protection data tiles, the store edition's shredder and
 // guard pages, and an update request without an installer. Each capture is written as
 // module-<state>-<appearance>.png and its visible texts, in item-tree order, must equal the text
 // fixture of the same name (CORVANE_UPDATE_MODULE_FIXTURES=1 writes the fixtures instead). The
@@ -156,6 +156,8 @@ ModuleState filesScanning() {
     state.input.displayCandidateCount = 12;
     return state;
 }
+
+ModuleState tuneStartupFindings();
 
 ModuleState tuneQueued() {
     auto state = moduleBase(CorvaneModule::tune);
@@ -383,6 +385,8 @@ INSTANTIATE_TEST_SUITE_P(States, ModuleScreenRender,
                                            ModuleRenderCase{"files-tool-scope", "light", filesToolScope},
                                            ModuleRenderCase{"files-scanning", "light", filesScanning},
                                            ModuleRenderCase{"tune-queued", "light", tuneQueued},
+                                           ModuleRenderCase{"tune-startup-results", "light", tuneStartupFindings},
+                                           ModuleRenderCase{"tune-startup-results", "dark", tuneStartupFindings},
                                            ModuleRenderCase{"guard-databases", "light", guardDatabases},
                                            ModuleRenderCase{"store-shredder", "light", storeShredder},
                                            ModuleRenderCase{"store-guard", "light", storeGuard},
@@ -509,6 +513,68 @@ TEST(ModuleScreenLayout, TextsKeepClearOfWhatFollowsThem) {
         for (qsizetype i = 0; i < titles.size(); ++i) {
             EXPECT_LE(moduleSceneRect(titles[i]).bottom(), moduleSceneRect(details[i]).top() + 0.5);
             EXPECT_LE(moduleSceneRect(details[i]).bottom(), moduleSceneRect(metrics[i]).top() + 0.5);
+        }
+    }
+}
+
+// What Tune finds on a home with long-named startup entries: the rows' names and paths are far
+// wider than the header's labels, the case that pulled the rows' columns away from their headers.
+ModuleState tuneStartupFindings() {
+    using K = CandidateKind;
+    using S = SafetyClassification;
+    using B = RemovalBehavior;
+    const auto tuneFinding = [](K kind, const std::string& name, const std::string& path, S safety) {
+        auto candidate = reviewtest::reviewCandidate(name, safety, B::moveToTrash, kind, CorvaneModule::tune, 4'096);
+        candidate.id = "tune-" + name;
+        candidate.path = path;
+        return candidate;
+    };
+    auto state = moduleBase(CorvaneModule::tune);
+    moduleWithFindings(
+        state,
+        {tuneFinding(K::loginItem, "org.example.PhotoLibrarySynchronisationAssistant.desktop",
+                     "~/.config/autostart/org.example.PhotoLibrarySynchronisationAssistant.desktop", S::reviewRecommended),
+         tuneFinding(K::backgroundItem, "cloud-drive-background-indexer-and-thumbnailer.service",
+                     "~/.config/systemd/user/cloud-drive-background-indexer-and-thumbnailer.service", S::reviewRecommended),
+         tuneFinding(K::maintenanceTask, "Weekly maintenance", "~/.local/share/maintenance/weekly", S::safeDefault),
+         tuneFinding(K::loginItem, "x.desktop", "~/.config/autostart/x.desktop", S::blocked)});
+    return state;
+}
+
+// The results table keeps its columns under their headers: each header label starts and ends
+// where its column's cells do, in every row, whatever the rows' texts, at the pane's default and
+// minimum widths and in a narrow one, in both appearances.
+TEST(ModuleScreenLayout, ResultColumnsLineUpWithTheirHeaders) {
+    constexpr qreal defaultPane = 1440 - 229;
+    constexpr qreal minimumPane = 1200 - 229;
+    for (const char* appearance : {"light", "dark"}) {
+        for (const qreal width : {defaultPane, minimumPane, qreal(760)}) {
+            SCOPED_TRACE(std::string(appearance) + ", " + std::to_string(static_cast<int>(width)));
+            RenderedScene scene(QStringLiteral("module"), QString::fromLatin1(appearance),
+                                moduleProperties(tuneStartupFindings()));
+            ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+            scene.root()->setWidth(width);
+            scene.grab(false);
+            QQuickItem* header = moduleFind(scene.root(), QStringLiteral("resultsHeader"));
+            ASSERT_NE(header, nullptr);
+            QList<QQuickItem*> rows;
+            moduleFindAll(scene.root(), QStringLiteral("resultRow"), rows);
+            ASSERT_EQ(rows.size(), 4);
+            const auto labels = header->childItems();
+            ASSERT_EQ(labels.size(), 5);
+            const QRectF table = moduleSceneRect(header->parentItem());
+            for (QQuickItem* row : rows) {
+                const auto cells = row->childItems();
+                ASSERT_EQ(cells.size(), labels.size());
+                for (qsizetype column = 0; column < labels.size(); ++column) {
+                    SCOPED_TRACE("column " + std::to_string(column));
+                    const QRectF label = moduleSceneRect(labels[column]);
+                    const QRectF cell = moduleSceneRect(cells[column]);
+                    EXPECT_NEAR(cell.left(), label.left(), 1.0);
+                    EXPECT_NEAR(cell.right(), label.right(), 1.0);
+                    EXPECT_LE(cell.right(), table.right() + 0.5);
+                }
+            }
         }
     }
 }
