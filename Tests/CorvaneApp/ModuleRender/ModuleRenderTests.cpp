@@ -1,7 +1,8 @@
 // The module screen in its snapshot states: clean never scanned, files with results (light and
 // dark), files under a tool scope, files being scanned (live card and progress block), tune queued
-// behind another module, tune with long-named startup findings (light and dark), guard with both protection data tiles, the store edition's shredder and
-// guard pages, and an update request without an installer. Each capture is written as
+// behind another module, tune with long-named startup findings (light and dark), guard with both
+// protection data tiles, the store edition's shredder and guard pages, and an update request
+// without an installer. Each capture is written as
 // module-<state>-<appearance>.png and its visible texts, in item-tree order, must equal the text
 // fixture of the same name (CORVANE_UPDATE_MODULE_FIXTURES=1 writes the fixtures instead). The
 // controls must reach the view model (the workflow tiles with keys alone too), a new tool scope
