@@ -118,7 +118,7 @@ TEST(RecommendationEngine, ThresholdsDecideCardsAndImpact) {
                                                                     CorvaneSettings{}, snapshot);
         EXPECT_EQ(recommendationFind(cards, "low-free-storage") != nullptr, storageCase.card) << storageCase.available;
     }
-    // The startup disk of the spec's words; on this desktop the volume it measured, by its mount point.
+    // The Mac says "startup disk"; on this desktop the card names the volume it measured, by its mount point.
     for (const auto layout : {HomeLayoutKind::macOS, HomeLayoutKind::freedesktop}) {
         SystemSnapshot snapshot;
         snapshot.storage = StorageMetric{"/home", 1000, 50, 50};
