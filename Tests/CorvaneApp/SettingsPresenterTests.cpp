@@ -84,6 +84,17 @@ TEST(SettingsPresenter, StatisticsFollowTheReportTheModulesAndTheCards) {
         EXPECT_EQ(frame.stats[3].accent.name, c.protectionAccent);
     }
 
+    // The categories tile counts what the filters block offers: on this desktop the Mac-only
+    // categories a settings file keeps switch nothing on, so they are not counted.
+    {
+        auto categories = presenterInput();
+        categories.settings.enabledScanCategories = {CandidateKind::userCache, CandidateKind::xcodeJunk};
+        categories.layout = HomeLayoutKind::macOS;
+        EXPECT_EQ(SettingsFramePresenter::present(categories).stats[2].value, "2");
+        categories.layout = HomeLayoutKind::freedesktop;
+        EXPECT_EQ(SettingsFramePresenter::present(categories).stats[2].value, "1");
+    }
+
     // A module switched off lowers the count; members outside the edition never count.
     auto input = presenterInput();
     EXPECT_EQ(SettingsFramePresenter::present(input).stats[1].value, "9/11");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CorvaneCore/Foundation/PlatformAvailability.hpp"
+
 namespace corvane::app {
 
 SettingsFrame SettingsFramePresenter::present(const SettingsInput& input) {
@@ -34,10 +36,14 @@ SettingsFrame SettingsFramePresenter::present(const SettingsInput& input) {
     frame.stats.push_back({"Modules", std::to_string(enabled) + "/" + std::to_string(modules.size()),
                            "Enabled in scans", "square.grid.2x2", {"palette", "sky"}});
 
+    // The count the filters block shows: a stored category this desktop has no counterpart for
+    // switches nothing on here.
+    const auto categories = std::count_if(
+        input.settings.enabledScanCategories.begin(), input.settings.enabledScanCategories.end(),
+        [&](CandidateKind kind) { return scanCategoryHasCounterpart(kind, input.layout); });
     frame.stats.push_back(store ? SettingsStatItem{"Scope", "Read-only", "System health",
                                                    "line.3.horizontal.decrease.circle", {"palette", "violet"}}
-                                : SettingsStatItem{"Categories",
-                                                   std::to_string(input.settings.enabledScanCategories.size()),
+                                : SettingsStatItem{"Categories", std::to_string(categories),
                                                    "Scan types enabled", "line.3.horizontal.decrease.circle",
                                                    {"palette", "violet"}});
 
