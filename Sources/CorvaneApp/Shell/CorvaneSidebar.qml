@@ -8,13 +8,30 @@ import Corvane.App
 // Settings row below it, and the footer with the appearance switcher and the health status. Rows,
 // badges and the status come from the shell model; a row's click selects its module at once. The
 // root view gives the column its width and background.
+//
+// Height: with room to spare every part keeps its full spacing. In a shorter window (down to the
+// window's smallest height) the gaps, the captions and the rows give up part of their spacing
+// together, so that every row still shows whole above the Settings row; only a column shorter
+// than all of them at their tightest scrolls its list, which ends at the Settings row.
 ColumnLayout {
     id: sidebar
     objectName: "sidebar"
     spacing: 0
 
+    // Space that gives way, down to `least`, when the column is short of room, and never grows.
+    component Gap: Item {
+        required property real full
+        required property real least
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredHeight: full
+        Layout.minimumHeight: least
+        Layout.maximumHeight: full
+    }
+
     component NavigationRow: SidebarItem {
         required property var entry
+        objectName: "sidebarRow"
         title: entry.title
         symbol: entry.symbol
         badge: entry.badge
@@ -24,12 +41,12 @@ ColumnLayout {
     }
 
     // Wordmark
+    Gap { full: 32; least: 16 }
     RowLayout {
         objectName: "wordmark"
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
-        Layout.topMargin: 32
         Layout.bottomMargin: 8
         spacing: 10
         BrandMarkTile { size: 30 }
@@ -57,25 +74,35 @@ ColumnLayout {
         objectName: "sidebarNavigation"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumHeight: 0
+        // The list in full with eight points below its last row, or its rows at their tightest.
+        // A layout's own minimum has no change signal; its implicit height changes with it.
+        Layout.preferredHeight: navigationColumn.implicitHeight + 8
+        Layout.minimumHeight: navigationColumn.implicitHeight > 0 ? navigationColumn.Layout.minimumHeight : 0
         contentWidth: width
-        contentHeight: navigationColumn.implicitHeight + 8
+        contentHeight: Math.max(navigationColumn.height, Math.min(navigationColumn.height + 8, height))
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         ColumnLayout {
             id: navigationColumn
             width: navigation.width
+            // Never taller than the rows in full (the layout would spread them apart), never
+            // shorter than at their tightest (they would run past its end).
+            height: Math.max(Layout.minimumHeight, Math.min(implicitHeight, navigation.height - 8))
             spacing: 0
             Repeater {
                 model: Shell.sidebarEntries
                 delegate: Loader {
                     required property var modelData
+                    // Gives way as its row or caption does, and never grows.
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: item ? item.leastHeight : 0
+                    Layout.maximumHeight: implicitHeight
                     sourceComponent: modelData.kind === "section" ? sectionLabel : navigationRow
                     Component {
                         id: sectionLabel
-                        SidebarSectionLabel { title: modelData.title }
+                        SidebarSectionLabel { objectName: "sidebarSection"; title: modelData.title }
                     }
                     Component {
                         id: navigationRow
@@ -99,15 +126,15 @@ ColumnLayout {
     ColumnLayout {
         objectName: "sidebarFooter"
         Layout.fillWidth: true
-        spacing: 6
+        spacing: 0
 
         Hairline {}
+        Gap { full: 18; least: 12 }
 
         Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.topMargin: 12
             implicitHeight: switcher.implicitHeight + 6
 
             ContinuousShape {
@@ -171,13 +198,12 @@ ColumnLayout {
             }
         }
 
+        Gap { full: 18; least: 12 }
         RowLayout {
             objectName: "footerStatus"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.topMargin: 12
-            Layout.bottomMargin: 12
             spacing: 8
             Rectangle {
                 objectName: "footerDot"
@@ -202,5 +228,6 @@ ColumnLayout {
             }
             Item { Layout.fillWidth: true }
         }
+        Gap { full: 12; least: 8 }
     }
 }

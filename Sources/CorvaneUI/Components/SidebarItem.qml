@@ -6,7 +6,8 @@ import Corvane.UI
 // One navigation row: symbol tile, title and an optional count badge, tinted by `accent` when
 // selected and softly highlighted under the pointer (no animation). Clicking anywhere in the row
 // emits `clicked` and runs `clickAction` when one is given; so do Space, Return and Enter while it
-// holds the keyboard focus, which the focus ring shows.
+// holds the keyboard focus, which the focus ring shows. In a short column the row gives up part of
+// its padding.
 T.Button {
     id: row
 
@@ -23,11 +24,18 @@ T.Button {
     hoverEnabled: true
     leftPadding: 6
     rightPadding: 8
-    topPadding: 5
-    bottomPadding: 5
+    // Five points above and below the content; a layout short of room may give the row as little
+    // as two (`leastHeight`), and the content stays centred in what it gets. The implicit height
+    // keeps the full padding, so the row's size never follows the height it was given.
+    readonly property real leastHeight: implicitContentHeight + 4
+    topPadding: Math.max(0, Math.min(5, (height - implicitContentHeight) / 2))
+    bottomPadding: topPadding
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    implicitHeight: implicitContentHeight + 10
     Layout.fillWidth: true
+    Layout.fillHeight: true
+    Layout.minimumHeight: leastHeight
+    Layout.maximumHeight: implicitHeight
     onClicked: if (typeof clickAction === "function") clickAction()
     Keys.onReturnPressed: event => row.pressFromKeyboard(event)
     Keys.onEnterPressed: event => row.pressFromKeyboard(event)

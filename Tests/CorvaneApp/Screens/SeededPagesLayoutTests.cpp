@@ -2,11 +2,11 @@
 // found what such a home holds (caches, logs, two autostart entries whose program is gone, a Trash
 // with items, nothing for Guard): no text draws over another where texts wrap at one width and not
 // at another. Each page is reached as a person does (Tune before the scan, the scan, Clean's
-// results, the page), then turned dark, narrowed to the window's minimum, turned light, widened
-// again and opened anew at the minimum: Clean's review group cards (each description against its
-// Items and Size figures), Activity's recommendation cards (the module's pill against the
-// description) and recent events (each message and module line against the dividers), and Guard's
-// "No findings" (its Scan Guard button against the sentence).
+// results, the page), then turned dark, narrowed to the window's minimum (1024 by 640), turned
+// light, widened part way and in full again and opened anew at the minimum: Clean's review group
+// cards (each description against its Items and Size figures), Activity's recommendation cards
+// (the module's pill against the description) and recent events (each message and module line
+// against the dividers), and Guard's "No findings" (its Scan Guard button against the sentence).
 
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -71,11 +71,11 @@ void seededScrollTo(QQuickItem* item) {
 TEST_P(SeededPagesLayoutTest, NoTextDrawsOverAnother) {
     const SeededPage& page = GetParam();
     // The page as first opened, turned dark, narrowed to the window's minimum, turned light and
-    // widened again; then opened anew at the minimum in either appearance.
+    // widened part way and in full again; then opened anew at the minimum in either appearance.
     const SeededStep steps[] = {
-        {"light", 1440, 900, false}, {"dark", 1440, 900, false}, {"dark", 1200, 800, false},
-        {"light", 1200, 800, false}, {"light", 1440, 900, false}, {"light", 1200, 800, true},
-        {"dark", 1200, 800, true},
+        {"light", 1440, 900, false}, {"dark", 1440, 900, false}, {"dark", 1024, 640, false},
+        {"light", 1024, 640, false}, {"light", 1200, 800, false}, {"light", 1440, 900, false},
+        {"light", 1024, 640, true},  {"dark", 1024, 640, true},
     };
     ScreenStageOptions options;
     options.cleanFindings = seededhome::cleanFindings();

@@ -63,9 +63,10 @@ TEST_P(SmallScreenLayoutTest, EveryScreenFitsWithItsTextsApart) {
             stage.model().setSelectedModule(module);
             stage.settle();
             QQuickItem* content = stage.window()->contentItem();
-            // Each part on its own: the sidebar's list scrolls under its Settings row and footer,
-            // and a page's content under the window's bottom edge, where neither is drawn.
-            for (const char* part : {"detailContainer", "sidebarNavigation", "settingsRow", "sidebarFooter"}) {
+            // Each part on its own: a page's content scrolls under the window's bottom edge, where
+            // it is not drawn. The sidebar shows its rows whole above its Settings row and footer,
+            // so it is checked as one.
+            for (const char* part : {"detailContainer", "sidebarColumn"}) {
                 QQuickItem* item = stage.item(QString::fromLatin1(part));
                 ASSERT_NE(item, nullptr) << part;
                 EXPECT_EQ(ui::testing::overlappingTexts(item).join(QStringLiteral("; ")).toStdString(), "") << part;
