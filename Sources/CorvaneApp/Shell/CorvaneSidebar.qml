@@ -11,8 +11,8 @@ import Corvane.App
 //
 // Height: with room to spare every part keeps its full spacing. In a shorter window (down to the
 // window's smallest height) the gaps, the captions and the rows give up part of their spacing
-// together, so that every row still shows whole above the Settings row; only a column shorter
-// than all of them at their tightest scrolls its list, which ends at the Settings row.
+// together, so that every row still shows whole above the Settings row; only a column too short
+// for all of them at their tightest scrolls its list, which ends at the Settings row.
 ColumnLayout {
     id: sidebar
     objectName: "sidebar"
