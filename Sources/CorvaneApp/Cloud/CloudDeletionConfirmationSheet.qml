@@ -5,8 +5,9 @@ import Corvane.UI
 
 // The confirmation of a remote deletion batch, over the review: it lists exactly the selected
 // items, says what the provider does with them, and sends the batch only from its confirm button
-// (or Return while that is enabled). Cancel and Escape withdraw the confirmation, except while the
-// deletion runs. It opens and closes as `review` says.
+// (clicked, or Return once Tab has focused it). Cancel, Escape, and Return or Enter with no button
+// focused withdraw the confirmation, except while the deletion runs, when they do nothing. It
+// opens and closes as `review` says.
 SheetFrame {
     id: confirm
 
@@ -20,8 +21,7 @@ SheetFrame {
     accessibleName: "Confirm remote deletion"
     accessibleHint: view.notice ?? ""
     cancelEnabled: view.cancelEnabled ?? false
-    defaultActionEnabled: view.confirmEnabled ?? false
-    onAccepted: if (review) review.performDeletion()
+    destructive: true
     onCancelled: if (review) review.cancelConfirmation()
     onPresentedChanged: if (presented) open(); else close()
     Component.onCompleted: if (presented) open()

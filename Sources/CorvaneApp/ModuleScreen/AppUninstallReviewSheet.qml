@@ -7,7 +7,8 @@ import Corvane.App
 // The body of the module screen's uninstall sheet: what the pending uninstall moves to the Trash,
 // how much, what stays, and the plan's warnings, with Cancel and Move to Trash. Everything shown is
 // the screens' `uninstallReview.value`; Cancel and Move each make one call on the view model,
-// whose cleared review then closes the sheet. The sheet frame routes Escape and Return here too.
+// whose cleared review then closes the sheet. The sheet frame routes Escape here too, and Return
+// or Enter when no button has the focus: they cancel, and only Move to Trash's own press moves.
 ColumnLayout {
     id: sheet
 

@@ -61,16 +61,15 @@ Item {
         objectName: "uninstallSheet"
         visible: root.page === "surface" && (root.screen.uninstallSheetPresented ?? false)
         onDismissed: if (root.viewModel && (root.screen.uninstallSheetPresented ?? false)) root.viewModel.cancelAppUninstall()
-        // The review body draws its own header and footer; Escape is its Cancel, Return its Move
-        // to Trash while that is enabled.
+        // The review body draws its own header and footer; Escape, and Return or Enter unless a
+        // focused button takes them, are its Cancel: Move to Trash runs only from its button.
         preferredWidth: uninstallSlot.filled ? 680 : look.defaultWidth
         padding: uninstallSlot.filled ? 24 : look.padding
         // The review draws its own footer, so the frame's footer row takes no room then.
         reservesFooter: !uninstallSlot.filled
         accessibleName: uninstallSlot.filled ? uninstallSlot.item.accessibilityLabel : title
-        defaultActionEnabled: uninstallSlot.filled && uninstallSlot.item.moveEnabled
+        destructive: true
         onCancelled: if (uninstallSlot.filled) uninstallSlot.item.cancel()
-        onAccepted: if (uninstallSlot.filled) uninstallSlot.item.confirm()
         ModuleSlot {
             id: uninstallSlot
             name: "uninstallSheet"

@@ -7,7 +7,8 @@ import Corvane.App
 // The Trash review: what the Trash holds (items, size, the oldest deletion; one row per Trash
 // folder) and Empty Trash, which asks for a confirmation first; only the confirmation's button
 // empties. Everything shown is the screens' `trashReview.value`; each press is one call on the
-// view model. Closing the sheet in any way ends the review.
+// view model. Return and Enter close the review as Escape does, unless a focused button takes
+// them (Tab to Empty Trash, then Return, asks). Closing the sheet in any way ends the review.
 Item {
     id: root
 
@@ -31,8 +32,7 @@ Item {
         title: root.review.title ?? ""
         subtitle: root.review.subtitle ?? ""
         preferredWidth: 620
-        defaultActionEnabled: root.emptyEnabled
-        onAccepted: root.requestEmptying()
+        destructive: true
         onDismissed: if (root.viewModel) root.viewModel.closeTrashReview()
 
         RowLayout {

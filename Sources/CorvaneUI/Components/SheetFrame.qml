@@ -8,8 +8,12 @@ import Corvane.UI
 // sheet) and a footer row of buttons (`footer`, laid out from the right).
 //
 // Keys: Escape emits `cancelled()` and closes the sheet, unless `cancelEnabled` is false (then it
-// does nothing); Return or Enter emits `accepted()` only while `defaultActionEnabled`, and leaves
-// closing to the caller, which may keep the sheet open. A press outside does nothing. However it
+// does nothing). A focused button takes Return and Enter itself; with none focused, a `destructive`
+// sheet (its action removes or deletes things) takes them as Escape, its safe choice, so its action
+// runs only from its own button; any other sheet emits `accepted()` only while
+// `defaultActionEnabled`, and leaves closing to the caller, which may keep the sheet open. A held
+// Return acts once: the press that opened the sheet from a button must not go on to close it or
+// run its action. A press outside does nothing. However it
 // closes (Escape, `close()`, the caller's binding of `visible`, being destroyed while open), the
 // sheet emits `dismissed()` exactly once per opening.
 T.Popup {
@@ -18,6 +22,8 @@ T.Popup {
     property string title
     property string subtitle
     property bool cancelEnabled: true
+    property bool destructive: false
+    // Ignored on a destructive sheet.
     property bool defaultActionEnabled: false
     property real preferredWidth: look.defaultWidth
     property string accessibleName: title
@@ -41,8 +47,10 @@ T.Popup {
         cancelled()
         close()
     }
+    // What Return and Enter do when no button takes them.
     function triggerDefault() {
-        if (visible && defaultActionEnabled) accepted()
+        if (destructive) cancel()
+        else if (visible && defaultActionEnabled) accepted()
     }
     function finishDismissal() {
         if (!dismissalPending) return
@@ -102,7 +110,7 @@ T.Popup {
                 sheet.cancel()
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 event.accepted = true
-                sheet.triggerDefault()
+                if (!event.isAutoRepeat) sheet.triggerDefault()
             }
         }
 

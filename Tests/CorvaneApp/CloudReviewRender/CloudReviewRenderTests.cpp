@@ -19,6 +19,7 @@
 
 #include "CorvaneApp/Cloud/RemoteReviewModel.hpp"
 #include "CorvaneApp/RemoteReviewScriptedClient.hpp"
+#include "KeyboardDriving.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
 
@@ -256,10 +257,18 @@ TEST(CloudReviewRenderControls, RowsButtonsAndKeysReachTheModel) {
     EXPECT_TRUE(stage->client->deletionCalls().empty());
 
     reviewClick(scene, QStringLiteral("reviewDelete"));
-    stage->client->hold();
+    ASSERT_TRUE(state.isConfirmSheetPresented);
     QTest::keyClick(scene.window(), Qt::Key_Return);
     reviewSettle(scene);
-    EXPECT_TRUE(state.isDeleting) << "Return confirms";
+    EXPECT_FALSE(state.isConfirmSheetPresented) << "Return with no button focused cancels";
+    EXPECT_TRUE(stage->client->deletionCalls().empty());
+
+    reviewClick(scene, QStringLiteral("reviewDelete"));
+    stage->client->hold();
+    QQuickItem* confirmDelete = ui::testing::findVisibleItem(scene.window()->contentItem(), QStringLiteral("confirmDelete"));
+    ASSERT_TRUE(ui::testing::pressWithKey(scene.window(), confirmDelete, Qt::Key_Return));
+    reviewSettle(scene);
+    EXPECT_TRUE(state.isDeleting) << "Return on the focused Delete confirms";
     QTest::keyClick(scene.window(), Qt::Key_Escape);
     reviewClick(scene, QStringLiteral("confirmCancel"));
     QTest::keyClick(scene.window(), Qt::Key_Return);

@@ -7,11 +7,14 @@
 // fixture of the same name (CORVANE_UPDATE_MODULE_FIXTURES=1 writes the fixtures instead). The
 // controls must reach the view model (the workflow tiles with keys alone too), a new tool scope
 // must bring its banner up (and relaunching it must not), and outside text must show literally.
+// The sheets that remove or delete things (the uninstall review here, the Trash review and the
+// remote deletion confirmation in a scene of their own) take an unfocused Return as Cancel.
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -802,8 +805,8 @@ INSTANTIATE_TEST_SUITE_P(States, UninstallSheetRender,
                              return name;
                          });
 
-// Escape cancels and Return confirms only while Move to Trash is enabled; the buttons make the
-// same calls. Outside text shows literally.
+// Escape cancels; Return confirms only from Move to Trash while that has the focus and is
+// enabled; the buttons make the same calls. Outside text shows literally.
 TEST(UninstallSheetControls, KeysAndButtonsReachTheViewModel) {
     RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), uninstallSheetProperties(false));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
@@ -816,7 +819,7 @@ TEST(UninstallSheetControls, KeysAndButtonsReachTheViewModel) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Uninstall <b>Atlas</b>")));
 
     uninstallSheetActivate(scene);
-    QTest::keyClick(scene.window(), Qt::Key_Return);
+    ASSERT_TRUE(ui::testing::pressWithKey(scene.window(), move, Qt::Key_Return));
     moduleClick(scene, move);
     moduleClick(scene, moduleFind(content, QStringLiteral("uninstallCancel")));
     QTest::keyClick(scene.window(), Qt::Key_Escape);
@@ -829,7 +832,7 @@ TEST(UninstallSheetControls, KeysAndButtonsReachTheViewModel) {
     EXPECT_EQ(calls, expected);
 }
 
-TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnDoesNothing) {
+TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnCancels) {
     RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), uninstallSheetProperties(true));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     scene.grab(false);
@@ -837,12 +840,101 @@ TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnDoesNothing) {
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->isEnabled());
     uninstallSheetActivate(scene);
-    QTest::keyClick(scene.window(), Qt::Key_Return);
     moduleClick(scene, move);
+    QTest::keyClick(scene.window(), Qt::Key_Return);
     QTest::keyClick(scene.window(), Qt::Key_Escape);
     auto calls = moduleCalls(scene);
     calls.removeAll(QStringLiteral("cancelAppUninstall"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("loadInstalledApps"), QStringLiteral("cancelAppUninstallReview")}));
+}
+
+// ---- Every sheet whose action removes or deletes things: Return or Enter with no button focused
+// is its Cancel (nothing while its work runs, and a held key nothing at all); Tab to the action's
+// button, then Return, runs the action.
+
+QVariantMap destructiveSheetUninstall() { return uninstallSheetProperties(false); }
+QVariantMap destructiveSheetTrash() { return {{QStringLiteral("sheet"), QStringLiteral("trash")}}; }
+QVariantMap destructiveSheetCloud() { return {{QStringLiteral("sheet"), QStringLiteral("cloudDeletion")}}; }
+QVariantMap destructiveSheetCloudDeleting() {
+    return {{QStringLiteral("sheet"), QStringLiteral("cloudDeletion")}, {QStringLiteral("deleting"), true}};
+}
+
+struct DestructiveSheetCase {
+    const char* name;
+    const char* scene;
+    QVariantMap (*properties)();
+    const char* sheet;
+    Qt::Key key;
+    bool held;
+    // What the key calls with no button focused, and whether the sheet is still open after it.
+    QStringList keyCalls;
+    bool staysOpen;
+    // The action's button, and what Tab to it and Return call; none while it is disabled.
+    const char* action;
+    QStringList actionCalls;
+};
+
+QObject* destructiveSheetFrame(RenderedScene& scene, const char* name) {
+    return scene.root()->findChild<QObject*>(QString::fromLatin1(name));
+}
+
+// The sheet frame finishes opening (its transition) before keys reach it.
+::testing::AssertionResult destructiveSheetOpened(RenderedScene& scene, const char* name) {
+    QObject* sheet = destructiveSheetFrame(scene, name);
+    if (!sheet) return ::testing::AssertionFailure() << "no sheet " << name;
+    if (!QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); })) {
+        return ::testing::AssertionFailure() << name << " never opened";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(DestructiveSheetKeys, ReturnWithNothingFocusedIsCancelAndTheFocusedActionButtonTakesIt) {
+    const QString load = QStringLiteral("loadInstalledApps");
+    const DestructiveSheetCase cases[] = {
+        {"uninstall: Return", "module", destructiveSheetUninstall, "uninstallSheet", Qt::Key_Return, false,
+         {load, QStringLiteral("cancelAppUninstallReview"), QStringLiteral("cancelAppUninstall")}, false, "uninstallMove",
+         {load, QStringLiteral("confirmAppUninstallReview:review-atlas")}},
+        {"uninstall: a held Return", "module", destructiveSheetUninstall, "uninstallSheet", Qt::Key_Return, true, {load},
+         true, nullptr, {}},
+        {"trash: Return", "destructivesheets", destructiveSheetTrash, "trashReviewSheet", Qt::Key_Return, false,
+         {QStringLiteral("closeTrashReview")}, false, "trashEmpty", {QStringLiteral("requestTrashEmptying")}},
+        {"trash: Enter", "destructivesheets", destructiveSheetTrash, "trashReviewSheet", Qt::Key_Enter, false,
+         {QStringLiteral("closeTrashReview")}, false, nullptr, {}},
+        {"remote deletion: Return", "destructivesheets", destructiveSheetCloud, "cloudDeletionConfirmation",
+         Qt::Key_Return, false, {QStringLiteral("cancelConfirmation")}, false, "confirmDelete",
+         {QStringLiteral("performDeletion")}},
+        {"remote deletion: Return while deleting", "destructivesheets", destructiveSheetCloudDeleting,
+         "cloudDeletionConfirmation", Qt::Key_Return, false, {}, true, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RenderedScene scene(QString::fromLatin1(c.scene), QStringLiteral("light"), c.properties());
+            ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+            scene.grab(false);
+            ASSERT_TRUE(destructiveSheetOpened(scene, c.sheet));
+            uninstallSheetActivate(scene);
+            if (c.held) {
+                QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+                QCoreApplication::sendEvent(scene.window(), &press);
+            } else {
+                QTest::keyClick(scene.window(), c.key);
+            }
+            scene.grab(false);
+            EXPECT_EQ(ui::testing::joined(moduleCalls(scene)), ui::testing::joined(c.keyCalls));
+            EXPECT_EQ(destructiveSheetFrame(scene, c.sheet)->property("visible").toBool(), c.staysOpen);
+        }
+        if (!c.action) continue;
+        RenderedScene scene(QString::fromLatin1(c.scene), QStringLiteral("light"), c.properties());
+        ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+        scene.grab(false);
+        ASSERT_TRUE(destructiveSheetOpened(scene, c.sheet));
+        QQuickItem* action = moduleFind(scene.window()->contentItem(), QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(ui::testing::pressWithKey(scene.window(), action, Qt::Key_Return));
+        scene.grab(false);
+        EXPECT_EQ(ui::testing::joined(moduleCalls(scene)), ui::testing::joined(c.actionCalls));
+    }
 }
 
 TEST(ModuleScreenControls, TheApplicationsGridKeepsItsScrollWhenTilesArePublishedAgain) {

@@ -1,6 +1,7 @@
 // "Review Trash" on a Trash finding opens the Trash's own review in the app's window: what the
 // Trash holds and Empty Trash, which asks first; only the confirmation's button empties, and the
-// emptying is recorded. Drawn in both appearances for a look.
+// emptying is recorded; Return with no button focused closes the review and empties nothing.
+// Drawn in both appearances for a look.
 
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -13,6 +14,7 @@
 
 #include "CorvaneCore/Platform/Trash.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
+#include "KeyboardDriving.hpp"
 #include "ScreenStage.hpp"
 
 namespace corvane::app::testing {
@@ -116,6 +118,31 @@ TEST_F(TrashReviewScreenTest, ReviewTrashShowsTheContentsAndEmptiesOnlyAfterTheC
         stage.capture(QStringLiteral("trash-review-") + QString::fromLatin1(appearance));
     }
     ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+
+    // Return with no button focused closes the review and leaves the Trash as it is.
+    ui::testing::activateForKeys(stage.window());
+    QTest::keyClick(stage.window(), Qt::Key_Return);
+    stage.settle();
+    EXPECT_FALSE(stage.model().isTrashReviewPresented());
+    EXPECT_FALSE(stage.model().isTrashEmptyingRequested());
+    EXPECT_TRUE(fs::exists(bin / "files/notes.txt"));
+    EXPECT_TRUE(fs::exists(bin / "files/old report.pdf"));
+    trashReviewPress(stage, review);
+    trashReviewWaitFor(stage, [&] { return stage.model().isTrashReviewPresented(); });
+    ASSERT_TRUE(stage.model().isTrashReviewPresented());
+
+    // Tab to Empty Trash and Return asks; the question's own Return is its Cancel.
+    ASSERT_TRUE(ui::testing::pressWithKey(stage.window(), trashReviewVisible(stage, QStringLiteral("trashEmpty")),
+                                          Qt::Key_Return));
+    stage.settle();
+    ASSERT_TRUE(stage.model().isTrashEmptyingRequested());
+    QQuickItem* question = stage.item(QStringLiteral("alertConfirm"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }));
+    QTest::keyClick(stage.window(), Qt::Key_Return);
+    stage.settle();
+    EXPECT_FALSE(stage.model().isTrashEmptyingRequested());
+    EXPECT_TRUE(fs::exists(bin / "files/notes.txt"));
 
     // Empty Trash asks first; cancelling the question leaves everything.
     QQuickItem* empty = trashReviewVisible(stage, QStringLiteral("trashEmpty"));

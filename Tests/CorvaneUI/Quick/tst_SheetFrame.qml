@@ -11,6 +11,12 @@ FormTestCase {
             title: "Remove <b>x</b>"
             subtitle: "Nothing changes until you confirm."
             TextInputField { objectName: "sheetField"; accessibleName: "Reason" }
+            footer: PrimaryButton {
+                property int presses: 0
+                objectName: "sheetConfirm"
+                text: "Remove"
+                onClicked: presses += 1
+            }
         }
     }
 
@@ -30,10 +36,19 @@ FormTestCase {
     }
 
     // Escape cancels and closes (unless cancelling is off); Return and Enter run the default
-    // action only while it is enabled and leave the sheet open; the sheet reports its closing once.
+    // action only while it is enabled and leave the sheet open; on a destructive sheet they are
+    // Escape, whatever the default action; a focused button takes them on any sheet; the sheet
+    // reports its closing once.
     function test_keys_data() {
         return [
             { tag: "escape", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Escape, cancelled: 1, accepted: 0, open: false },
+            { tag: "destructive: return", destructive: true, cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, cancelled: 1, accepted: 0, open: false },
+            { tag: "destructive: enter", destructive: true, cancelEnabled: true, defaultEnabled: false, key: Qt.Key_Enter, cancelled: 1, accepted: 0, open: false },
+            { tag: "destructive: return with cancelling off", destructive: true, cancelEnabled: false, defaultEnabled: true, key: Qt.Key_Return, cancelled: 0, accepted: 0, open: true },
+            { tag: "destructive: return from a field", destructive: true, cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, inField: true, cancelled: 1, accepted: 0, open: false },
+            { tag: "destructive: return on the focused button", destructive: true, cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, onButton: true, cancelled: 0, accepted: 0, presses: 1, open: true },
+            { tag: "destructive: enter on the focused button", destructive: true, cancelEnabled: true, defaultEnabled: false, key: Qt.Key_Enter, onButton: true, cancelled: 0, accepted: 0, presses: 1, open: true },
+            { tag: "return on the focused button", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, onButton: true, cancelled: 0, accepted: 0, presses: 1, open: true },
             { tag: "escape with cancelling off", cancelEnabled: false, defaultEnabled: true, key: Qt.Key_Escape, cancelled: 0, accepted: 0, open: true },
             { tag: "return", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Return, cancelled: 0, accepted: 1, open: true },
             { tag: "enter", cancelEnabled: true, defaultEnabled: true, key: Qt.Key_Enter, cancelled: 0, accepted: 1, open: true },
@@ -44,15 +59,22 @@ FormTestCase {
     }
 
     function test_keys(data) {
-        const sheet = opened({ cancelEnabled: data.cancelEnabled, defaultActionEnabled: data.defaultEnabled })
+        const sheet = opened({ cancelEnabled: data.cancelEnabled, defaultActionEnabled: data.defaultEnabled,
+                               destructive: data.destructive ?? false })
         const cancelled = spy(sheet, "cancelled")
         const accepted = spy(sheet, "accepted")
         const dismissed = spy(sheet, "dismissed")
+        const button = findChild(sheet.contentItem, "sheetConfirm")
         if (data.inField) findChild(sheet.contentItem, "sheetField").forceActiveFocus()
+        if (data.onButton) {
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(button.activeFocus)
+        }
         keyClick(data.key)
         tryCompare(sheet, "visible", data.open)
         compare(cancelled.count, data.cancelled)
         compare(accepted.count, data.accepted)
+        compare(button.presses, data.presses ?? 0)
         compare(dismissed.count, data.open ? 0 : 1)
         compare(findChild(sheet.contentItem, "sheetTitle").text, "Remove <b>x</b>")
         compare(findChild(sheet.contentItem, "sheetTitle").textFormat, Text.PlainText)
