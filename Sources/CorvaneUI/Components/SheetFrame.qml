@@ -13,7 +13,8 @@ import Corvane.UI
 // runs only from its own button; any other sheet emits `accepted()` only while
 // `defaultActionEnabled`, and leaves closing to the caller, which may keep the sheet open. A held
 // Return acts once: the press that opened the sheet from a button must not go on to close it or
-// run its action. A press outside does nothing. However it
+// run its action. A destructive sheet opens with no button focused, so a button focused in an
+// earlier opening never takes Return or Space again unseen. A press outside does nothing. However it
 // closes (Escape, `close()`, the caller's binding of `visible`, being destroyed while open), the
 // sheet emits `dismissed()` exactly once per opening.
 T.Popup {
@@ -69,7 +70,10 @@ T.Popup {
     height: Math.min(implicitHeight, windowHeight - 2 * look.marginToWindow)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
-    onAboutToShow: dismissalPending = true
+    onAboutToShow: {
+        dismissalPending = true
+        if (destructive) keySink.focus = true
+    }
     onClosed: finishDismissal()
     Component.onDestruction: finishDismissal()
 
@@ -103,6 +107,13 @@ T.Popup {
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.accessibleName
         Accessible.description: sheet.accessibleHint
+
+        // Holds the focus while no control does; keys it leaves go on to the handler below, and
+        // Tab from it reaches the sheet's first control.
+        Item {
+            id: keySink
+            objectName: "sheetKeySink"
+        }
 
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Escape) {

@@ -848,6 +848,37 @@ TEST(UninstallSheetControls, ARunningAppKeepsMoveDisabledAndReturnCancels) {
     EXPECT_EQ(calls, (QStringList{QStringLiteral("loadInstalledApps"), QStringLiteral("cancelAppUninstallReview")}));
 }
 
+// Move to Trash focused when the sheet closed holds no focus when it opens again: Return there is
+// Cancel, not that button's press.
+TEST(UninstallSheetControls, AButtonFocusedBeforeTheSheetClosedHasNoFocusWhenItOpensAgain) {
+    RenderedScene scene(QStringLiteral("module"), QStringLiteral("light"), uninstallSheetProperties(false));
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    scene.grab(false);
+    QObject* sheet = scene.root()->findChild<QObject*>(QStringLiteral("uninstallSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }));
+    QQuickItem* move = moduleFind(scene.window()->contentItem(), QStringLiteral("uninstallMove"));
+    ASSERT_TRUE(ui::testing::tabTo(scene.window(), move));
+    QTest::keyClick(scene.window(), Qt::Key_Escape);
+    scene.grab(false);
+    ASSERT_FALSE(sheet->property("visible").toBool());
+
+    // The view model asks for the review again.
+    QVariantMap screen = scene.root()->property("screen").toMap();
+    screen.insert(QStringLiteral("uninstallSheetPresented"), false);
+    scene.root()->setProperty("screen", screen);
+    screen.insert(QStringLiteral("uninstallSheetPresented"), true);
+    scene.root()->setProperty("screen", screen);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }));
+    EXPECT_FALSE(move->hasActiveFocus());
+    QTest::keyClick(scene.window(), Qt::Key_Return);
+    scene.grab(false);
+    auto calls = moduleCalls(scene);
+    calls.removeAll(QStringLiteral("cancelAppUninstall"));
+    EXPECT_EQ(ui::testing::joined(calls), "loadInstalledApps, cancelAppUninstallReview, cancelAppUninstallReview");
+    EXPECT_FALSE(sheet->property("visible").toBool());
+}
+
 // ---- Every sheet whose action removes or deletes things: Return or Enter with no button focused
 // is its Cancel (nothing while its work runs, and a held key nothing at all); Tab to the action's
 // button, then Return, runs the action.

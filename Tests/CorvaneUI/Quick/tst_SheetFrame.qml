@@ -81,6 +81,40 @@ FormTestCase {
         compare(sheet.contentItem.Accessible.name, "Remove <b>x</b>")
     }
 
+    // A button focused in one opening of a destructive sheet holds no focus in the next, so Return
+    // and Space there are the sheet's own keys, not that button's, and Tab starts at the sheet's
+    // first control; another sheet keeps the focus it had (the compare sheet's keys rely on it).
+    function test_reopenedFocus_data() {
+        return [
+            { tag: "destructive: return", destructive: true, key: Qt.Key_Return, presses: 0, cancelled: 1 },
+            { tag: "destructive: space", destructive: true, key: Qt.Key_Space, presses: 0, cancelled: 0, thenTab: true },
+            { tag: "other: return", destructive: false, key: Qt.Key_Return, presses: 1, cancelled: 0 },
+        ]
+    }
+
+    function test_reopenedFocus(data) {
+        const sheet = opened({ destructive: data.destructive })
+        const button = findChild(sheet.contentItem, "sheetConfirm")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(button.activeFocus)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        const cancelled = spy(sheet, "cancelled")
+        keyClick(data.key)
+        compare(button.presses, data.presses)
+        compare(cancelled.count, data.cancelled)
+        if (data.thenTab) {
+            keyClick(Qt.Key_Tab)
+            const focused = sheet.contentItem.Window.activeFocusItem
+            verify(focused && focused.objectName !== "sheetKeySink", "Tab reaches a control")
+            let inside = false
+            for (let item = focused; item; item = item.parent) inside = inside || item === sheet.contentItem
+            verify(inside, "the control is the sheet's")
+        }
+    }
+
     // However the sheet closes, the caller hears of it once per opening.
     function test_dismissedOnce_data() {
         return [
