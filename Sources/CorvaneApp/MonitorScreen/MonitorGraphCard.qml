@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Corvane.UI
 
 // One live graph: the title with each series' latest value and the trend pill, the graph area (the
@@ -8,7 +7,8 @@ import Corvane.UI
 // the card's presentation; the drawing for the canvas's width comes from the engine's plot. The
 // card speaks as one element: its label and summary. In a card of two series the second line is
 // dashed, and the header's and the legend's keys are short lines drawn the same way, so the two can
-// be told apart without their colours.
+// be told apart without their colours. The values, grid lines, series and legend entries are made
+// per position, so each sample updates them in place rather than discarding and making them again.
 Panel {
     id: root
 
@@ -38,6 +38,8 @@ Panel {
 
     objectName: "graphCard_" + (card.index ?? 0)
     padded: false
+    // Everything inside stays 16 points clear of the corners and changes with every sample.
+    clipsContent: false
     implicitHeight: body.implicitHeight + 32
     Accessible.role: Accessible.Graphic
     Accessible.name: card.accessibilityLabel ?? ""
@@ -68,18 +70,19 @@ Panel {
             Row {
                 spacing: 8
                 Repeater {
-                    model: root.card.values ?? []
+                    model: (root.card.values ?? []).length
                     delegate: Row {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: root.card.values[index] ?? ({})
                         spacing: 6
                         SeriesKey {
-                            visible: modelData.showsDot
+                            visible: modelData.showsDot ?? false
                             anchors.verticalCenter: parent.verticalCenter
-                            accent: Theme.palette[modelData.accent]
+                            accent: Theme.palette[modelData.accent] ?? "transparent"
                             dashed: modelData.dashed ?? false
                         }
                         Text {
-                            text: modelData.text
+                            text: modelData.text ?? ""
                             textFormat: Text.PlainText
                             font: Theme.typo.monoStrong
                             color: Theme.ink.primary
@@ -111,10 +114,10 @@ Panel {
                 visible: root.card.state === "graph"
 
                 Repeater {
-                    model: root.plot.gridLines ?? []
+                    model: (root.plot.gridLines ?? []).length
                     delegate: Rectangle {
-                        required property var modelData
                         required property int index
+                        readonly property real modelData: root.plot.gridLines[index] ?? 0
                         x: 0
                         y: modelData - 0.5
                         width: canvas.width
@@ -123,37 +126,22 @@ Panel {
                     }
                 }
                 Repeater {
-                    model: root.plot.series ?? []
+                    model: (root.plot.series ?? []).length
                     delegate: Item {
-                        required property var modelData
-                        readonly property color accent: Theme.palette[modelData.accent]
+                        required property int index
+                        readonly property var modelData: root.plot.series[index] ?? ({})
+                        readonly property color accent: Theme.palette[modelData.accent] ?? "transparent"
                         anchors.fill: parent
 
-                        Shape {
+                        PlotSeries {
                             anchors.fill: parent
-                            layer.enabled: true
-                            layer.samples: 4
-                            ShapePath {
-                                strokeColor: "transparent"
-                                strokeWidth: 0
-                                fillGradient: LinearGradient {
-                                    x1: 0; y1: 0
-                                    x2: 0; y2: root.canvasHeight
-                                    GradientStop { position: 0; color: Theme.withOpacity(accent, 0.2) }
-                                    GradientStop { position: 1; color: Theme.withOpacity(accent, 0.02) }
-                                }
-                                PathPolyline { path: modelData.area }
-                            }
-                            ShapePath {
-                                strokeColor: accent
-                                strokeWidth: 1.75
-                                fillColor: "transparent"
-                                joinStyle: ShapePath.RoundJoin
-                                capStyle: ShapePath.FlatCap
-                                strokeStyle: modelData.dashed ? ShapePath.DashLine : ShapePath.SolidLine
-                                dashPattern: [3, 2]
-                                PathPolyline { path: modelData.line }
-                            }
+                            line: modelData.line ?? []
+                            area: modelData.area ?? []
+                            strokeColor: accent
+                            strokeWidth: 1.75
+                            dashed: modelData.dashed ?? false
+                            areaTopColor: Theme.withOpacity(accent, 0.2)
+                            areaBottomColor: Theme.withOpacity(accent, 0.02)
                         }
                         Rectangle {
                             x: modelData.endX - 2.5
@@ -265,18 +253,19 @@ Panel {
             Layout.alignment: Qt.AlignHCenter
             spacing: 14
             Repeater {
-                model: root.card.legend ?? []
+                model: (root.card.legend ?? []).length
                 delegate: Row {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.card.legend[index] ?? ({})
                     objectName: "graphLegendEntry"
                     spacing: 6
                     SeriesKey {
                         anchors.verticalCenter: parent.verticalCenter
-                        accent: Theme.palette[modelData.accent]
+                        accent: Theme.palette[modelData.accent] ?? "transparent"
                         dashed: modelData.dashed ?? false
                     }
                     Text {
-                        text: modelData.label
+                        text: modelData.label ?? ""
                         textFormat: Text.PlainText
                         font: Theme.typo.mono
                         color: Theme.ink.secondary

@@ -45,32 +45,16 @@ Item {
         fillColor: Theme.surface.track
         Accessible.ignored: true
     }
-    Shape {
+    PlotSeries {
         anchors.fill: parent
         visible: !root.placeholder
-        layer.enabled: visible
-        layer.samples: 4
+        line: root.graph.line ?? []
+        area: root.graph.area ?? []
+        strokeColor: root.accent
+        strokeWidth: 1.5
+        areaTopColor: Theme.withOpacity(root.accent, 0.24)
+        areaBottomColor: Theme.withOpacity(root.accent, 0.02)
         Accessible.ignored: true
-        ShapePath {
-            strokeColor: "transparent"
-            strokeWidth: 0
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: 0; y2: root.height
-                GradientStop { position: 0; color: Theme.withOpacity(root.accent, 0.24) }
-                GradientStop { position: 1; color: Theme.withOpacity(root.accent, 0.02) }
-            }
-            PathPolyline { path: root.graph.area ?? [] }
-        }
-        ShapePath {
-            strokeColor: root.accent
-            strokeWidth: 1.5
-            fillColor: "transparent"
-            joinStyle: ShapePath.RoundJoin
-            capStyle: ShapePath.FlatCap
-            miterLimit: 10
-            PathPolyline { path: root.graph.line ?? [] }
-        }
     }
     ContinuousShape {
         visible: root.graph.hasMarker ?? false

@@ -41,6 +41,8 @@ Item {
                 accent: tint
                 cornerRadius: 16
                 interactive: false
+                // The figures sit 12 points inside the corners, and a live page changes them often.
+                clipsContent: false
 
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.label

@@ -5,12 +5,15 @@ import Corvane.UI
 // fading down to the middle, a hairline border, everything clipped to the rounded outline. An
 // `interactive` card answers the pointer: brighter glow, accent border, a shadow and a 2-point
 // lift, easing out over 0.16 s (at once under reduced motion). The content brings its own padding.
+// `clipsContent: false` leaves out the clip (a layer) for content that stays clear of the corners,
+// as a panel's does.
 Item {
     id: card
 
     property color accent: Theme.palette.brand
     property real cornerRadius: 16
     property bool interactive: false
+    property bool clipsContent: true
     default property alias contentData: holder.data
 
     readonly property bool hovering: interactive && hover.hovered
@@ -55,7 +58,7 @@ Item {
         width: card.width
         height: card.height
         y: -card.lift
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
+        layer.enabled: card.clipsContent && GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
         layer.effect: ClipMask { cornerRadius: card.cornerRadius }
 
         ContinuousShape {

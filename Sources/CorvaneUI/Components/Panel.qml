@@ -5,10 +5,14 @@ import Corvane.UI
 // a hairline border inside a 12-point rounded outline (stronger under increased contrast), and
 // everything clipped to that outline. `padded` gives the content 14 points of inner spacing.
 // Children are laid out in the content area; anchor them to their parent to fill it.
+// `clipsContent: false` is for a panel whose content stays clear of the corners and changes
+// often: the clip is a layer, rendered again (and asking for a second window frame) at every
+// change of what it holds.
 Item {
     id: root
 
     property bool padded: true
+    property bool clipsContent: true
     readonly property real padding: padded ? 14 : 0
     readonly property real cornerRadius: Theme.radius.panel
     default property alias contentData: holder.data
@@ -16,7 +20,7 @@ Item {
     implicitWidth: holder.implicitWidth + 2 * padding
     implicitHeight: holder.implicitHeight + 2 * padding
 
-    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
+    layer.enabled: clipsContent && GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
     layer.effect: ClipMask { cornerRadius: root.cornerRadius }
 
     ContinuousShape {
