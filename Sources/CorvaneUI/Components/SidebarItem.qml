@@ -39,10 +39,14 @@ T.Button {
     onClicked: if (typeof clickAction === "function") clickAction()
     Keys.onReturnPressed: event => row.pressFromKeyboard(event)
     Keys.onEnterPressed: event => row.pressFromKeyboard(event)
+    // Space too presses only while the ring shows.
+    Keys.onSpacePressed: event => { event.accepted = !row.visualFocus }
 
     function pressFromKeyboard(event) {
-        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's.
-        if (event.modifiers & ~Qt.KeypadModifier) {
+        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's; and
+        // a focus nothing shows (left by a click, or given back when a dialog closed) takes no
+        // key, which goes on to the page or the dialog.
+        if ((event.modifiers & ~Qt.KeypadModifier) || !visualFocus) {
             event.accepted = false
             return
         }

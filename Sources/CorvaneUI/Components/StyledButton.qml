@@ -6,7 +6,7 @@ import Corvane.UI
 // "brand", "energy" or "danger"), "ghost" (outlined) or "quiet" (a fill only while pressed). The
 // label keeps its full width on one line, after an optional symbol; disabled buttons are drawn at
 // 0.45 opacity. With the keyboard focus it shows the focus ring, and Return or Enter presses it as
-// Space does.
+// Space does; a focus that shows no ring (a click's) takes none of the three.
 T.Button {
     id: control
 
@@ -28,11 +28,15 @@ T.Button {
     opacity: enabled ? 1 : look.disabledOpacity
     Keys.onReturnPressed: event => control.pressFromKeyboard(event)
     Keys.onEnterPressed: event => control.pressFromKeyboard(event)
+    // Space too presses only while the ring shows.
+    Keys.onSpacePressed: event => { event.accepted = !control.visualFocus }
 
     // A held key presses once.
     function pressFromKeyboard(event) {
-        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's.
-        if (event.modifiers & ~Qt.KeypadModifier) {
+        // With a modifier the key is a shortcut of the page (Ctrl+Return), not this button's; and
+        // a focus nothing shows (left by a click, or given back when a dialog closed) takes no
+        // key, which goes on to the page or the dialog.
+        if ((event.modifiers & ~Qt.KeypadModifier) || !visualFocus) {
             event.accepted = false
             return
         }

@@ -83,12 +83,14 @@ FormTestCase {
 
     // A button focused in one opening of a destructive sheet holds no focus in the next, so Return
     // and Space there are the sheet's own keys, not that button's, and Tab starts at the sheet's
-    // first control; another sheet keeps the focus it had (the compare sheet's keys rely on it).
+    // first control; another sheet keeps the focus it had (the compare sheet's keys rely on it),
+    // but a focus given back shows no ring and so takes no key.
     function test_reopenedFocus_data() {
         return [
             { tag: "destructive: return", destructive: true, key: Qt.Key_Return, presses: 0, cancelled: 1 },
             { tag: "destructive: space", destructive: true, key: Qt.Key_Space, presses: 0, cancelled: 0, thenTab: true },
-            { tag: "other: return", destructive: false, key: Qt.Key_Return, presses: 1, cancelled: 0 },
+            { tag: "other: return", destructive: false, key: Qt.Key_Return, presses: 0, cancelled: 0, keepsFocus: true },
+            { tag: "other: space", destructive: false, key: Qt.Key_Space, presses: 0, cancelled: 0, keepsFocus: true },
         ]
     }
 
@@ -102,6 +104,10 @@ FormTestCase {
         sheet.open()
         tryCompare(sheet, "opened", true)
         const cancelled = spy(sheet, "cancelled")
+        if (data.keepsFocus) {
+            verify(button.activeFocus)
+            verify(!button.visualFocus)
+        }
         keyClick(data.key)
         compare(button.presses, data.presses)
         compare(cancelled.count, data.cancelled)
