@@ -1,7 +1,9 @@
 // The live monitor's engine over readings held in memory: its timer, its one pass in flight, what a
-// pass publishes, pause and resume, and a reading that lands after stop() or after the engine.
+// pass publishes, pause and resume, a reading that lands after stop() or after the engine, and the
+// sparser redraws while the window is at rest.
 
 #include <QtCore/QThreadPool>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,47 @@ TEST_F(MonitorEngineTest, PlotsTheCardsForACanvas) {
     const QVariantMap presentation = engine->presentationValue();
     EXPECT_EQ(presentation.value("cards").toList().size(), 4);
     EXPECT_EQ(presentation.value("cards").toList().at(0).toMap().value("state").toString(), "graph");
+}
+
+TEST_F(MonitorEngineTest, AtRestEveryReadingJoinsTheHistoryButOnlyEveryThirdIsRedrawn) {
+    auto engine = makeEngine();
+    engine->setWindowAtRest(true);
+    QSignalSpy redraws(engine.get(), &MonitorScreenEngine::changed);
+    // The screen shows the latest reading when its window label is the one the history gives.
+    const auto showsTheLatestReading = [&engine] {
+        return engine->presentation().windowLabel == MonitorScreenPresenter::timeWindowLabel(engine->published());
+    };
+
+    engine->start();
+    ASSERT_TRUE(waitForIngest(*engine));
+    EXPECT_EQ(redraws.count(), 1) << "the first reading is shown at once";
+    EXPECT_TRUE(showsTheLatestReading());
+
+    // Readings 2 and 3 join the history unseen; reading 4, the third since the last redraw, shows
+    // all of them.
+    for (int reading = 2; reading <= 4; ++reading) {
+        engine->tick();
+        ASSERT_TRUE(waitForIngest(*engine));
+        EXPECT_EQ(count(*engine, MonitorMetricKind::batteryPercent), static_cast<std::size_t>(reading));
+        EXPECT_EQ(showsTheLatestReading(), reading == 4) << reading;
+    }
+    EXPECT_EQ(redraws.count(), 2);
+
+    engine->tick();
+    ASSERT_TRUE(waitForIngest(*engine));
+    EXPECT_EQ(redraws.count(), 2);
+    EXPECT_FALSE(showsTheLatestReading());
+
+    // The window used again: what was held back is shown at once, and every reading after it.
+    engine->setWindowAtRest(false);
+    EXPECT_EQ(redraws.count(), 3);
+    EXPECT_TRUE(showsTheLatestReading());
+    engine->tick();
+    ASSERT_TRUE(waitForIngest(*engine));
+    EXPECT_EQ(redraws.count(), 4);
+    engine->setWindowAtRest(true);
+    engine->setWindowAtRest(false);
+    EXPECT_EQ(redraws.count(), 4) << "nothing held back, nothing to redraw";
 }
 
 } // namespace

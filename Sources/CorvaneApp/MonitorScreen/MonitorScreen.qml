@@ -24,6 +24,14 @@ ScreenFrame {
     Component.onCompleted: if (engine) engine.start()
     Component.onDestruction: if (engine) engine.stop()
 
+    // Redrawn at every reading while the window is in use, more sparingly at rest.
+    Binding {
+        target: screen.engine
+        property: "windowAtRest"
+        value: !DecorMotion.windowInUse
+        when: screen.engine !== null
+    }
+
     Component {
         id: pauseButton
         GhostButton {

@@ -95,14 +95,24 @@ void MonitorScreenEngine::ingest(const MonitorRawReading& reading) {
     published_.storage = reading.storage;
     published_.memoryUsedBytes = reading.memoryUsedBytes;
     published_.memoryPhysicalBytes = reading.memoryPhysicalBytes;
+    const bool firstReading = !published_.lastUpdated;
     published_.lastUpdated = reading.capturedAt;
     published_.series = history_.exportSeries();
     passInFlight_ = false;
-    publish();
+    ++readingsHeldBack_;
+    if (!windowAtRest_ || firstReading || readingsHeldBack_ >= readingsPerRedrawAtRest) publish();
     emit readingIngested();
 }
 
+void MonitorScreenEngine::setWindowAtRest(bool atRest) {
+    if (windowAtRest_ == atRest) return;
+    windowAtRest_ = atRest;
+    if (!atRest && readingsHeldBack_ > 0) publish();
+    emit windowAtRestChanged();
+}
+
 void MonitorScreenEngine::publish() {
+    readingsHeldBack_ = 0;
     presentation_ = MonitorScreenPresenter::present(published_);
     presentationValue_ = monitorScreenPresentationVariant(presentation_);
     emit changed();

@@ -12,6 +12,13 @@
 //   togglePause()  pausing drops the timer; resuming resets the CPU sampler (so the first pass
 //                  after it has no CPU sample), schedules the timer and runs a pass
 //
+// While the window is at rest (`windowAtRest`: not active, or no input for a few seconds) every
+// reading still joins the history, but the presentation is rebuilt, and the window redrawn, only
+// at every `readingsPerRedrawAtRest`-th reading: on a machine that draws in software each redraw of
+// the window costs tens of milliseconds of processor time, and a page left open to watch would
+// otherwise keep a processor busy. The first reading, and any held back when the window is used
+// again, are published at once.
+//
 // Everything published is written on the main thread; the worker touches only the reading
 // source and the CPU sampler, which guards its own state.
 
@@ -36,9 +43,11 @@ class MonitorScreenEngine : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY changed)
     Q_PROPERTY(QVariantMap presentation READ presentationValue NOTIFY changed)
+    Q_PROPERTY(bool windowAtRest READ windowAtRest WRITE setWindowAtRest NOTIFY windowAtRestChanged)
 
 public:
     static constexpr int intervalMilliseconds = kMonitorIntervalSeconds * 1000;
+    static constexpr int readingsPerRedrawAtRest = 3;
 
     struct Dependencies {
         std::shared_ptr<const MonitorVitalsReading> source;
@@ -63,6 +72,8 @@ public:
     Q_INVOKABLE QVariantMap plot(int card, double width, double height) const;
 
     bool isPaused() const { return published_.isPaused; }
+    bool windowAtRest() const { return windowAtRest_; }
+    void setWindowAtRest(bool atRest);
     const MonitorScreenInput& published() const { return published_; }
     const MonitorScreenPresentation& presentation() const { return presentation_; }
     QVariantMap presentationValue() const { return presentationValue_; }
@@ -74,6 +85,7 @@ public:
 
 signals:
     void changed();
+    void windowAtRestChanged();
     // A pass's reading was ingested (tests wait for it).
     void readingIngested();
 
@@ -90,6 +102,8 @@ private:
     LiveMonitorHistory history_;
     QTimer* timer_ = nullptr;
     bool passInFlight_ = false;
+    bool windowAtRest_ = false;
+    int readingsHeldBack_ = 0;
     int timersScheduled_ = 0;
     MonitorScreenInput published_;
     MonitorScreenPresentation presentation_;

@@ -39,7 +39,7 @@ void DecorMotion::noteInput() {
     rule_.noteInput(now_());
     // Pointer moves arrive by the hundred: the timer is set again only once the state settles or
     // when it was not running.
-    if (!animating_ || !settleTimer_.isActive()) refresh();
+    if (!windowInUse_ || !settleTimer_.isActive()) refresh();
 }
 
 void DecorMotion::setWindowActive(bool active) {
@@ -53,13 +53,20 @@ void DecorMotion::setReduceMotion(bool on) {
 }
 
 void DecorMotion::refresh() {
-    const auto left = rule_.settlesIn(now_());
+    const auto now = now_();
+    // Both states end at the same moment (reduce motion only holds the decor still), so one timer
+    // settles them.
+    const auto left = rule_.inUseFor(now);
     settleTimer_.stop();
     if (left) settleTimer_.start(std::chrono::milliseconds(left->count() + 1));
-    const bool animating = left.has_value();
-    if (animating == animating_) return;
+    const bool animating = rule_.mayAnimate(now);
+    const bool inUse = left.has_value();
+    const bool animatingChanges = animating != animating_;
+    const bool inUseChanges = inUse != windowInUse_;
     animating_ = animating;
-    emit animatingChanged();
+    windowInUse_ = inUse;
+    if (animatingChanges) emit animatingChanged();
+    if (inUseChanges) emit windowInUseChanged();
 }
 
 bool DecorMotion::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,8 @@
 // (`DecorMotion.animating`): the program's window active, input within the last few seconds, and
 // reduce motion off (the rule is DecorMotionRule). Input is seen through an event filter on the
 // application; the state settles by itself through a single-shot timer, so at rest nothing wakes.
+// `windowInUse` is the same test without reduce motion: a live page (the monitor's graphs) redraws
+// at its full pace while it holds and more sparingly at rest.
 // One instance per process for QML; tests make their own with a clock of their choosing.
 
 #include <QtCore/QObject>
@@ -25,6 +27,7 @@ class DecorMotion final : public QObject {
     QML_SINGLETON
 
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
+    Q_PROPERTY(bool windowInUse READ windowInUse NOTIFY windowInUseChanged)
 
 public:
     using Clock = DecorMotionRule::Clock;
@@ -38,6 +41,7 @@ public:
     DecorMotion(Now now, std::chrono::milliseconds settle, QObject* parent = nullptr);
 
     bool animating() const { return animating_; }
+    bool windowInUse() const { return windowInUse_; }
 
     // What the application's events and state tell the rule; public for tests that drive it.
     void noteInput();
@@ -48,6 +52,7 @@ public:
 
 signals:
     void animatingChanged();
+    void windowInUseChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +62,7 @@ private:
     DecorMotionRule rule_;
     QTimer settleTimer_;
     bool animating_ = false;
+    bool windowInUse_ = false;
 };
 
 } // namespace corvane::ui

@@ -21,7 +21,12 @@ bool DecorMotionRule::mayAnimate(Clock::time_point now) const {
 }
 
 std::optional<std::chrono::milliseconds> DecorMotionRule::settlesIn(Clock::time_point now) const {
-    if (reduceMotion_ || !windowActive_ || !lastInput_) return std::nullopt;
+    if (reduceMotion_) return std::nullopt;
+    return inUseFor(now);
+}
+
+std::optional<std::chrono::milliseconds> DecorMotionRule::inUseFor(Clock::time_point now) const {
+    if (!windowActive_ || !lastInput_) return std::nullopt;
     // A clock that stepped back reads as input just now.
     const auto since = now < *lastInput_ ? Clock::duration::zero() : now - *lastInput_;
     if (since >= settle_) return std::nullopt;

@@ -5,7 +5,8 @@
 // reduce motion is off. Software rendering redraws the whole window for every frame such a loop
 // draws, so an idle window that kept them running would hold processors busy for nothing; at rest
 // they stand still and the next input starts them again. Animations of work in progress (a scan,
-// a shred) do not ask this rule: they run while the work runs.
+// a shred) do not ask this rule: they run while the work runs. The same window-in-use test, without
+// the reduce-motion switch, tells a live page when it may redraw at its full pace.
 //
 // Time is given by the caller (a steady clock), so the rule is tested without waiting.
 
@@ -31,6 +32,10 @@ public:
     // How long from `now` until `mayAnimate` turns false with no further input; none while it is
     // already false.
     std::optional<std::chrono::milliseconds> settlesIn(Clock::time_point now) const;
+    // The window is active and was used within the settle time, whatever reduce motion says; how
+    // long from `now` that lasts with no further input, none while it does not hold.
+    bool inUse(Clock::time_point now) const { return inUseFor(now).has_value(); }
+    std::optional<std::chrono::milliseconds> inUseFor(Clock::time_point now) const;
 
 private:
     std::chrono::milliseconds settle_;

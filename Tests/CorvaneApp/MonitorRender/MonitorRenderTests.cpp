@@ -4,7 +4,8 @@
 // and no echo; a failing disk at 90 %. Each state is written as <name>.png and .json by the shared
 // capture writer, and its visible texts must equal the committed fixture
 // (CORVANE_UPDATE_MONITOR_FIXTURES=1 rewrites the fixtures instead). The pause button and Refresh
-// must reach their models.
+// must reach their models. At rest a reading costs the window at most one frame, and only every
+// third reading is drawn.
 
 #include <QtCore/QDir>
 #include <QtCore/QRectF>
@@ -23,6 +24,7 @@
 
 #include "CorvaneApp/MonitorScreen/MonitorScreenEngine.hpp"
 #include "CorvaneApp/SiliconHealthExtras/SiliconHealthExtrasModel.hpp"
+#include "CorvaneUI/Qt/DecorMotion.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
@@ -242,6 +244,46 @@ TEST(MonitorRenderControls, ThePauseButtonPausesAndResumes) {
     QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, scene.centerOf(button).toPoint());
     EXPECT_FALSE(stage.engine().isPaused());
     ASSERT_TRUE(QTest::qWaitFor([&stage] { return !stage.engine().isPassInFlight(); }, 5000));
+}
+
+// On a machine that draws in software every frame of the window costs tens of milliseconds of
+// processor time. A reading drawn once asked for a second frame when its graphs sat in layers (a
+// multisampled one per line, the card's clip), and every reading was drawn while nobody used the
+// window.
+TEST(MonitorRenderControls, AtRestOnlyEveryThirdReadingIsDrawnAndInOneFrame) {
+    auto source = std::make_shared<ScriptedVitals>();
+    MonitorRenderStage stage(source);
+    stage.run(3);
+    RenderedScene scene(QStringLiteral("monitor"), QStringLiteral("light"),
+                        {{QStringLiteral("engine"), QVariant::fromValue<QObject*>(&stage.engine())}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    monitorParkPointer(scene);
+    ui::DecorMotion* motion = ui::DecorMotion::instance();
+    motion->setWindowActive(true);
+    EXPECT_FALSE(stage.engine().windowAtRest()) << "the window in use";
+    motion->setWindowActive(false);
+    ASSERT_TRUE(stage.engine().windowAtRest());
+    scene.grab(false);
+
+    std::atomic<int> frames{0};
+    QObject::connect(scene.window(), &QQuickWindow::frameSwapped, scene.window(), [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    const auto settle = [&frames] {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int before = frames.load();
+            QTest::qWait(300);
+            if (frames.load() == before) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle()) << "the screen at rest keeps drawing";
+    for (int reading = 1; reading <= 3; ++reading) {
+        frames = 0;
+        stage.engine().tick();
+        ASSERT_TRUE(QTest::qWaitFor([&stage] { return !stage.engine().isPassInFlight(); }, 5000));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(frames.load(), reading == 3 ? 1 : 0) << "reading " << reading;
+    }
 }
 
 // ---- The battery and disk cards.

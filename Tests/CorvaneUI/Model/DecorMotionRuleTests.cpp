@@ -1,5 +1,6 @@
 // When decorative loops may run: only while the window is active, within the settle time after
 // the last input, and never under reduce motion; the time left is what the settle timer waits.
+// The window in use is the same test without reduce motion.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,27 @@ TEST_P(DecorMotionRuleTest, FollowsTheWindowAndTheLastInput) {
         SCOPED_TRACE(step.at.count());
         EXPECT_EQ(rule.settlesIn(now), step.left);
         EXPECT_EQ(rule.mayAnimate(now), step.left.has_value());
+        if (step.left) {
+            EXPECT_EQ(rule.inUseFor(now), step.left) << "in use whenever the decor may move";
+        }
     }
+}
+
+TEST(DecorMotionRule, TheWindowStaysInUseUnderReduceMotion) {
+    DecorMotionRule rule(4000ms);
+    const Clock::time_point start{};
+    rule.setReduceMotion(true);
+    EXPECT_FALSE(rule.inUse(start)) << "before the window is active";
+    rule.setWindowActive(true, start);
+    EXPECT_FALSE(rule.mayAnimate(start));
+    EXPECT_EQ(rule.inUseFor(start + 1000ms), 3000ms);
+    rule.noteInput(start + 3000ms);
+    EXPECT_TRUE(rule.inUse(start + 6999ms));
+    EXPECT_FALSE(rule.inUse(start + 7000ms)) << "at rest once the settle time passes with no input";
+    rule.noteInput(start + 8000ms);
+    EXPECT_TRUE(rule.inUse(start + 8000ms));
+    rule.setWindowActive(false, start + 8100ms);
+    EXPECT_FALSE(rule.inUse(start + 8100ms)) << "an inactive window is at rest at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,6 +59,29 @@ TEST(DecorMotionState, SettlesAfterTheLastInputAndWakesWithTheNext) {
     Theme::instance()->setReduceMotion(reduced);
 }
 
+TEST(DecorMotionState, TheWindowInUseFollowsInputWhateverReduceMotionSays) {
+    DecorMotion::Clock::time_point now{};
+    const bool reduced = Theme::instance()->reduceMotion();
+    Theme::instance()->setReduceMotion(true);
+    {
+        DecorMotion motion([&] { return now; }, 4000ms);
+        QSignalSpy changes(&motion, &DecorMotion::windowInUseChanged);
+        motion.setWindowActive(true);
+        EXPECT_TRUE(motion.windowInUse());
+        EXPECT_FALSE(motion.animating());
+
+        now += 4001ms;
+        motion.refresh(); // what the settle timer does
+        EXPECT_FALSE(motion.windowInUse());
+        motion.noteInput();
+        EXPECT_TRUE(motion.windowInUse());
+        motion.setWindowActive(false);
+        EXPECT_FALSE(motion.windowInUse());
+        EXPECT_EQ(changes.count(), 4);
+    }
+    Theme::instance()->setReduceMotion(reduced);
+}
+
 TEST(DecorMotionState, ItsTimerSettlesItWithoutFurtherCalls) {
     const bool reduced = Theme::instance()->reduceMotion();
     Theme::instance()->setReduceMotion(false);
