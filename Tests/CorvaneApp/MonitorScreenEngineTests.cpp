@@ -208,37 +208,40 @@ TEST_F(MonitorEngineTest, AtRestEveryReadingJoinsTheHistoryButOnlyEveryThirdIsRe
     const auto showsTheLatestReading = [&engine] {
         return engine->presentation().windowLabel == MonitorScreenPresenter::timeWindowLabel(engine->published());
     };
+    const auto nextReading = [&engine] {
+        engine->tick();
+        return waitForIngest(*engine);
+    };
 
+    // While the graphs wait for their first two samples each reading is shown as it comes.
     engine->start();
     ASSERT_TRUE(waitForIngest(*engine));
-    EXPECT_EQ(redraws.count(), 1) << "the first reading is shown at once";
+    ASSERT_TRUE(nextReading());
+    EXPECT_EQ(redraws.count(), 2);
     EXPECT_TRUE(showsTheLatestReading());
 
-    // Readings 2 and 3 join the history unseen; reading 4, the third since the last redraw, shows
-    // all of them.
-    for (int reading = 2; reading <= 4; ++reading) {
-        engine->tick();
-        ASSERT_TRUE(waitForIngest(*engine));
+    // Then readings 3 and 4 join the history unseen; reading 5, the third since the last redraw,
+    // shows all of them.
+    for (int reading = 3; reading <= 5; ++reading) {
+        ASSERT_TRUE(nextReading());
         EXPECT_EQ(count(*engine, MonitorMetricKind::batteryPercent), static_cast<std::size_t>(reading));
-        EXPECT_EQ(showsTheLatestReading(), reading == 4) << reading;
+        EXPECT_EQ(showsTheLatestReading(), reading == 5) << reading;
     }
-    EXPECT_EQ(redraws.count(), 2);
+    EXPECT_EQ(redraws.count(), 3);
 
-    engine->tick();
-    ASSERT_TRUE(waitForIngest(*engine));
-    EXPECT_EQ(redraws.count(), 2);
+    ASSERT_TRUE(nextReading());
+    EXPECT_EQ(redraws.count(), 3);
     EXPECT_FALSE(showsTheLatestReading());
 
     // The window used again: what was held back is shown at once, and every reading after it.
     engine->setWindowAtRest(false);
-    EXPECT_EQ(redraws.count(), 3);
-    EXPECT_TRUE(showsTheLatestReading());
-    engine->tick();
-    ASSERT_TRUE(waitForIngest(*engine));
     EXPECT_EQ(redraws.count(), 4);
+    EXPECT_TRUE(showsTheLatestReading());
+    ASSERT_TRUE(nextReading());
+    EXPECT_EQ(redraws.count(), 5);
     engine->setWindowAtRest(true);
     engine->setWindowAtRest(false);
-    EXPECT_EQ(redraws.count(), 4) << "nothing held back, nothing to redraw";
+    EXPECT_EQ(redraws.count(), 5) << "nothing held back, nothing to redraw";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include "CorvaneApp/MonitorScreen/MonitorScreenPresentationVariant.hpp"
@@ -95,12 +96,14 @@ void MonitorScreenEngine::ingest(const MonitorRawReading& reading) {
     published_.storage = reading.storage;
     published_.memoryUsedBytes = reading.memoryUsedBytes;
     published_.memoryPhysicalBytes = reading.memoryPhysicalBytes;
-    const bool firstReading = !published_.lastUpdated;
     published_.lastUpdated = reading.capturedAt;
     published_.series = history_.exportSeries();
     passInFlight_ = false;
     ++readingsHeldBack_;
-    if (!windowAtRest_ || firstReading || readingsHeldBack_ >= readingsPerRedrawAtRest) publish();
+    // A graph still waiting for its first samples shows each as it comes, at rest too.
+    const bool collecting = std::any_of(presentation_.cardInputs.begin(), presentation_.cardInputs.end(),
+                                        [](const MonitorGraphCardInput& card) { return card.collecting; });
+    if (!windowAtRest_ || collecting || readingsHeldBack_ >= readingsPerRedrawAtRest) publish();
     emit readingIngested();
 }
 

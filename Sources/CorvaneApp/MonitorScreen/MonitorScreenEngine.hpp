@@ -16,8 +16,8 @@
 // reading still joins the history, but the presentation is rebuilt, and the window redrawn, only
 // at every `readingsPerRedrawAtRest`-th reading: on a machine that draws in software each redraw of
 // the window costs tens of milliseconds of processor time, and a page left open to watch would
-// otherwise keep a processor busy. The first reading, and any held back when the window is used
-// again, are published at once.
+// otherwise keep a processor busy. Readings are published at once while a graph still waits for
+// its first samples, and what was held back as soon as the window is used again.
 //
 // Everything published is written on the main thread; the worker touches only the reading
 // source and the CPU sampler, which guards its own state.
