@@ -213,35 +213,37 @@ TEST_F(MonitorEngineTest, AtRestEveryReadingJoinsTheHistoryButOnlyEveryThirdIsRe
         return waitForIngest(*engine);
     };
 
-    // While the graphs wait for their first two samples each reading is shown as it comes.
+    // While a graph waits for its first two samples each reading is shown as it comes: the CPU's
+    // has them at the third reading (the first only primes it).
     engine->start();
     ASSERT_TRUE(waitForIngest(*engine));
     ASSERT_TRUE(nextReading());
-    EXPECT_EQ(redraws.count(), 2);
-    EXPECT_TRUE(showsTheLatestReading());
-
-    // Then readings 3 and 4 join the history unseen; reading 5, the third since the last redraw,
-    // shows all of them.
-    for (int reading = 3; reading <= 5; ++reading) {
-        ASSERT_TRUE(nextReading());
-        EXPECT_EQ(count(*engine, MonitorMetricKind::batteryPercent), static_cast<std::size_t>(reading));
-        EXPECT_EQ(showsTheLatestReading(), reading == 5) << reading;
-    }
-    EXPECT_EQ(redraws.count(), 3);
-
     ASSERT_TRUE(nextReading());
     EXPECT_EQ(redraws.count(), 3);
+    EXPECT_TRUE(showsTheLatestReading());
+
+    // Then readings 4 and 5 join the history unseen; reading 6, the third since the last redraw,
+    // shows all of them.
+    for (int reading = 4; reading <= 6; ++reading) {
+        ASSERT_TRUE(nextReading());
+        EXPECT_EQ(count(*engine, MonitorMetricKind::batteryPercent), static_cast<std::size_t>(reading));
+        EXPECT_EQ(showsTheLatestReading(), reading == 6) << reading;
+    }
+    EXPECT_EQ(redraws.count(), 4);
+
+    ASSERT_TRUE(nextReading());
+    EXPECT_EQ(redraws.count(), 4);
     EXPECT_FALSE(showsTheLatestReading());
 
     // The window used again: what was held back is shown at once, and every reading after it.
     engine->setWindowAtRest(false);
-    EXPECT_EQ(redraws.count(), 4);
+    EXPECT_EQ(redraws.count(), 5);
     EXPECT_TRUE(showsTheLatestReading());
     ASSERT_TRUE(nextReading());
-    EXPECT_EQ(redraws.count(), 5);
+    EXPECT_EQ(redraws.count(), 6);
     engine->setWindowAtRest(true);
     engine->setWindowAtRest(false);
-    EXPECT_EQ(redraws.count(), 5) << "nothing held back, nothing to redraw";
+    EXPECT_EQ(redraws.count(), 6) << "nothing held back, nothing to redraw";
 }
 
 } // namespace

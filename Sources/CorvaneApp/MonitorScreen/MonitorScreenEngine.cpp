@@ -100,9 +100,11 @@ void MonitorScreenEngine::ingest(const MonitorRawReading& reading) {
     published_.series = history_.exportSeries();
     passInFlight_ = false;
     ++readingsHeldBack_;
-    // A graph still waiting for its first samples shows each as it comes, at rest too.
-    const bool collecting = std::any_of(presentation_.cardInputs.begin(), presentation_.cardInputs.end(),
-                                        [](const MonitorGraphCardInput& card) { return card.collecting; });
+    // While a graph still waits for its first samples each reading is shown as it comes, at rest too.
+    const bool collecting = std::any_of(presentation_.cards.begin(), presentation_.cards.end(),
+                                        [](const MonitorGraphCardPresentation& card) {
+                                            return card.state == MonitorGraphCardState::firstSample;
+                                        });
     if (!windowAtRest_ || collecting || readingsHeldBack_ >= readingsPerRedrawAtRest) publish();
     emit readingIngested();
 }
