@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "AppIcon.hpp"
+#include "LeftScreenRelease.hpp"
 #include "CorvaneApp/Composition/AppScreens.hpp"
 #include "CorvaneApp/Model/AppPreferences.hpp"
 #include "CorvaneApp/Model/AppViewModelServices.hpp"
@@ -67,6 +68,7 @@ std::optional<std::string> environmentValue(const std::map<std::string, std::str
 int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::app;
+    limitAllocatorHoarding();
 
     const auto environment = processEnvironment();
     const auto snapshotFolder = environmentValue(environment, "CORVANE_SNAPSHOT_DIR");
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return 1;
+    LeftScreenRelease leftScreens(shell, engine, *window);
 
     LinkChannel links;
     if (!snapshotFolder) {

@@ -5,11 +5,17 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
 #include <QtGui/QTransform>
+#include <QtCore/QDataStream>
+#include <QtCore/QIODevice>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 #include "CorvaneUI/Geometry/RoundedRect.hpp"
 #include "CorvaneUI/Qt/PathConversion.hpp"
+#include "CorvaneUI/Qt/ShapeTextureNode.hpp"
 
 namespace corvane::ui {
 namespace {
@@ -78,9 +84,11 @@ QBrush brushOf(const QVariantMap& layer, const QRectF& box) {
 
 } // namespace
 
-ContinuousShape::ContinuousShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+ContinuousShape::ContinuousShape(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
     connect(this, &ContinuousShape::appearanceChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
 
 template <typename T>
@@ -100,8 +108,63 @@ void ContinuousShape::setFills(const QVariantList& fills) { assign(fills_, fills
 void ContinuousShape::setStrokeColor(const QColor& color) { assign(strokeColor_, color); }
 void ContinuousShape::setStrokeWidth(qreal width) { assign(strokeWidth_, width); }
 
-void ContinuousShape::paint(QPainter* painter) {
-    const Rect box{0, 0, width(), height()};
+bool ContinuousShape::isPlain() const {
+    if (shape_ != RoundedRectangle) return false;
+    return std::all_of(fills_.begin(), fills_.end(), [](const QVariant& layer) {
+        const QString type = layer.toMap().value(QStringLiteral("type")).toString();
+        return type.isEmpty() || type == QLatin1String("solid");
+    });
+}
+
+QByteArray ContinuousShape::appearanceKey() const {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << int(shape_) << cornerRadius_ << continuous_ << fillColor_ << fills_ << strokeColor_ << strokeWidth_;
+    return key;
+}
+
+QSGNode* ContinuousShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    const QSizeF size(width(), height());
+    if (size.width() <= 0 || size.height() <= 0 || !window()) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto* node = static_cast<ShapeTextureNode*>(oldNode);
+    if (!node) node = new ShapeTextureNode;
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio - 0.01))),
+                       std::max(1, int(std::ceil(size.height() * ratio - 0.01))));
+    ShapeTextureNode::Look look;
+    look.key = appearanceKey();
+    look.texturePixels = pixels;
+    if (isPlain()) {
+        // A corner and the edges' first texels keep their size; one texel more than the corner
+        // takes in the shape's outline (continuous corners run 1.53 radii along each edge) leaves
+        // room for its antialiasing, and the texel after it is the one stretched.
+        const qreal limit = std::min(size.width(), size.height()) / 2;
+        const qreal radius = std::min(std::max<qreal>(cornerRadius_, 0), limit);
+        const bool smooth = continuous_ && radius * kContinuousCornerExtent <= limit;
+        const int edge = int(std::ceil((smooth ? radius * kContinuousCornerExtent : radius) * ratio)) + 1;
+        look.stretchX = pixels.width() >= 2 * edge + 2;
+        look.stretchY = pixels.height() >= 2 * edge + 2;
+        if (look.stretchX) look.texturePixels.setWidth(2 * edge + 1);
+        if (look.stretchY) look.texturePixels.setHeight(2 * edge + 1);
+        look.shared = true;
+    }
+    QDataStream(&look.key, QIODevice::Append) << look.texturePixels.width() << look.texturePixels.height() << ratio;
+    node->show(*window(), look, size, ratio, [&] {
+        QImage image(look.texturePixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        paint(&painter, QSizeF(look.texturePixels) / ratio);
+        return image;
+    });
+    return node;
+}
+
+void ContinuousShape::paint(QPainter* painter, QSizeF size) const {
+    const Rect box{0, 0, size.width(), size.height()};
     const auto outline = [this](Rect rect, double radius) {
         return toPainterPath(shape_ == Ellipse ? ellipsePath(rect) : roundedRectPath(rect, radius, continuous_));
     };
@@ -111,7 +174,7 @@ void ContinuousShape::paint(QPainter* painter) {
     if (fillColor_.alpha() > 0) {
         painter->fillPath(shape, fillColor_);
     }
-    const QRectF area(0, 0, width(), height());
+    const QRectF area(0, 0, size.width(), size.height());
     for (const QVariant& layer : fills_) {
         painter->fillPath(shape, brushOf(layer.toMap(), area));
     }

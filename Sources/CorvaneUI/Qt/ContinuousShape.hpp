@@ -11,14 +11,19 @@
 //   {type: "radial", center: Qt.point(ux, uy), startRadius: r0, endRadius: r1, stops: [[pos, color], ...],
 //    elliptical: true|false}  (elliptical: radii along x, squeezed vertically to the shape's proportions)
 // Points of linear and radial layers are unit points of the shape's rectangle; radii are in points.
+//
+// A shape costs little to show: a plain one (solid layers and the outline) shares a small corner
+// texture with every shape of the same look (ShapeTextureNode); only gradients and ellipses are
+// painted at their whole size.
 
 #include <QtGui/QColor>
 #include <QtQml/qqmlregistration.h>
-#include <QtQuick/QQuickPaintedItem>
+#include <QtCore/QByteArray>
+#include <QtQuick/QQuickItem>
 
 namespace corvane::ui {
 
-class ContinuousShape : public QQuickPaintedItem {
+class ContinuousShape : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -36,7 +41,8 @@ public:
 
     explicit ContinuousShape(QQuickItem* parent = nullptr);
 
-    void paint(QPainter* painter) override;
+    // Paints the shape as it shows over a rectangle of `size` points.
+    void paint(QPainter* painter, QSizeF size) const;
 
     Kind shape() const { return shape_; }
     void setShape(Kind kind);
@@ -56,7 +62,16 @@ public:
 signals:
     void appearanceChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
 private:
+    // Whether the shape is the same all along its straight edges (solid layers on a rounded
+    // rectangle), so that its middle can be stretched.
+    bool isPlain() const;
+    // What the shape looks like, apart from its size: the key of its texture.
+    QByteArray appearanceKey() const;
+
     template <typename T>
     void assign(T& field, const T& value);
 

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The app's resident memory over a session, on Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1)
+# under a virtual 1920 by 1200 X server, at two window sizes (1440 by 900, the default, and the whole
+# screen), on a seeded home that has finished the first-run tour: after start (the dashboard), after
+# a full scan (a click on the dashboard's Run button, at the window's default size, where it stands
+# at a known place; done when the activity log records the completed scan), and after each of three
+# rounds of every screen opened by its `corvane://module/<screen>` link, back on the dashboard.
+# Resident memory is VmRSS of /proc/PID/status, 4 s after the last step. Aims: after three rounds
+# at most 1.3 times the figure after start, and at most 450 MB at 1440 by 900.
+# CORVANE_MEMORY_APP names an app already built; otherwise a Release build with the interface in
+# build/release-app. CORVANE_MEMORY_SCREENS lists the screens (module raw values) of a round.
+set -euo pipefail
+: "${CORVANE_BENCH_WORK:?set by scripts/bench}"
+source "$(dirname "$0")/alternating.bash"
+
+app="${CORVANE_MEMORY_APP:-}"
+if [[ -z "$app" ]]; then
+  build="${CORVANE_APP_BENCH_BUILD_DIR:-build/release-app}"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF -DCORVANE_BUILD_UI=ON >/dev/null
+  cmake --build "$build" --target Corvane >/dev/null
+  app="$PWD/$build/Corvane.app/Contents/MacOS/Corvane"
+fi
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "memory needs $tool (scripts/bootstrap --bench)" >&2; exit 1; }
+done
+seed="$(cd "$(dirname "$0")/../.." && pwd)/../shared/tools/seed-home"
+[[ -x "$seed" ]] || { echo "memory needs the seed-home tool at $seed" >&2; exit 1; }
+screens=(${CORVANE_MEMORY_SCREENS:-dashboard vellScan clean guardModule tune apps files storageMap cloud localAI siliconHealth monitor shredder tools activity settings})
+rounds=3
+settle=4
+
+work="$CORVANE_BENCH_WORK/memory"
+rm -rf "$work"
+mkdir -p "$work/run"
+chmod 0700 "$work/run"
+display=""
+for candidate in $(seq 121 150); do
+  if [[ ! -e /tmp/.X11-unix/X$candidate && ! -e /tmp/.X$candidate-lock ]]; then display=":$candidate"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app_pid=""
+cleanup() {
+  if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+sleep 1
+export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/run"
+
+rss_mb() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+window_of() { { xdotool search --pid "$1" --onlyvisible 2>/dev/null || true; } | head -1; }
+
+# Sizes the window and lets it settle.
+resize() {
+  timeout 5 xdotool windowsize --sync "$1" "$2" "$3" 2>/dev/null || true
+  sleep "$settle"
+}
+
+# One session at window size $1 by $2 ("screen" fills the X screen): prints its figures.
+session() {
+  local width=$1 height=$2 home="$work/home-$1x$2"
+  "$seed" "$home" >/dev/null
+  mkdir -p "$home/.local/share/Corvane"
+  printf '{"corvane.hasCompletedOnboarding": true}\n' >"$home/.local/share/Corvane/defaults.json"
+  HOME="$home" "$app" >"$work/app-$1x$2.out" 2>"$work/app-$1x$2.err" &
+  app_pid=$!
+  local id=""
+  for _ in $(seq 150); do
+    id=$(window_of "$app_pid")
+    [[ -n "$id" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$id" ]] || { echo "the app showed no window" >&2; exit 1; }
+  resize "$id" "$width" "$height"
+  local start scanned
+  start=$(rss_mb "$app_pid")
+  resize "$id" 1440 900
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool mousemove --window "$id" 532 254 click 1
+  local activity="$home/.local/share/Corvane/activity.json" done=""
+  for _ in $(seq 600); do
+    if grep -q '"scanCompleted"' "$activity" 2>/dev/null; then done=1; break; fi
+    sleep 0.5
+  done
+  [[ -n "$done" ]] || { echo "the scan did not complete (the Run button is no longer at 532,254?)" >&2; exit 1; }
+  resize "$id" "$width" "$height"
+  scanned=$(rss_mb "$app_pid")
+  local figures=()
+  for round in $(seq "$rounds"); do
+    for screen in "${screens[@]}"; do
+      HOME="$home" "$app" "corvane://module/$screen" >/dev/null 2>&1 || { echo "$screen: link refused" >&2; exit 1; }
+      sleep 1.5
+    done
+    HOME="$home" "$app" "corvane://module/dashboard" >/dev/null 2>&1 || true
+    sleep "$settle"
+    figures+=("$(rss_mb "$app_pid")")
+  done
+  local size
+  size=$(xdotool getwindowgeometry "$id" | awk '/Geometry:/ { print $2 }')
+  printf '%-10s start %5s MB   after scan %5s MB   after rounds 1-3 %s MB   ratio %s\n' \
+    "$size" "$start" "$scanned" "$(IFS=/; echo "${figures[*]}")" "$(bench_ratio "${figures[-1]}" "$start")"
+  if grep -q "Polish loop\|polish() loop" "$work/app-$1x$2.err"; then echo "  (the app printed a polish loop)"; fi
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+}
+
+bench_print_load before
+echo "resident memory of the app (VmRSS), software rendering; aims: <= 1.3 x start after three rounds, <= 450 MB at 1440x900"
+session 1440 900
+session 1920 1200
+bench_print_load after
