@@ -111,26 +111,20 @@ Panel {
                     maximumLineCount: 1
                 }
             }
-            GridLayout {
+            TileGrid {
                 id: grid
                 objectName: "resultsGroupGrid"
                 Layout.fillWidth: true
-                columns: Metrics.gridColumnCount(width, false)
-                rowSpacing: 8
-                columnSpacing: 8
-                Repeater {
-                    // Made per position: a republished list updates its rows in place instead of
-                    // destroying them while the window is laid out (Qt 6.4 then crashed in the layout).
-                    model: (list.page.overviewShown ? (list.page.tiles ?? []) : []).length
-                    delegate: ResultGroupTile {
-                        objectName: "resultGroupTile"
-                        required property int index
-                        readonly property var modelData: (list.page.overviewShown ? (list.page.tiles ?? []) : [])[index] ?? ({})
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.alignment: Qt.AlignTop
-                        tile: modelData
-                    }
+                spacing: 8
+                // Made per position: a republished list updates its tiles in place instead of
+                // destroying them while the window is laid out.
+                model: (list.page.overviewShown ? (list.page.tiles ?? []) : []).length
+                delegate: ResultGroupTile {
+                    objectName: "resultGroupTile"
+                    required property int index
+                    readonly property var modelData: (list.page.overviewShown ? (list.page.tiles ?? []) : [])[index] ?? ({})
+                    width: grid.tileWidth
+                    tile: modelData
                 }
             }
             RowLayout {

@@ -16,11 +16,13 @@ Panel {
         anchors.fill: parent
         spacing: 0
 
+        // Made per position: a republished list updates its stats in place instead of destroying
+        // them while the row is laid out (Qt 6.4 then crashed in the layout).
         Repeater {
-            model: root.items
+            model: root.items.length
             delegate: RowLayout {
-                required property var modelData
                 required property int index
+                readonly property var modelData: root.items[index] ?? ({})
                 spacing: 0
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

@@ -15,6 +15,7 @@ Item {
     property bool toolCards: false
     property int fixedColumns: 0
     property real spacing: 12
+    property real rowSpacing: spacing
     readonly property int columns: fixedColumns > 0 ? fixedColumns : Math.max(1, Metrics.gridColumnCount(width, toolCards))
     readonly property real tileWidth: Math.max(0, (width - spacing * (columns - 1)) / columns)
     readonly property alias count: repeater.count
@@ -25,7 +26,7 @@ Item {
         id: grid
         width: root.width
         columns: root.columns
-        rowSpacing: root.spacing
+        rowSpacing: root.rowSpacing
         columnSpacing: root.spacing
         Repeater { id: repeater }
     }

@@ -53,8 +53,11 @@ private:
 };
 
 std::shared_ptr<const VellScanEngine> screenEngine(std::vector<ScanCandidate> cleanFindings,
+                                                   std::map<CorvaneModule, std::vector<ScanCandidate>> moduleFindings,
                                                    const std::set<CorvaneModule>& findingNothing) {
     const auto scanner = [&](CorvaneModule module, std::vector<ScanCandidate> extras = {}) {
+        const auto more = moduleFindings.find(module);
+        if (more != moduleFindings.end()) extras.insert(extras.end(), more->second.begin(), more->second.end());
         return std::make_shared<ScreenScriptedScanner>(module, findingNothing.count(module) > 0, std::move(extras));
     };
     auto engine = std::make_shared<VellScanEngine>();
@@ -63,6 +66,7 @@ std::shared_ptr<const VellScanEngine> screenEngine(std::vector<ScanCandidate> cl
     engine->tuneScanner = scanner(CorvaneModule::tune);
     engine->appScanner = scanner(CorvaneModule::apps);
     engine->fileScanner = scanner(CorvaneModule::files);
+    if (moduleFindings.count(CorvaneModule::localAI) > 0) engine->localAIScanner = scanner(CorvaneModule::localAI);
     return engine;
 }
 
@@ -128,7 +132,8 @@ ScreenStage::ScreenStage(ScreenStageOptions options) {
     ViewModelContext context;
     context.paths = CorvanePaths(home_.path());
     context.environment = options.environment;
-    context.engine = screenEngine(std::move(options.cleanFindings), options.modulesFindingNothing);
+    context.engine = screenEngine(std::move(options.cleanFindings), std::move(options.moduleFindings),
+                                  options.modulesFindingNothing);
     if (options.trash) context.actionServices.trash = options.trash(home_.path());
     context.services.permissions = options.permissions;
     if (options.insights) {

@@ -35,6 +35,9 @@ struct ScreenStageOptions {
     std::shared_ptr<const PermissionReadinessEvaluating> permissions = nullptr;
     // Findings the clean module reports after its own one.
     std::vector<ScanCandidate> cleanFindings = {};
+    // Findings other modules report after their own one (Files, Local AI and the rest of the
+    // scripted modules; Local AI is scanned only when it has some).
+    std::map<CorvaneModule, std::vector<ScanCandidate>> moduleFindings = {};
     // Modules whose scanner finds nothing at all, not even the stage's one finding (as Guard on a
     // home without threats).
     std::set<CorvaneModule> modulesFindingNothing = {};

@@ -39,21 +39,16 @@ ColumnLayout {
             font: Theme.typo.body
         }
     }
-    GridLayout {
+    TileGrid {
+        id: cacheGrid
         Layout.fillWidth: true
-        columns: Metrics.gridColumnCount(width, true)
-        columnSpacing: 12
-        rowSpacing: 12
-        Repeater {
-            model: root.tiles
-            delegate: CLIEditorCacheTile {
-                required property var modelData
-                objectName: "cliEditorCacheTile"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignTop
-                tile: modelData
-            }
+        toolCards: true
+        model: root.tiles
+        delegate: CLIEditorCacheTile {
+            required property var modelData
+            objectName: "cliEditorCacheTile"
+            width: cacheGrid.tileWidth
+            tile: modelData
         }
     }
 }

@@ -45,21 +45,16 @@ ColumnLayout {
         tiles: root.panel.queue ?? []
         panelModel: root.panelModel
     }
-    GridLayout {
+    TileGrid {
+        id: providerGrid
         Layout.fillWidth: true
-        columns: Metrics.gridColumnCount(width, true)
-        columnSpacing: 12
-        rowSpacing: 12
-        Repeater {
-            model: root.panel.providerTiles ?? []
-            delegate: LocalAIProviderTile {
-                required property var modelData
-                objectName: "localAIProviderTile"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignTop
-                tile: modelData
-            }
+        toolCards: true
+        model: root.panel.providerTiles ?? []
+        delegate: LocalAIProviderTile {
+            required property var modelData
+            objectName: "localAIProviderTile"
+            width: providerGrid.tileWidth
+            tile: modelData
         }
     }
     CLIEditorCacheReviewBlock {

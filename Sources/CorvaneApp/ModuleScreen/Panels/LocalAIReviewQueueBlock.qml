@@ -24,23 +24,18 @@ ColumnLayout {
             }
         }
     }
-    GridLayout {
+    TileGrid {
+        id: queueGrid
         Layout.fillWidth: true
         visible: root.tiles.length > 0
-        columns: Metrics.gridColumnCount(width, true)
-        columnSpacing: 12
-        rowSpacing: 12
-        Repeater {
-            model: root.tiles
-            delegate: LocalAICandidateActionTile {
-                required property var modelData
-                objectName: "localAIActionTile"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignTop
-                tile: modelData
-                panelModel: root.panelModel
-            }
+        toolCards: true
+        model: root.tiles
+        delegate: LocalAICandidateActionTile {
+            required property var modelData
+            objectName: "localAIActionTile"
+            width: queueGrid.tileWidth
+            tile: modelData
+            panelModel: root.panelModel
         }
     }
 }

@@ -57,40 +57,31 @@ ColumnLayout {
                 segments: root.segments
                 Accessible.name: "Local AI storage by artifact type"
             }
-            GridLayout {
+            TileGrid {
+                id: legendGrid
                 Layout.fillWidth: true
                 visible: root.segments.length > 0
-                columns: Metrics.gridColumnCount(width, false)
-                columnSpacing: 12
                 rowSpacing: 8
-                Repeater {
-                    model: root.map.legend ?? []
-                    delegate: LocalAIMapLegendRow {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        row: modelData
-                        swatch: root.colour(modelData.color)
-                    }
+                model: root.map.legend ?? []
+                delegate: LocalAIMapLegendRow {
+                    required property var modelData
+                    width: legendGrid.tileWidth
+                    row: modelData
+                    swatch: root.colour(modelData.color)
                 }
             }
-            GridLayout {
+            TileGrid {
+                id: mapTileGrid
                 Layout.fillWidth: true
                 visible: (root.map.tiles ?? []).length > 0
-                columns: Metrics.gridColumnCount(width, true)
-                columnSpacing: 12
-                rowSpacing: 12
-                Repeater {
-                    model: root.map.tiles ?? []
-                    delegate: LocalAIMapProviderTile {
-                        required property var modelData
-                        objectName: "localAIMapTile"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.alignment: Qt.AlignTop
-                        tile: modelData
-                        segments: root.coloured(modelData.segments)
-                    }
+                toolCards: true
+                model: root.map.tiles ?? []
+                delegate: LocalAIMapProviderTile {
+                    required property var modelData
+                    objectName: "localAIMapTile"
+                    width: mapTileGrid.tileWidth
+                    tile: modelData
+                    segments: root.coloured(modelData.segments)
                 }
             }
         }
