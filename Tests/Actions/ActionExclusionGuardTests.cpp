@@ -6,6 +6,7 @@
 
 #include "ActionExecutorFixture.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "Support/LinkedExclusionForms.hpp"
 
 namespace corvane {
 namespace {
@@ -69,6 +70,66 @@ TEST(ActionExclusionGuard, RefusesAnItemAtBelowOrHoldingAnExclusionInAnyWrittenF
             EXPECT_FALSE(fs::exists(fixture.home / rest)) << c.label;
         }
     }
+}
+
+// An exclusion names a folder however it is reached: written through a link (to the folder, in
+// a parent, with any spelling), it keeps the folder the link leads to, and the folder reached
+// through a link is kept by an exclusion written plainly. Nothing follows a link to act.
+TEST(ActionExclusionGuard, AnExclusionThroughALinkKeepsTheFolderItLeadsTo) {
+    for (const auto& form : testing::linkedExclusionForms()) {
+        SCOPED_TRACE(form.label);
+        ExecutorFixture fixture;
+        testing::makeLinkedFolders(fixture.home);
+        fixture.file("Projekte/keep/notizen.txt");
+        fixture.file("Projekte/other/entwurf.txt");
+        const auto inside = ExecutorFixture::candidate("notizen", "~/Projekte/keep/notizen.txt");
+        const auto holder = ExecutorFixture::candidate("Projekte", "~/Projekte");
+        const auto free = ExecutorFixture::candidate("entwurf", "~/Projekte/other/entwurf.txt");
+        const ConfirmationTokenMap tokens{{inside.id, fixture.confirm(inside)}, {holder.id, fixture.confirm(holder)},
+                                          {free.id, fixture.confirm(free)}};
+        saveExclusions(fixture, {form.text(fixture.home)});
+
+        const auto results = fixture.executor().execute({inside, holder, free}, tokens, false, false);
+        ASSERT_EQ(results.size(), 3u);
+        for (const auto& result : results) {
+            if (result.candidateID == inside.id) {
+                EXPECT_EQ(result.status, testing::skipped);
+                EXPECT_EQ(result.message, "Skipped because this item is in an excluded path: " + form.shown + ".");
+            } else if (result.candidateID == holder.id) {
+                EXPECT_EQ(result.status, testing::skipped);
+                EXPECT_EQ(result.message, "Skipped because this item holds an excluded path: " + form.shown + ".");
+            } else {
+                EXPECT_EQ(result.status, testing::completed) << result.message;
+            }
+        }
+        EXPECT_TRUE(fs::exists(fixture.home / "Projekte/keep/notizen.txt"));
+        EXPECT_FALSE(fs::exists(fixture.home / "Projekte/other/entwurf.txt"));
+        EXPECT_TRUE(fs::is_symlink(fixture.home / "Desktop/ProjLink"));
+    }
+
+    // The other way round: the item named through a link, the exclusion written plainly.
+    ExecutorFixture fixture;
+    testing::makeLinkedFolders(fixture.home);
+    fixture.file("Projekte/keep/notizen.txt");
+    saveExclusions(fixture, {"~/Projekte/keep"});
+    const auto throughLink = ExecutorFixture::candidate("notizen", "~/Desktop/ProjLink/keep/notizen.txt");
+    const auto result = fixture.executor().execute(throughLink, fixture.confirm(throughLink), false, false);
+    EXPECT_EQ(result.status, testing::skipped);
+    EXPECT_EQ(result.message, "Skipped because this item is in an excluded path: ~/Projekte/keep.");
+    EXPECT_TRUE(fs::exists(fixture.home / "Projekte/keep/notizen.txt"));
+}
+
+// The link is read when the item runs: one made after the exclusion was saved binds as well.
+TEST(ActionExclusionGuard, ReadsTheLinkAsItStandsWhenTheItemRuns) {
+    ExecutorFixture fixture;
+    fixture.file("Projekte/keep/notizen.txt");
+    const auto item = ExecutorFixture::candidate("notizen", "~/Projekte/keep/notizen.txt");
+    const auto token = fixture.confirm(item);
+    saveExclusions(fixture, {"~/Desktop/ProjLink/keep"});
+    testing::makeLinkedFolders(fixture.home);
+    const auto result = fixture.executor().execute(item, token, false, false);
+    EXPECT_EQ(result.status, testing::skipped) << result.message;
+    EXPECT_TRUE(fs::exists(fixture.home / "Projekte/keep/notizen.txt"));
 }
 
 // Every way the executor changes a file passes the same guard: a batch, a move into a folder and

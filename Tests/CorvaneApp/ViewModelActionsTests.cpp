@@ -3,6 +3,9 @@
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneApp/Model/InsightsServices.hpp"
 #include "ViewModelOperationsFixture.hpp"
+#include "CorvaneCore/Actions/ActionBatchRecord.hpp"
+#include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Insights/ActivitySummaryBuilder.hpp"
 #include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
 namespace corvane::app {
@@ -84,7 +87,7 @@ TEST_F(ActionRoadTest, CancellingDuringTheSecondOfFiveSkipsTheRestAndIgnoresOthe
         EXPECT_EQ(results[index].message, ActionExecutor::cancelledMessage);
     }
     EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 2 completed, 3 skipped, 0 failed.");
-    EXPECT_EQ(actionEventCount(*model), 5u);
+    EXPECT_EQ(actionEventCount(*model), 3u) << "the two moves and one summary of the three skipped";
     EXPECT_EQ(model->scanControlState(), VellScanControlState(false, false, false, false));
     EXPECT_TRUE(std::filesystem::exists(home / "Library/Caches/e.cache"));
 }
@@ -114,6 +117,91 @@ TEST_F(ActionRoadTest, EachItemIsRecordedAsItCompletesWhileTheBatchStillRuns) {
     EXPECT_EQ(actionEventCount(*model), 4u);
     EXPECT_EQ(ActionAuditStore(paths.defaultActionAuditURL()).load().size(), 4u);
     EXPECT_FALSE(fs::exists(paths.defaultActivityURL().string() + ".journal")) << "joined into the log at the end";
+}
+
+// Items a batch skips (here: an exclusion saved after the scan) are one summary event in the
+// activity log, the audit keeping each, so they never push the records of completed work out of
+// the 1,000-event log, and "Reclaimed … · N actions" keeps counting every completed move.
+TEST_F(ActionRoadTest, ItemsSkippedInABatchAreOneSummaryAndPushNoCompletedWorkOutOfTheLog) {
+    const CorvanePaths paths(home.path());
+    std::vector<std::pair<ScanCandidate, ActionExecutionResult>> earlier;
+    for (int i = 0; i < 995; ++i) {
+        ScanCandidate moved;
+        moved.module = CorvaneModule::clean;
+        moved.kind = CandidateKind::userCache;
+        moved.behavior = RemovalBehavior::moveToTrash;
+        moved.displayName = "earlier-" + std::to_string(i);
+        moved.path = "~/Library/Caches/" + moved.displayName;
+        moved.sizeBytes = 1000;
+        ActionExecutionResult result;
+        result.candidateID = moved.id;
+        result.displayName = moved.displayName;
+        result.status = ActionExecutionStatus::completed;
+        result.message = "Moved to Trash.";
+        earlier.emplace_back(std::move(moved), std::move(result));
+    }
+    ActivityStore(paths.defaultActivityURL()).recordActions(earlier);
+
+    std::vector<ScanCandidate> findings{cacheFinding("kept-a.cache"), cacheFinding("kept-b.cache")};
+    for (int i = 0; i < 8; ++i) findings.push_back(cacheFinding("excluded/" + std::to_string(i) + ".cache"));
+    scanner->set(findings);
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    CorvaneSettings settings;
+    settings.excludedPaths = {"~/Library/Caches/excluded"};
+    SettingsStore(CorvanePaths(home.path(), HomeLayout::fromProcessEnvironment(home.path())).defaultSettingsURL()).save(settings);
+
+    model->executeCandidates(model->report()->candidates, "clean cleanup action(s)", false, false);
+    ASSERT_TRUE(waitForActions(*model));
+    EXPECT_EQ(model->actionExecutionMessage(), "Actions complete: 2 completed, 8 skipped, 0 failed.");
+
+    std::size_t completed = 0;
+    std::vector<ActivityEvent> summaries;
+    for (const auto& event : ActivityStore(paths.defaultActivityURL()).load()) {
+        const auto status = event.metadata.find("status");
+        if (status == event.metadata.end()) continue;
+        completed += status->second == "completed";
+        if (status->second == "skipped") summaries.push_back(event);
+    }
+    EXPECT_EQ(completed, 997u) << "no completed move left the log";
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].candidateCount, 8);
+    EXPECT_EQ(summaries[0].message,
+              "8 of the 10 clean cleanup action(s) were skipped: 8 because this item is in an excluded path. The action "
+              "audit keeps each skipped item.");
+    const auto totals = ActivitySummaryBuilder().build(model->activityEvents(), CorvaneSettings{}, {}, std::chrono::system_clock::now()).totals;
+    EXPECT_EQ(totals.filesRemovedOrMoved, 997) << "Reclaimed … · 997 actions";
+    EXPECT_EQ(ActionAuditStore(paths.defaultActionAuditURL()).load().size(), 10u);
+}
+
+// A batch the app's end cut short (its process gone, the item it reached on record) is told once,
+// in Activity, at the next start: which batch and how many of its items were not done.
+TEST_F(ActionRoadTest, ABatchCutShortIsToldOnceInActivityAtTheNextStart) {
+    const CorvanePaths paths(home.path());
+    const auto progress = ActionBatchProgressStore::besideActivityLog(paths.defaultActivityURL());
+    auto batch = ActionBatchProgressStore::forThisProcess("clean cleanup action(s)", 601, std::chrono::system_clock::now());
+    batch.processStartTicks += 1;  // the pid now names another process: the batch's own is gone
+    progress.begin(batch);
+    const auto done = cacheFinding("done.cache");
+    ActionExecutionResult result;
+    result.candidateID = done.id;
+    result.displayName = done.displayName;
+    result.status = ActionExecutionStatus::completed;
+    result.message = "Moved to Trash.";
+    for (int i = 0; i < 151; ++i) progress.itemDecided(batch.id, done, result);
+
+    for (int start = 0; start < 2; ++start) {
+        auto model = makeModel();
+        std::vector<ActivityEvent> stopped;
+        for (const auto& event : model->activityEvents()) {
+            if (event.metadata.count("status") && event.metadata.at("status") == "interrupted") stopped.push_back(event);
+        }
+        ASSERT_EQ(stopped.size(), 1u) << "start " << start;
+        EXPECT_EQ(stopped[0].message,
+                  "A batch of 601 clean cleanup action(s) stopped before it finished: 450 of its 601 items were not "
+                  "done. The 151 it reached are recorded.");
+    }
+    EXPECT_TRUE(progress.load().empty());
 }
 
 TEST_F(ActionRoadTest, TwoOfFiveCompletedLeaveTheReportWithTheirKeysAndTheScoreIsRecomputed) {

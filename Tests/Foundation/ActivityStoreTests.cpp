@@ -347,6 +347,39 @@ TEST_F(ActivityStoreTest, RecordActionsOneBareEventPerResultInOrder) {
     EXPECT_FALSE(rawLog().at(0).contains("module"));
 }
 
+// A batch's outcomes: each item acted on is its own event, the skipped ones one summary (the
+// audit keeps each); a batch of one is not summed up.
+TEST_F(ActivityStoreTest, RecordedOutcomesOfABatchSumUpWhatWasSkipped) {
+    std::vector<std::pair<ScanCandidate, ActionExecutionResult>> outcomes;
+    const auto outcome = [&](ActionExecutionStatus status, std::string message) {
+        auto item = candidate(CandidateKind::userCache, RemovalBehavior::moveToTrash, 4096);
+        outcomes.emplace_back(item, ActionExecutionResult{makeUUID(), item.id, item.displayName, status, std::move(message)});
+    };
+    outcome(ActionExecutionStatus::completed, "Moved to Trash.");
+    outcome(ActionExecutionStatus::skipped, "Skipped because this item is in an excluded path: ~/.cache/a.");
+    outcome(ActionExecutionStatus::failed, "Refused.");
+    outcome(ActionExecutionStatus::skipped, "Skipped because this item is in an excluded path: ~/.cache/b.");
+    outcome(ActionExecutionStatus::skipped, "Skipped because safety classification is blocked.");
+    store.recordActions(outcomes);
+
+    const auto events = store.load();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].metadata.at("status"), "skipped");
+    EXPECT_EQ(events[0].message,
+              "3 of the 5 items of this batch were skipped: 2 because this item is in an excluded path; 1 because "
+              "safety classification is blocked. The action audit keeps each skipped item.");
+    EXPECT_EQ(events[0].candidateCount, 3);
+    EXPECT_EQ(events[0].module, CorvaneModule::clean);
+    EXPECT_EQ(events[1].metadata.at("status"), "failed");
+    EXPECT_EQ(events[2].metadata.at("status"), "completed");
+
+    store.clear();
+    store.recordActions({outcomes[1]});
+    ASSERT_EQ(store.load().size(), 1u);
+    EXPECT_EQ(store.load()[0].candidateCount, 1);
+    EXPECT_EQ(store.load()[0].metadata.at("candidateID"), asciiUppercased(outcomes[1].first.id));
+}
+
 TEST_F(ActivityStoreTest, RecommendationsAreRecordedOnceAndDismissalsStick) {
     std::vector<CorvaneRecommendation> cards;
     for (int i = 0; i < 25; ++i) cards.push_back(recommendation(i));

@@ -8,6 +8,7 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Scan/WiredModuleScanners.hpp"
 #include "ScanTestSupport.hpp"
+#include "Support/LinkedExclusionForms.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -37,11 +38,12 @@ struct LinuxHomeFixture {
 
     ScanReport scan(const HomeLayout& layout, std::set<std::string> excludedPaths = {},
                     std::set<CorvaneModule> modules = {CorvaneModule::clean, CorvaneModule::guardModule,
-                                                       CorvaneModule::files}) const {
+                                                       CorvaneModule::files},
+                    VellScanDepth depth = VellScanDepth::balanced) const {
         CorvaneSettings settings;
         settings.excludedPaths = std::move(excludedPaths);
         settings.largeFileThresholdBytes = 200 * 1024;
-        settings.vellScanDepth = VellScanDepth::balanced;
+        settings.vellScanDepth = depth;
         settings.enabledModules = std::move(modules);
         ScanContext context;
         context.homeDirectory = home;
@@ -122,6 +124,42 @@ TEST(LinuxHomeScan, ExcludedFoldersInEveryWrittenFormLeaveTheScan) {
     }
     // What no exclusion names is still found.
     EXPECT_NE(linuxScanFinding(report, "~/.config/google-chrome/Default/History"), nullptr);
+}
+
+// An exclusion written through a link leaves the folder it leads to out of the deep scan, and
+// what lies beside that folder is still found.
+TEST(LinuxHomeScan, AnExclusionThroughALinkLeavesTheFolderItLeadsToOutOfTheScan) {
+    LinuxHomeFixture fixture;
+    testing::makeLinkedFolders(fixture.home);
+    const std::string notes(48 * 1024, 'n');
+    fixture.temp.write("home/ann/Projekte/keep/notizen.txt", notes);
+    fixture.temp.write("home/ann/Bilder/notizen.txt", notes);
+    fixture.temp.write("home/ann/Projekte/keep/film.mov", std::string(300 * 1024, 'k'));
+    fixture.temp.write("home/ann/Projekte/other/film.mov", std::string(310 * 1024, 'o'));
+    const auto layout = HomeLayout::freedesktop(fixture.home, {});
+    const std::set<CorvaneModule> modules{CorvaneModule::files};
+    const auto inKeep = [](const ScanCandidate& candidate) {
+        if (!candidate.path) return false;
+        for (const std::string folder : {"~/Projekte/keep", "~/Desktop/ProjLink/keep", "~/Desktop/KeepLink",
+                                         "~/Desktop/HomeLink/Projekte/keep"}) {
+            if (*candidate.path == folder || candidate.path->starts_with(folder + "/")) return true;
+        }
+        return false;
+    };
+
+    // Without an exclusion the deep scan lists the folder's files: the table below tests something.
+    const auto open = fixture.scan(layout, {}, modules, VellScanDepth::deep);
+    ASSERT_NE(linuxScanFinding(open, "~/Projekte/keep/film.mov"), nullptr);
+    ASSERT_TRUE(std::any_of(open.candidates.begin(), open.candidates.end(), [](const ScanCandidate& candidate) {
+        return candidate.path == "~/Projekte/keep/notizen.txt" && candidate.kind == CandidateKind::duplicateFile;
+    }));
+
+    for (const auto& form : testing::linkedExclusionForms()) {
+        SCOPED_TRACE(form.label);
+        const auto report = fixture.scan(layout, {form.text(fixture.home)}, modules, VellScanDepth::deep);
+        for (const auto& candidate : report.candidates) EXPECT_FALSE(inKeep(candidate)) << *candidate.path;
+        EXPECT_NE(linuxScanFinding(report, "~/Projekte/other/film.mov"), nullptr);
+    }
 }
 
 // A model the Local AI module asks about is never a safe cache to Clean, whether or not Local AI

@@ -14,6 +14,7 @@
 #include "CorvaneCore/Foundation/PrivateTemporaryFolder.hpp"
 #include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
+#include "CorvaneCore/Actions/ActionBatchRecord.hpp"
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Actions/UnfinishedShredStore.hpp"
 #include "CorvaneCore/Apps/AppUpdateInstaller.hpp"
@@ -203,6 +204,12 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
     // A shred cut short left a file overwritten under its own name: the log says so once.
     try {
         UnfinishedShredStore::besideActivityLog(activityStore_.url()).reportCutShort(activityStore_, ProcRunningProcesses());
+    } catch (const std::exception&) {
+    }
+    // A batch cut short (the app killed mid-run): the log says once which stopped and how much of
+    // it was not done; what it did is already there.
+    try {
+        ActionBatchProgressStore::besideActivityLog(activityStore_.url()).reportCutShort(activityStore_, ProcRunningProcesses());
     } catch (const std::exception&) {
     }
     activityEvents_ = activityStore_.load();

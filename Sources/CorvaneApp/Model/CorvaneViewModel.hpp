@@ -579,7 +579,9 @@ private:
     // ---- Actions, workflows, applications and account
     ActionExecutor makeActionExecutor() const;
     ScanContext applicationScanContext() const;
-    void startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete);
+    // `name`: what the batch runs, as the app said when it began ("clean cleanup action(s)"); its
+    // activity record names it so.
+    void startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete, std::string name);
     void finishBatch(std::vector<ActionExecutionResult> results, const std::vector<ScanCandidate>& candidates,
                      std::vector<ActivityEvent> events, std::optional<TrashReview> trashNow);
     // After an action: the findings with these stable keys, and every finding at or below their

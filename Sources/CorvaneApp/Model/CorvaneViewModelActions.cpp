@@ -20,6 +20,7 @@
 #include "CorvaneApp/Model/ActionOutcomeRecording.hpp"
 #include "CorvaneApp/Model/ScanTexts.hpp"
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Actions/ActionBatchRecord.hpp"
 #include "CorvaneCore/Cleanup/TrashReview.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
@@ -163,7 +164,7 @@ void CorvaneViewModel::executeAutoSelectedActions() {
         return;
     }
     actionExecutionMessage_ = executingSelectedMessage(selected.size());
-    startBatch(std::move(selected), false);
+    startBatch(std::move(selected), false, "selected action(s)");
 }
 
 void CorvaneViewModel::executeCandidates(const std::vector<ScanCandidate>& candidates, const std::string& label,
@@ -184,10 +185,10 @@ void CorvaneViewModel::executeCandidates(const std::vector<ScanCandidate>& candi
         return;
     }
     actionExecutionMessage_ = "Executing " + std::to_string(kept.size()) + " " + label + ".";
-    startBatch(std::move(kept), allowPermanentDelete);
+    startBatch(std::move(kept), allowPermanentDelete, label);
 }
 
-void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete) {
+void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool allowPermanentDelete, std::string name) {
     const ActionExecutor executor = makeActionExecutor();
     ConfirmationTokenMap tokens;
     const Date issuedAt = now();
@@ -207,14 +208,21 @@ void CorvaneViewModel::startBatch(std::vector<ScanCandidate> candidates, bool al
     const std::shared_ptr<const TrashMoving> trash = actionServices_.trash;
     // The worker cannot outlive the view model: the destructor cancels the token and waits.
     actionWorkers_.start([this, executor, tokens = std::move(tokens), candidates = std::move(candidates),
-                          control = activeActionToken_, allowPermanentDelete, activityStore, trashContext,
-                          trash]() mutable {
-        // Each item reaches the activity log as it completes: a run cut short (the app killed
-        // mid-batch) leaves what it moved recorded.
-        const auto recordItem = [activityStore](const ScanCandidate& candidate, const ActionExecutionResult& result) {
-            activityStore->journalAction(candidate, result);
+                          control = activeActionToken_, allowPermanentDelete, activityStore, trashContext, trash,
+                          name = std::move(name), clock = clock_]() mutable {
+        // Each item acted on reaches the activity log as it completes, and the batch's progress is
+        // on record: a run cut short (the app killed mid-batch) leaves what it moved recorded and
+        // is told at the next start. What was skipped is one summary when the batch ends.
+        ActionBatchRecorder recorder(*activityStore, name, static_cast<std::int64_t>(candidates.size()), clock());
+        const auto recordItem = [&recorder](const ScanCandidate& candidate, const ActionExecutionResult& result) {
+            recorder.itemDecided(candidate, result);
         };
         auto results = executor.execute(candidates, tokens, allowPermanentDelete, false, control.get(), recordItem);
+        try {
+            recorder.finish(clock());
+        } catch (const std::exception&) {
+            // The reload shows what the log holds; the audit keeps every skipped item.
+        }
         auto events = settleAndReload(*activityStore);
         // What went to the Trash is in it now: its findings show the bins as they are.
         std::optional<TrashReview> trashNow;

@@ -1,6 +1,6 @@
 // The executor's exclusion guard: the user's excluded paths bind every action, not only the scan
 // that listed the item, so an exclusion saved after the scan (or written in another form than the
-// finding's path) still keeps the folder where it is.
+// finding's path, or through a link to the folder) still keeps the folder where it is.
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 
@@ -49,14 +49,12 @@ std::optional<std::string> ActionExecutor::exclusionRefusal(const ActionTarget& 
     const auto excludedPaths = savedExclusions(
         CorvanePaths(homeDirectory_, HomeLayout::fromProcessEnvironment(homeDirectory_)).defaultSettingsURL());
     if (excludedPaths.empty()) return std::nullopt;
-    // Both the home as given and the home resolved, so a path written either way is recognised.
-    for (const auto& home : {homeDirectory_, resolvedHome_}) {
-        const ExcludedPathMatcher matcher(excludedPaths, home);
-        for (const auto& path : {target.writtenPath, target.resolvedPath}) {
-            if (const auto excluded = matcher.excluding(path.string())) return excludedPathRefusal + *excluded + ".";
-            if (const auto held = matcher.excludedWithin(path.string())) return holdsExcludedPathRefusal + *held + ".";
-        }
-    }
+    // Made for this item: each exclusion is resolved as the disk stands now, and the matcher
+    // compares the item's written place and its real place with every place an exclusion binds.
+    const ExcludedPathMatcher matcher(excludedPaths, homeDirectory_);
+    const std::string path = target.writtenPath.string();
+    if (const auto excluded = matcher.excluding(path)) return excludedPathRefusal + *excluded + ".";
+    if (const auto held = matcher.excludedWithin(path)) return holdsExcludedPathRefusal + *held + ".";
     return std::nullopt;
 }
 

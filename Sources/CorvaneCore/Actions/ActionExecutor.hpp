@@ -23,7 +23,9 @@
 //     settings store, under this process's layout, read again for every item, so an exclusion
 //     saved after the scan holds too), in any written form; the item may be neither an excluded
 //     folder, nor lie below one, nor hold one (acting on it whole would take the excluded folder
-//     with it). Tested on the path as written and with its folders resolved;
+//     with it). Each exclusion binds the folder as written and the one it leads to (links
+//     followed, resolved again for every item); the item is tested at its written place and at
+//     its real place (ExcludedPathMatcher);
 // 10. dispatch by behaviour.
 // File operations then walk the written path from "/" without following any link (the home
 // folder, resolved once when the executor is made, is the start of the walk), refuse with the link

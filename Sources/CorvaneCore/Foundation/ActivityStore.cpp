@@ -10,6 +10,7 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Foundation/StoreJournal.hpp"
 #include "CorvaneCore/Foundation/MetadataText.hpp"
+#include "CorvaneCore/Foundation/SkippedBatchItems.hpp"
 
 namespace corvane {
 
@@ -192,21 +193,34 @@ void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExe
     append(actionEvent(candidate, result));
 }
 
-void ActivityStore::journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
-    appendToJournal(actionEvent(candidate, result));
+void ActivityStore::journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result,
+                                  std::string_view batchID) const {
+    appendToJournal(actionEvent(candidate, result, batchID));
 }
 
 void ActivityStore::recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const {
     if (outcomes.empty()) return;
     Events recorded;
     recorded.reserve(outcomes.size());
+    const bool summarized = SkippedBatchItems::summarizes(static_cast<std::int64_t>(outcomes.size()));
+    const auto ownEvent = [&](const ActionExecutionResult& result) {
+        return !summarized || result.status != ActionExecutionStatus::skipped;
+    };
+    SkippedBatchItems skipped;
+    for (const auto& [candidate, result] : outcomes) {
+        if (!ownEvent(result)) skipped.add(candidate.module, result.message);
+    }
     for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome) {
-        recorded.push_back(actionEvent(outcome->first, outcome->second));
+        if (ownEvent(outcome->second)) recorded.push_back(actionEvent(outcome->first, outcome->second));
+    }
+    if (auto summary = skipped.summaryEvent(clock_(), static_cast<std::int64_t>(outcomes.size()), {}, {})) {
+        recorded.insert(recorded.begin(), std::move(*summary));
     }
     rewrite([&](Events& events) { events.insert(events.begin(), recorded.begin(), recorded.end()); });
 }
 
-ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const {
+ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result,
+                                         std::string_view batchID) const {
     const bool countsBytes = result.status == ActionExecutionStatus::completed && !result.alreadyAbsent &&
                              candidate.behavior != RemovalBehavior::terminateProcess;
     Metadata metadata{
@@ -217,6 +231,7 @@ ActivityEvent ActivityStore::actionEvent(const ScanCandidate& candidate, const A
         {"behavior", std::string(toString(candidate.behavior))},
         {"safety", std::string(toString(candidate.safety))},
     };
+    if (!batchID.empty()) metadata["batchID"] = std::string(batchID);
     // What acting freed: a name whose file keeps another name frees nothing.
     return newEvent(ActivityEventType::actionCompleted, candidate.module, actionMessage(result),
                     countsBytes ? reclaimableBytes(candidate) : 0, 1, std::move(metadata));

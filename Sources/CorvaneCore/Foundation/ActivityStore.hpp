@@ -91,10 +91,13 @@ public:
     // module, bytes (completed only, 0 for terminateProcess and for an item already absent) and
     // identifying metadata.
     void recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
-    // The same event through the journal, for a batch that records each item as it completes.
-    void journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
-    // The events of recordAction for a batch, in result order, in one locked write (the last
-    // result ends up first, as with one recordAction per result).
+    // The same event through the journal, for a batch that records each item as it completes;
+    // with a batch id, the event carries it (metadata "batchID").
+    void journalAction(const ScanCandidate& candidate, const ActionExecutionResult& result,
+                       std::string_view batchID = {}) const;
+    // A batch's outcomes in one locked write: the event of recordAction for each item acted on, in
+    // result order (the last ends up first), and one summary for the items skipped
+    // (SkippedBatchItems), newest.
     void recordActions(const std::vector<std::pair<ScanCandidate, ActionExecutionResult>>& outcomes) const;
     // One event per result in order, without module, bytes or count; stops at the first error.
     void recordActions(const std::vector<ActionExecutionResult>& results) const;
@@ -120,7 +123,8 @@ public:
 private:
     // Read-change-write under the lock, with the journal folded in before the change.
     void rewrite(const std::function<void(std::vector<ActivityEvent>&)>& change) const;
-    ActivityEvent actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result) const;
+    ActivityEvent actionEvent(const ScanCandidate& candidate, const ActionExecutionResult& result,
+                              std::string_view batchID = {}) const;
     ActivityEvent newEvent(ActivityEventType type, std::optional<CorvaneModule> module, std::string message,
                            std::int64_t sizeBytes, std::int64_t candidateCount,
                            std::map<std::string, std::string> metadata) const;

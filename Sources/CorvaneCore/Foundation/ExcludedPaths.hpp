@@ -12,8 +12,17 @@
 // An excluded folder binds itself and everything below it; a folder holding an excluded one is
 // not itself excluded, but acting on it whole would take the excluded folder with it, so
 // `excludedWithin` names that case for the executor.
+//
+// An exclusion names a folder however it is reached. Each entry binds the folder as written and
+// the folder the written path leads to on disk (every link followed, a part not there yet taken
+// as written), resolved when the matcher is made: once per scan, and again for every action, so
+// a link changed since the scan is read as it stands. An item matches by the place it is written
+// at and by its real place (its folders resolved, the item itself not followed), so
+// "~/Projekte/keep/a.txt" lies in an exclusion written "~/Desktop/ProjLink/keep" when ProjLink
+// leads to ~/Projekte, and the other way round. Resolving only compares places; nothing here acts.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,13 +50,21 @@ public:
 
 private:
     struct Entry {
-        std::string normal;              // as shown
-        std::filesystem::path absolute;  // the home expanded
+        std::string normal;                         // as shown
+        std::vector<std::filesystem::path> places;  // the home expanded; then where it leads, when elsewhere
     };
-    std::optional<std::filesystem::path> absolute(std::string_view path) const;
+    struct ResolvedFolders;
+    // The item's place as written ("~" expanded, standardized) and its real place.
+    struct ItemPlaces {
+        std::filesystem::path written;
+        std::filesystem::path real;
+    };
+    std::optional<ItemPlaces> places(std::string_view path) const;
 
     std::filesystem::path home_;
     std::vector<Entry> entries_;
+    // The folders of items already resolved, by their written path (items of one folder share it).
+    std::shared_ptr<ResolvedFolders> resolvedFolders_;
 };
 
 } // namespace corvane

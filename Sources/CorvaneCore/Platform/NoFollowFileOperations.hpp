@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneCore/Foundation/PathResolution.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane::NoFollowFileOperations {
@@ -36,14 +37,9 @@ UniqueFileDescriptor openFolderWithoutLinks(const std::filesystem::path& absolut
 // Opens the folder `name` inside an open folder, not through a link. `error` as above.
 UniqueFileDescriptor openChildFolder(int folder, const std::string& name, int& error);
 
-// The absolute path with every folder above its last component resolved (realpath of the
-// longest existing ancestor, the missing rest appended as written, "." and ".." removed
-// lexically first); the last component itself is kept as written and not followed. "/" stays "/".
-std::filesystem::path resolvingParentFolders(const std::filesystem::path& absolutePath);
-
-// The path with every symbolic link resolved, the last component included, when it exists;
-// otherwise resolvingParentFolders().
-std::filesystem::path fullyResolvedPath(const std::filesystem::path& absolutePath);
+// Where a path leads, for the tests before an action (Foundation/PathResolution.hpp).
+using FileSystemUtilities::fullyResolvedPath;
+using FileSystemUtilities::resolvingParentFolders;
 
 // True when anything, a dangling symbolic link included, is at the path (the last component is
 // not followed). Missing parent folders count as nothing there.
