@@ -43,7 +43,7 @@ TEST_F(MonitorPresenterTest, BeforeTheFirstReading) {
     ASSERT_EQ(p.tiles.size(), 4u);
     const std::vector<std::pair<std::string, std::string>> tiles{
         {"—", "Processor thermal pressure"}, {"—", "Reading power source…"},
-        {"—", "Reading memory…"},            {"—", "Reading startup disk…"}};
+        {"—", "Reading memory…"},            {"—", "Reading the home's disk…"}};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(p.tiles[i].value, tiles[i].first) << i;
         EXPECT_EQ(p.tiles[i].detail, tiles[i].second) << i;
@@ -59,7 +59,7 @@ TEST_F(MonitorPresenterTest, VitalsTiles) {
     input.battery = BatteryMetric{87, true, "AC Power"};
     input.memoryUsedBytes = 6'442'450'944;
     input.memoryPhysicalBytes = 17'179'869'184;
-    input.storage = StorageMetric{"/", 500'107'862'016, 100'000'000'000, 99'000'000'000};
+    input.storage = StorageMetric{"/home", 500'107'862'016, 100'000'000'000, 99'000'000'000};
     input.lastUpdated = dateFromUnixSeconds(1'800'000'000);  // 2027-01-15 08:00:00 UTC
     input.localeIdentifier = "en_US";
     input.formatting = {"en_US", "UTC"};
@@ -73,7 +73,11 @@ TEST_F(MonitorPresenterTest, VitalsTiles) {
     // The disk in the file style, as Silicon Health shows it (it read 92.2 and 465.76 in binary
     // units under the same "GB").
     EXPECT_EQ(p.tiles[3].value, "99 GB");
-    EXPECT_EQ(p.tiles[3].detail, "free of 500.11 GB");
+    // The volume that holds the home, named as the popover and the widget name it.
+    EXPECT_EQ(p.tiles[3].detail, "free of 500.11 GB on /home");
+    input.storageVolume = "Data";
+    EXPECT_EQ(MonitorScreenPresenter::present(input).tiles[3].detail, "free of 500.11 GB on Data");
+    input.storageVolume.clear();
     EXPECT_EQ(p.updatedText, "Updated 8:00\u202FAM");
 
     struct Thermal { const char* state; const char* value; const char* accent; };

@@ -203,7 +203,7 @@ TEST_F(ActivityStoreTest, RecordScanMessagesAndCounts) {
 TEST_F(ActivityStoreTest, RecordScanNamesWhoseScanItWas) {
     const HealthSummary health(80, {}, kBase);
     store.recordScan(ScanReport{}, health, std::nullopt, std::nullopt, "completed", 2, 2,
-                     {std::string(ScanRecordSource::app), {CorvaneModule::clean, CorvaneModule::guardModule}});
+                     {std::string(ScanRecordSource::app), {CorvaneModule::clean, CorvaneModule::guardModule}, std::nullopt});
     const auto app = store.load().front();
     EXPECT_EQ(app.metadata.at("scannedBy"), "app");
     EXPECT_EQ(app.metadata.at("scannedModules"), "clean,guardModule");
@@ -213,6 +213,30 @@ TEST_F(ActivityStoreTest, RecordScanNamesWhoseScanItWas) {
     const auto unnamed = store.load().front();
     EXPECT_FALSE(unnamed.metadata.contains("scannedBy"));
     EXPECT_FALSE(unnamed.metadata.contains("scannedModules"));
+}
+
+// One module's own scan is that module's, and never scores the computer: the Activity history,
+// the agent and the widget read no health score from it.
+TEST_F(ActivityStoreTest, AModuleScanIsRecordedAsThatModulesScan) {
+    const HealthSummary health(100, {"Nothing found."}, kBase);
+    const struct {
+        const char* status;
+        const char* message;
+    } cases[] = {{"completed", "Clean scan completed."}, {"cancelled", "Clean scan cancelled."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        store.recordScan(ScanReport{}, health, std::nullopt, std::nullopt, c.status, 1, 1,
+                         {std::string(ScanRecordSource::app), {CorvaneModule::clean}, CorvaneModule::clean});
+        const auto event = store.load().front();
+        EXPECT_EQ(event.type, ActivityEventType::scanCompleted);
+        EXPECT_EQ(event.module, CorvaneModule::clean);
+        EXPECT_EQ(event.message, c.message);
+        EXPECT_FALSE(event.metadata.contains("healthScore"));
+        EXPECT_FALSE(event.metadata.contains("primaryHealthReason"));
+        EXPECT_EQ(event.metadata.at("scanStatus"), c.status);
+        EXPECT_EQ(event.metadata.at("scannedModules"), "clean");
+        now += 1s;
+    }
 }
 
 TEST_F(ActivityStoreTest, RecordScanMetadata) {

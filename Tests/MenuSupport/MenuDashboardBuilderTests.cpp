@@ -75,7 +75,7 @@ TEST(MenuDashboardCardTest, EveryMonitorOnOneSnapshot) {
     const std::vector<MenuMonitorCard> expected = {
         MenuMonitorCard::make(MenuMonitorKind::storage, "Storage", "500 B available",
                               std::string("1000 B total on ") + menuBoardVolume, MenuAlertSeverity::warning),
-        MenuMonitorCard::make(MenuMonitorKind::memory, "Memory", "17179869184 B", "Thermal fair, uptime 2h",
+        MenuMonitorCard::make(MenuMonitorKind::memory, "Memory", "16 GiB", "Thermal fair, uptime 2h",
                               MenuAlertSeverity::warning),
         MenuMonitorCard::make(MenuMonitorKind::swapHealth, "Swap", "Not scanned", "Run Silicon Health to baseline swap writes.", S()),
         MenuMonitorCard::make(MenuMonitorKind::cpu, "CPU", "8 cores", "Thermal fair", MenuAlertSeverity::warning),
@@ -113,12 +113,12 @@ TEST(MenuDashboardCardTest, MissingReadingsFallBack) {
         {"battery charging", MenuMonitorKind::battery, [](SystemSnapshot& s) { s.battery.isCharging = true; }, "76%",
          "charging, Battery Power"},
         {"uptime just under an hour", MenuMonitorKind::memory, [](SystemSnapshot& s) { s.memory.systemUptime = 3599; },
-         "17179869184 B", "Thermal fair, uptime 59m"},
+         "16 GiB", "Thermal fair, uptime 59m"},
         {"uptime exactly an hour", MenuMonitorKind::memory, [](SystemSnapshot& s) { s.memory.systemUptime = 3600; },
-         "17179869184 B", "Thermal fair, uptime 1h"},
+         "16 GiB", "Thermal fair, uptime 1h"},
         {"physical memory beyond the signed range", MenuMonitorKind::memory,
          [](SystemSnapshot& s) { s.memory.physicalBytes = std::numeric_limits<std::uint64_t>::max(); },
-         "9223372036854775807 B", "Thermal fair, uptime 2h"},
+         "8388608 TiB", "Thermal fair, uptime 2h"},
         {"no active interface", MenuMonitorKind::network,
          [](SystemSnapshot& s) { s.networkInterfaces[1].isActive = false; }, "No active interface",
          "Network collection is enabled."},
@@ -422,6 +422,31 @@ TEST(MenuDashboardBuildTest, ActivityShowsTheFirstFiveMessagesInOrder) {
         }
         EXPECT_EQ(inputs.build().recentActivityMessages, expected) << count;
     }
+}
+
+// "Recent activity" says what was done: a recommendation shown ("Quarantine detected threats",
+// "Remove safe cleanup items") is advice, and five done things still fill the list past it.
+TEST(MenuDashboardBuildTest, ActivityListsOnlyWhatWasDone) {
+    MenuDashboardBuildInputs inputs;
+    const auto event = [](ActivityEventType type, const char* message) {
+        ActivityEvent e;
+        e.type = type;
+        e.message = message;
+        return e;
+    };
+    inputs.activity = {event(ActivityEventType::recommendation, "Quarantine detected threats"),
+                       event(ActivityEventType::recommendation, "Remove safe cleanup items"),
+                       event(ActivityEventType::scanCompleted, "Clean scan completed."),
+                       event(ActivityEventType::actionCompleted, "eicar.com: completed. Quarantined."),
+                       event(ActivityEventType::malwareIncident, "Background malware scan completed with 1 threat(s)."),
+                       event(ActivityEventType::settingsChanged, "Settings changed."),
+                       event(ActivityEventType::recommendation, "Empty the Trash"),
+                       event(ActivityEventType::actionCompleted, "cache: failed. Permission denied."),
+                       event(ActivityEventType::scanCompleted, "VellScan completed with health score 80.")};
+    EXPECT_EQ(inputs.build().recentActivityMessages,
+              (std::vector<std::string>{"Clean scan completed.", "eicar.com: completed. Quarantined.",
+                                        "Background malware scan completed with 1 threat(s).", "Settings changed.",
+                                        "cache: failed. Permission denied."}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // corvane-bench menu-dashboard --home D [--sys D] [--proc D] [--report FILE] [--channel C]
 //                              [--record-throughput] [--samples N]
 //   Builds the menu-bar popover's model as the agent does at one refresh, with D as the home
-//   folder: D's settings, protection state and activity log, a system snapshot (from the given
+//   folder: D's settings, protection state and activity log, a system snapshot (free space of the
+//   volume that holds D, memory and the rest from the given
 //   /sys and /proc, the real ones by default), the hung processes of that /proc, the scan report in
 //   FILE (a ScanReport JSON; none by default) and the edition C ("direct" by default). With
 //   --record-throughput the snapshot's interface counters are recorded into D's throughput history
@@ -22,6 +23,7 @@
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
 
@@ -53,6 +55,8 @@ int runMenuDashboardCommand(const CommandArguments& arguments) {
         if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
         if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
         sources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
+        // Free space of the volume that holds D, as the agent, the widget and the Monitor read it.
+        sources.storageFolder = watchedVolumes(paths.homeDirectory()).front();
         const auto report = menuDashboardReport(arguments.value("--report"));
         const auto settings = SettingsStore(paths.defaultSettingsURL()).load();
         const CorvaneDistributionPolicy policy(arguments.value("--channel"));

@@ -1,7 +1,8 @@
 // corvane-bench monitor [--home DIR] [--proc DIR] [--sys DIR] [--samples N] [--interval S]
-// Takes the system snapshot with every monitor on (from the given /proc and /sys, the real ones by
-// default; the protection state and signature database of DIR's support folder, else the current
-// user's) and samples CPU utilisation twice, S seconds apart (default 1). Prints
+// Takes the system snapshot with every monitor on (free space of the volume that holds the home;
+// the rest from the given /proc and /sys, the real ones by default; the protection state and
+// signature database of DIR's support folder, else the current user's) and samples CPU
+// utilisation twice, S seconds apart (default 1). Prints
 // {"snapshot": <snapshot JSON>, "cpuUtilization": <fraction or null>}; on stderr, for each reader
 // and for the whole snapshot, "<reader>: median X ms, p95 Y ms" over N runs (default 50).
 
@@ -18,6 +19,7 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Monitoring/CPULoadSampler.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
 
 namespace corvane::bench {
@@ -53,6 +55,7 @@ int runMonitorCommand(const CommandArguments& arguments) {
     if (!procOption.empty()) sources.procRoot = std::filesystem::absolute(procOption);
     if (!sysOption.empty()) sources.sysRoot = std::filesystem::absolute(sysOption);
     sources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
+    sources.storageFolder = watchedVolumes(paths.homeDirectory()).front();  // the home's volume, as every program reads it
     const SystemMonitor monitor(sources);
     const ProtectionStateStore stateStore{paths.defaultProtectionStateURL()};
     const CorvaneSettings settings;  // every monitor on

@@ -470,7 +470,8 @@ void CorvaneViewModel::runScan(const CorvaneSettings& settings, ScanMessages mes
                                       outcome->cancelled ? "cancelled" : "completed", outcome->completedCount,
                                       moduleCount,
                                       {std::string(ScanRecordSource::app),
-                                       {outcome->coveredModules.begin(), outcome->coveredModules.end()}});
+                                       {outcome->coveredModules.begin(), outcome->coveredModules.end()},
+                                       vellScan ? std::nullopt : std::optional<CorvaneModule>(modules.front())});
         } catch (const std::exception&) {
             // The scan's results are published all the same.
         }

@@ -28,8 +28,8 @@ ActivityEvent restoreEvent(const QuarantineRecord& record, bool restored, const 
     event.candidateCount = 1;
     event.metadata = {{"quarantineRecordID", record.id},
                       {"originalPath", record.originalPath},
-                      {"status", restored ? "restored" : "failed"},
-                      {"behavior", "quarantineRestore"}};
+                      {"status", restored ? std::string(ActivityStore::restoredStatus) : std::string("failed")},
+                      {"behavior", std::string(ActivityStore::quarantineRestoreBehavior)}};
     if (record.signatureID) event.metadata["signatureID"] = *record.signatureID;
     return event;
 }

@@ -7,13 +7,19 @@
 #include <chrono>
 
 #include "CorvaneApp/MonitorScreen/MonitorScreenPresentationVariant.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/MenuSupport/MenuAlerts.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
+#include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 
 namespace corvane::app {
 
 MonitorScreenEngine::Dependencies MonitorScreenEngine::systemDependencies() {
     Dependencies dependencies;
-    dependencies.source = std::make_shared<SystemMonitorVitalsReading>(std::make_shared<const SystemMonitor>());
+    // Free space of the volume that holds the home, as the agent, the widget and the dashboard read it.
+    SystemMonitorSources sources;
+    sources.storageFolder = watchedVolumes(CorvanePaths::currentHomeDirectory()).front();
+    dependencies.source = std::make_shared<SystemMonitorVitalsReading>(std::make_shared<const SystemMonitor>(std::move(sources)));
     dependencies.clock = [] { return Date(std::chrono::system_clock::now()); };
     dependencies.localeIdentifier = systemFormattingLocaleIdentifier();
     dependencies.layout = HomeLayout::processKind();
@@ -93,6 +99,9 @@ void MonitorScreenEngine::ingest(const MonitorRawReading& reading) {
     history_.ingest(reading);
     published_.thermalState = reading.thermalState;
     published_.battery = reading.battery;
+    if (reading.storage && (!published_.storage || published_.storage->mountPath != reading.storage->mountPath)) {
+        published_.storageVolume = menuVolumeLabel(reading.storage->mountPath);
+    }
     published_.storage = reading.storage;
     published_.memoryUsedBytes = reading.memoryUsedBytes;
     published_.memoryPhysicalBytes = reading.memoryPhysicalBytes;

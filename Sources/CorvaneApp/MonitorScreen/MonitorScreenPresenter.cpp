@@ -108,7 +108,7 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
     p.vitalsEyebrow = "Vitals";
     p.vitalsTitle = "Thermal, battery, memory & disk";
     const bool knowsPhysical = input.memoryPhysicalBytes && *input.memoryPhysicalBytes >= 1;
-    // The startup disk reads in the file style, as on Silicon Health and every other screen; memory,
+    // The home's disk reads in the file style, as on Silicon Health and every other screen; memory,
     // swap and rates stay in binary units, labelled as such.
     const LocaleFormatters formatters(input.localeIdentifier, input.formatting);
     const auto diskBytes = [&formatters](std::int64_t bytes) { return formatters.fileSize(std::max<std::int64_t>(0, bytes)); };
@@ -121,7 +121,10 @@ MonitorScreenPresentation present(const MonitorScreenInput& input) {
                        : "Reading memory…", "memorychip",
          "brand"},
         {"Storage free", input.storage ? diskBytes(input.storage->availableBytes) : "—",
-         input.storage ? "free of " + diskBytes(input.storage->totalBytes) : "Reading startup disk…", "externaldrive",
+         input.storage ? "free of " + diskBytes(input.storage->totalBytes) + " on " +
+                             (input.storageVolume.empty() ? input.storage->mountPath : input.storageVolume)
+                       : "Reading the home's disk…",
+         "externaldrive",
          "sky"},
     };
 

@@ -30,7 +30,10 @@ struct MonitorScreenInput {
     std::map<MonitorMetricKind, std::vector<MonitorSample>> series;
     std::string thermalState = "—";
     std::optional<BatteryMetric> battery;
-    std::optional<StorageMetric> storage;
+    std::optional<StorageMetric> storage;  // the volume that holds the home
+    // That volume's name as every program shows it (its label, else its mount point); empty: the
+    // reading's mount point.
+    std::string storageVolume;
     std::optional<std::int64_t> memoryUsedBytes;
     std::optional<std::int64_t> memoryPhysicalBytes;
     // The locale and zone of the "Updated" time; the layout names the machine ("this Mac").

@@ -150,10 +150,9 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
                                      [](const ScanCandidate& c) { return c.kind == CandidateKind::maintenanceTask; });
     const auto reclaimable = report.totalReclaimableBytes();
 
+    const bool cancelled = scanStatus == "cancelled";
     Metadata metadata{
         {"scanStatus", scanStatus},
-        {"healthScore", std::to_string(health.score)},
-        {"primaryHealthReason", health.reasons.empty() ? std::string() : health.reasons.front()},
         {"safeDefaultBytes", std::to_string(report.safeDefaultBytes())},
         {"totalReclaimableBytes", std::to_string(reclaimable)},
         {"issueCount", std::to_string(report.issues.size())},
@@ -161,6 +160,10 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
         {"updateCount", std::to_string(updates)},
         {"maintenanceTaskCount", std::to_string(tasks)},
     };
+    if (!source.moduleScan) {
+        metadata["healthScore"] = std::to_string(health.score);
+        metadata["primaryHealthReason"] = health.reasons.empty() ? std::string() : health.reasons.front();
+    }
     if (completedModules) metadata["completedModules"] = std::to_string(*completedModules);
     if (totalModules) metadata["totalModules"] = std::to_string(*totalModules);
     if (!source.scannedBy.empty()) metadata[std::string(ScanRecordSource::scannedByKey)] = source.scannedBy;
@@ -180,13 +183,16 @@ void ActivityStore::recordScan(const ScanReport& report, const HealthSummary& he
         metadata.merge(resourceMetadata(prefix, **snapshot));
     }
 
-    const std::string message =
-        scanStatus == "cancelled"
-            ? "VellScan cancelled after " + std::to_string(completedModules.value_or(0)) + " of " +
-                  std::to_string(totalModules.value_or(0)) + " module(s)."
-            : "VellScan completed with health score " + std::to_string(health.score) + ".";
-    append(newEvent(ActivityEventType::scanCompleted, CorvaneModule::vellScan, message, reclaimable,
-                    static_cast<std::int64_t>(candidates.size()), std::move(metadata)));
+    std::string message;
+    if (source.moduleScan) {
+        message = std::string(title(*source.moduleScan)) + (cancelled ? " scan cancelled." : " scan completed.");
+    } else {
+        message = cancelled ? "VellScan cancelled after " + std::to_string(completedModules.value_or(0)) + " of " +
+                                  std::to_string(totalModules.value_or(0)) + " module(s)."
+                            : "VellScan completed with health score " + std::to_string(health.score) + ".";
+    }
+    append(newEvent(ActivityEventType::scanCompleted, source.moduleScan.value_or(CorvaneModule::vellScan), message,
+                    reclaimable, static_cast<std::int64_t>(candidates.size()), std::move(metadata)));
 }
 
 void ActivityStore::recordAction(const ScanCandidate& candidate, const ActionExecutionResult& result) const {

@@ -38,6 +38,11 @@ enum class RecommendationLifecycleState { active, dismissed };
 // Whose scan a scanCompleted event records, so that another program showing its figures can say
 // so: the program ("scannedBy": "app" or "menu") and the modules it covered ("scannedModules",
 // their raw values joined by ","). Either is left out when empty, as in logs of earlier builds.
+//
+// `moduleScan`: one module's own scan rather than the one-pass scan of the computer. Its event is
+// that module's ("module": the module, "<Title> scan completed."), and it records no
+// "healthScore", since one module's findings never score the computer; logs of earlier builds
+// recorded such scans as the one-pass scan's.
 struct ScanRecordSource {
     static constexpr std::string_view scannedByKey = "scannedBy";
     static constexpr std::string_view scannedModulesKey = "scannedModules";
@@ -46,6 +51,7 @@ struct ScanRecordSource {
 
     std::string scannedBy;
     std::vector<CorvaneModule> modules;
+    std::optional<CorvaneModule> moduleScan;
 };
 
 class ActivityStore {
@@ -59,6 +65,10 @@ public:
     // (bytes 0); other events hold the ActionExecutionStatus raw value. Readers total only
     // "completed", so older builds read it soundly too.
     static constexpr std::string_view alreadyAbsentStatus = "alreadyAbsent";
+    // An item put back from the quarantine: an actionCompleted event with this "behavior" and,
+    // when it was put back, this "status" (else "failed"), beside "originalPath".
+    static constexpr std::string_view quarantineRestoreBehavior = "quarantineRestore";
+    static constexpr std::string_view restoredStatus = "restored";
 
     using Clock = std::function<Date()>;
 
@@ -79,7 +89,8 @@ public:
 
     // One scanCompleted event for the vellScan module. Status "cancelled" (exactly) gives
     // "VellScan cancelled after <completed> of <total> module(s).", any other status
-    // "VellScan completed with health score <score>.".
+    // "VellScan completed with health score <score>.". For a module's own scan (source.moduleScan)
+    // the event is that module's: "<Title> scan cancelled." or "<Title> scan completed.".
     void recordScan(const ScanReport& report, const HealthSummary& health,
                     const std::optional<SystemSnapshot>& beforeSnapshot,
                     const std::optional<SystemSnapshot>& afterSnapshot, const std::string& scanStatus,

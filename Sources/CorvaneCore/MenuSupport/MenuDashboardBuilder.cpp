@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 
 namespace corvane {
@@ -91,6 +92,9 @@ MenuMonitorCard menuDashboardProtectionCard(const SystemSnapshot& snapshot, cons
                                  MenuDashboardRules::severity(MenuMonitorKind::protection, alerts));
 }
 
+// A recommendation is logged when it is shown or dismissed: advice, not something done.
+bool menuDashboardRecordsWhatWasDone(const ActivityEvent& event) { return event.type != ActivityEventType::recommendation; }
+
 } // namespace
 
 std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monitor, const SystemSnapshot& snapshot,
@@ -114,7 +118,7 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
         // Physical memory beyond the signed range is shown as the largest amount rather than wrapping.
         const auto physical = static_cast<std::int64_t>(
             std::min<std::uint64_t>(memory.physicalBytes, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-        return MenuMonitorCard::make(monitor, monitorTitle, MenuAlertPolicy::byteText(bytes, physical),
+        return MenuMonitorCard::make(monitor, monitorTitle, formatBinaryByteCount(physical),
                                      "Thermal " + memory.thermalState + ", uptime " +
                                          MenuDashboardRules::formatDuration(memory.systemUptime),
                                      severity);
@@ -166,8 +170,10 @@ MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, c
         }
     }
     model.quickActions = MenuQuickActionProvider::actions(report, hungApps, policy, layout);
-    const auto shown = std::min<std::size_t>(recentActivity.size(), 5);
-    for (std::size_t index = 0; index < shown; ++index) model.recentActivityMessages.push_back(recentActivity[index].message);
+    for (const auto& event : recentActivity) {
+        if (model.recentActivityMessages.size() == recentActivityLimit) break;
+        if (menuDashboardRecordsWhatWasDone(event)) model.recentActivityMessages.push_back(event.message);
+    }
     model.alerts = std::move(currentAlerts);
     model.resourceMode = decision.mode;
     model.refreshIntervalSeconds = decision.refreshIntervalSeconds;

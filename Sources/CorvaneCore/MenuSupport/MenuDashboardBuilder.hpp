@@ -9,11 +9,14 @@
 //   score         the health scorer's score of the report; absent without a report
 //   cards         none while the menu monitor is off; else one per monitor the decision keeps
 //                 running (not the settings' set), in display order; storage only with a reading
-//   activity      the messages of the first five events, in the given order
+//   activity      the messages of the first five events that record something done (a scan, an
+//                 action, an incident, a change of settings; not a recommendation shown or
+//                 dismissed), in the given order
 //
-// The cards' texts are fixed English sentences around the figures; byte amounts go through one
-// byte-text function (the locale's file-size text unless a test pins another), integers are plain
-// decimal without grouping.
+// The cards' texts are fixed English sentences around the figures; disk amounts go through one
+// byte-text function (the locale's file-size text unless a test pins another), memory is in
+// binary units (formatBinaryByteCount) as everywhere memory is shown, integers are plain decimal
+// without grouping.
 
 #include <optional>
 #include <vector>
@@ -28,6 +31,8 @@ namespace corvane {
 struct MenuDashboardBuilder {
     using ByteText = MenuAlertPolicy::ByteText;
 
+    static constexpr std::size_t recentActivityLimit = 5;
+
     static MenuDashboardModel build(const SystemSnapshot& snapshot, const std::optional<ScanReport>& report,
                                     const CorvaneSettings& settings,
                                     const std::optional<MenuMonitorResourceDecision>& resourceDecision,
@@ -40,7 +45,7 @@ struct MenuDashboardBuilder {
 
     // One monitor's card; only the storage monitor without a storage reading has none.
     //   storage          "<available> available" / "<total> total on <volume>"
-    //   memory           "<physical>" / "Thermal <state>, uptime <1h|59m>"
+    //   memory           "<physical, binary units>" / "Thermal <state>, uptime <1h|59m>"
     //   swapHealth       from the first silicon-health swap-risk finding, else "Not scanned"
     //   cpu              "<n> cores" / "Thermal <state>"
     //   battery          "<n>%" or "Unknown" / "charging|not charging|state unknown, <source>"

@@ -6,7 +6,7 @@
 //
 // One pass reads, in order: the memory metric (installed memory, thermal state), the network
 // interfaces, the CPU sampler, used memory and swap (MemTotal − MemAvailable and SwapTotal −
-// SwapFree, no tool started), the battery and the startup volume. Every source may fail on its own
+// SwapFree, no tool started), the battery and the measured volume. Every source may fail on its own
 // and only removes its own value.
 //
 // Ingest appends, with the reading's capture time: CPU load (utilisation × 100), used memory,
@@ -62,7 +62,8 @@ public:
     // Swap configured and in use; absent when the kernel does not report it.
     virtual std::optional<SwapUsageSnapshot> swapUsage() const = 0;
     virtual BatteryMetric battery() const = 0;
-    // The startup volume ("/"); absent when it cannot be measured.
+    // The measured volume (the system reading: its sources' storage folder, which the programs set
+    // to the volume that holds the home); absent when it cannot be measured.
     virtual std::optional<StorageMetric> storage() const = 0;
     // The host's cumulative CPU ticks, for the engine's CPU sampler.
     virtual std::optional<CPULoadTicks> cpuTicks() const = 0;

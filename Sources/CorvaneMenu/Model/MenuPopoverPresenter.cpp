@@ -21,26 +21,18 @@ const MenuRecordedScan* presenterRecordedScan(const MenuPopoverInput& input) {
     return &*input.recordedScan;
 }
 
-// Why a review button waits, when the agent has not scanned but a scan is on record.
-std::string presenterRecordedHint(const MenuRecordedScan& scan) {
-    const std::string score = std::to_string(scan.healthScore);
+// Why a review button waits, when the agent has not scanned but a scan is on record; the score
+// named is the one the app shows now, so none while the app shows none.
+std::string presenterRecordedHint(const MenuRecordedScan& scan, std::optional<std::int64_t> appScore) {
     switch (scan.by) {
-    case MenuRecordedScan::By::app:
-        return "The app's last scan scored " + score + "; open Corvane to review it, or scan here.";
+    case MenuRecordedScan::By::app: break;
     case MenuRecordedScan::By::menu:
-        return "The menu's last scan, before it restarted, scored " + score + "; scan again to review it here.";
-    case MenuRecordedScan::By::unknown: break;
+        return "The menu's last scan ran before it restarted; scan again to review it here.";
+    case MenuRecordedScan::By::unknown:
+        return "Corvane's last scan is on record; open Corvane to review it, or scan here.";
     }
-    return "Corvane's last scan scored " + score + "; open Corvane to review it, or scan here.";
-}
-
-std::string_view presenterRecordedCaption(MenuRecordedScan::By by) {
-    switch (by) {
-    case MenuRecordedScan::By::app: return "app scan";
-    case MenuRecordedScan::By::menu: return "menu scan";
-    case MenuRecordedScan::By::unknown: break;
-    }
-    return "last scan";
+    if (appScore) return "The app scores " + std::to_string(*appScore) + "; open Corvane to review it, or scan here.";
+    return "The app's last scan is on record; open Corvane to review it, or scan here.";
 }
 
 std::string presenterStatusLine(const MenuPopoverInput& input) {
@@ -117,7 +109,7 @@ void presenterQuickActions(const MenuPopoverInput& input, MenuPopoverPresentatio
         if (!item.enabled) {
             unavailable = item.action == MenuQuickAction::quitHungApps ? "No app is unresponsive right now."
                           : scanned  ? "The last scan found nothing for it."
-                          : recorded ? presenterRecordedHint(*recorded)
+                          : recorded ? presenterRecordedHint(*recorded, input.appHealthScore)
                                      : "Nothing to review until a scan has run.";
             if (p.actionsHint.find(unavailable) == std::string::npos) {
                 p.actionsHint += (p.actionsHint.empty() ? "" : " ") + unavailable;
@@ -186,12 +178,13 @@ MenuPopoverPresentation present(const MenuPopoverInput& input) {
         p.scoreText = std::to_string(*input.dashboard->healthScore);
         p.scoreCaption = "score";
         p.scoreAccessibilityLabel = "Health score " + *p.scoreText + " out of 100";
-    } else if (const MenuRecordedScan* recorded = presenterRecordedScan(input); recorded && !input.monitorDisabled) {
-        // The score the app (or an earlier run) recorded, named as such, in the tone the app gives it.
-        p.healthPill = MenuPopoverBlocks::healthPill(MenuDashboardRules::status(recorded->healthScore), recorded->healthScore);
-        p.scoreText = std::to_string(recorded->healthScore);
-        p.scoreCaption = std::string(presenterRecordedCaption(recorded->by));
-        p.scoreAccessibilityLabel = "Health score " + *p.scoreText + " out of 100, from the " + p.scoreCaption;
+    } else if (input.dashboard && input.appHealthScore && !input.monitorDisabled) {
+        // The score the app's dashboard shows, named as the app's, in the tone the app gives it.
+        const std::int64_t score = *input.appHealthScore;
+        p.healthPill = MenuPopoverBlocks::healthPill(MenuDashboardRules::status(score), score);
+        p.scoreText = std::to_string(score);
+        p.scoreCaption = "app score";
+        p.scoreAccessibilityLabel = "Health score " + *p.scoreText + " out of 100, as the app shows it";
     }
     p.note = presenterNote(input);
     presenterContent(input, p);

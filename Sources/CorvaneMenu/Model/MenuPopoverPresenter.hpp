@@ -37,9 +37,12 @@ struct MenuPopoverInput {
     FormattingEnvironment formatting;
     // Names the machine in the notes ("your Mac", "this Mac") by the layout's words (PlatformTerms).
     HomeLayoutKind layout = HomeLayoutKind::macOS;
-    // The newest scan on record (the app's, or the agent's before a restart): without a report of
-    // the agent's own, the header shows its score and the texts say whose scan it was.
+    // The newest one-pass scan on record (the app's, or the agent's before a restart): without a
+    // report of the agent's own, the texts say whose scan it was.
     std::optional<MenuRecordedScan> recordedScan;
+    // The score the app's dashboard shows now: without a report of the agent's own, the header
+    // shows it, named as the app's; with none, no score, as in the app and the widget.
+    std::optional<std::int64_t> appHealthScore;
 };
 
 namespace MenuPopoverPresenter {

@@ -40,17 +40,21 @@ std::set<CorvaneModule> recordedModules(std::string_view list) {
 std::optional<MenuRecordedScan> MenuRecordedScan::latest(const std::vector<ActivityEvent>& newestFirst,
                                                          std::optional<CorvaneModule> covering) {
     for (const auto& event : newestFirst) {
-        if (event.type != ActivityEventType::scanCompleted || event.module != CorvaneModule::vellScan) continue;
+        if (event.type != ActivityEventType::scanCompleted || !event.module) continue;
+        const auto by = recordedText(event, ScanRecordSource::scannedByKey);
+        const bool onePass = event.module == CorvaneModule::vellScan;
+        const bool moduleScan = covering && event.module == *covering && !by.empty();
+        if (!onePass && !moduleScan) continue;
         if (recordedText(event, "scanStatus") == "cancelled") continue;
         const auto score = recordedNumber(event, "healthScore");
-        if (!score) continue;
+        if (onePass && !score) continue;
         MenuRecordedScan scan;
         scan.date = event.date;
-        scan.healthScore = *score;
+        if (onePass) scan.healthScore = score;
         scan.threatCount = std::max<std::int64_t>(0, recordedNumber(event, "threatCount").value_or(0));
-        const auto by = recordedText(event, ScanRecordSource::scannedByKey);
         scan.by = by == ScanRecordSource::app ? By::app : by == ScanRecordSource::menu ? By::menu : By::unknown;
         scan.modules = recordedModules(recordedText(event, ScanRecordSource::scannedModulesKey));
+        if (!onePass) scan.modules.insert(*event.module);
         if (covering && !scan.covers(*covering)) continue;
         return scan;
     }

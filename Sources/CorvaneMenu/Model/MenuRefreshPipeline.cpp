@@ -19,6 +19,9 @@
 #include "CorvaneCore/Monitoring/WatchedVolumes.hpp"
 #include "CorvaneCore/Platform/RunningProcesses.hpp"
 #include "CorvaneCore/Protection/ProtectionStateStore.hpp"
+#include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotLocation.hpp"
+#include "CorvaneCore/MenuSupport/WidgetSnapshot/WidgetSnapshotReader.hpp"
+#include "CorvaneMenu/Model/MenuFollowedActions.hpp"
 #include "CorvaneMenu/Model/MenuStatusSentence.hpp"
 
 namespace corvane::menu {
@@ -60,6 +63,16 @@ void followRecordedThreats(const MenuRecordedScan& scan, MenuDashboardModel& das
     }
 }
 
+// The score the app's dashboard shows, as it last put it in the widget's record: none while the
+// app shows none (no one-pass scan yet), or when the record is missing, unreadable or stale.
+std::optional<std::int64_t> appPublishedScore(const CorvanePaths& paths, Date now) {
+    const auto folder = WidgetSnapshotLocation::resolveDirectory(WidgetSnapshotLocation::groupContainerURL(paths.homeDirectory()),
+                                                                 paths.applicationSupportDirectory());
+    const auto read = WidgetSnapshotReader(folder).read(now);
+    if (!read.isRenderable()) return std::nullopt;
+    return read.snapshot->healthScore;
+}
+
 } // namespace
 
 MenuRefreshEnvironment MenuRefreshEnvironment::system(CorvanePaths paths,
@@ -89,10 +102,15 @@ Date MenuRefreshPipeline::now() const {
     return environment_.clock ? environment_.clock() : Date(std::chrono::system_clock::now());
 }
 
-MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& lastReport) {
+MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& ownReport) {
     const CorvanePaths& paths = environment_.paths;
     const CorvaneDistributionPolicy& edition = environment_.edition;
     MenuRefreshResult result;
+
+    // What the app (or anyone) did since the agent's own scan: its report without what was handled.
+    const auto activity = ActivityStore(paths.defaultActivityURL()).load();
+    const std::optional<ScanReport> lastReport =
+        ownReport ? std::optional<ScanReport>(MenuFollowedActions::withoutHandled(*ownReport, activity)) : std::nullopt;
 
     const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
     result.monitorDisabled = !settings.menuMonitorEnabled;
@@ -121,12 +139,20 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
         rates.clear();  // no rates this time; the cards say so
     }
 
-    auto activity = ActivityStore(paths.defaultActivityURL()).load();
     result.recordedScan = MenuRecordedScan::latest(activity);
-    const auto threatsFrom = recordedThreatScan(activity, lastReport, snapshot.protection);
+    result.appHealthScore = appPublishedScore(paths, result.readingTime);
+    // The threats still standing: those the newest scan that looked for them found, less what was
+    // quarantined or removed since, plus what was restored since.
+    auto threatsFrom = recordedThreatScan(activity, lastReport, snapshot.protection);
+    const auto standingInt = [](std::int64_t count) {
+        return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+    };
     if (threatsFrom) {
-        snapshot.protection.lastThreatCount =
-            static_cast<int>(std::min<std::int64_t>(threatsFrom->threatCount, std::numeric_limits<int>::max()));
+        threatsFrom->threatCount = MenuFollowedActions::threatsStanding(threatsFrom->threatCount, threatsFrom->date, activity);
+        snapshot.protection.lastThreatCount = standingInt(threatsFrom->threatCount);
+    } else if (!lastReport && snapshot.protection.lastBackgroundScanAt) {
+        snapshot.protection.lastThreatCount = standingInt(MenuFollowedActions::threatsStanding(
+            snapshot.protection.lastThreatCount, *snapshot.protection.lastBackgroundScanAt, activity));
     }
 
     const auto hungApps = environment_.hungApps->detect(result.readingTime);
@@ -160,8 +186,6 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
 
     result.scheduleSummary =
         MenuScheduleSummary::make(MaintenanceScheduleStore(paths.defaultMaintenanceScheduleURL()).load(), result.readingTime, edition);
-
-    if (activity.size() > recentActivityCount) activity.resize(recentActivityCount);
 
     result.dashboard =
         MenuDashboardBuilder::build(snapshot, lastReport, settings, decision, alerts, hungApps, activity, rates, edition,

@@ -16,15 +16,20 @@
 //      the notification service (its decisions unused, its error swallowed)
 //   7  one sample per metric for the sparklines (MenuMonitorSampleCollector), then the series
 //   8  maintenance-schedules.json summarised at the reading time
-//   9  the five newest events of activity.json
+//   9  activity.json, read first: the agent's own report less what was acted on since
+//      (MenuFollowedActions), and the five newest events of what was done for the popover
 //  10  the dashboard over all of the above
 //
 // The agent's own report lives in memory only, so the newest scan on record in activity.json
 // (recordedScan, the app's as well as the agent's) is what the popover names when it has none.
 // The newest scan that looked for threats counts them: the agent's own, a scan the app recorded
-// that covered the Guard since then, or else the last background scan; a count from the app's scan
-// reaches the protection card (which says so), the malware alert and "Review Malware", which
-// opens the app's Guard on those results.
+// that covered the Guard since then (the one-pass scan or the Guard's own), or else the last
+// background scan; whichever it is, the threats quarantined or removed since no longer count and
+// those restored since count again, so the tray, its tooltip, the alerts and the card follow what
+// the app did by the next refresh. A count from the app's scan reaches the protection card (which
+// says so), the malware alert and "Review Malware", which opens the app's Guard on those results.
+// The health score the app's dashboard shows comes from its widget record (appHealthScore): the
+// popover shows a score of the app's only when the app does, never one of a module's scan.
 //
 // The refresh writes only the throughput history and, through the notification service, the
 // notification history; it never throws. A refresh for a snapshot run (writesStores false) renders
@@ -91,17 +96,18 @@ struct MenuRefreshResult {
     Date readingTime{};
     std::int64_t installedMemoryBytes = 0;  // the reading's physical memory; 0 when unknown
     std::string statusSentence;             // what stands, for the tray (menuStatusSentence)
-    std::optional<MenuRecordedScan> recordedScan;  // the newest completed scan in activity.json
+    std::optional<MenuRecordedScan> recordedScan;  // the newest completed one-pass scan in activity.json
+    // The score the app's dashboard shows (its fresh widget record); none while it shows none.
+    std::optional<std::int64_t> appHealthScore;
 };
 
 class MenuRefreshPipeline {
 public:
-    static constexpr std::size_t recentActivityCount = 5;
 
     explicit MenuRefreshPipeline(MenuRefreshEnvironment environment);
 
     // The whole refresh against the agent's own last report (none before its first scan).
-    MenuRefreshResult run(const std::optional<ScanReport>& lastReport);
+    MenuRefreshResult run(const std::optional<ScanReport>& ownReport);
 
     const MenuRefreshEnvironment& environment() const { return environment_; }
     Date now() const;

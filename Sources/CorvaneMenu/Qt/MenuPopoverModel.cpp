@@ -83,6 +83,7 @@ MenuPopoverInput MenuPopoverModel::popoverInput() const {
     input.monitorSamples = monitorSamples_;
     if (installedMemoryBytes_ > 0) input.installedMemoryBytes = installedMemoryBytes_;
     input.recordedScan = recordedScan_;
+    input.appHealthScore = appHealthScore_;
     return input;
 }
 
@@ -150,6 +151,7 @@ void MenuPopoverModel::publishRefresh(MenuRefreshResult result) {
     }
     dashboard_ = std::move(result.dashboard);
     recordedScan_ = std::move(result.recordedScan);
+    appHealthScore_ = result.appHealthScore;
     refreshedSentence_ = std::move(result.statusSentence);
     emit dashboardChanged();
     lastRefreshedAt_ = pipeline_->now();
@@ -200,7 +202,7 @@ void MenuPopoverModel::finishScan(std::uint64_t run, ScanReport report) {
     const HealthSummary health = HealthScorer(HomeLayout::processKind()).score(report, pipeline_->now());
     try {
         activityStore_.recordScan(report, health, std::nullopt, std::nullopt, "completed", std::nullopt, std::nullopt,
-                                  {std::string(ScanRecordSource::menu), {}});
+                                  {std::string(ScanRecordSource::menu), {}, std::nullopt});
     } catch (const std::exception&) {
         // The report is still shown; only its trace in the log is missing.
     }

@@ -114,7 +114,8 @@ private:
     ActivityStore activityStore_;
 
     std::optional<MenuDashboardModel> dashboard_;
-    std::optional<MenuRecordedScan> recordedScan_;  // the newest scan in the activity log
+    std::optional<MenuRecordedScan> recordedScan_;  // the newest one-pass scan in the activity log
+    std::optional<std::int64_t> appHealthScore_;    // the score the app's dashboard shows
     bool isScanning_ = false;
     bool hasRefreshed_ = false;
     bool monitorDisabled_ = false;

@@ -6,6 +6,7 @@
 
 #include "CorvaneCore/Foundation/CorvaneModule.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
+#include "CorvaneCore/MenuSupport/MenuAlerts.hpp"
 #include "CorvaneCore/Monitoring/DiskHealthReport.hpp"
 #include "CorvaneWidget/Model/WidgetBrandBolt.hpp"
 
@@ -130,7 +131,15 @@ StorageFreeBarPresentation WidgetPresenter::storageBar(const CorvaneWidgetEntry&
     if (const auto& live = entry.storage) {
         // The Monitor's figure: available to the user; used is the total less every free block.
         const auto capacity = DiskCapacitySnapshot::make(live->totalBytes, live->freeBytes, live->availableBytes);
-        return storageFreeBar(capacity.availableBytes, live->totalBytes, width, scheme, capacity.usedBytes);
+        auto bar = storageFreeBar(capacity.availableBytes, live->totalBytes, width, scheme, capacity.usedBytes);
+        // A home on a volume of its own: the figure is that volume's, named as the popover and the
+        // Monitor name it.
+        if (!live->mountPath.empty() && live->mountPath != "/") {
+            const std::string on = " on " + menuVolumeLabel(live->mountPath);
+            bar.caption += on;
+            if (!bar.accessibilityValue.empty()) bar.accessibilityValue += on;
+        }
+        return bar;
     }
     const WidgetSnapshot& snapshot = *entry.read.snapshot;
     auto bar = storageFreeBar(snapshot.storageFreeBytes, snapshot.storageTotalBytes, width, scheme,

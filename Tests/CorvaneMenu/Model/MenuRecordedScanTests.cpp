@@ -56,6 +56,22 @@ TEST(MenuRecordedScan, NewestCompletedScanWithItsOwnerAndModules) {
     EXPECT_EQ(guard->healthScore, 80);
     EXPECT_EQ(guard->threatCount, 1);
 
+    // A module's own scan is no one-pass scan: it never stands for the computer, but the Guard's
+    // own scan counts the Guard's threats (a background scan, recorded by no program, does not).
+    auto guardScan = recordedScanEvent(5, {{"scanStatus", "completed"}, {"threatCount", "3"}, {"scannedBy", "app"}});
+    guardScan.module = CorvaneModule::guardModule;
+    auto background = recordedScanEvent(1, {{"threatCount", "9"}});
+    background.module = CorvaneModule::guardModule;
+    auto withModuleScans = newestFirst;
+    withModuleScans.insert(withModuleScans.begin(), guardScan);
+    withModuleScans.insert(withModuleScans.begin(), background);
+    EXPECT_EQ(MenuRecordedScan::latest(withModuleScans)->date, kAgentNow - std::chrono::seconds(40));
+    const auto ownGuard = MenuRecordedScan::latest(withModuleScans, CorvaneModule::guardModule);
+    ASSERT_TRUE(ownGuard);
+    EXPECT_EQ(ownGuard->threatCount, 3);
+    EXPECT_FALSE(ownGuard->healthScore);
+    EXPECT_EQ(ownGuard->modules, std::set<CorvaneModule>{CorvaneModule::guardModule});
+
     const std::vector<ActivityEvent> older(newestFirst.begin() + 5, newestFirst.end());
     EXPECT_EQ(MenuRecordedScan::latest(older)->by, MenuRecordedScan::By::menu);
     EXPECT_EQ(MenuRecordedScan::latest({newestFirst.back()})->by, MenuRecordedScan::By::unknown);
@@ -90,7 +106,7 @@ TEST(MenuRecordedScanAgent, AnAppScanOnRecordIsNamedAsTheApps) {
     const auto health = HealthScorer(HomeLayout::processKind()).score(report, report.completedAt);
     ActivityStore(fixture.paths().defaultActivityURL(), [&] { return report.completedAt; })
         .recordScan(report, health, std::nullopt, std::nullopt, "completed", 1, 1,
-                    {std::string(ScanRecordSource::app), {CorvaneModule::guardModule}});
+                    {std::string(ScanRecordSource::app), {CorvaneModule::guardModule}, std::nullopt});
 
     MenuRefreshPipeline pipeline(fixture.environment());
     const auto result = pipeline.run(std::nullopt);
@@ -113,13 +129,18 @@ TEST(MenuRecordedScanAgent, AnAppScanOnRecordIsNamedAsTheApps) {
     input.hasRefreshed = true;
     input.dashboard = result.dashboard;
     input.recordedScan = result.recordedScan;
+    const auto unscored = MenuPopoverPresenter::present(input);
+    EXPECT_FALSE(unscored.scoreText);  // the app shows no score of it (yet): neither does the popover
+    EXPECT_NE(unscored.actionsHint.find("The app's last scan is on record"), std::string::npos) << unscored.actionsHint;
+
+    // The score the app's dashboard shows, named as the app's, in the tone the app gives it.
+    input.appHealthScore = health.score;
     const auto p = MenuPopoverPresenter::present(input);
     EXPECT_EQ(p.scoreText, std::to_string(health.score));
-    EXPECT_EQ(p.scoreCaption, "app scan");
+    EXPECT_EQ(p.scoreCaption, "app score");
     EXPECT_EQ(p.healthPill.text, title(healthBand(health.score)));  // "Healthy" at 85, as in the app
     EXPECT_EQ(p.actionsHint.find("Nothing to review until a scan has run."), std::string::npos) << p.actionsHint;
-    EXPECT_NE(p.actionsHint.find("The app's last scan scored " + std::to_string(health.score)), std::string::npos)
-        << p.actionsHint;
+    EXPECT_NE(p.actionsHint.find("The app scores " + std::to_string(health.score)), std::string::npos) << p.actionsHint;
 
     // The agent's own later scan holds its own figures: its report, not the app's record.
     ScanReport own;

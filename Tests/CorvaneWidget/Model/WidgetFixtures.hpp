@@ -29,8 +29,9 @@ inline WidgetSnapshot widgetFreshSnapshot(std::vector<WidgetModuleStatus> status
                                 level, 182'000'000'000, 494'000'000'000);
 }
 
-// The home's volume as the widget reads it live: 182 GB available (and free) of 494 GB.
-inline StorageMetric widgetLiveStorage() { return {"/home", 494'000'000'000, 182'000'000'000, 182'000'000'000}; }
+// The home's volume as the widget reads it live: 182 GB available (and free) of 494 GB, a home
+// on "/" (the caption then names no volume).
+inline StorageMetric widgetLiveStorage() { return {"/", 494'000'000'000, 182'000'000'000, 182'000'000'000}; }
 
 // A minute after the snapshot, with the live reading (none: the snapshot's figures stand alone).
 inline CorvaneWidgetEntry widgetFreshEntry(WidgetSnapshot snapshot = widgetFreshSnapshot(),

@@ -275,7 +275,10 @@ TEST(WidgetPresenterTest, FreeSpaceIsTheLiveReadingElseTheSnapshotsWithItsTime) 
     snapshot.storageFreeBytes = 52'720'000'000;
     snapshot.storageTotalBytes = 270'553'174'016;
     snapshot.storageUsedBytes = 50'000'000'000;
-    const StorageMetric now{"/home", 270'553'174'016, 270'553'174'016 - 53'229'432'832, 49'515'847'680};
+    // A home on a volume of its own (a mount point that has no label here, so its path names it).
+    const StorageMetric now{"/media/corvane-test-home", 270'553'174'016, 270'553'174'016 - 53'229'432'832, 49'515'847'680};
+    StorageMetric onRoot = now;
+    onRoot.mountPath = "/";
     const struct {
         const char* name;
         WidgetSnapshot snapshot;
@@ -284,7 +287,9 @@ TEST(WidgetPresenterTest, FreeSpaceIsTheLiveReadingElseTheSnapshotsWithItsTime) 
         const char* caption;
         const char* spoken;
     } cases[] = {
-        {"live", snapshot, now, {}, "49.52 GB free", "52 percent used, 49.52 GB available"},
+        {"live, the home's own volume", snapshot, now, {}, "49.52 GB free on /media/corvane-test-home",
+         "52 percent used, 49.52 GB available on /media/corvane-test-home"},
+        {"live, the home on /", snapshot, onRoot, {}, "49.52 GB free", "52 percent used, 49.52 GB available"},
         {"no live reading, same day", snapshot, std::nullopt, {}, "52.72 GB free as of 7:00\u202fAM",
          "49 percent used, 52.72 GB available as of 7:00\u202fAM"},
         {"no live reading, days later", snapshot, std::nullopt, dateFromUnixSeconds(kWidgetEntrySeconds + 2 * 86400),
