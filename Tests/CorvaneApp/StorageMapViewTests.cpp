@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -394,6 +395,81 @@ TEST_F(StorageMapControllerTest, BlockedFindingsAndSystemCriticalItemsAreRefused
     EXPECT_EQ(critical->footer().value("statusMessage").toString(),
               "report is blocked by safety policy and cannot be queued for removal.");
     EXPECT_FALSE(model->pendingManualActionCandidate());
+}
+
+// The folders the desktop keeps for itself (the base folders, ~/.local, the user folders) and the
+// home are shown but never offered for removal; what lies inside them still is.
+TEST_F(StorageMapControllerTest, TheDesktopsOwnFoldersOfferNoRemovalAndTheirContentsStillDo) {
+    if (HomeLayout::processKind() != HomeLayoutKind::freedesktop) GTEST_SKIP() << "the macOS layout keeps its roots";
+    auto model = makeModel();
+    const std::string root = home.path().string();
+    for (const char* relative : {".local", "Downloads", ".cache", ".local/opt"}) {
+        SCOPED_TRACE(relative);
+        auto controller = std::make_unique<StorageMapViewController>();
+        controller->setViewModel(model.get());
+        const std::string path = (home.path() / relative).string();
+        StorageMapViewState state;
+        state.tree = std::make_shared<const StorageMapTree>(mapViewFolder(root, 10, {mapViewFolder(path, 10)}));
+        state.navigationState = StorageMapNavigator::initial(state.tree->root());
+        state.selectionState.selectedPath = path;
+        controller->setState(std::move(state));
+        controller->setCandidates({finding(std::string("~/") + relative)});
+        const bool kept = std::string(relative) != ".local/opt";
+        const auto name = std::filesystem::path(relative).filename().string();
+        const auto footer = controller->footer();
+        EXPECT_EQ(footer.value("reviewEnabled").toBool(), !kept);
+        controller->requestReviewOfSelection();
+        if (kept) {
+            EXPECT_EQ(footer.value("blockedText").toString().toStdString(), StorageMapViewRules::keptFolderText(name));
+            EXPECT_EQ(footer.value("reviewAccessibilityValue").toString(), "Kept by the desktop");
+            EXPECT_EQ(controller->footer().value("statusMessage").toString().toStdString(),
+                      StorageMapViewRules::keptFolderText(name));
+            EXPECT_FALSE(model->pendingManualActionCandidate());
+        } else {
+            EXPECT_TRUE(footer.value("blockedText").toString().isEmpty());
+            ASSERT_TRUE(model->pendingManualActionCandidate());
+            model->cancelManualTrash();
+        }
+    }
+}
+
+// The outcome of an action asked for on the map is said on the map's status line, and the map is
+// measured again after it, showing the same folder.
+TEST_F(StorageMapControllerTest, AnActionsOutcomeIsSaidOnTheMapAndTheMapIsMeasuredAgain) {
+    auto model = makeModel();
+    home.write("Docs/report", "report");
+    home.write("Docs/keep", "keep");
+    StorageMapViewController controller;
+    controller.setViewModel(model.get());
+    std::atomic<int> walks = 0;
+    controller.setTreeBuilder([&walks](const std::filesystem::path& root, const ScanContext&) -> std::optional<StorageNode> {
+        ++walks;
+        std::vector<StorageNode> files;
+        for (const char* name : {"report", "keep"}) {
+            if (std::filesystem::exists(root / "Docs" / name)) files.push_back(mapViewFile((root / "Docs" / name).string(), 6));
+        }
+        return mapViewFolder(root.string(), 12, {mapViewFolder((root / "Docs").string(), 12, std::move(files))});
+    });
+    controller.setScanRoot(QString::fromStdString(home.path().string()));
+    controller.buildTree(false);
+    ASSERT_TRUE(waitIdle(controller));
+    const std::string docs = (home.path() / "Docs").string();
+    controller.navigateTo(QString::fromStdString(docs));
+    controller.selectRow(QString::fromStdString(docs + "/report"));
+    controller.setCandidates({finding("~/Docs/report")});
+    controller.requestReviewOfSelection();
+    const auto pending = model->pendingManualActionCandidate();
+    ASSERT_TRUE(pending);
+    model->confirmManualTrash(*pending);
+    ASSERT_TRUE(waitForActions(*model));
+    ASSERT_TRUE(waitIdle(controller));
+
+    EXPECT_EQ(controller.footer().value("statusMessage").toString(), "Moved to Trash.");
+    EXPECT_EQ(walks.load(), 2) << "measured again after the action";
+    ASSERT_NE(StorageMapViewRules::currentNode(controller.state()), nullptr);
+    EXPECT_EQ(StorageMapViewRules::currentNode(controller.state())->path, docs) << "the same folder is shown";
+    EXPECT_EQ(controller.state().tree->node(docs + "/report"), nullptr);
+    EXPECT_NE(controller.state().tree->node(docs + "/keep"), nullptr);
 }
 
 TEST_F(StorageMapControllerTest, TheCentreGoesBackToTheDeeperFolderAfterACrumbJump) {

@@ -1,8 +1,11 @@
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace corvane {
@@ -236,6 +239,82 @@ TEST(HomeLayout, EveryLocationAtItsPlaceInBothLayouts) {
     EXPECT_EQ(xdg.freedesktopCacheHome(), home / ".cache");
     // Without XDG_DATA_HOME the data folder is ~/.local/share.
     EXPECT_EQ(HomeLayout::freedesktop(home, {}).applicationDataFolder(home), home / ".local/share");
+}
+
+// A home whose XDG base folders are set elsewhere: every place follows them, user-dirs.dirs is read
+// from the set configuration folder, and the folders the desktop keeps for itself are listed
+// wherever they are.
+TEST(HomeLayout, BaseFoldersStandWhereTheEnvironmentSetsThem) {
+    TempDir temp;
+    const fs::path home = temp.mkdir("home/ann");
+    temp.write("home/ann/.xdgconfig/user-dirs.dirs",
+               "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads/\"\n"
+               "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\nXDG_PUBLICSHARE_DIR=\"$HOME/\u00d6ffentlich\"\n");
+    temp.write("home/ann/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Stale\"\n"); // not the one in use
+    const auto xdg = HomeLayout::freedesktop(
+        home, {{"XDG_CONFIG_HOME", (home / ".xdgconfig").string()}, {"XDG_DATA_HOME", (home / ".xdgdata").string()},
+               {"XDG_STATE_HOME", "/var/tmp/ann-state"}});
+    const auto plain = HomeLayout::freedesktop(home, {});
+    const auto mac = HomeLayout::macOS();
+
+    EXPECT_EQ(xdg.baseFolder(home, BaseFolder::config), home / ".xdgconfig");
+    EXPECT_EQ(xdg.baseFolder(home, BaseFolder::data), home / ".xdgdata");
+    EXPECT_EQ(xdg.baseFolder(home, BaseFolder::cache), home / ".cache");
+    EXPECT_EQ(xdg.baseFolder(home, BaseFolder::state), "/var/tmp/ann-state");
+    EXPECT_EQ(mac.baseFolder(home, BaseFolder::data), home / ".local/share");
+    EXPECT_EQ(xdg.homeTrashFolder(home), home / ".xdgdata/Trash");
+    EXPECT_EQ(plain.homeTrashFolder(home), home / ".local/share/Trash");
+    EXPECT_EQ(mac.homeTrashFolder(home), home / ".local/share/Trash");
+    EXPECT_EQ(xdg.userFolder(home, UserFolder::pictures), home / "Bilder");
+    EXPECT_EQ(plain.userFolder(home, UserFolder::pictures), home / "Stale");
+    EXPECT_EQ(browserProfileRoots(*browserProfileLocation("Google Chrome"), xdg, home).back(),
+              home / ".xdgconfig/google-chrome");
+    EXPECT_EQ(browserProfileRoots(*browserProfileLocation("Firefox"), xdg, home).back(), home / ".mozilla/firefox");
+
+    struct Place {
+        fs::path written;
+        fs::path expected;
+    };
+    const Place places[] = {
+        {home / ".local/share/qdrant", home / ".xdgdata/qdrant"},
+        {home / ".config/github-copilot", home / ".xdgconfig/github-copilot"},
+        {home / ".config", home / ".xdgconfig"},
+        {home / ".local/state/app/log", "/var/tmp/ann-state/app/log"},
+        {home / ".cache/pip", home / ".cache/pip"},          // not set: where it is
+        {home / ".configs/x", home / ".configs/x"},          // only whole names
+        {home / ".local/opt/App.AppImage", home / ".local/opt/App.AppImage"},
+    };
+    for (const auto& place : places) {
+        EXPECT_EQ(xdg.placeInBaseFolder(home, place.written), place.expected) << place.written;
+        EXPECT_EQ(mac.placeInBaseFolder(home, place.written), place.written) << place.written;
+    }
+
+    const std::vector<fs::path> kept = xdg.keptFolders(home);
+    for (const fs::path& folder :
+         {home / ".local", home / ".config", home / ".xdgconfig", home / ".local/share", home / ".xdgdata",
+          home / ".local/state", fs::path("/var/tmp/ann-state"), home / ".cache", home / "Desktop", home / "Documents",
+          home / "Downloads", home / "Music", home / "Bilder", home / "Videos", home / "Vorlagen",
+          home / "\u00d6ffentlich"}) {
+        EXPECT_NE(std::find(kept.begin(), kept.end(), folder), kept.end()) << folder;
+    }
+    for (const fs::path& folder : {home, home / "Pictures", home / ".local/opt", home / ".cache/pip", home / "Downloads/x"}) {
+        EXPECT_EQ(std::find(kept.begin(), kept.end(), folder), kept.end()) << folder;
+    }
+    EXPECT_TRUE(mac.keptFolders(home).empty()) << "the macOS layout keeps its own roots";
+}
+
+// The XDG folders this process was given belong to its own home: another home takes only those
+// that lie inside it.
+TEST(HomeLayout, TheProcessEnvironmentBindsAnotherHomeOnlyInsideIt) {
+    TempDir temp;
+    const fs::path home = temp.mkdir("home/ann");
+    corvane::testing::ScopedEnvironment environment;
+    environment.set("CORVANE_HOME_LAYOUT", nullptr);
+    environment.set("XDG_DATA_HOME", (home / ".xdgdata").string().c_str());
+    environment.set("XDG_CONFIG_HOME", (temp.path() / "elsewhere").string().c_str());
+    const auto layout = HomeLayout::fromProcessEnvironment(home);
+    EXPECT_EQ(layout.baseFolder(home, BaseFolder::data), home / ".xdgdata");
+    EXPECT_EQ(layout.baseFolder(home, BaseFolder::config), home / ".config");
 }
 
 TEST(BrowserProfileLocations, EachBrowserOnceWithTheExecutablesItRunsUnderHere) {

@@ -155,9 +155,36 @@ TEST(PermissionReadinessEvaluator, CurrentReadsHomeHelperAndEntitlementVariable)
 
 TEST(PermissionReadinessEvaluator, FullDiskAccessNeedsAReadableProtectedPlace) {
     testing::TempDir home;
-    EXPECT_FALSE(PermissionReadinessEvaluator::inferFullDiskAccess(home.path()));
+    EXPECT_FALSE(PermissionReadinessEvaluator::inferFullDiskAccess(home.path(), HomeLayout::macOS()));
     home.write("Library/Safari/History.db", "db");
-    EXPECT_TRUE(PermissionReadinessEvaluator::inferFullDiskAccess(home.path()));
+    EXPECT_TRUE(PermissionReadinessEvaluator::inferFullDiskAccess(home.path(), HomeLayout::macOS()));
+}
+
+// Folder access reads the configuration and data folders where XDG_CONFIG_HOME and XDG_DATA_HOME put
+// them, and names those folders when they cannot be read.
+TEST(PermissionReadinessEvaluator, FolderAccessReadsTheBaseFoldersWhereTheyAreSet) {
+    testing::TempDir home;
+    testing::TempDir root;
+    home.mkdir(".xdgconfig/google-chrome");
+    home.mkdir(".xdgdata/applications");
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.systemRoot = root.path();
+    context.homeLayout = HomeLayout::freedesktop(home.path(), {{"XDG_CONFIG_HOME", (home.path() / ".xdgconfig").string()},
+                                                               {"XDG_DATA_HOME", (home.path() / ".xdgdata").string()}});
+    const PermissionReadinessEvaluator evaluator(CorvaneDistributionPolicy("direct"));
+
+    auto report = evaluator.current(CorvaneSettings{}, context, {});
+    const auto& access = readinessRow(report, PermissionRequirementID::fullDiskAccess);
+    EXPECT_EQ(access.title, "Folder access");
+    EXPECT_EQ(access.status, PermissionReadinessStatus::ready) << access.message;
+
+    auto input = PermissionReadinessEvaluator::gatheredInput(CorvaneSettings{}, context, {});
+    EXPECT_EQ(input.folderAccessPlaces, (std::vector<std::string>{"~/.xdgconfig", "~/.xdgdata"}));
+    input.fullDiskAccessGranted = false;
+    report = evaluator.evaluate(input, Date{});
+    EXPECT_EQ(readinessRow(report, PermissionRequirementID::fullDiskAccess).message,
+              "Your configuration and data folders (~/.xdgconfig, ~/.xdgdata) cannot be read, so scans will be incomplete.");
 }
 
 } // namespace

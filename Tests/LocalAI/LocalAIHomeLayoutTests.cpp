@@ -9,6 +9,7 @@
 #include "CorvaneCore/LocalAI/LocalAIInventory.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
 #include "LocalAITestSupport.hpp"
+#include "Support/TempDir.hpp"
 
 namespace corvane {
 namespace {
@@ -115,6 +116,29 @@ TEST(LocalAIHomeLayout, AScanUnderTheFreedesktopLayoutCountsASharedCacheOnce) {
     const auto movedCache = LocalAIScanner{}.scan(linuxContext);
     ASSERT_EQ(movedCache.candidates.size(), 1u);
     EXPECT_EQ(movedCache.candidates[0].path, "~/xdg-cache/pip");
+}
+
+// A home whose cache and data folders are set elsewhere: the model stores written at the default
+// places (~/.cache/huggingface, ~/.cache/pip, ~/.local/share/qdrant) are read where the layout puts
+// them, the Hugging Face hub's repositories included.
+TEST(LocalAIHomeLayout, StoresFollowTheBaseFoldersWhereTheyAreSet) {
+    corvane::testing::TempDir temp;
+    const fs::path home = temp.path();
+    temp.write(".xdgcache/huggingface/hub/models--org--tiny/blobs/a", "w");
+    const auto layout = HomeLayout::freedesktop(
+        home, {{"XDG_CACHE_HOME", (home / ".xdgcache").string()}, {"XDG_DATA_HOME", (home / ".xdgdata").string()}});
+    const auto items = LocalAIInventory::inventoryItems(home, layout.freedesktopCacheHome(),
+                                                        layout.programSupportFolders(home), layout);
+    const auto has = [&](const fs::path& url) {
+        return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.url == url; });
+    };
+    EXPECT_TRUE(has(home / ".xdgcache/huggingface/hub/models--org--tiny"));
+    EXPECT_TRUE(has(home / ".xdgcache/pip"));
+    EXPECT_TRUE(has(home / ".xdgdata/qdrant"));
+    for (const auto& item : items) {
+        EXPECT_FALSE(FileSystemUtilities::isContained(item.url, home / ".cache")) << item.url;
+        EXPECT_FALSE(FileSystemUtilities::isContained(item.url, home / ".local/share")) << item.url;
+    }
 }
 
 } // namespace

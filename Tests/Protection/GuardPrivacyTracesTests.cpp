@@ -181,5 +181,24 @@ TEST_F(GuardPrivacyTraces, ALinuxHomeHasItsBrowserProfilesReadAfterTheMacPlaces)
     EXPECT_TRUE(GuardScanner::recentItemCandidates(context()).empty());
 }
 
+// XDG_CONFIG_HOME and XDG_DATA_HOME set to other folders: the browsers' profiles and the recent
+// items list are read where the desktop keeps them, and nothing at the default places counts.
+TEST_F(GuardPrivacyTraces, ALinuxHomeWithItsBaseFoldersElsewhereIsReadThere) {
+    write(".xdgconfig/google-chrome/Default/History", std::string(3000, 'h'));
+    write(".xdgdata/recently-used.xbel", "<xbel/>");
+    auto xdgContext = context();
+    xdgContext.homeLayout = HomeLayout::freedesktop(
+        home, {{"XDG_CONFIG_HOME", (home / ".xdgconfig").string()}, {"XDG_DATA_HOME", (home / ".xdgdata").string()}});
+    const auto candidates = GuardScanner::privacyCandidates(xdgContext);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].path, "~/.xdgconfig/google-chrome/Default/History");
+    EXPECT_EQ(candidates[0].metadata.at("browser"), "Google Chrome");
+    const auto recent = GuardScanner::recentItemCandidates(xdgContext);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].path, "~/.xdgdata/recently-used.xbel");
+    const auto roots = GuardScanner::browserExtensionRoots(xdgContext);
+    EXPECT_NE(std::find(roots.begin(), roots.end(), home / ".xdgconfig/google-chrome/Default/Extensions"), roots.end());
+}
+
 } // namespace
 } // namespace corvane

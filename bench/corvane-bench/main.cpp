@@ -128,13 +128,6 @@ bool standardStreamsUsable() {
     return ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
 }
 
-// `path` is `folder` or lies below it, lexically.
-bool liesInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    if (!path.is_absolute()) return false;
-    const auto relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != "..";
-}
-
 // The error of the first write of standard output that failed (printJson notes it as it happens,
 // before later calls overwrite errno).
 int firstOutputError = 0;
@@ -294,22 +287,8 @@ std::filesystem::path existingFolder(const std::string& text) {
 
 CommandHome commandHome(const std::filesystem::path& folder) {
     // As CorvanePaths::currentUser() lays out the current user's home. The XDG folders this
-    // process was given are that user's: for another home they count only inside it.
-    const char* ownHome = std::getenv("HOME");
-    std::error_code error;
-    const bool isOwnHome = ownHome != nullptr && *ownHome != '\0' && std::filesystem::equivalent(ownHome, folder, error);
-    HomeLayout::Environment environment;
-    for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_STATE_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr) continue;
-        const std::string_view text(name);
-        if (!isOwnHome && text.starts_with("XDG_") && text.ends_with("_HOME") && !liesInside(value, folder)) {
-            continue;
-        }
-        environment.emplace(name, value);
-    }
-    auto layout = HomeLayout::fromEnvironment(folder, environment);
+    // process was given are that user's: for another home they count only inside it (HomeLayout).
+    auto layout = HomeLayout::fromProcessEnvironment(folder);
     CorvanePaths paths(folder, layout);
     return CommandHome{folder, std::move(layout), std::move(paths)};
 }

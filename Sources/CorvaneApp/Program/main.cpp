@@ -31,6 +31,7 @@
 #include "CorvaneApp/Snapshot/SnapshotHarness.hpp"
 #include "CorvaneApp/Snapshot/SnapshotStores.hpp"
 #include "CorvaneApp/Snapshot/ViewModelSnapshotSubject.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneCore/Maintenance/ScreenCleaningServices.hpp"
 #include "CorvaneCore/Platform/SupportFolderMove.hpp"
@@ -101,11 +102,10 @@ int main(int argc, char** argv) {
     std::optional<ui::SnapshotRunLeftovers> snapshotLeftovers;
     if (snapshotFolder) {
         ui::keepSnapshotRunCachesOutOfTheHome();
+        // Qt keeps it in the XDG cache folder whatever layout names our places.
         const auto home = environmentValue(environment, "HOME").value_or("");
-        const auto cacheHome = environmentValue(environment, "XDG_CACHE_HOME");
-        const std::filesystem::path caches = cacheHome && !cacheHome->empty() ? std::filesystem::path(*cacheHome)
-                                                                               : std::filesystem::path(home) / ".cache";
-        if (caches.is_absolute()) snapshotLeftovers.emplace(std::vector{caches / "Corvane"});
+        const auto ownCache = HomeLayout::freedesktop(home, environment).ownCacheFolder();
+        if (ownCache && ownCache->is_absolute()) snapshotLeftovers.emplace(std::vector{*ownCache});
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));

@@ -234,13 +234,18 @@ StorageMapFooter StorageMapPresenter::footer(const StorageMapViewState& state, c
     footer.revealAccessibilityLabel = "Reveal " + node->name + " in " + finder;
     footer.revealHint = "Opens " + finder + " without changing anything.";
     footer.reviewTitle = "Review removal\u2026";
-    footer.reviewEnabled = node->selectable;
+    const bool kept = StorageMapViewRules::isKeptFolder(*node, input.keptFolders);
+    footer.reviewEnabled = node->selectable && !kept;
     footer.reviewAccessibilityLabel = "Review removal of " + node->name;
-    footer.reviewAccessibilityValue = node->selectable ? footer.sizeText : "Blocked by safety policy";
+    footer.reviewAccessibilityValue = !node->selectable ? "Blocked by safety policy"
+                                      : kept            ? "Kept by the desktop"
+                                                        : footer.sizeText;
     footer.reviewHint = "Opens the existing review-first confirmation flow. The map itself never deletes anything.";
     if (!node->selectable) {
         footer.blockedText =
             "This item is in a system-critical path and is blocked from removal by Corvane safety policy.";
+    } else if (kept) {
+        footer.blockedText = StorageMapViewRules::keptFolderText(node->name);
     }
     return footer;
 }

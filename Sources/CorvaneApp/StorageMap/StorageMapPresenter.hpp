@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "CorvaneApp/StorageMap/StorageMapPresentation.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
@@ -35,6 +36,9 @@ struct StorageMapScreenInput {
     bool dark = false;
     // Picks the word for the file manager ("Finder" as named).
     HomeLayoutKind layout = HomeLayoutKind::macOS;
+    // The folders no action takes whole (the home and the folders the desktop keeps for itself,
+    // HomeLayout::keptFolders), in standardized form: the footer offers no removal for them.
+    std::vector<std::string> keptFolders;
 };
 
 class StorageMapPresenter {

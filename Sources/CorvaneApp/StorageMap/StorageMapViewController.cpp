@@ -40,7 +40,10 @@ void StorageMapViewController::setViewModel(CorvaneViewModel* viewModel) {
     if (viewModel_) disconnect(viewModel_, nullptr, this, nullptr);
     viewModel_ = viewModel;
     // A new locale gives new size texts; the folder's graphic follows through its key.
-    if (viewModel_) connect(viewModel_, &CorvaneViewModel::settingsChanged, this, [this] { publish(); });
+    if (viewModel_) {
+        connect(viewModel_, &CorvaneViewModel::settingsChanged, this, [this] { publish(); });
+        connect(viewModel_, &CorvaneViewModel::actionsFinished, this, [this] { actionFinished(); });
+    }
     emit viewModelChanged();
     publish();
 }
@@ -140,6 +143,12 @@ void StorageMapViewController::applyBuild(std::uint64_t generation, std::shared_
     sizes_.reset(); // texts are made once per tree
     folderKey_.reset();
     StorageMapViewRules::finishBuild(state_, std::move(tree), rootPath, HomeLayout::processKind());
+    if (state_.tree) {
+        if (returnPath_) StorageMapViewRules::returnTo(state_, *returnPath_);
+        if (keptStatus_) state_.statusMessage = keptStatus_;
+    }
+    returnPath_.reset();
+    keptStatus_.reset();
     publish();
 }
 
@@ -231,11 +240,28 @@ void StorageMapViewController::requestReviewOfSelection() {
     const auto* node = StorageMapViewRules::selectedNode(state_);
     if (!node) return;
     const auto input = screenInput();
-    auto outcome =
-        StorageMapViewRules::requestReview(*node, moduleCandidates(), homeDirectory(), input.moduleTitle, input.layout);
+    auto outcome = StorageMapViewRules::requestReview(*node, moduleCandidates(), homeDirectory(), input.moduleTitle,
+                                                      input.layout, input.keptFolders);
     state_.statusMessage = outcome.statusMessage;
     publish();
-    if (outcome.candidate && viewModel_) viewModel_->requestManualTrash(*outcome.candidate);
+    if (outcome.candidate && viewModel_) {
+        actedCandidateID_ = outcome.candidate->id;
+        viewModel_->requestManualTrash(*outcome.candidate);
+    }
+}
+
+void StorageMapViewController::actionFinished() {
+    if (!actedCandidateID_ || !viewModel_) return;
+    const auto& results = viewModel_->actionExecutionResults();
+    if (results.empty() || results.front().candidateID != *actedCandidateID_) return;
+    actedCandidateID_.reset();
+    // What the action did is said here, and the map measures the folder again, so a moved item's
+    // size leaves it.
+    keptStatus_ = results.front().message;
+    if (const auto* shown = StorageMapViewRules::currentNode(state_)) returnPath_ = shown->path;
+    buildTree(true);
+    state_.statusMessage = keptStatus_;
+    publish();
 }
 
 void StorageMapViewController::setGraphicSize(double width, double height) {
@@ -272,6 +298,7 @@ StorageMapScreenInput StorageMapViewController::screenInput() const {
     input.moduleTitle = std::string(title(module.value_or(CorvaneModule::storageMap)));
     input.dark = dark_;
     input.layout = HomeLayout::processKind();
+    input.keptFolders = keptFolders_;
     return input;
 }
 
@@ -319,6 +346,11 @@ void StorageMapViewController::refreshFolder() {
 }
 
 void StorageMapViewController::publish() {
+    // The kept folders of the home mapped, worked out once per home rather than per redraw.
+    if (const auto home = homeDirectory(); home != keptFoldersHome_) {
+        keptFoldersHome_ = home;
+        keptFolders_ = home.empty() ? std::vector<std::string>{} : StorageMapViewRules::keptFolders(home);
+    }
     refreshFolder();
     const auto input = screenInput();
     const auto presentation = StorageMapPresenter::present(state_, folder_ ? &*folder_ : nullptr, input, sizes());

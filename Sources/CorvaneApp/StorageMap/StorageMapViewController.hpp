@@ -100,6 +100,9 @@ public:
     Q_INVOKABLE void activateItem(const QString& path);
     Q_INVOKABLE void activateCentre();
     Q_INVOKABLE void revealSelection();
+    // Hands the selection's finding to the view model's confirmation; when that action finishes,
+    // its outcome is said on the map's own status line, beside the button that asked, and the map
+    // is measured again, showing the same folder.
     Q_INVOKABLE void requestReviewOfSelection();
 
     // ---- The graphic (C++ drawing item)
@@ -144,6 +147,8 @@ private:
     // Rebuilds what changed and announces it.
     void publish();
     void refreshFolder();
+    // The view model finished an action: the outcome of the one this map asked for.
+    void actionFinished();
 
     QPointer<CorvaneViewModel> viewModel_;
     QString module_ = QStringLiteral("storageMap");
@@ -151,6 +156,14 @@ private:
     bool dark_ = false;
     StorageMapViewState state_;
     std::optional<std::vector<ScanCandidate>> candidates_;
+    // The folders offered no removal (StorageMapViewRules::keptFolders), for the home mapped.
+    std::vector<std::string> keptFolders_;
+    std::filesystem::path keptFoldersHome_;
+    // The finding handed to the confirmation, until its action finishes.
+    std::optional<std::string> actedCandidateID_;
+    // After a re-measure: the folder to show again and the sentence to keep on the status line.
+    std::optional<std::string> returnPath_;
+    std::optional<std::string> keptStatus_;
     TreeBuilder builder_;
     std::optional<StorageMapSizeTexts> sizes_;
     std::shared_ptr<ScanCancellationToken> walkToken_;

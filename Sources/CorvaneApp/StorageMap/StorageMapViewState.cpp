@@ -159,12 +159,46 @@ std::optional<ScanCandidate> matchingCandidate(const StorageNode& node, const st
     return std::nullopt;
 }
 
+bool isKeptFolder(const StorageNode& node, const std::vector<std::string>& keptFolders) {
+    if (!node.isDirectory) return false;
+    const std::string path = FileSystemUtilities::standardizedPath(node.path).string();
+    return std::find(keptFolders.begin(), keptFolders.end(), path) != keptFolders.end();
+}
+
+std::string keptFolderText(const std::string& name) {
+    return name + " is a folder the desktop keeps for itself and its programs, so it is never removed whole. Open it "
+                  "to review what is inside.";
+}
+
+std::vector<std::string> keptFolders(const std::filesystem::path& home) {
+    std::vector<std::string> folders{FileSystemUtilities::standardizedPath(home).string()};
+    for (const auto& folder : HomeLayout::fromProcessEnvironment(home).keptFolders(home)) {
+        folders.push_back(FileSystemUtilities::standardizedPath(folder).string());
+    }
+    return folders;
+}
+
+void returnTo(StorageMapViewState& state, const std::string& path) {
+    if (!state.tree || !state.navigationState) return;
+    const auto* node = &state.tree->root();
+    const std::string target = FileSystemUtilities::standardizedPath(path).string();
+    while (node->path != target) {
+        const auto next = std::find_if(node->children.begin(), node->children.end(), [&](const StorageNode& child) {
+            return child.isDirectory && FileSystemUtilities::isContained(target, child.path);
+        });
+        if (next == node->children.end()) return;
+        node = &*next;
+        drill(state, *node);
+    }
+}
+
 StorageMapReviewOutcome requestReview(const StorageNode& node, const std::vector<ScanCandidate>& candidates,
                                       const std::filesystem::path& home, std::string_view moduleTitle,
-                                      HomeLayoutKind layout) {
+                                      HomeLayoutKind layout, const std::vector<std::string>& keptFolders) {
     if (!node.selectable) {
         return {std::nullopt, node.name + " is blocked by safety policy and cannot be queued for removal."};
     }
+    if (isKeptFolder(node, keptFolders)) return {std::nullopt, keptFolderText(node.name)};
     const auto match = matchingCandidate(node, candidates, home);
     if (!match) {
         return {std::nullopt, "Run \u201cScan " + std::string(moduleTitle) +

@@ -97,11 +97,24 @@ const StorageNode* selectedNode(const StorageMapViewState& state);
 // path, compared exactly (no case folding).
 std::optional<ScanCandidate> matchingCandidate(const StorageNode& node, const std::vector<ScanCandidate>& candidates,
                                                const std::filesystem::path& home);
-// The footer's review: refuses a system-critical node, asks for the module's scan when no finding
-// matches, says so when the plan drops the finding, else hands over the plan's first finding.
+// Whether the node is one of `keptFolders` (standardized paths): a folder no action takes whole.
+bool isKeptFolder(const StorageNode& node, const std::vector<std::string>& keptFolders);
+// Why such a folder offers no removal, naming it.
+std::string keptFolderText(const std::string& name);
+// The folders the map offers no removal for: the home and the folders the desktop keeps for itself
+// (HomeLayout::keptFolders of the home under this process's layout), standardized.
+std::vector<std::string> keptFolders(const std::filesystem::path& home);
+
+// The footer's review: refuses a system-critical node and a kept folder, asks for the module's scan
+// when no finding matches, says so when the plan drops the finding, else hands over the plan's
+// first finding.
 StorageMapReviewOutcome requestReview(const StorageNode& node, const std::vector<ScanCandidate>& candidates,
                                       const std::filesystem::path& home, std::string_view moduleTitle,
-                                      HomeLayoutKind layout);
+                                      HomeLayoutKind layout, const std::vector<std::string>& keptFolders = {});
+
+// Where the map shows the same folder again after it was measured anew: the new tree drilled down,
+// level by level, to the deepest folder of `path` it still holds.
+void returnTo(StorageMapViewState& state, const std::string& path);
 
 } // namespace StorageMapViewRules
 

@@ -1,10 +1,14 @@
 #include "CorvaneCore/Actions/ActionTargetPath.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 
 namespace corvane::ActionTargetPath {
@@ -21,7 +25,42 @@ fs::path walkPathFor(const fs::path& written, const fs::path& homeDirectory, con
     return FSU::standardizedPath(fs::path(resolvedHome.string() + rest));
 }
 
+// The kept folders of a home, as written and resolved, worked out again only when the home or its
+// layout changed since the last call (a batch asks once per item).
+std::vector<fs::path> keptFolderForms(const fs::path& homeDirectory) {
+    struct Reading {
+        fs::path home;
+        HomeLayout layout;
+        std::vector<fs::path> forms;
+    };
+    static std::mutex mutex;
+    static std::optional<Reading> last;
+    auto layout = HomeLayout::fromProcessEnvironment(homeDirectory);
+    {
+        const std::lock_guard lock(mutex);
+        if (last && last->home == homeDirectory && last->layout == layout) return last->forms;
+    }
+    std::vector<fs::path> forms;
+    for (const auto& folder : layout.keptFolders(homeDirectory)) {
+        forms.push_back(folder);
+        auto resolved = FSU::standardizedPath(NoFollowFileOperations::fullyResolvedPath(folder));
+        if (resolved != folder) forms.push_back(std::move(resolved));
+    }
+    const std::lock_guard lock(mutex);
+    last = Reading{homeDirectory, std::move(layout), forms};
+    return forms;
+}
+
 } // namespace
+
+bool isKeptFolder(const ActionTarget& target, const fs::path& homeDirectory) {
+    const auto forms = keptFolderForms(homeDirectory);
+    for (const auto& path : {target.writtenPath, target.resolvedPath, target.walkPath}) {
+        const fs::path standardized = FSU::standardizedPath(path);
+        if (std::find(forms.begin(), forms.end(), standardized) != forms.end()) return true;
+    }
+    return false;
+}
 
 fs::path resolvedHome(const fs::path& homeDirectory) {
     return NoFollowFileOperations::fullyResolvedPath(FSU::standardizedPath(homeDirectory));
@@ -45,6 +84,7 @@ std::optional<std::string> refusal(const ActionTarget& target, const fs::path& h
             return std::string(protectedRootRefusal);
         }
     }
+    if (isKeptFolder(target, homeDirectory)) return std::string(keptFolderRefusal);
     if (FSU::isInSystemCriticalPath(target.writtenPath, homeDirectory) ||
         FSU::isInSystemCriticalPath(target.resolvedPath, resolvedHome)) {
         return std::string(systemCriticalRefusal);

@@ -72,6 +72,9 @@ namespace ActionTargetPath {
 inline constexpr std::string_view relativePathRefusal = "Skipped because file actions require an absolute path.";
 inline constexpr std::string_view protectedRootRefusal =
     "Skipped because file actions cannot target a filesystem, volume, users, or home-directory root.";
+inline constexpr std::string_view keptFolderRefusal =
+    "Skipped because the desktop keeps this folder for itself and its programs: what is inside it can be cleaned, "
+    "never the folder whole.";
 inline constexpr std::string_view systemCriticalRefusal = "Skipped because the path is system critical.";
 inline constexpr std::string_view symbolicLinkRefusal = "Skipped because file actions do not operate on symbolic links.";
 inline constexpr std::string_view changedItemRefusal = "Skipped because the item changed after it was confirmed.";
@@ -91,9 +94,14 @@ std::filesystem::path resolvedHome(const std::filesystem::path& homeDirectory);
 std::optional<ActionTarget> resolve(std::string_view candidatePath, const std::filesystem::path& homeDirectory,
                                     const std::filesystem::path& resolvedHome);
 
+// Whether the target (written, resolved or walked) is one of the folders the desktop keeps for
+// itself (HomeLayout::keptFolders of the home under this process's layout, as written and
+// resolved): the one list every acting path reads, so none takes such a folder whole.
+bool isKeptFolder(const ActionTarget& target, const std::filesystem::path& homeDirectory);
+
 // The first refusal among: a protected root (either form, against the home folder as given and
-// resolved), a system-critical location (either form), a symbolic link as the item itself.
-// Nothing when the target passes.
+// resolved), a folder the desktop keeps for itself, a system-critical location (either form), a
+// symbolic link as the item itself. Nothing when the target passes.
 std::optional<std::string> refusal(const ActionTarget& target, const std::filesystem::path& homeDirectory,
                                    const std::filesystem::path& resolvedHome);
 

@@ -173,7 +173,7 @@ AppScanResult AppScanner::leftoverCandidates(const std::vector<AppRecord>& insta
             for (auto& folder : context.homeLayout.programSupportFolders(context.homeDirectory)) {
                 roots.emplace_back(std::move(folder), role);
             }
-            roots.emplace_back(context.homeDirectory / ".local/state", role);
+            if (auto stateHome = context.homeLayout.freedesktopStateHome()) roots.emplace_back(std::move(*stateHome), role);
         } else if (role == "cache") {
             if (auto cacheHome = context.homeLayout.freedesktopCacheHome()) roots.emplace_back(std::move(*cacheHome), role);
         } else if (role == "container") {

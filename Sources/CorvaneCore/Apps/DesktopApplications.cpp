@@ -320,9 +320,8 @@ DesktopApplicationSources DesktopApplicationSources::defaultFor(const ScanContex
     const auto& home = context.homeDirectory;
     sources.systemRoot = root.empty() ? fs::path("/") : fsu::standardizedPath(root);
     sources.homeFolder = fsu::standardizedPath(home);
-    sources.userDataFolder = context.homeLayout.kind() == HomeLayoutKind::freedesktop
-                                 ? context.homeLayout.applicationDataFolder(home)
-                                 : home / ".local/share";
+    // The desktop's own data folder, whatever the layout calls our places.
+    sources.userDataFolder = context.homeLayout.baseFolder(home, BaseFolder::data);
     sources.userFlatpakInstallation = sources.userDataFolder / "flatpak";
     sources.systemFlatpakInstallation = desktopRooted(sources.systemRoot, "/var/lib/flatpak");
 

@@ -33,7 +33,7 @@ std::string joinFirst(const std::vector<std::string>& items, std::size_t count, 
 
 std::vector<ScanCandidate> CleanScanner::scanTrashBins(const ScanContext& context, std::vector<ScanIssue>& issues) const {
     std::vector<ScanCandidate> candidates;
-    const auto desktopBins = desktopTrashBins(trash.get(), context.homeDirectory);
+    const auto desktopBins = desktopTrashBins(trash.get(), context.homeDirectory, context.homeLayout);
     for (const auto& bin : trashBinsToScan(context.homeDirectory, context.systemRoot, desktopBins, ::geteuid())) {
         std::error_code error;
         if (!std::filesystem::exists(bin.root, error) || !std::filesystem::exists(bin.contents, error)) continue;

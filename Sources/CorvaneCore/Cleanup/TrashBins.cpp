@@ -30,6 +30,11 @@ std::vector<DesktopTrashBin> desktopTrashBins(const TrashMoving* trash, const st
     return trash ? trash->trashBins() : Trash(homeDirectory).trashBins();
 }
 
+std::vector<DesktopTrashBin> desktopTrashBins(const TrashMoving* trash, const std::filesystem::path& homeDirectory,
+                                              const HomeLayout& layout) {
+    return trash ? trash->trashBins() : Trash(homeDirectory, layout).trashBins();
+}
+
 std::vector<TrashBin> trashBinsToScan(const std::filesystem::path& homeDirectory, const std::filesystem::path& systemRoot,
                                       const std::vector<DesktopTrashBin>& desktopBins, unsigned userID) {
     std::vector<TrashBin> bins;

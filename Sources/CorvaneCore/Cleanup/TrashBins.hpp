@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Platform/TrashMoving.hpp"
 
 namespace corvane {
@@ -32,8 +33,11 @@ struct TrashBin {
 };
 
 // The bins the Trash layer lists: those of `trash` when given, else those of the platform's
-// Trash for the home folder.
+// Trash for the home folder, its home Trash where `layout` puts it (without a layout, where this
+// process's environment does).
 std::vector<DesktopTrashBin> desktopTrashBins(const TrashMoving* trash, const std::filesystem::path& homeDirectory);
+std::vector<DesktopTrashBin> desktopTrashBins(const TrashMoving* trash, const std::filesystem::path& homeDirectory,
+                                              const HomeLayout& layout);
 
 // The bins the cleanup scanner measures, in order: the home folder's ".Trash", the per-user bin
 // of each entry of "<systemRoot>/Volumes" (listed once, hidden entries skipped, in listing

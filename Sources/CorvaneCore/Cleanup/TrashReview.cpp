@@ -66,7 +66,7 @@ TrashReview reviewTrash(const ScanContext& context, std::shared_ptr<const TrashM
         scanner.trash = trash;
         const auto candidates = scanner.scanTrashBins(context, review.issues);
         const auto bins =
-            trashBinsToScan(context.homeDirectory, context.systemRoot, desktopTrashBins(trash.get(), context.homeDirectory),
+            trashBinsToScan(context.homeDirectory, context.systemRoot, desktopTrashBins(trash.get(), context.homeDirectory, context.homeLayout),
                             ::geteuid());
         for (const auto& candidate : candidates) {
             TrashBinReview reviewed{candidate, 0, std::nullopt};

@@ -21,6 +21,10 @@ CloudActionTargetCheck checkCloudActionTarget(std::string_view candidatePath, co
             return check;
         }
     }
+    if (ActionTargetPath::isKeptFolder(target, homeDirectory)) {
+        check.refusal = CloudActionRefusal::unsafeRoot;
+        return check;
+    }
     if (FSU::isInSystemCriticalPath(target.writtenPath, homeDirectory) ||
         FSU::isInSystemCriticalPath(target.resolvedPath, resolvedHome)) {
         check.refusal = CloudActionRefusal::systemCritical;

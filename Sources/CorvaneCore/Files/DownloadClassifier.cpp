@@ -185,11 +185,10 @@ std::vector<std::string> DownloadClassifier::browserHistoryStorePaths(const Scan
 DownloadSourceApp DownloadClassifier::sourceApp(const std::filesystem::path& url, const ScanContext& context) const {
     const auto path = asciiLowercased(FileSystemUtilities::standardizedPath(url).string());
     if (contains(path, "/library/application support/google/chrome/")) return DownloadSourceApp::chrome;
-    if (context.homeLayout.kind() == HomeLayoutKind::freedesktop) {
-        const auto* chrome = browserProfileLocation("Google Chrome");
-        const auto linuxProfiles = asciiLowercased(
-            FileSystemUtilities::standardizedPath(context.homeDirectory / chrome->linuxProfileRoot).string() + "/");
-        if (path.starts_with(linuxProfiles)) return DownloadSourceApp::chrome;
+    if (const auto linuxProfiles =
+            browserLinuxProfileRoot(*browserProfileLocation("Google Chrome"), context.homeLayout, context.homeDirectory)) {
+        const auto root = asciiLowercased(FileSystemUtilities::standardizedPath(*linuxProfiles).string() + "/");
+        if (path.starts_with(root)) return DownloadSourceApp::chrome;
     }
     if (contains(path, "/library/application support/slack/") || contains(path, "com.tinyspeck.slackmacgap")) {
         return DownloadSourceApp::slack;

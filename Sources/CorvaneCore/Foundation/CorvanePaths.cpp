@@ -12,7 +12,8 @@ namespace corvane {
 CorvanePaths::CorvanePaths(std::filesystem::path homeDirectory) : CorvanePaths(std::move(homeDirectory), HomeLayout::macOS()) {}
 
 CorvanePaths::CorvanePaths(std::filesystem::path homeDirectory, const HomeLayout& layout)
-    : home_(std::move(homeDirectory)), support_(layout.applicationDataFolder(home_) / "Corvane") {}
+    : home_(std::move(homeDirectory)), support_(layout.applicationDataFolder(home_) / "Corvane"),
+      configFolder_(layout.baseFolder(home_, BaseFolder::config)) {}
 
 std::filesystem::path CorvanePaths::currentHomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
@@ -90,7 +91,7 @@ std::filesystem::path CorvanePaths::defaultMenuLaunchAgentURL() const {
 }
 
 std::filesystem::path CorvanePaths::defaultMenuAutostartURL() const {
-    return home_ / ".config" / "autostart" / "com.corvane.menu.desktop";
+    return configFolder_ / "autostart" / "com.corvane.menu.desktop";
 }
 
 } // namespace corvane

@@ -75,7 +75,7 @@ public:
     // The menu-bar agent's per-user launch agent: ~/Library/LaunchAgents/com.corvane.menu.plist
     std::filesystem::path defaultMenuLaunchAgentURL() const;
     // The desktop's autostart entry that really starts the agent at login here:
-    // ~/.config/autostart/com.corvane.menu.desktop
+    // $XDG_CONFIG_HOME/autostart/com.corvane.menu.desktop (~/.config/autostart)
     std::filesystem::path defaultMenuAutostartURL() const;
 
     bool operator==(const CorvanePaths&) const = default;
@@ -85,6 +85,7 @@ private:
 
     std::filesystem::path home_;
     std::filesystem::path support_;
+    std::filesystem::path configFolder_; // the layout's configuration folder (autostart entries)
 };
 
 } // namespace corvane

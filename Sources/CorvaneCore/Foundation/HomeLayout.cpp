@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
+#include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
 namespace corvane {
@@ -28,7 +29,19 @@ constexpr UserDirKey kUserDirKeys[] = {
     {"XDG_DESKTOP_DIR", UserFolder::desktop, "Desktop"},     {"XDG_DOCUMENTS_DIR", UserFolder::documents, "Documents"},
     {"XDG_DOWNLOAD_DIR", UserFolder::downloads, "Downloads"}, {"XDG_VIDEOS_DIR", UserFolder::movies, "Movies"},
     {"XDG_MUSIC_DIR", UserFolder::music, "Music"},           {"XDG_PICTURES_DIR", UserFolder::pictures, "Pictures"},
+    {"XDG_TEMPLATES_DIR", UserFolder::templates, "Templates"}, {"XDG_PUBLICSHARE_DIR", UserFolder::publicShare, "Public"},
 };
+
+// The base folders' places in the home, where the environment does not set them.
+fs::path defaultBaseFolder(const fs::path& home, BaseFolder folder) {
+    switch (folder) {
+    case BaseFolder::config: return home / ".config";
+    case BaseFolder::data: return home / ".local/share";
+    case BaseFolder::cache: return home / ".cache";
+    case BaseFolder::state: return home / ".local/state";
+    }
+    return home;
+}
 
 const char* macName(UserFolder folder) {
     for (const auto& entry : kUserDirKeys) {
@@ -70,6 +83,12 @@ std::optional<fs::path> insideHome(std::string_view value, const fs::path& home)
     return folder;
 }
 
+// Whether an absolute path lies inside `folder` (written forms, "." and ".." removed).
+bool liesInside(std::string_view path, const fs::path& folder) {
+    if (path.empty() || path.front() != '/') return false;
+    return FileSystemUtilities::isContained(fs::path(std::string(path)), folder);
+}
+
 std::vector<std::string> splitAtColons(std::string_view text) {
     std::vector<std::string> pieces;
     while (!text.empty()) {
@@ -109,10 +128,10 @@ HomeLayout HomeLayout::macOS() { return HomeLayout{}; }
 HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& environment) {
     HomeLayout layout;
     layout.kind_ = HomeLayoutKind::freedesktop;
-    layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", home / ".cache");
-    layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", home / ".local/share");
-    layout.configHome_ = xdgFolder(environment, "XDG_CONFIG_HOME", home / ".config");
-    layout.stateHome_ = xdgFolder(environment, "XDG_STATE_HOME", home / ".local/state");
+    layout.cacheHome_ = xdgFolder(environment, "XDG_CACHE_HOME", defaultBaseFolder(home, BaseFolder::cache));
+    layout.dataHome_ = xdgFolder(environment, "XDG_DATA_HOME", defaultBaseFolder(home, BaseFolder::data));
+    layout.configHome_ = xdgFolder(environment, "XDG_CONFIG_HOME", defaultBaseFolder(home, BaseFolder::config));
+    layout.stateHome_ = xdgFolder(environment, "XDG_STATE_HOME", defaultBaseFolder(home, BaseFolder::state));
     if (const auto it = environment.find("XDG_CURRENT_DESKTOP"); it != environment.end()) {
         layout.currentDesktops_ = splitAtColons(it->second);
     }
@@ -135,7 +154,7 @@ HomeLayout HomeLayout::freedesktop(const fs::path& home, const Environment& envi
         if (!search.empty()) layout.programSearchPath_ = std::move(search);
     }
     try {
-        const auto text = BoundedDataReader::readPrefix(home / ".config" / "user-dirs.dirs", kUserDirsMaximumBytes);
+        const auto text = BoundedDataReader::readPrefix(layout.configHome_ / "user-dirs.dirs", kUserDirsMaximumBytes);
         layout.userDirs_ = parseUserDirs(text, home);
     } catch (const std::exception&) {
         // No readable user-dirs.dirs: the plain names.
@@ -150,10 +169,16 @@ HomeLayout HomeLayout::fromEnvironment(const fs::path& home, const Environment& 
 }
 
 HomeLayout HomeLayout::fromProcessEnvironment(const fs::path& home) {
+    std::error_code error;
+    const bool isOwnHome = fs::equivalent(CorvanePaths::currentHomeDirectory(), home, error);
     Environment environment;
     for (const char* name : {"CORVANE_HOME_LAYOUT", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                              "XDG_STATE_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "PATH"}) {
-        if (const char* value = std::getenv(name)) environment.emplace(name, value);
+        const char* value = std::getenv(name);
+        if (value == nullptr) continue;
+        const std::string_view text(name);
+        if (!isOwnHome && text.starts_with("XDG_") && text.ends_with("_HOME") && !liesInside(value, home)) continue;
+        environment.emplace(name, value);
     }
     return fromEnvironment(home, environment);
 }
@@ -174,6 +199,49 @@ fs::path HomeLayout::applicationDataFolder(const fs::path& home) const {
 std::vector<fs::path> HomeLayout::programSupportFolders(const fs::path& home) const {
     if (kind_ == HomeLayoutKind::freedesktop) return {configHome_, dataHome_};
     return {home / "Library/Application Support"};
+}
+
+fs::path HomeLayout::baseFolder(const fs::path& home, BaseFolder folder) const {
+    if (kind_ != HomeLayoutKind::freedesktop) return defaultBaseFolder(home, folder);
+    switch (folder) {
+    case BaseFolder::config: return configHome_;
+    case BaseFolder::data: return dataHome_;
+    case BaseFolder::cache: return cacheHome_;
+    case BaseFolder::state: return stateHome_;
+    }
+    return home;
+}
+
+fs::path HomeLayout::placeInBaseFolder(const fs::path& home, const fs::path& place) const {
+    if (kind_ != HomeLayoutKind::freedesktop) return place;
+    const fs::path standardized = FileSystemUtilities::standardizedPath(place);
+    for (const auto base : {BaseFolder::config, BaseFolder::data, BaseFolder::cache, BaseFolder::state}) {
+        const fs::path written = FileSystemUtilities::standardizedPath(defaultBaseFolder(home, base));
+        if (!FileSystemUtilities::isContained(standardized, written)) continue;
+        const fs::path set = FileSystemUtilities::standardizedPath(baseFolder(home, base));
+        if (set == written) return place;
+        const std::string rest = standardized.string().substr(written.string().size());
+        return fs::path(set.string() + rest);
+    }
+    return place;
+}
+
+fs::path HomeLayout::homeTrashFolder(const fs::path& home) const { return baseFolder(home, BaseFolder::data) / "Trash"; }
+
+std::vector<fs::path> HomeLayout::keptFolders(const fs::path& home) const {
+    if (kind_ != HomeLayoutKind::freedesktop) return {};
+    std::vector<fs::path> folders;
+    const auto add = [&folders](const fs::path& folder) {
+        const fs::path standardized = FileSystemUtilities::standardizedPath(folder);
+        if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) folders.push_back(standardized);
+    };
+    add(home / ".local");
+    for (const auto base : {BaseFolder::config, BaseFolder::data, BaseFolder::cache, BaseFolder::state}) {
+        add(defaultBaseFolder(home, base));
+        add(baseFolder(home, base));
+    }
+    for (const auto& entry : kUserDirKeys) add(userFolder(home, entry.folder));
+    return folders;
 }
 
 std::optional<fs::path> HomeLayout::freedesktopCacheHome() const {

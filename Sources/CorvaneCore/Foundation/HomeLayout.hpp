@@ -12,9 +12,13 @@
 //    Our own stores are the one location that MOVES rather than gains a twin: they live in
 //    $XDG_DATA_HOME/Corvane (~/.local/share/Corvane), see CorvanePaths.
 //
-// XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME count only when they hold an absolute path, and user-dirs.dirs
-// is read from the given home, never the process's own. Its values are outside input: a folder that
-// would leave the home ("/", "..", or a link out of it) is ignored and the plain name used.
+// This is the one place that knows where the home's own folders are: the XDG base folders
+// (XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME, which count only when they
+// hold an absolute path, else ~/.cache, ~/.config, ~/.local/share and ~/.local/state), the home
+// Trash in the data folder, and the user folders of user-dirs.dirs. No other code joins those names
+// to a home. user-dirs.dirs is read from the given home's configuration folder, never the
+// process's own. Its values are outside input: a folder that would leave the home ("/", "..", or
+// a link out of it) is ignored and the plain name used.
 
 #include <filesystem>
 #include <map>
@@ -28,7 +32,10 @@ namespace corvane {
 enum class HomeLayoutKind { macOS, freedesktop };
 
 // The user folders whose place the desktop may rename ("Bilder" for Pictures).
-enum class UserFolder { desktop, documents, downloads, movies, music, pictures };
+enum class UserFolder { desktop, documents, downloads, movies, music, pictures, templates, publicShare };
+
+// The XDG base folders.
+enum class BaseFolder { config, data, cache, state };
 
 // How a folder of startup items registers its programs.
 enum class LaunchItemFormat {
@@ -65,7 +72,9 @@ public:
     static HomeLayout freedesktop(const std::filesystem::path& home, const Environment& environment);
     // CORVANE_HOME_LAYOUT=macos selects macOS; anything else (unset included) freedesktop.
     static HomeLayout fromEnvironment(const std::filesystem::path& home, const Environment& environment);
-    // fromEnvironment over this process's environment.
+    // fromEnvironment over this process's environment. The XDG_*_HOME folders it was given belong
+    // to this process's own home: for another home they count only when they lie inside it, so a
+    // program run on a given home reads and writes only that home.
     static HomeLayout fromProcessEnvironment(const std::filesystem::path& home);
 
     // The kind fromProcessEnvironment() chooses, read once per process: for answers that belong to
@@ -81,6 +90,23 @@ public:
     // Support" as named; (freedesktop) $XDG_CONFIG_HOME (~/.config, where Electron-style programs
     // keep even their caches: ~/.config/Code/Cache), then $XDG_DATA_HOME (~/.local/share).
     std::vector<std::filesystem::path> programSupportFolders(const std::filesystem::path& home) const;
+    // Where the base folder stands: (freedesktop) as the environment set it, else its place in the
+    // home; as named, its place in the home (the desktop's own programs keep their folders there
+    // whatever the layout calls our places).
+    std::filesystem::path baseFolder(const std::filesystem::path& home, BaseFolder folder) const;
+    // A place written at or below a base folder's place in the home ("~/.cache/pip", as the
+    // catalogues write them): the same place in the base folder where the layout sets it. Any
+    // other place, and every place as named, stays as it is.
+    std::filesystem::path placeInBaseFolder(const std::filesystem::path& home, const std::filesystem::path& place) const;
+    // The home Trash of the freedesktop Trash layout: <data folder>/Trash.
+    std::filesystem::path homeTrashFolder(const std::filesystem::path& home) const;
+    // The folders the desktop keeps for itself and its programs, which no action takes whole (what
+    // lies inside them may still go), as the home folder itself. Freedesktop: the base folders
+    // where they are set and at their places in the home, ~/.local, and the user folders
+    // (Desktop, Documents, Downloads, Music, Pictures, Videos, Templates, Public) where
+    // user-dirs.dirs puts them, else under their plain names. Empty as named: the macOS layout
+    // keeps its own roots.
+    std::vector<std::filesystem::path> keptFolders(const std::filesystem::path& home) const;
     // The XDG cache folder under the freedesktop layout; absent under macOS.
     std::optional<std::filesystem::path> freedesktopCacheHome() const;
     // The XDG state folder ($XDG_STATE_HOME, else ~/.local/state) under the freedesktop layout;

@@ -16,7 +16,10 @@ PrivilegedHelperDecision policyRefusal(std::string_view reason) { return {false,
 
 // The executor's path refusal as the helper says it.
 std::string_view helperPathReason(const std::string& executorRefusal) {
-    if (executorRefusal == ActionTargetPath::protectedRootRefusal) return PrivilegedHelperPolicy::rootReason;
+    // The desktop's own folders are refused as the home folder is.
+    if (executorRefusal == ActionTargetPath::protectedRootRefusal || executorRefusal == ActionTargetPath::keptFolderRefusal) {
+        return PrivilegedHelperPolicy::rootReason;
+    }
     if (executorRefusal == ActionTargetPath::systemCriticalRefusal) return PrivilegedHelperPolicy::systemCriticalReason;
     return PrivilegedHelperPolicy::symbolicLinkReason;
 }

@@ -116,8 +116,10 @@ PermissionReadinessReport PermissionReadinessEvaluator::evaluate(const Permissio
             readinessMarkReady(disk, "Your configuration and data folders can be read.");
         } else if (desktop) {
             disk.status = Status::needsAction;
-            disk.message = "Your configuration and data folders (~/.config, ~/.local/share) cannot be read, so scans "
-                           "will be incomplete.";
+            std::string places;
+            for (const auto& place : input.folderAccessPlaces) places += (places.empty() ? "" : ", ") + place;
+            disk.message = "Your configuration and data folders (" + places + ") cannot be read, so scans will be "
+                           "incomplete.";
             disk.recovery = "You don't have permission to read these folders; make them readable for your user or "
                             "choose folders you can read.";
         } else if (input.fullDiskAccessGranted) {
@@ -251,7 +253,13 @@ PermissionReadinessInput PermissionReadinessEvaluator::gatheredInput(const Corva
     input.settings = settings;
     input.cloudRoots = detectCloudRoots(context);
     input.layout = context.homeLayout.kind();
-    input.fullDiskAccessGranted = inferFullDiskAccess(context.homeDirectory);
+    input.fullDiskAccessGranted = inferFullDiskAccess(context.homeDirectory, context.homeLayout);
+    input.folderAccessPlaces.clear();
+    for (const auto base : {BaseFolder::config, BaseFolder::data}) {
+        input.folderAccessPlaces.push_back(
+            FileSystemUtilities::pathRelativeToHome(context.homeLayout.baseFolder(context.homeDirectory, base),
+                                                    context.homeDirectory));
+    }
     std::error_code error;
     input.privilegedHelperInstalled =
         std::filesystem::exists(context.systemRoot / std::string(helperToolRelativePath), error) && !error;
@@ -260,13 +268,15 @@ PermissionReadinessInput PermissionReadinessEvaluator::gatheredInput(const Corva
     return input;
 }
 
-bool PermissionReadinessEvaluator::inferFullDiskAccess(const std::filesystem::path& homeDirectory) {
+bool PermissionReadinessEvaluator::inferFullDiskAccess(const std::filesystem::path& homeDirectory,
+                                                       const HomeLayout& layout) {
     // The Mac places first; the Linux stand-ins are the per-user configuration and data folders
     // the scanners read (browser profiles, mail clients, launch entries).
-    static const char* const candidates[] = {"Library/Mail", "Library/Messages", "Library/Safari/History.db", ".config",
-                                             ".local/share"};
-    for (const char* candidate : candidates) {
-        const auto path = homeDirectory / candidate;
+    const std::filesystem::path candidates[] = {homeDirectory / "Library/Mail", homeDirectory / "Library/Messages",
+                                                homeDirectory / "Library/Safari/History.db",
+                                                layout.baseFolder(homeDirectory, BaseFolder::config),
+                                                layout.baseFolder(homeDirectory, BaseFolder::data)};
+    for (const auto& path : candidates) {
         std::error_code error;
         if (!std::filesystem::exists(path, error)) continue;
         if (readinessPathReadable(path)) return true;

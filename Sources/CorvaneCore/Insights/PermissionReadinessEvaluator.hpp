@@ -30,6 +30,9 @@ struct PermissionReadinessInput {
     // Where the app runs: under the freedesktop layout nothing needs the privileged helper, and
     // the texts name this desktop's places (PlatformTerms).
     HomeLayoutKind layout = HomeLayoutKind::macOS;
+    // The configuration and data folders the freedesktop check reads, as shown ("~/.config"), where
+    // the home layout puts them.
+    std::vector<std::string> folderAccessPlaces{"~/.config", "~/.local/share"};
 
     bool operator==(const PermissionReadinessInput&) const = default;
 };
@@ -66,9 +69,10 @@ public:
                                                   const std::map<std::string, std::string>& environment);
 
     // True when the scanners' protected data under the home can be read: the Mac mail, messages and
-    // browser history places, then the home's .config and .local/share (which a sandbox without
-    // home access fails). A folder counts when it can be listed, a file when it is readable.
-    static bool inferFullDiskAccess(const std::filesystem::path& homeDirectory);
+    // browser history places, then the configuration and data folders where the layout puts them
+    // (which a sandbox without home access fails). A folder counts when it can be listed, a file
+    // when it is readable.
+    static bool inferFullDiskAccess(const std::filesystem::path& homeDirectory, const HomeLayout& layout);
 
 private:
     CorvaneDistributionPolicy distributionPolicy_;

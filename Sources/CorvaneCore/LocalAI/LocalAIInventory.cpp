@@ -159,8 +159,8 @@ std::vector<LocalAIInventoryItem> huggingFaceHubRepositoryItems(const fs::path& 
     return items;
 }
 
-std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const fs::path& home) {
-    const fs::path hub = home / ".cache" / "huggingface" / "hub";
+std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const fs::path& home, const HomeLayout& layout) {
+    const fs::path hub = layout.baseFolder(home, BaseFolder::cache) / "huggingface" / "hub";
     auto items = huggingFaceHubRepositoryItems(hub, home);
     if (!items.empty()) return items;
     LocalAIInventoryItem aggregate{
@@ -177,14 +177,16 @@ std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const fs::path& home
 }
 
 std::vector<LocalAIInventoryItem> inventoryItems(const fs::path& home, const std::optional<fs::path>& freedesktopCacheHome,
-                                                 const std::vector<fs::path>& programSupportFolders) {
-    auto items = huggingFaceInventoryItems(home);
+                                                 const std::vector<fs::path>& programSupportFolders,
+                                                 const HomeLayout& layout) {
+    auto items = huggingFaceInventoryItems(home, layout);
     for (const auto& row : kHuggingFaceFixedRows) items.push_back(modelStoreItem(home, row));
     auto ollama = ollamaInventoryItems(home);
     items.insert(items.end(), std::make_move_iterator(ollama.begin()), std::make_move_iterator(ollama.end()));
     for (const auto& row : kModelStoreFixedRows) items.push_back(modelStoreItem(home, row));
     auto tools = developerToolInventoryItems(home);
     items.insert(items.end(), std::make_move_iterator(tools.begin()), std::make_move_iterator(tools.end()));
+    for (auto& item : items) item.url = layout.placeInBaseFolder(home, item.url);
     if (freedesktopCacheHome) items = withFreedesktopCacheTwins(std::move(items), home, *freedesktopCacheHome);
     return withProgramSupportTwins(std::move(items), home, programSupportFolders);
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIInventoryItem.hpp"
 
 namespace corvane::LocalAIInventory {
@@ -37,14 +38,17 @@ std::optional<HuggingFaceHubRepository> parseHuggingFaceHubRepository(std::strin
 // The hub's repository rows, ordered by family; empty when the hub can't be listed.
 std::vector<LocalAIInventoryItem> huggingFaceHubRepositoryItems(const std::filesystem::path& hub,
                                                                 const std::filesystem::path& home);
-// Those rows, or the one "Model hub" row for the whole hub.
-std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const std::filesystem::path& home);
+// Those rows, or the one "Model hub" row for the whole hub (in the cache folder of the layout).
+std::vector<LocalAIInventoryItem> huggingFaceInventoryItems(const std::filesystem::path& home,
+                                                            const HomeLayout& layout = HomeLayout::macOS());
 
 // The whole catalogue in the order above. With `freedesktopCacheHome`, the rows under
 // ~/Library/Caches move there; with `programSupportFolders`, those under ~/Library/Application
-// Support move to them (LocalAIHomeLayout.hpp).
+// Support move to them (LocalAIHomeLayout.hpp). Rows written in a base folder's place in the home
+// (~/.cache, ~/.local/share, ~/.config) stand where `layout` sets that folder.
 std::vector<LocalAIInventoryItem> inventoryItems(const std::filesystem::path& home,
                                                  const std::optional<std::filesystem::path>& freedesktopCacheHome = std::nullopt,
-                                                 const std::vector<std::filesystem::path>& programSupportFolders = {});
+                                                 const std::vector<std::filesystem::path>& programSupportFolders = {},
+                                                 const HomeLayout& layout = HomeLayout::macOS());
 
 } // namespace corvane::LocalAIInventory

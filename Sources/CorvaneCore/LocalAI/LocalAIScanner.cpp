@@ -259,7 +259,8 @@ std::vector<LocalAIInventoryItem> LocalAIScanner::inventory(const ScanContext& c
     return LocalAIInventory::inventoryItems(context.homeDirectory, cacheHome,
                                             context.homeLayout.kind() == HomeLayoutKind::freedesktop
                                                 ? context.homeLayout.programSupportFolders(context.homeDirectory)
-                                                : std::vector<std::filesystem::path>{});
+                                                : std::vector<std::filesystem::path>{},
+                                            context.homeLayout);
 }
 
 LocalAIScanResult LocalAIScanner::scan(const ScanContext& context, const LocalAIScanProgressHandler& progressHandler) const {

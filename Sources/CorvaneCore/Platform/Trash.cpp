@@ -230,8 +230,10 @@ std::vector<MountEntry> currentMounts() {
 
 Trash::Environment::Environment() : userID(::geteuid()) {}
 
-Trash::Trash(fs::path homeDirectory)
-    : Trash(homeDirectory, homeDirectory / ".local" / "share", Environment()) {}
+Trash::Trash(fs::path homeDirectory) : Trash(homeDirectory, HomeLayout::fromProcessEnvironment(homeDirectory)) {}
+
+Trash::Trash(fs::path homeDirectory, const HomeLayout& layout)
+    : Trash(homeDirectory, layout.homeTrashFolder(homeDirectory).parent_path(), Environment()) {}
 
 Trash::Trash(fs::path homeDirectory, fs::path dataHome, Environment environment)
     : homeDirectory_(std::move(homeDirectory)), dataHome_(std::move(dataHome)), environment_(std::move(environment)) {}

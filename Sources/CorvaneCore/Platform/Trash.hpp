@@ -3,7 +3,8 @@
 // The desktop's Trash (freedesktop.org Trash layout) for one home folder.
 //
 // An item is moved by rename into the bin of its own mount, never copied:
-// - on the home Trash's mount: <data home>/Trash (data home defaults to <home>/.local/share);
+// - on the home Trash's mount: <data home>/Trash, the home layout's home Trash ($XDG_DATA_HOME/Trash,
+//   where the desktop looks);
 // - on another mount with top folder T: T/.Trash/<uid> when T/.Trash is a sticky folder and not a
 //   link, else T/.Trash-<uid>; both must be folders owned by this user (made 0700 when missing);
 // - otherwise TrashError, and the item stays where it is.
@@ -20,6 +21,7 @@
 
 #include <sys/types.h>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 #include "CorvaneCore/Platform/TrashMoving.hpp"
 
@@ -47,7 +49,9 @@ public:
         Environment();
     };
 
+    // The home Trash where the home layout of this process's environment puts it.
     explicit Trash(std::filesystem::path homeDirectory);
+    Trash(std::filesystem::path homeDirectory, const HomeLayout& layout);
     Trash(std::filesystem::path homeDirectory, std::filesystem::path dataHome, Environment environment);
 
     TrashedItem moveToTrash(const std::filesystem::path& item) override;

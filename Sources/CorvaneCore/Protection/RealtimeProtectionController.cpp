@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "CorvaneCore/Foundation/BrowserProfileLocations.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Files/LargeFileClassification.hpp"
@@ -83,8 +84,11 @@ std::vector<std::filesystem::path> RealtimeProtectionController::defaultWatchedR
         homeDirectory / "Library/Application Support/Google/Chrome/Default/Extensions",
     };
     if (layout.kind() == HomeLayoutKind::freedesktop) {
-        roots.push_back(homeDirectory / ".config/google-chrome/Default/Extensions");
-        roots.push_back(homeDirectory / ".config/chromium/Default/Extensions");
+        for (const char* browser : {"Google Chrome", "Chromium"}) {
+            if (auto profiles = browserLinuxProfileRoot(*browserProfileLocation(browser), layout, homeDirectory)) {
+                roots.push_back(*profiles / "Default/Extensions");
+            }
+        }
         // Where programs register themselves to start at login.
         for (auto& startupFolder : layout.userStartupFolders()) roots.push_back(std::move(startupFolder));
     }

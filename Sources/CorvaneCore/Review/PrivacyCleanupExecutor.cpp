@@ -84,6 +84,7 @@ PrivacyCleanupResult PrivacyCleanupExecutor::clear(const ScanCandidate& candidat
             return skipped(T::protectedRoot);
         }
     }
+    if (ActionTargetPath::isKeptFolder(*target, homeDirectory_)) return skipped(T::keptFolder);
     if (FSU::isInSystemCriticalPath(target->writtenPath, homeDirectory_) ||
         FSU::isInSystemCriticalPath(target->resolvedPath, resolvedHome_)) {
         return skipped(T::systemCritical);

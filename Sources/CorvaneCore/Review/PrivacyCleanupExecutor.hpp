@@ -56,6 +56,8 @@ inline constexpr std::string_view tokenRequired = "Privacy cleanup requires a fr
 inline constexpr std::string_view pathRequired = "Privacy cleanup requires a file path.";
 inline constexpr std::string_view protectedRoot =
     "Privacy cleanup will not touch filesystem, volume, users, or home-directory roots.";
+inline constexpr std::string_view keptFolder =
+    "Privacy cleanup will not take a folder the desktop keeps for itself and its programs whole.";
 inline constexpr std::string_view systemCritical = "Privacy cleanup will not touch system-critical paths.";
 // Names where the traces live by the layout's word ("user-library", "home-folder").
 std::string outsideHomeFor(HomeLayoutKind layout);

@@ -7,6 +7,7 @@
 #include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/MenuSupport/MenuAutostartEntry.hpp"
 #include "CorvaneWidget/Model/CorvaneWidgetTimeline.hpp"
@@ -64,12 +65,21 @@ WidgetFamily startFamily(std::optional<std::string_view> argument, const WidgetD
 
 namespace WidgetAutostart {
 
+namespace {
+
+// The desktop's autostart folder in the home's configuration folder, as the environment sets it.
+std::filesystem::path autostartFolder(const std::filesystem::path& home) {
+    return HomeLayout::fromProcessEnvironment(home).baseFolder(home, BaseFolder::config) / "autostart";
+}
+
+} // namespace
+
 std::filesystem::path entryURL(const std::filesystem::path& home, WidgetFamily family) {
-    return home / ".config" / "autostart" / ("com.corvane.widget." + std::string(toString(family)) + ".desktop");
+    return autostartFolder(home) / ("com.corvane.widget." + std::string(toString(family)) + ".desktop");
 }
 
 std::filesystem::path unaskedEntryURL(const std::filesystem::path& home) {
-    return home / ".config" / "autostart" / "com.corvane.widget.desktop";
+    return autostartFolder(home) / "com.corvane.widget.desktop";
 }
 
 void install(const std::filesystem::path& home, const std::filesystem::path& program, WidgetFamily family) {

@@ -6,8 +6,8 @@
 // keep every other key and throw as UserDefaultsStore writes do.
 //
 // Also the widget's XDG autostart entries, one per family
-// (~/.config/autostart/com.corvane.widget.<family>.desktop, starting the program with
-// "--family <family>"), so every size on screen comes back at login, each where it was put.
+// ($XDG_CONFIG_HOME/autostart/com.corvane.widget.<family>.desktop, by default in ~/.config,
+// starting the program with "--family <family>"), so every size on screen comes back at login, each where it was put.
 
 #include <cstdint>
 #include <filesystem>
