@@ -354,7 +354,10 @@ TEST_F(GuardScannerWalk, MailFoldersAreAddedOnlyForExactlyNamedClients) {
 TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {
     write("Downloads/image.dmg", launcherMarker());
     write("Downloads/installer.pkg", launcherMarker());
-    write("Downloads/bundle.zip", launcherMarker()); // not a ZIP at all: a failed archive read when handled
+    // A ZIP by its first bytes, damaged: a failed archive read when handled, never read as text.
+    write("Downloads/bundle.zip", "PK\x03\x04" + launcherMarker());
+    // Named as an archive but text by its bytes: read as the text it is, whatever the switches.
+    write("Downloads/notes.zip", launcherMarker());
 
     struct Row {
         bool archives;
@@ -377,7 +380,7 @@ TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {
         for (const auto& issue : result.issues) messages.push_back(issue.message);
         std::sort(messages.begin(), messages.end());
         EXPECT_EQ(messages, row.messages);
-        EXPECT_TRUE(result.candidates.empty()); // an archive is never read as text
+        EXPECT_EQ(malwareFindings(result.candidates), Rows{"~/Downloads/notes.zip|" + database.signatures[1].identifier});
     }
 }
 
