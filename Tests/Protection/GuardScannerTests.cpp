@@ -10,12 +10,14 @@
 #include <vector>
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 #include "Support/NestedFolders.hpp"
 #include "Support/Unprivileged.hpp"
@@ -283,6 +285,26 @@ TEST(GuardScannerNames, ExtensionsDecideWhatIsReadAndWhatIsAStartupItem) {
         EXPECT_EQ(GuardScanner::shouldInspectMalwareFile(row.path, MalwareScanDepth::deep), row.standard) << row.path;
         EXPECT_EQ(GuardScanner::isStartupItemFile(row.path), row.startupItem) << row.path;
     }
+}
+
+// A root with more files than the depth's budget is checked up to the budget, and the scan says
+// so; one with exactly that many is checked whole, with no notice.
+TEST_F(GuardScannerWalk, AFileBudgetThatStopsARootIsANotice) {
+    const auto downloads = temp.mkdir("home/Downloads");
+    constexpr int budget = 25'000; // quick depth
+    for (int index = 0; index < budget; ++index) {
+        const UniqueFileDescriptor fd(::open((downloads / ("f" + std::to_string(index))).c_str(), O_CREAT | O_WRONLY, 0644));
+        ASSERT_TRUE(fd.valid());
+    }
+    const auto notices = [&] {
+        std::vector<std::string> messages;
+        for (const auto& issue : scanner.scan(context(), MalwareScanDepth::quick).issues) messages.push_back(issue.message);
+        return messages;
+    };
+    EXPECT_EQ(notices(), std::vector<std::string>{});
+    write("Downloads/one-more", "x");
+    EXPECT_EQ(notices(), std::vector<std::string>{"Guard scan checked the first 25000 files of ~/Downloads; the rest were "
+                                                  "not checked."});
 }
 
 TEST_F(GuardScannerWalk, FolderDepthAndSystemRootsFollowTheContext) {

@@ -554,6 +554,7 @@ GuardScanResult GuardScanner::walkMalwareRoots(const ScanContext& context, const
     // What this user may not read below the home goes unchecked, and the scan says so; the
     // system's folders are not the user's to open up.
     FileSystemUtilities::UnreadableTally unreadable;
+    std::vector<std::string> budgetStopped; // roots with more files than the depth's budget
     const auto isUsers = [&](const fs::path& path) {
         return named || FileSystemUtilities::isContained(path, context.homeDirectory);
     };
@@ -610,6 +611,11 @@ GuardScanResult GuardScanner::walkMalwareRoots(const ScanContext& context, const
                         return FileSystemUtilities::WalkStep::descend;
                     default: break;
                     }
+                    // A file beyond the budget ends this root's walk, and the scan says so.
+                    if (seen >= policy.fileBudgetPerRoot) {
+                        budgetStopped.push_back(root.native());
+                        return FileSystemUtilities::WalkStep::stop;
+                    }
                     const std::size_t folder = folderAtDepth[depthIndex];
                     if (!folders[folder].identified) {
                         struct stat info {};
@@ -620,8 +626,7 @@ GuardScanResult GuardScanner::walkMalwareRoots(const ScanContext& context, const
                         }
                     }
                     listFile(entry.path, folder, entry.path.size() - entry.name.size());
-                    return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
-                                                            : FileSystemUtilities::WalkStep::next;
+                    return FileSystemUtilities::WalkStep::next;
                 },
                 isUsers(root) ? &unreadable : nullptr, /*includeHidden=*/true);
         }
@@ -754,6 +759,13 @@ GuardScanResult GuardScanner::walkMalwareRoots(const ScanContext& context, const
         if (later[index]) continue;
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
+    }
+    for (const auto& root : budgetStopped) {
+        result.issues.push_back(ScanIssue{
+            .module = CorvaneModule::guardModule,
+            .message = "Guard scan checked the first " + std::to_string(policy.fileBudgetPerRoot) + " files of " +
+                       FileSystemUtilities::pathRelativeToHome(root, context.homeDirectory) + "; the rest were not checked.",
+            .recovery = "Scan the folders inside it one at a time."});
     }
     appendUnreadableItemsIssue(result.issues, CorvaneModule::guardModule, "Guard scan", unreadable, context.homeLayout.kind());
     result.unreadablePaths = unreadable.paths();
