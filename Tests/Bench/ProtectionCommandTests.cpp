@@ -75,12 +75,22 @@ TEST_F(ProtectionCommandTest, EveryUnreadableFileAndFolderIsNamedWithExitOne) {
             const std::string line = "corvane-bench protection: cannot read " + path.string() + ": Permission denied";
             said += (output.standardError.find(line) != std::string::npos ? "named " : "unnamed ") + path.filename().string() + "\n";
         }
-        return said;
+        // The whole scan of that home says the same.
+        const auto whole = runBench({"protection", "--home", dir.string(), "--depth", "deep"});
+        said += "whole " + std::to_string(whole.terminationStatus);
+        try {
+            const auto parsed = nlohmann::json::parse(whole.standardOutput);
+            for (const auto& path : parsed.at("unreadable")) said += " " + path.get<std::string>();
+        } catch (const std::exception&) {
+            said += " no list: " + whole.standardOutput;
+        }
+        return said + "\n";
     });
     fs::permissions(lockedFile, fs::perms::owner_all);
     fs::permissions(lockedFolder, fs::perms::owner_all);
     EXPECT_EQ(outcome, "status 1\n" + lockedFolder.string() + "|Permission denied\n" + (dir / "open/eicar.com").string() +
-                           "|CORVANE.TEST.EICAR\n" + lockedFile.string() + "|Permission denied\nnamed closed\nnamed eicar.com\n");
+                           "|CORVANE.TEST.EICAR\n" + lockedFile.string() + "|Permission denied\nnamed closed\nnamed eicar.com\nwhole 1 " + lockedFolder.string() + " " +
+                           lockedFile.string() + "\n");
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 //   pool. The depth and the elapsed time go to stderr.
 // corvane-bench protection --home DIR [--depth quick|balanced|deep] [--system-root DIR] [--signatures ...]
 //   The whole protection scan (markers, archives, privacy traces, security tools, permissions):
-//   its findings and issues as JSON.
+//   its findings, issues and the malware walk's unreadable folders and files as JSON; those are
+//   named on stderr too and the exit status is then 1.
 
 #include <algorithm>
 #include <chrono>
@@ -80,10 +81,13 @@ int runProtectionCommand(const CommandArguments& arguments) {
     if (wholeScan) {
         const auto result = scanner.scan(context, depth);
         const double elapsed = protectionSecondsSince(started);
-        printJson(Json{{"candidates", result.candidates}, {"issues", result.issues}});
+        Json output{{"candidates", result.candidates}, {"issues", result.issues}};
+        setByteTextListMember(output, "unreadable", result.unreadablePaths);
+        printJson(output);
+        for (const auto& path : result.unreadablePaths) reportUnreadable("protection", 1, path);
         std::cerr << "protection (" << toString(depth) << "): " << result.candidates.size() << " findings, "
                   << result.issues.size() << " notices in " << elapsed << " s\n";
-        return 0;
+        return result.unreadablePaths.empty() ? 0 : 1;
     }
 
     const auto result = scanner.malwareCandidates(context, MalwareScanOptions::atDepth(depth), {home});
