@@ -10,12 +10,14 @@
 #include <vector>
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "Protection/GuardScannerFixture.hpp"
 #include "Support/NestedFolders.hpp"
 #include "Support/Unprivileged.hpp"
@@ -285,6 +287,26 @@ TEST(GuardScannerNames, ExtensionsDecideWhatIsReadAndWhatIsAStartupItem) {
     }
 }
 
+// A root with more files than the depth's budget is checked up to the budget, and the scan says
+// so; one with exactly that many is checked whole, with no notice.
+TEST_F(GuardScannerWalk, AFileBudgetThatStopsARootIsANotice) {
+    const auto downloads = temp.mkdir("home/Downloads");
+    constexpr int budget = 25'000; // quick depth
+    for (int index = 0; index < budget; ++index) {
+        const UniqueFileDescriptor fd(::open((downloads / ("f" + std::to_string(index))).c_str(), O_CREAT | O_WRONLY, 0644));
+        ASSERT_TRUE(fd.valid());
+    }
+    const auto notices = [&] {
+        std::vector<std::string> messages;
+        for (const auto& issue : scanner.scan(context(), MalwareScanDepth::quick).issues) messages.push_back(issue.message);
+        return messages;
+    };
+    EXPECT_EQ(notices(), std::vector<std::string>{});
+    write("Downloads/one-more", "x");
+    EXPECT_EQ(notices(), std::vector<std::string>{"Guard scan checked the first 25000 files of ~/Downloads; the rest were "
+                                                  "not checked."});
+}
+
 TEST_F(GuardScannerWalk, FolderDepthAndSystemRootsFollowTheContext) {
     const std::string marker = launcherMarker();
     write("Downloads/1/2/3/4/at-four.txt", marker);
@@ -354,7 +376,10 @@ TEST_F(GuardScannerWalk, MailFoldersAreAddedOnlyForExactlyNamedClients) {
 TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {
     write("Downloads/image.dmg", launcherMarker());
     write("Downloads/installer.pkg", launcherMarker());
-    write("Downloads/bundle.zip", launcherMarker()); // not a ZIP at all: a failed archive read when handled
+    // A ZIP by its first bytes, damaged: a failed archive read when handled, never read as text.
+    write("Downloads/bundle.zip", "PK\x03\x04" + launcherMarker());
+    // Named as an archive but text by its bytes: read as the text it is, whatever the switches.
+    write("Downloads/notes.zip", launcherMarker());
 
     struct Row {
         bool archives;
@@ -377,7 +402,7 @@ TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {
         for (const auto& issue : result.issues) messages.push_back(issue.message);
         std::sort(messages.begin(), messages.end());
         EXPECT_EQ(messages, row.messages);
-        EXPECT_TRUE(result.candidates.empty()); // an archive is never read as text
+        EXPECT_EQ(malwareFindings(result.candidates), Rows{"~/Downloads/notes.zip|" + database.signatures[1].identifier});
     }
 }
 

@@ -66,7 +66,9 @@ TEST_F(RealtimeIntakeTest, APathThatNowResolvesOutsideTheWatchedFolderIsNotRead)
     EXPECT_TRUE(queued(*controller, {(downloads / "secret.sh").string()}).empty());
 }
 
-TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesOrExcludedAreQueued) {
+// Names do not decide at intake: a picture may be a program by its first bytes, so what is read
+// is the scanner's rule.
+TEST_F(RealtimeIntakeTest, EveryFileUnderTheRootsThatIsNoOwnWriteAndNotExcludedIsQueued) {
     auto configuration = this->configuration();
     const auto sibling = temp.mkdir("home/Downloads2");
     const auto tmp = temp.mkdir("tmp");
@@ -89,8 +91,8 @@ TEST_F(RealtimeIntakeTest, OnlyInspectableFilesUnderTheRootsThatAreNotOwnWritesO
         {single.string(), true}, // a root that is a file
         {file("Single/other.sh"), false},
         {file("Downloads/CorvaneArchiveScans/x.sh"), true},
-        {file("Downloads/photo.JPG"), false},
-        {file("Downloads/paper.pdf"), false},
+        {file("Downloads/photo.JPG"), true},
+        {file("Downloads/paper.pdf"), true},
         {(sibling / "x.sh").string(), false},
         {file("Library/Application Support/Corvane/settings.json"), false},
         {file("Library/Application Support/Corvane/Quarantine/AB12CD34-x.sh"), false},
@@ -131,7 +133,7 @@ TEST_F(RealtimeIntakeTest, TheDesktopsStartupFoldersAreWatchedUnderTheFreedeskto
             {file(".config/autostart/evil.desktop", "[Desktop Entry]\nExec=/tmp/x\n"), true},
             {file(".config/systemd/user/evil.service", "[Service]\nExecStart=/tmp/x\n"), true},
             {file(".config/systemd/user/evil.timer", "[Timer]\n"), true},
-            {file(".config/autostart/picture.png", "png"), false},
+            {file(".config/autostart/picture.png", "png"), true},
             {file(".config/other/evil.desktop", "[Desktop Entry]\n"), false}, // not a watched folder
         };
         for (const auto& row : rows) {
@@ -140,22 +142,6 @@ TEST_F(RealtimeIntakeTest, TheDesktopsStartupFoldersAreWatchedUnderTheFreedeskto
         }
     }
 
-    // As named, those folders and extensions are nobody's startup items.
-    auto macConfiguration = this->configuration();
-    macConfiguration.watchedRoots = std::vector<std::filesystem::path>{home / ".config/autostart"};
-    const auto macController = started(macConfiguration);
-    EXPECT_EQ(queuedCount(*macController, {file(".config/autostart/again.desktop")}), 0);
-    EXPECT_EQ(queuedCount(*macController, {file(".config/autostart/again.sh")}), 1);
-}
-
-TEST_F(RealtimeIntakeTest, InspectableExtensionsAreTheTwentyNineAndCaseDoesNotMatter) {
-    EXPECT_EQ(RealtimeProtectionController::inspectablePathExtensions().size(), 29u);
-    for (const char* path : {"/a/b.sh", "/a/B.SH", "/a/noext", "/a/c.mobileconfig", "/a/d.Plist", "/a/e.webloc"}) {
-        EXPECT_TRUE(RealtimeProtectionController::isInspectableFilePath(path)) << path;
-    }
-    for (const char* path : {"/a/b.jpg", "/a/b.JPG", "/a/c.pdf", "/a/d.docx", "/a/e.sh.mov"}) {
-        EXPECT_FALSE(RealtimeProtectionController::isInspectableFilePath(path)) << path;
-    }
 }
 
 TEST_F(RealtimeIntakeTest, APathReportedFiveTimesIsScannedOnce) {
@@ -163,6 +149,28 @@ TEST_F(RealtimeIntakeTest, APathReportedFiveTimesIsScannedOnce) {
     const std::string path = file("Downloads/x.sh");
     for (int i = 0; i < 4; ++i) watcher->report({path});
     EXPECT_EQ(queued(*controller, {path, path + "/."}), std::vector<std::string>{path});
+}
+
+// A file written once is one detection, however often it is reported after its batch (its
+// permissions changed, a late close); written again, it is scanned again.
+TEST_F(RealtimeIntakeTest, AFileChangedOnceIsOneDetection) {
+    const auto controller = started(configuration());
+    const std::string path = file("Downloads/one.com", "first");
+    scanner->results[path] = {finding(path)};
+    const auto reportedAgain = [&] { return queued(*controller, {path}).size(); };
+    EXPECT_EQ(reportedAgain(), 1u);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(reportedAgain(), 0u);
+    EXPECT_EQ(reportedAgain(), 0u);
+    EXPECT_EQ(controller->detections().size(), 1u);
+
+    temp.write("home/Downloads/one.com", "second write");
+    EXPECT_EQ(reportedAgain(), 1u);
+    EXPECT_EQ(controller->detections().size(), 2u);
+    // A clean file is read whenever it is reported: nothing about it was said.
+    const std::string clean = file("Downloads/clean.txt");
+    EXPECT_EQ(queued(*controller, {clean}).size(), 1u);
+    EXPECT_EQ(queued(*controller, {clean}).size(), 1u);
 }
 
 TEST_F(RealtimeIntakeTest, A150FileBacklogDrainsInBatchesOf64InPathOrder) {

@@ -95,7 +95,7 @@ mkdir -p "$out"
 normalise_corvane() { python3 -c '
 import json, sys
 for row in json.load(sys.stdin):
-    print(row["path"] + "\t" + row["signatureID"])' | LC_ALL=C sort -u; }
+    if "signatureID" in row: print(row["path"] + "\t" + row["signatureID"])' | LC_ALL=C sort -u; }
 normalise_clamscan() { python3 -c '
 import sys
 for line in sys.stdin:
@@ -107,7 +107,7 @@ for line in sys.stdin:
 files_outside_archives() { python3 -c '
 import json, sys
 for row in json.load(sys.stdin):
-    if not row.get("archiveMember"): print(row["path"])' | LC_ALL=C sort -u; }
+    if "signatureID" in row and not row.get("archiveMember"): print(row["path"])' | LC_ALL=C sort -u; }
 
 python3 -c '
 import json, sys

@@ -24,6 +24,7 @@
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
+#include "CorvaneCore/Protection/MalwareFileRule.hpp"
 #include "CorvaneCore/Protection/MalwareFinding.hpp"
 #include "CorvaneCore/Protection/MarkerMatcher.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
@@ -32,16 +33,6 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<std::string_view, 25> kGuardScriptExtensions{
-    "bash", "command", "conf", "ini", "js",  "json", "jsx", "lua", "mobileconfig", "php", "plist", "ps1", "py",
-    "rb",   "scpt",    "sh",   "swift", "ts", "tsx",  "txt", "webloc", "xml",        "yml", "yaml",  "zsh"};
-constexpr std::array<std::string_view, 7> kGuardBundleExtensions{"app",    "appex",  "bundle", "dylib",
-                                                                 "framework", "plugin", "xpc"};
-// Programs, libraries, installers and pages that carry code, read at every depth; "com" is also
-// the standard name of the anti-virus test file.
-constexpr std::array<std::string_view, 11> kGuardProgramExtensions{"appimage", "bin", "com", "dll", "exe", "htm",
-                                                                   "html",     "pl",  "run", "so",  "elf"};
 
 struct GuardMailClient {
     std::string_view name;
@@ -55,68 +46,6 @@ constexpr std::array<GuardMailClient, 3> kGuardMailClients{{
 }};
 
 constexpr auto kGuardProgressInterval = std::chrono::milliseconds(350);
-
-bool guardContains(const auto& table, std::string_view value) {
-    return std::find(table.begin(), table.end(), value) != table.end();
-}
-
-// What the walk makes of a file by its name: read, a startup entry (under the freedesktop
-// layout), an archive. The extension is the one std::filesystem::path gives the last name
-// ("a.tar.SH": "sh"; ".profile", "x." and ".." have none), compared case-insensitively, found
-// without building a path or a string: the walk asks this of every file it lists. A versioned
-// shared object ("libx.so.1.2") is read like "libx.so". A file its name does not choose is still
-// opened for its first bytes, and read when they are a program's header (guardHasProgramHeader).
-struct GuardNameKind {
-    bool inspected = false;
-    bool startupItem = false;
-    bool archive = false;
-    bool diskImage = false;
-};
-
-bool guardIsVersionedSharedObject(std::string_view name) {
-    const auto at = name.find(".so.");
-    return at != std::string_view::npos && at > 0;
-}
-
-GuardNameKind guardNameKind(std::string_view path, MalwareScanDepth depth) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    std::string_view extension;
-    if (!(path.size() <= 2 && path.starts_with('.'))) {
-        if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) extension = path.substr(dot + 1);
-    }
-    GuardNameKind kind;
-    if (extension.empty() || guardIsVersionedSharedObject(path)) {
-        kind.inspected = true;
-        return kind;
-    }
-    char folded[16];
-    if (extension.size() > sizeof folded) return kind; // longer than any extension looked for
-    std::transform(extension.begin(), extension.end(), folded, asciiLowercase);
-    const std::string_view lowered(folded, extension.size());
-    kind.archive = isScannableArchiveExtension(lowered);
-    kind.diskImage = lowered == "dmg";
-    kind.startupItem = lowered == "desktop" || lowered == "service" || lowered == "timer";
-    kind.inspected = kind.archive || guardContains(kGuardScriptExtensions, lowered) ||
-                     guardContains(kGuardProgramExtensions, lowered) ||
-                     (depth != MalwareScanDepth::quick && guardContains(kGuardBundleExtensions, lowered));
-    return kind;
-}
-
-// The first bytes of an executable or script, whatever the file is called: ELF, PE (and DOS),
-// Mach-O (either byte order, 32 and 64 bits, universal) and "#!".
-constexpr std::size_t kGuardProgramHeaderBytes = 4;
-
-bool guardHasProgramHeader(std::string_view first) {
-    if (first.starts_with("#!") || first.starts_with("MZ") || first.starts_with("\x7f" "ELF")) return true;
-    if (first.size() < 4) return false;
-    const auto word = static_cast<std::uint32_t>(static_cast<unsigned char>(first[0])) << 24 |
-                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[1])) << 16 |
-                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[2])) << 8 |
-                      static_cast<std::uint32_t>(static_cast<unsigned char>(first[3]));
-    return word == 0xFEEDFACEU || word == 0xFEEDFACFU || word == 0xCEFAEDFEU || word == 0xCFFAEDFEU ||
-           word == 0xCAFEBABEU;
-}
 
 std::vector<std::string> guardMarkers(const std::vector<MalwareSignature>& signatures) {
     std::vector<std::string> markers;
@@ -297,14 +226,13 @@ struct GuardInspectionTask {
     std::string path;
     std::size_t folder = kGuardNoFolder;
     std::size_t nameOffset = 0;
-    bool isArchive = false;
-    bool isDiskImage = false;
-    bool readsOnlyProgram = false; // its name chose nothing: read only when its header is a program's
+    MalwareNameKind name;
 };
 
 // What inspecting it gave.
 struct GuardInspectionOutcome {
     bool finished = false;   // false: the scan was cancelled before this file
+    bool archive = false;    // read as an archive (by its bytes) or planned as an image or package
     bool identified = false; // device and inode are known
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -534,11 +462,11 @@ std::vector<fs::path> GuardScanner::ownFolders(const ScanContext& context) {
 }
 
 bool GuardScanner::isStartupItemFile(const fs::path& file) {
-    return guardNameKind(file.native(), MalwareScanDepth::quick).startupItem;
+    return malwareNameKind(file.native(), MalwareScanDepth::quick).startupItem;
 }
 
 bool GuardScanner::shouldInspectMalwareFile(const fs::path& file, MalwareScanDepth depth) {
-    return guardNameKind(file.native(), depth).inspected;
+    return malwareNameKind(file.native(), depth).inspected;
 }
 
 std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& file, const ScanContext& context,
@@ -550,6 +478,12 @@ std::vector<ScanCandidate> GuardScanner::scanReadableFile(const FileMetadata& fi
                                          static_cast<std::size_t>(opened->metadata.logicalSize));
     if (!content) return {};
     return markerFindings(*content, file, context, depth);
+}
+
+ArchiveScanResult GuardScanner::archiveFindings(int fileDescriptor, const FileMetadata& file, const ScanContext& context,
+                                                MalwareScanDepth depth) const {
+    return archiveScanner_.scanArchive(fileDescriptor, file, database_.signatures, *matcher_, database_.version, depth,
+                                       context.homeDirectory, context.cancellationToken.get());
 }
 
 std::vector<ScanCandidate> GuardScanner::markerFindings(std::string_view content, const FileMetadata& file,
@@ -566,6 +500,26 @@ std::vector<ScanCandidate> GuardScanner::markerFindings(std::string_view content
 
 GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, const MalwareScanOptions& options,
                                                 const GuardScanProgressHandler& progressHandler) const {
+    std::vector<fs::path> roots = malwareRoots(context, options.depth);
+    if (options.mailAttachmentScanningEnabled) {
+        for (auto& root : mailAttachmentRoots(context, options.enabledMailClients)) roots.push_back(std::move(root));
+    }
+    return walkMalwareRoots(context, options, roots, false, progressHandler);
+}
+
+GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, const MalwareScanOptions& options,
+                                                const std::vector<fs::path>& namedRoots,
+                                                const GuardScanProgressHandler& progressHandler) const {
+    MalwareScanOptions whole = options;
+    whole.depth = MalwareScanDepth::deep;
+    GuardScanResult result = walkMalwareRoots(context, whole, namedRoots, true, progressHandler);
+    for (auto& candidate : result.candidates) candidate.metadata["scanDepth"] = std::string(toString(options.depth));
+    return result;
+}
+
+GuardScanResult GuardScanner::walkMalwareRoots(const ScanContext& context, const MalwareScanOptions& options,
+                                               const std::vector<fs::path>& candidateRoots, bool named,
+                                               const GuardScanProgressHandler& progressHandler) const {
     GuardScanResult result;
     GuardProgressReporter reporter(progressHandler);
     const MalwareScanDepth depth = options.depth;
@@ -573,10 +527,6 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     const bool startupTwins = context.homeLayout.kind() == HomeLayoutKind::freedesktop;
 
     // Roots that exist, standardized so that the own-folder test compares like with like.
-    std::vector<fs::path> candidateRoots = malwareRoots(context, depth);
-    if (options.mailAttachmentScanningEnabled) {
-        for (auto& root : mailAttachmentRoots(context, options.enabledMailClients)) candidateRoots.push_back(std::move(root));
-    }
     const std::vector<fs::path> own = ownFolders(context);
     std::vector<fs::path> roots;
     for (const auto& root : candidateRoots) {
@@ -604,7 +554,10 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
     // What this user may not read below the home goes unchecked, and the scan says so; the
     // system's folders are not the user's to open up.
     FileSystemUtilities::UnreadableTally unreadable;
-    const auto isUsers = [&](const fs::path& path) { return FileSystemUtilities::isContained(path, context.homeDirectory); };
+    std::vector<std::string> budgetStopped; // roots with more files than the depth's budget
+    const auto isUsers = [&](const fs::path& path) {
+        return named || FileSystemUtilities::isContained(path, context.homeDirectory);
+    };
     for (std::int64_t rootIndex = 0; rootIndex < rootCount; ++rootIndex) {
         if (!context.waitIfPaused()) return result;
         const fs::path& root = roots[static_cast<std::size_t>(rootIndex)];
@@ -624,9 +577,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 progress.currentPath = std::string(path);
                 reporter.send(progress);
             }
-            const GuardNameKind kind = guardNameKind(path.substr(nameOffset), depth);
-            const bool chosen = kind.inspected || (startupTwins && kind.startupItem);
-            tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, kind.archive, kind.diskImage, !chosen});
+            tasks.push_back(GuardInspectionTask{std::string(path), folder, nameOffset, malwareNameKind(path.substr(nameOffset), depth)});
         };
 
         const auto rootItem = FileSystemUtilities::metadata(root);
@@ -660,6 +611,11 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                         return FileSystemUtilities::WalkStep::descend;
                     default: break;
                     }
+                    // A file beyond the budget ends this root's walk, and the scan says so.
+                    if (seen >= policy.fileBudgetPerRoot) {
+                        budgetStopped.push_back(root.native());
+                        return FileSystemUtilities::WalkStep::stop;
+                    }
                     const std::size_t folder = folderAtDepth[depthIndex];
                     if (!folders[folder].identified) {
                         struct stat info {};
@@ -670,8 +626,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                         }
                     }
                     listFile(entry.path, folder, entry.path.size() - entry.name.size());
-                    return seen >= policy.fileBudgetPerRoot ? FileSystemUtilities::WalkStep::stop
-                                                            : FileSystemUtilities::WalkStep::next;
+                    return FileSystemUtilities::WalkStep::next;
                 },
                 isUsers(root) ? &unreadable : nullptr, /*includeHidden=*/true);
         }
@@ -711,9 +666,7 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         const GuardInspectionTask& task = tasks[index];
         GuardInspectionOutcome& outcome = outcomes[index];
         outcome.finished = true;
-        if (task.isArchive && (!options.archiveScanningEnabled || (task.isDiskImage && !options.diskImageScanningEnabled))) {
-            return;
-        }
+        if (task.name.diskImage && (!options.archiveScanningEnabled || !options.diskImageScanningEnabled)) return;
         std::optional<GuardOpenedFile> opened;
         errno = 0;
         if (task.folder == kGuardNoFolder) {
@@ -731,22 +684,37 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         // A second name of an item already inspected (a hard link) is not read again.
         const bool mayBeMetTwice = task.folder == kGuardNoFolder || opened->links > 1 || listedTwice[task.folder];
         if (mayBeMetTwice && !claims.claim(index, opened->device, opened->inode)) return;
-        if (task.isArchive) {
-            auto archived = archiveScanner_.scanArchive(opened->fd.get(), opened->metadata, database_.signatures, *matcher_,
-                                                        database_.version, depth, context.homeDirectory,
-                                                        context.cancellationToken.get());
+        // A file its name chooses is read at once (its first bytes are in what is read); any other
+        // is first read for its header.
+        const std::int64_t size = opened->metadata.logicalSize;
+        const bool readAtOnce = (task.name.inspected || (startupTwins && task.name.startupItem)) &&
+                                opened->metadata.allocatedSize <= maximumInspectedFileBytes;
+        std::optional<std::string_view> content;
+        MalwareHeaderBuffer headerBuffer;
+        std::optional<MalwareFileHeader> header;
+        if (readAtOnce) {
+            content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes, static_cast<std::size_t>(size));
+            if (content) header = malwareHeaderOfPrefix(*content);
+        } else {
+            header = readMalwareHeader(opened->fd.get(), size, headerBuffer);
+        }
+        if (!header) {
+            if (FileSystemUtilities::isPermissionDenied(errno) && isUsers(task.path)) unreadable.note(task.path);
+            return;
+        }
+        const MalwareReading reading = malwareReading(task.name, startupTwins, *header);
+        if (reading == MalwareReading::archive || reading == MalwareReading::isolation) {
+            outcome.archive = true;
+            if (!options.archiveScanningEnabled) return;
+            auto archived = archiveFindings(opened->fd.get(), opened->metadata, context, depth);
             outcome.candidates = std::move(archived.candidates);
             outcome.issues = std::move(archived.issues);
             return;
         }
-        if (opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
-        if (task.readsOnlyProgram) {
-            const auto first = guardReadPrefix(opened->fd.get(), guardReadBuffer(), kGuardProgramHeaderBytes,
-                                               static_cast<std::size_t>(opened->metadata.logicalSize));
-            if (!first || !guardHasProgramHeader(*first)) return;
+        if (reading != MalwareReading::text || opened->metadata.allocatedSize > maximumInspectedFileBytes) return;
+        if (!content) {
+            content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes, static_cast<std::size_t>(size));
         }
-        const auto content = guardReadPrefix(opened->fd.get(), guardReadBuffer(), inspectedPrefixBytes,
-                                             static_cast<std::size_t>(opened->metadata.logicalSize));
         if (content) outcome.candidates = markerFindings(*content, opened->metadata, context, depth);
     };
     // Threads take runs of neighbouring files (mostly of one folder, opened once per run) and
@@ -767,9 +735,10 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
                 const auto position = ++completed;
                 if (reporter.active() && !guardIsCancelled(context) && reporter.due(position == 1 || position == total)) {
                     const GuardInspectionTask& task = tasks[index];
+                    const bool archive = outcomes[index].archive;
                     GuardScanProgress progress = guardReport(
-                        task.isArchive ? GuardScanStage::scanningArchives : GuardScanStage::scanningFiles, candidatesSoFar,
-                        issuesSoFar, task.isArchive ? "Inspecting archives and disk images" : "Checking malware scan files",
+                        archive ? GuardScanStage::scanningArchives : GuardScanStage::scanningFiles, candidatesSoFar,
+                        issuesSoFar, archive ? "Inspecting archives and disk images" : "Checking malware scan files",
                         guardInspectionFraction(position, total));
                     progress.scannedFiles = position;
                     progress.estimatedTotalFiles = total;
@@ -791,7 +760,15 @@ GuardScanResult GuardScanner::malwareCandidates(const ScanContext& context, cons
         std::move(outcome.candidates.begin(), outcome.candidates.end(), std::back_inserter(result.candidates));
         std::move(outcome.issues.begin(), outcome.issues.end(), std::back_inserter(result.issues));
     }
+    for (const auto& root : budgetStopped) {
+        result.issues.push_back(ScanIssue{
+            .module = CorvaneModule::guardModule,
+            .message = "Guard scan checked the first " + std::to_string(policy.fileBudgetPerRoot) + " files of " +
+                       FileSystemUtilities::pathRelativeToHome(root, context.homeDirectory) + "; the rest were not checked.",
+            .recovery = "Scan the folders inside it one at a time."});
+    }
     appendUnreadableItemsIssue(result.issues, CorvaneModule::guardModule, "Guard scan", unreadable, context.homeLayout.kind());
+    result.unreadablePaths = unreadable.paths();
     return result;
 }
 

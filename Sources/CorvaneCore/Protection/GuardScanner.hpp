@@ -12,11 +12,11 @@
 // folders; standard adds Desktop, Documents, ~/Library/Application Support,
 // ~/Applications and, with system paths, the system's Applications, LaunchAgents and
 // LaunchDaemons; deep: the whole home folder and those system folders), plus the enabled mail
-// clients' attachment folders. Each root has its own file budget and folder depth; hidden files
-// and folders are walked like any other. A file is read when its name says it may carry code
-// (scripts, programs, libraries, installers, archives, no extension at all) or, whatever its
-// name, when its first bytes are a program's header (ELF, PE, Mach-O, "#!"); only those other
-// files cost an open and a four-byte read.
+// clients' attachment folders; or, in their place, folders the user names, walked whole whatever the
+// depth. Each root has its own file budget and folder depth; hidden files and folders are walked
+// like any other. Which files are read, and which are opened as archives, is the one rule of
+// MalwareFileRule (names, first bytes): a file its name chooses is read at once, any other costs
+// an open and a read of its first bytes.
 //
 // Two things the walk deliberately does not do:
 //  - it never enters the program's own support folder or its quarantine folder, so quarantined
@@ -57,6 +57,9 @@ struct CorvaneSettings;
 struct GuardScanResult {
     std::vector<ScanCandidate> candidates;
     std::vector<ScanIssue> issues;
+    // Every folder and file of the malware walk this user was denied, in byte order (the issues
+    // say how many and name the first).
+    std::vector<std::string> unreadablePaths;
 
     bool operator==(const GuardScanResult&) const = default;
 };
@@ -97,6 +100,12 @@ public:
     // ---- the malware part and its steps
     GuardScanResult malwareCandidates(const ScanContext& context, const MalwareScanOptions& options,
                                       const GuardScanProgressHandler& progressHandler = {}) const;
+    // The malware part over folders (or files) the user names, in place of the depth's places:
+    // each is walked whole, as a deep scan walks the home, whatever the depth, which the findings
+    // still carry ("scanDepth"); what this user may not read in them is noted wherever they lie.
+    GuardScanResult malwareCandidates(const ScanContext& context, const MalwareScanOptions& options,
+                                      const std::vector<std::filesystem::path>& namedRoots,
+                                      const GuardScanProgressHandler& progressHandler = {}) const;
     static DepthPolicy depthPolicy(MalwareScanDepth depth, int maximumTraversalDepth);
     static std::vector<std::filesystem::path> malwareRoots(const ScanContext& context, MalwareScanDepth depth);
     static std::vector<std::filesystem::path> mailAttachmentRoots(const ScanContext& context,
@@ -111,6 +120,10 @@ public:
     // 25 MiB or one that can't be read.
     std::vector<ScanCandidate> scanReadableFile(const FileMetadata& file, const ScanContext& context,
                                                 MalwareScanDepth depth) const;
+    // The archive path for the open file `fileDescriptor` (`file` names it), with this scanner's
+    // database: its findings and notices.
+    ArchiveScanResult archiveFindings(int fileDescriptor, const FileMetadata& file, const ScanContext& context,
+                                      MalwareScanDepth depth) const;
     // The same on bytes already read.
     std::vector<ScanCandidate> markerFindings(std::string_view content, const FileMetadata& file,
                                               const ScanContext& context, MalwareScanDepth depth) const;
@@ -133,6 +146,11 @@ public:
     static PropertyListDictionary bundleInfo(const std::filesystem::path& bundle);
 
 private:
+    // The walk and inspection of `roots`; `named`: folders the user named, not the home's places.
+    GuardScanResult walkMalwareRoots(const ScanContext& context, const MalwareScanOptions& options,
+                                     const std::vector<std::filesystem::path>& roots, bool named,
+                                     const GuardScanProgressHandler& progressHandler) const;
+
     MalwareDatabasePayload database_;
     ArchiveMalwareScanner archiveScanner_;
     bool malwareScanningEnabled_ = true;

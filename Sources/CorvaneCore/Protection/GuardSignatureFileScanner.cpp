@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
@@ -12,6 +13,7 @@
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
 #include "CorvaneCore/Protection/GuardScanner.hpp"
+#include "CorvaneCore/Protection/MalwareFileRule.hpp"
 
 namespace corvane {
 
@@ -47,13 +49,27 @@ std::vector<ScanCandidate> GuardSignatureFileScanner::scan(const std::filesystem
     metadata.url = file;
     metadata.allocatedSize = static_cast<std::int64_t>(std::max<blkcnt_t>(info.st_blocks, 0)) * 512;
     metadata.logicalSize = std::max<off_t>(info.st_size, 0);
-    if (metadata.allocatedSize > maximumFileSizeBytes_ || maximumReadBytes_ < 1) return {};
-    const std::string content = BoundedDataReader::readPrefix(fd.get(), maximumReadBytes_, file);
+    metadata.deviceID = static_cast<std::uint64_t>(info.st_dev);
+    metadata.inode = static_cast<std::uint64_t>(info.st_ino);
+    // The on-demand scan's rule decides what is read, and how: by name and by first bytes.
+    MalwareHeaderBuffer headerBuffer;
+    const auto header = readMalwareHeader(fd.get(), metadata.logicalSize, headerBuffer);
+    if (!header) throw FileOperationError("read", file, errno);
     ScanContext context;
     context.homeDirectory = home;
-    std::vector<ScanCandidate> findings = guardScanner_->markerFindings(content, metadata, context, MalwareScanDepth::quick);
+    const MalwareReading reading =
+        malwareReading(malwareNameKind(file.native(), MalwareScanDepth::quick), /*readsStartupItems=*/true, *header);
+    std::vector<ScanCandidate> findings;
+    if (reading == MalwareReading::archive) {
+        findings = guardScanner_->archiveFindings(fd.get(), metadata, context, MalwareScanDepth::quick).candidates;
+    } else if (reading == MalwareReading::text) {
+        if (metadata.allocatedSize > maximumFileSizeBytes_ || maximumReadBytes_ < 1) return {};
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0) throw FileOperationError("read", file, errno);
+        const std::string content = BoundedDataReader::readPrefix(fd.get(), maximumReadBytes_, file);
+        findings = guardScanner_->markerFindings(content, metadata, context, MalwareScanDepth::quick);
+    }
     for (auto& finding : findings) {
-        finding.reason = findingReason;
+        if (reading == MalwareReading::text) finding.reason = findingReason; // an archive's keeps its own
         finding.metadata["realtimeSource"] = "fseventsSignatureWatch";
     }
     return findings;

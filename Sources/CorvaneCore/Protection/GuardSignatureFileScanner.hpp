@@ -3,11 +3,14 @@
 // One file against the malware signature database, for the real-time watch.
 //
 // RealtimeFileScanning is the capability the real-time controller holds (tests give it an
-// in-memory variant). GuardSignatureFileScanner matches with the protection scanner's own marker
-// rule and database (the shared, verified one), with its own caps: a file whose allocated size
-// is over maximumFileSizeBytes is not read, and of the others only the first maximumReadBytes
-// are. A link, a folder or a vanished file gives no finding; only a
-// failed read throws (the bounded reader's error). Findings propose quarantine, in database
+// in-memory variant). GuardSignatureFileScanner reads what the on-demand scan reads, by the one
+// rule of MalwareFileRule (names at quick depth, first bytes; autostart entries and units too),
+// and matches with the protection scanner's own marker rule and database (the shared, verified
+// one). An archive, known by its bytes, goes through the protection scanner's archive path, with
+// its caps; any other file is matched with this scanner's own: a file whose allocated size is
+// over maximumFileSizeBytes is not read, and of the others only the first maximumReadBytes are.
+// A link, a folder or a vanished file gives no finding; only a failed read throws (the bounded
+// reader's error). Findings propose quarantine, in database
 // order, one per matching signature; whether to scan at all is the controller's decision, so
 // the edition flag of the protection scanner is not looked at.
 

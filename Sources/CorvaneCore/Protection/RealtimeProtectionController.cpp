@@ -63,18 +63,6 @@ RealtimeProtectionController::~RealtimeProtectionController() {
 
 // ---------------------------------------------------------------- static members
 
-const std::set<std::string, std::less<>>& RealtimeProtectionController::inspectablePathExtensions() {
-    static const std::set<std::string, std::less<>> extensions = {
-        "",    "bash", "command", "conf", "dmg", "ini",   "js",   "json",         "jsx", "lua",
-        "mobileconfig", "php", "pkg", "plist", "ps1", "py", "rb", "scpt", "sh", "swift",
-        "ts",  "tsx",  "txt",     "webloc", "xml", "yml", "yaml", "zip", "zsh"};
-    return extensions;
-}
-
-bool RealtimeProtectionController::isInspectableFilePath(std::string_view path) {
-    return inspectablePathExtensions().count(lowercasedPathExtension(std::filesystem::path(path))) > 0;
-}
-
 std::vector<std::filesystem::path> RealtimeProtectionController::defaultWatchedRoots(
     const std::filesystem::path& homeDirectory, bool includeSystemRoots, const HomeLayout& layout) {
     std::vector<std::filesystem::path> roots = {

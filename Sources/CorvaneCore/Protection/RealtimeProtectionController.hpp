@@ -17,7 +17,11 @@
 //
 // Intake. A reported path is queued once it is under a watched root, not one of the system's own
 // writes (the support folder, the quarantine folder, the archive scanner's working folder), not in
-// a system-critical location, not excluded by the settings, and has an inspectable extension.
+// a system-critical location and not excluded by the settings. Whatever its name: which files are
+// read, and how, is the scanner's one rule (names and first bytes, as the on-demand scan reads).
+// A file met again unchanged since it gave a detection (same item, size and modification time:
+// a second report of one write, a change of its permissions) is not scanned again, so one change
+// is one detection.
 // The first path of a burst schedules a batch one debounce interval later; a batch takes the
 // first `maximumFilesPerBatch` pending paths in ascending order and schedules the next while any
 // are left. At most `maximumPendingPaths` wait; the rest are dropped with one notice per watch.
@@ -25,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -131,9 +136,6 @@ public:
     // Scans one batch now (when watching) instead of waiting for the debounce.
     void flushNow();
 
-    // The 29 lower-case extensions that are queued ("" for a name without one).
-    static const std::set<std::string, std::less<>>& inspectablePathExtensions();
-    static bool isInspectableFilePath(std::string_view path);
     // Downloads, ~/Library/LaunchAgents, the Safari and Chrome extension folders (and, in the
     // freedesktop layout, the Linux browsers' extension folders and the user's autostart and
     // systemd user folders, whose entries and units are inspected too), then with system roots
@@ -196,6 +198,15 @@ private:
     std::vector<std::filesystem::path> resolvedWatchedRoots_;
     std::uint64_t generation_ = 0;
     std::set<std::string> pendingPaths_;
+    // What each file that gave detections was when it was scanned.
+    struct ScannedFileState {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const ScannedFileState&) const = default;
+    };
+    std::map<std::string, ScannedFileState> detectedFileStates_;
     std::optional<SerialQueue::DelayedItem> pendingFlush_;
     std::vector<RealtimeDetectionRecord> detectionsStorage_;
     std::vector<RealtimeProtectionEvent> recentEventsStorage_;

@@ -9,7 +9,6 @@
 #include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Platform/NoFollowFileOperations.hpp"
-#include "CorvaneCore/Protection/GuardScanner.hpp"
 #include "CorvaneCore/Protection/RealtimeProtectionController.hpp"
 
 namespace corvane {
@@ -50,9 +49,6 @@ void RealtimeProtectionController::ingestLocked(const std::vector<std::string>& 
                                            [&](const std::string& root) { return realtimeIntakeIsUnder(path, root); });
         if (!underRoot) continue;
         if (isExcluded(path, *currentSettings_)) continue;
-        const bool startupTwin =
-            homeLayout_.kind() == HomeLayoutKind::freedesktop && GuardScanner::isStartupItemFile(path);
-        if (!isInspectableFilePath(path) && !startupTwin) continue;
         if (pendingPaths_.size() >= maximumPendingPaths_) {
             if (!backlogNoticed_) {
                 backlogNoticed_ = true;
@@ -110,6 +106,12 @@ void RealtimeProtectionController::processPendingBatchLocked() {
         }
         const auto metadata = FileSystemUtilities::metadata(path);
         if (!metadata || metadata->isDirectory) continue;
+        const ScannedFileState state{metadata->deviceID, metadata->inode, metadata->logicalSize,
+                                     metadata->contentModificationDate ? metadata->contentModificationDate.unixNanoseconds() : 0};
+        if (const auto known = detectedFileStates_.find(path); known != detectedFileStates_.end()) {
+            if (known->second == state) continue; // already reported as it is
+            detectedFileStates_.erase(known);
+        }
         ++scanned;
         std::vector<ScanCandidate> candidates;
         try {
@@ -118,8 +120,14 @@ void RealtimeProtectionController::processPendingBatchLocked() {
             emitLocked({RealtimeProtectionEvent::ScanFailed{path, error.what()}});
             continue;
         }
+        bool detected = false;
         for (const auto& candidate : candidates) {
             if (candidate.kind != CandidateKind::malwareThreat) continue;
+            if (!detected) {
+                detected = true;
+                if (detectedFileStates_.size() >= maximumPendingPaths_) detectedFileStates_.erase(detectedFileStates_.begin());
+                detectedFileStates_[path] = state;
+            }
             handleDetectionLocked(candidate, path);
             ++detections;
             if (generation != generation_) break;
