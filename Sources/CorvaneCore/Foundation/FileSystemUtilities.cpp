@@ -775,6 +775,7 @@ void UnreadableTally::note(std::string_view path) {
     std::lock_guard lock(mutex_);
     if (count_ == 0 || path < first_) first_ = std::string(path);
     ++count_;
+    paths_.emplace_back(path);
 }
 
 std::int64_t UnreadableTally::count() const {
@@ -785,6 +786,14 @@ std::int64_t UnreadableTally::count() const {
 std::string UnreadableTally::firstPath() const {
     std::lock_guard lock(mutex_);
     return first_;
+}
+
+std::vector<std::string> UnreadableTally::paths() const {
+    std::lock_guard lock(mutex_);
+    auto sorted = paths_;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
 }
 
 bool isPermissionDenied(int error) { return error == EACCES || error == EPERM; }

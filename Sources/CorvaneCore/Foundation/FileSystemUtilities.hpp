@@ -73,11 +73,14 @@ public:
     std::int64_t count() const;
     // The first noted path in byte order, so the notice is the same whatever the threads' timing.
     std::string firstPath() const;
+    // Every noted path once, in byte order, so each can be named.
+    std::vector<std::string> paths() const;
 
 private:
     mutable std::mutex mutex_;
     std::int64_t count_ = 0;
     std::string first_;
+    std::vector<std::string> paths_;
 };
 
 // EACCES or EPERM: the item is there, but this user may not read it.
