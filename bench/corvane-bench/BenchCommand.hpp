@@ -157,6 +157,10 @@ void reportUnreadable(const std::string& command, std::int64_t count, const std:
 // Names every folder and file the tally holds on stderr, one line each as du does; how many.
 std::size_t reportUnreadable(const std::string& command, const FileSystemUtilities::UnreadableTally& unreadable);
 
+// An error's text for stderr: the path of a failed file operation quoted as any name is, and no
+// control byte of anything else reaching the terminal.
+std::string terminalMessage(const std::exception& error);
+
 // A name written to stderr goes through shellQuoted (Foundation/ShellQuoting), as the GNU tools
 // quote theirs; the JSON keeps its exact bytes.
 

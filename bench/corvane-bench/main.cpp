@@ -379,10 +379,6 @@ std::size_t reportUnreadable(const std::string& command, const FileSystemUtiliti
     return paths.size();
 }
 
-namespace {
-
-// An error's text for standard error: the path of a failed file operation quoted as any name is,
-// and no control byte of anything else reaching the terminal.
 std::string terminalMessage(const std::exception& error) {
     std::string message = error.what();
     if (const auto* file = dynamic_cast<const FileOperationError*>(&error)) {
@@ -393,6 +389,8 @@ std::string terminalMessage(const std::exception& error) {
     }
     return withControlsHidden(message);
 }
+
+namespace {
 
 bool reportFailedStoreWrites(const std::string& command) {
     const auto failed = StoreFile::failedWrites();
