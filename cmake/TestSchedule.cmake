@@ -57,6 +57,7 @@ corvane_test_schedule_entry(SafetyTests TIMEOUT 300 COST 28)                    
 corvane_test_schedule_entry(CorvaneSettingsWindowTests TIMEOUT 300 COST 8)           # 39 s, 14 s       7 s
 corvane_test_schedule_entry(CorvaneMonitorRenderTests TIMEOUT 300 COST 13)           # 36 s, 14 s      12 s
 corvane_test_schedule_entry(CorvaneMenuAgentTests TIMEOUT 300 COST 10)               # 40 s, 12 s      24 s
+corvane_test_schedule_entry(BenchTests SHARDS 2 TIMEOUT 300 COST 60)               # 130 s (loaded, 8 builds)
 corvane_test_schedule_entry(ProtectionTests COST 12)                                 # 16 s, 12 s      21 s
 corvane_test_schedule_entry(CorvaneLocalAIRenderTests COST 9)                        # 20 s, 10 s      11 s
 corvane_test_schedule_entry(CorvaneCloudRenderTests COST 8)                          # 22 s, 9 s       10 s

@@ -9,6 +9,11 @@
 // freedesktop layout the help and the refusals say only what the program does: it answers its help
 // and refuses everything else, naming an option it does not know as unknown. A help that could not
 // be written (a full disk, a closed output) ends with status 1, never as a success.
+//
+// It does nothing before it has read its arguments, and nothing after but answer them: it makes
+// no temporary folder, so it has none of its own or of other programs to clean up, and the system's
+// temporary folder is never opened. A refused argument is named as the GNU tools name one, quoted,
+// so that any bytes it holds (an escape sequence, bytes that are not UTF-8) are shown, not obeyed.
 
 #include <array>
 #include <cerrno>
@@ -21,7 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
-#include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneHelper/EmbeddedPropertyLists.hpp"
 
 namespace {
@@ -89,8 +94,8 @@ bool writeAll(int descriptor, std::string_view bytes) {
 std::string desktopRefusal(int argc, char** argv) {
     if (argc < 2) return std::string(helperDesktopRefusalText);
     const std::string_view first(argv[1]);
-    const std::string kind = first.starts_with('-') ? "Unknown option \"" : "Unexpected argument \"";
-    return kind + std::string(first) + "\". " + std::string(helperDesktopRefusalText);
+    const std::string kind = first.starts_with('-') ? "Unknown option " : "Unexpected argument ";
+    return kind + corvane::shellQuoted(first) + ". " + std::string(helperDesktopRefusalText);
 }
 
 // The refusal in one write and its line feed in a second, then exit status 2 at once; nothing is
@@ -108,8 +113,6 @@ std::string desktopRefusal(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Temporary folders a killed run of any of our programs left behind go first.
-    corvane::removeAbandonedTemporaryFolders();
     const bool desktop = corvane::HomeLayout::processKind() == corvane::HomeLayoutKind::freedesktop;
     for (int index = 1; index < argc; ++index) {
         if (isHelpOption(argv[index])) {

@@ -15,7 +15,9 @@
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Protection/QuarantineCatalog.hpp"
+#include "Support/Unprivileged.hpp"
 
 namespace corvane {
 namespace {
@@ -116,6 +118,121 @@ TEST_F(BenchCommandTest, PrivacyCleanClearsOnlyListedTracesThatAreNotExcluded) {
     EXPECT_EQ(cleared.at(0).at("status"), "completed") << cleared.dump();
     EXPECT_FALSE(fs::exists(trace));
     EXPECT_TRUE(fs::exists(video));
+}
+
+// A PATH that is empty or relative names nothing privacy-clean may guess at: alone it is a wrong
+// call (exit 2, nothing read), among good ones it has its own refused row and is named on stderr
+// (exit 1) while the others still get theirs.
+TEST_F(BenchCommandTest, PrivacyCleanRefusesAnEmptyOrRelativePathWithoutLosingTheOthers) {
+    const fs::path home = temp.path();
+    const std::string homeText = home.string();
+    const auto trace = temp.write(".local/share/recently-used.xbel", "<xbel/>");
+    const auto before = treeManifest(home);
+    for (const auto& path : {std::string(), std::string("~root/x"), std::string("Documents/x")}) {
+        SCOPED_TRACE(path);
+        const auto refused = runBench({"privacy-clean", "--home", homeText, path});
+        EXPECT_EQ(refused.terminationStatus, 2) << refused.standardError;
+        EXPECT_NE(refused.standardError.find("corvane-bench privacy-clean: PATH '" + path + "' is " +
+                                             (path.empty() ? "empty" : "relative") + ": give each PATH from / or as ~/..."),
+                  std::string::npos)
+            << refused.standardError;
+        EXPECT_EQ(refused.standardOutput, "");
+    }
+    EXPECT_EQ(treeManifest(home), before);
+
+    const auto mixed = runBench({"privacy-clean", "--home", homeText, "", "~/.local/share/recently-used.xbel", "~root/x"});
+    EXPECT_EQ(mixed.terminationStatus, 1) << mixed.standardError;
+    const auto rows = nlohmann::json::parse(mixed.standardOutput);
+    ASSERT_EQ(rows.size(), 3u) << rows.dump();
+    EXPECT_EQ(rows[0].at("status"), "skipped");
+    EXPECT_EQ(requireByteText(rows[0], "message"), "An empty path names nothing; nothing was changed.");
+    EXPECT_EQ(rows[1].at("status"), "completed") << rows.dump();
+    EXPECT_EQ(rows[2].at("status"), "skipped");
+    EXPECT_NE(requireByteText(rows[2], "message").find("Only a path from / or from the home"), std::string::npos);
+    EXPECT_NE(mixed.standardError.find("cannot act on '~root/x': "), std::string::npos) << mixed.standardError;
+    EXPECT_NE(mixed.standardError.find("cannot act on '': "), std::string::npos) << mixed.standardError;
+    EXPECT_FALSE(fs::exists(trace));
+}
+
+// The root of the file system is no one's home: every command that takes a home refuses it, in any
+// written form, before it reads or writes anything.
+TEST_F(BenchCommandTest, TheRootIsRefusedAsAHome) {
+    const std::string out = temp.mkdir("out").string();
+    const fs::path rootLink = temp / "root-link";
+    fs::create_directory_symlink("/", rootLink);
+    const auto before = treeManifest(temp.path());
+    const auto refused = [](const ProcessOutput& output) {
+        EXPECT_EQ(output.terminationStatus, 2) << output.standardError;
+        EXPECT_NE(output.standardError.find("is the root of the file system, not a home folder"), std::string::npos)
+            << output.standardError;
+        EXPECT_EQ(output.standardOutput, "");
+    };
+    for (const std::string& root : {temp.path().string() + "/../../..", rootLink.string()}) {
+        SCOPED_TRACE(root);
+        refused(runBench({"scan", "--home", root, "--depth", "quick"}));
+    }
+    {
+        const std::string root = "/";
+        const std::vector<std::vector<std::string>> calls = {
+            {"scan", "--home", root, "--depth", "quick"},
+            {"files", "--home", root, "--depth", "quick"},
+            {"cloud-scan", "--home", root},
+            {"localai", "--home", root},
+            {"silicon", "--home", root},
+            {"permissions", "--home", root},
+            {"menu", "refresh", "--home", root},
+            {"menu-dashboard", "--home", root},
+            {"monitor", "--home", root},
+            {"maintenance", "--home", root, "tick"},
+            {"login-item", "status", "--home", root},
+            {"diagnostics", "--home", root, "--out", out},
+            {"privacy-clean", "--home", root, "--dry-run", "~/.bash_history"},
+            {"quarantine", "--home", root, "list"},
+            {"protection", "--home", root},
+            {"realtime", "--home", root, "--seconds", "0"},
+            {"uninstall-plan", "x.desktop", "--home", root, "--system-root", out},
+            {"apps", "--system-root", out, "--home", root},
+        };
+        for (const auto& call : calls) {
+            SCOPED_TRACE(call.front());
+            refused(runBench(call));
+        }
+    }
+    EXPECT_EQ(treeManifest(temp.path()), before);
+}
+
+// A store the command could not write (a home this user may not write) is named on stderr with
+// the system's reason and the exit status is 1, while what it printed stays as it would be.
+TEST_F(BenchCommandTest, AStoreThatCannotBeWrittenIsNamedAndFailsTheCommand) {
+    const fs::path home = temp.mkdir("home");
+    const std::string system = temp.mkdir("system").string();
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const fs::path stores = home / ".local/share/Corvane";
+    struct Case {
+        std::vector<std::string> call;
+        std::string store;
+    };
+    const std::vector<Case> cases = {
+        {{"scan", "--home", home.string(), "--depth", "quick", "--system-root", system}, "silicon-health-baseline.json"},
+        {{"menu", "refresh", "--home", home.string(), "--ticks", "1"}, "network-throughput-history.json"},
+        {{"maintenance", "--home", home.string(), "run-now", "dns"}, "maintenance-schedule-runs.json"},
+    };
+    const std::string outcome = testing::runUnprivileged(temp.path(), [&] {
+        std::string said;
+        for (const auto& [call, store] : cases) {
+            const auto output = runBench(call);
+            const std::string named = "corvane-bench " + call.front() + ": cannot write the store " +
+                                      shellQuoted((stores / store).string()) + ": Permission denied";
+            said += call.front() + " " + std::to_string(output.terminationStatus) +
+                    (output.standardError.find(named) != std::string::npos ? " named" : " unnamed: " + output.standardError) +
+                    (nlohmann::json::accept(output.standardOutput) ? " json" : " no json") + "\n";
+        }
+        return said;
+    });
+    EXPECT_EQ(outcome, "scan 1 named json\nmenu 1 named json\nmaintenance 1 named json\n");
+    EXPECT_FALSE(fs::exists(home / ".local"));
+    fs::permissions(home, fs::perms::owner_all);
 }
 
 // quarantine list shows what the catalogue holds; restore puts an item back byte for byte through

@@ -17,6 +17,7 @@
 
 #include "Bench/BenchCommandTest.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "Review/ReviewTestImages.hpp"
 #include "Support/Unprivileged.hpp"
@@ -104,26 +105,34 @@ TEST_F(BenchCommandTest, EveryCommandRefusesWhatItDoesNotUnderstandBeforeActing)
         // A typo of --dry-run is not a dry run that happens to be off.
         {{"cloud-action", "delete", "--home", homeText, "--path", "~/Dropbox/report.txt", "--state", "fullySynced",
           "--dryrun", "--confirmed"},
-         "unknown option --dryrun"},
-        {{"hung-apps", "--quit", "1", "--confirmed", "--dryrun"}, "unknown option --dryrun"},
-        {{"privacy-clean", "--home", homeText, "--dryrun", report.string()}, "unknown option --dryrun"},
+         "unknown option '--dryrun'"},
+        {{"hung-apps", "--quit", "1", "--confirmed", "--dryrun"}, "unknown option '--dryrun'"},
+        {{"privacy-clean", "--home", homeText, "--dryrun", report.string()}, "unknown option '--dryrun'"},
+        {{"privacy-clean", "--home", homeText, "--dry-run=yes", report.string()}, "--dry-run takes no value"},
         {{"scan", "--home", homeText, "--depth"}, "--depth needs a value (quick|balanced|deep)"},
         {{"scan", "--home", "--depth", "deep"}, "--home needs a value (DIR)"},
-        {{"scan", "--home", homeText, "--depth", "huge"}, "--depth takes quick, balanced or deep; \"huge\" is not one of them"},
+        {{"scan", "--home", homeText, "--depth", "huge"}, "--depth takes quick, balanced or deep; 'huge' is not one of them"},
+        {{"scan", "--home=" + homeText, "--depth=huge"}, "--depth takes quick, balanced or deep; 'huge' is not one of them"},
+        {{"scan", "--home", homeText, "--depth=quick", "--depth", "deep"}, "--depth is given more than once"},
+        {{"scan", "--home=", "--depth", "deep"}, "--home needs a value (DIR)"},
+        {{"storage-map", homeText, "--bogus=1"}, "unknown option '--bogus'"},
         {{"protection", "--home", homeText, "--depth", "standard"},
-         "--depth takes quick, balanced or deep; \"standard\" is not one of them"},
+         "--depth takes quick, balanced or deep; 'standard' is not one of them"},
+        {{"scan", "--home", homeText, "--depth", "\x1b[2J"}, "--depth takes quick, balanced or deep; ''$'\\033''[2J' is"},
+        {{"maintenance", "--home", homeText, "run-now", "bogus"}, "run-now does not know the task key 'bogus' (it knows dns,"},
+        {{"maintenance", "--home", homeText, "run-now"}, "run-now needs a task key (dns,"},
         {{"shred", "--home", homeText, "--passes", "2", "--add", report.string()}, "--passes takes 1 or 3"},
         {{"scan", "--home", homeText, "--depth", "quick", "--depth", "deep"}, "--depth is given more than once"},
         {{"scan", "--depth", "quick"}, "--home is required"},
         {{"hung-apps", "--quit", "abc", "--confirmed"}, "--quit takes a whole number"},
-        {{"maintenance", "--home", homeText, "--sys", homeText, "tick"}, "unknown option --sys"},
-        {{"walk", homeText, "--depth", "3"}, "unknown option --depth"},
-        {{"storage-map", homeText, "-x"}, "unknown option -x"},
+        {{"maintenance", "--home", homeText, "--sys", homeText, "tick"}, "unknown option '--sys'"},
+        {{"walk", homeText, "--depth", "3"}, "unknown option '--depth'"},
+        {{"storage-map", homeText, "-x"}, "unknown option '-x'"},
         {{"cloud-action", "evict", "--home", homeText, "--path", "~/Dropbox/report.txt", "--state", "synced"},
          "--state takes localOnly, cloudOnly, locallyCached, fullySynced or unknown"},
     };
     for (const auto& command : commands) {
-        cases.push_back({{command.name, "--bogus"}, "unknown option --bogus"});
+        cases.push_back({{command.name, "--bogus"}, "unknown option '--bogus'"});
         for (const auto& option : command.valueOptions) {
             cases.push_back({{command.name, option}, option + " needs a value"});
         }
@@ -186,8 +195,10 @@ TEST_F(BenchCommandTest, AnOutputThatCannotBeWrittenFailsTheCommand) {
             EXPECT_NE(said.find("corvane-bench"), std::string::npos) << said;
         }
     }
-    const auto [status, said] = runWithBrokenOutput(executable, {"storage-map", folder}, StandardOutput::devFull, errorFile);
-    EXPECT_NE(said.find("cannot write the output: No space left on device"), std::string::npos) << said;
+    for (const char* command : {"storage-map", "duplicates", "walk"}) {
+        const auto [status, said] = runWithBrokenOutput(executable, {command, folder}, StandardOutput::devFull, errorFile);
+        EXPECT_NE(said.find("cannot write the output: No space left on device"), std::string::npos) << command << ": " << said;
+    }
 }
 
 // A folder named on the command line as a link to a folder is the folder it points to, as
@@ -215,8 +226,10 @@ TEST_F(BenchCommandTest, AFolderGivenAsALinkIsFollowed) {
         std::function<void(const nlohmann::json&)> check;
     };
     const auto sameGroups = [&](const nlohmann::json& out) {
-        ASSERT_EQ(out.size(), 1u) << out.dump();
-        EXPECT_EQ(out[0].at("paths"), (nlohmann::json{(real / "a.txt").string(), (real / "sub/a copy.txt").string()}));
+        ASSERT_EQ(out.at("groups").size(), 1u) << out.dump();
+        EXPECT_EQ(out.at("groups")[0].at("paths"),
+                  (nlohmann::json{(real / "a.txt").string(), (real / "sub/a copy.txt").string()}));
+        EXPECT_EQ(out.at("unreadable"), nlohmann::json::array());
     };
     const std::vector<Case> cases = {
         {{"walk", link.string()}, [](const nlohmann::json& out) { EXPECT_EQ(out.at("files"), 5) << out.dump(); }},
@@ -234,30 +247,55 @@ TEST_F(BenchCommandTest, AFolderGivenAsALinkIsFollowed) {
     }
 }
 
-// A folder below the one given that this user may not read is named on stderr and the exit
-// status is 1, as du does; the rest is still counted.
-TEST_F(BenchCommandTest, AnUnreadableFolderIsNamedAndFailsTheCommand) {
+// A folder or file below the one given that this user may not read is named on stderr, quoted
+// as du quotes it (its escape sequences and line feeds shown, never obeyed), and the exit status
+// is 1; the rest is still counted. duplicates names every one, in the JSON too, the file of a
+// pair it could not read included.
+TEST_F(BenchCommandTest, AnUnreadableFolderOrFileIsNamedQuotedAndFailsTheCommand) {
     const fs::path tree = temp.mkdir("tree");
     temp.write("tree/open/a.txt", std::string(5000, 'a'));
     temp.write("tree/open/b.txt", std::string(5000, 'a'));
-    temp.write("tree/locked/secret.txt", "secret");
-    fs::permissions(tree / "open", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(tree / "locked", fs::perms::owner_all);
+    temp.write("tree/pair/one.txt", std::string(7000, 'p'));
+    const auto locked = temp.write("tree/pair/two.txt", std::string(7000, 'p'));
+    const std::string hostile = "x\x1b[2J\x1b]0;pwned\ay";
+    temp.write("tree/" + hostile + "/secret.txt", "secret");
+    temp.write("tree/y\nforged: line/secret.txt", "secret");
+    for (const auto* folder : {"open", "pair"}) {
+        fs::permissions(tree / folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    for (const auto& folder : {tree / hostile, tree / "y\nforged: line"}) fs::permissions(folder, fs::perms::owner_all);
+    fs::permissions(locked, fs::perms::none);
+    // In byte order, as they are named.
+    const std::vector<std::string> unreadable = {locked.string(), (tree / hostile).string(),
+                                                 (tree / "y\nforged: line").string()};
+
     const std::string outcome = testing::runUnprivileged(temp.path(), [&] {
         std::string said;
         for (const char* command : {"storage-map", "duplicates", "sha256", "walk", "similar"}) {
             const auto output = runBench({command, tree.string()});
+            const std::string& error = output.standardError;
+            const bool raw = error.find('\x1b') != std::string::npos || error.find("\nforged") != std::string::npos;
             said += std::string(command) + " " + std::to_string(output.terminationStatus) + " " +
-                    (output.standardError.find("corvane-bench " + std::string(command) + ": cannot read " +
-                                               (tree / "locked").string()) != std::string::npos
+                    (error.find("corvane-bench " + std::string(command) + ": cannot read " + shellQuoted(unreadable[1])) !=
+                             std::string::npos
                          ? "named"
-                         : "unnamed: " + output.standardError) +
-                    (nlohmann::json::accept(output.standardOutput) ? " json" : " no json") + "\n";
+                         : "unnamed: " + error) +
+                    (raw ? " raw" : "") + (nlohmann::json::accept(output.standardOutput) ? " json" : " no json") + "\n";
+            if (std::string(command) != "duplicates") continue;
+            for (const auto& path : unreadable) {
+                if (error.find("corvane-bench duplicates: cannot read " + shellQuoted(path) + ": ") == std::string::npos) {
+                    said += "not named: " + path + "\n";
+                }
+            }
+            const auto out = nlohmann::json::parse(output.standardOutput, nullptr, false);
+            if (!out.is_object() || requireByteTextList(out, "unreadable") != unreadable) said += "json: " + out.dump() + "\n";
+            if (out.is_object() && out.at("groups").size() != 1) said += "groups: " + out.dump() + "\n";
         }
         return said;
     });
     EXPECT_EQ(outcome, "storage-map 1 named json\nduplicates 1 named json\nsha256 1 named json\nwalk 1 named json\n"
                        "similar 1 named json\n");
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 // compare prints the exact bytes of every name that is not UTF-8 beside its readable form.

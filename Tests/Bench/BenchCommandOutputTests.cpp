@@ -87,9 +87,9 @@ TEST_F(BenchCommandOutputTest, ScanSimilarAndDuplicatesKeepNamesThatAreNotUtf8) 
     EXPECT_TRUE(requireByteText(similar[0], "keep").starts_with(home.string()));
 
     const auto duplicates = run({"duplicates", home.string()});
-    ASSERT_TRUE(duplicates.is_array());
+    ASSERT_TRUE(duplicates.is_object());
     std::vector<std::string> grouped;
-    for (const auto& group : duplicates) {
+    for (const auto& group : duplicates.at("groups")) {
         for (auto& path : requireByteTextList(group, "paths")) grouped.push_back(std::move(path));
     }
     for (const auto* relative : {"d\xff/notes.txt", "Documents/notes copy \xe9.txt"}) {
@@ -125,7 +125,7 @@ TEST_F(BenchCommandTest, EveryCommandRefusesAFolderThatDoesNotExist) {
     for (const auto& call : calls) {
         const auto output = runBench(call);
         EXPECT_EQ(output.terminationStatus, 2) << call.front() << ": " << output.standardError;
-        EXPECT_NE(output.standardError.find("no folder at " + missing), std::string::npos) << call.front() << ": "
+        EXPECT_NE(output.standardError.find("no folder at '" + missing + "'"), std::string::npos) << call.front() << ": "
                                                                                            << output.standardError;
         EXPECT_EQ(output.standardOutput, "") << call.front();
     }
@@ -139,13 +139,14 @@ TEST_F(BenchCommandTest, NumberOptionsSayWhichOptionAndWhy) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {{"storage-map", folder, "--threads", "abc"}, "--threads takes a whole number from 1 to 1024; \"abc\" is not a whole number"},
+        {{"storage-map", folder, "--threads", "abc"}, "--threads takes a whole number from 1 to 1024; 'abc' is not a whole number"},
         {{"duplicates", folder, "--threads", "0"}, "--threads takes a whole number from 1 to 1024; 0 is out of range"},
         {{"walk", folder, "--max-depth", "3x"}, "--max-depth takes a whole number"},
         {{"duplicates", folder, "--threads", "99999999999999999999"}, "is too large"},
         {{"menu", "refresh", "--home", folder, "--ticks", "-1"}, "--ticks takes a whole number from 1 to 10000; -1 is out of range"},
-        {{"realtime", "--home", folder, "--seconds", "soon"}, "--seconds takes a number from 0 to 86400; \"soon\" is not a number"},
-        {{"realtime", "--home", folder, "--seconds", "nan"}, "\"nan\" is not a number"},
+        {{"realtime", "--home", folder, "--seconds", "soon"}, "--seconds takes a number from 0 to 86400; 'soon' is not a number"},
+        {{"realtime", "--home", folder, "--seconds", "nan"}, "'nan' is not a number"},
+        {{"duplicates", folder, "--threads=0"}, "--threads takes a whole number from 1 to 1024; 0 is out of range"},
     };
     for (const auto& [call, said] : cases) {
         const auto output = runBench(call);
@@ -154,6 +155,22 @@ TEST_F(BenchCommandTest, NumberOptionsSayWhichOptionAndWhy) {
         EXPECT_NE(output.standardError.find("usage: corvane-bench " + call.front()), std::string::npos)
             << output.standardError;
     }
+}
+
+// An option's value may be attached with "=", as GNU tools take it: the same call, the same result.
+TEST_F(BenchCommandTest, AnOptionTakesItsValueAttachedOrSeparate) {
+    temp.write("tree/a.txt", std::string(5000, 'a'));
+    temp.write("tree/b.txt", std::string(5000, 'a'));
+    const std::string tree = (temp / "tree").string();
+    const auto separate = run({"duplicates", tree, "--threads", "4"});
+    EXPECT_EQ(run({"duplicates", "--threads=4", tree}), separate);
+    ASSERT_EQ(separate.at("groups").size(), 1u) << separate.dump();
+
+    const std::string home = temp.mkdir("home").string();
+    const auto attached = runBench({"privacy-clean", "--home=" + home, "--dry-run", "~/.local/share/recently-used.xbel"});
+    EXPECT_EQ(attached.terminationStatus, 0) << attached.standardError;
+    EXPECT_EQ(attached.standardOutput, runBench({"privacy-clean", "--home", home, "--dry-run", "~/.local/share/recently-used.xbel"})
+                                           .standardOutput);
 }
 
 // The commands keep their stores where the programs keep them under each layout, so what one

@@ -1,4 +1,5 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "CorvaneCore/Foundation/StoreWriteFailures.hpp"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <set>
@@ -171,6 +174,33 @@ TEST(StoreFileWrite, AFileWhereTheFolderShouldBeIsAnErrorAndChangesNothing) {
     dir.write("blocker", "I am a file");
     EXPECT_THROW(StoreFile::writeAtomically(dir / "blocker/store.json", "x"), FileOperationError);
     EXPECT_EQ(fileContents(dir / "blocker"), "I am a file");
+}
+
+// A write that failed is kept for the program to name when it ends (every step of a write: the
+// folder, the lock, the temporary, the rename), until the same store is written after all.
+TEST(StoreFileWrite, AFailedWriteIsNotedUntilTheStoreIsWritten) {
+    StoreFile::testing::clearFailedWrites();
+    TempDir dir;
+    dir.write("blocker", "I am a file");
+    const auto blocked = dir / "blocker/store.json";
+    EXPECT_THROW(StoreFile::writeAtomically(blocked, "x"), FileOperationError);
+    EXPECT_THROW(StoreFileLock lock(dir / "blocker/log.json"), FileOperationError);
+    const auto renamed = dir / "renamed.json";
+    {
+        StoreFile::testing::ScopedBeforeRenameHook fail([](const fs::path&, const fs::path&) {
+            throw FileOperationError("replace", "renamed.json", EROFS);
+        });
+        EXPECT_THROW(StoreFile::writeAtomically(renamed, "x"), FileOperationError);
+    }
+    EXPECT_EQ(StoreFile::failedWrites(),
+              (std::vector<StoreFile::FailedWrite>{{blocked, ENOTDIR, std::strerror(ENOTDIR)},
+                                                   {dir / "blocker/log.json", ENOTDIR, std::strerror(ENOTDIR)},
+                                                   {renamed, EROFS, "Read-only file system"}}));
+
+    StoreFile::writeAtomically(renamed, "x");
+    ASSERT_EQ(StoreFile::failedWrites().size(), 2u);
+    EXPECT_EQ(StoreFile::failedWrites().back().file, dir / "blocker/log.json");
+    StoreFile::testing::clearFailedWrites();
 }
 
 TEST(StoreFileLoad, TellsMissingFromUnusable) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include <elf.h>
@@ -22,6 +23,7 @@
 #include "CorvaneCore/Helper/PrivilegedHelperEmbeddedDocuments.hpp"
 #include "CorvaneCore/Helper/PrivilegedHelperInstallPlanner.hpp"
 #include "CorvaneCore/Platform/PropertyListReader.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 extern char** environ;
@@ -202,11 +204,14 @@ TEST(HelperTool, OnThisDesktopNamesOnlyWhatItDoesAndAnUnknownOptionAsUnknown) {
         std::string error;
     } cases[] = {
         {{}, refusal},
-        {{"--bogus"}, "Unknown option \"--bogus\". " + refusal},
-        {{"--help=1"}, "Unknown option \"--help=1\". " + refusal},
-        {{"--compact"}, "Unknown option \"--compact\". " + refusal},
-        {{"--request", "/tmp/request.json"}, "Unknown option \"--request\". " + refusal},
-        {{"help", "--bogus"}, "Unexpected argument \"help\". " + refusal},
+        {{"--bogus"}, "Unknown option '--bogus'. " + refusal},
+        {{"--help=1"}, "Unknown option '--help=1'. " + refusal},
+        {{"--compact"}, "Unknown option '--compact'. " + refusal},
+        {{"--request", "/tmp/request.json"}, "Unknown option '--request'. " + refusal},
+        {{"help", "--bogus"}, "Unexpected argument 'help'. " + refusal},
+        // Bytes that are not UTF-8, and a terminal's escape, are named quoted, never lost or obeyed.
+        {{"\xff\xfe"}, "Unexpected argument ''$'\\377\\376'. " + refusal},
+        {{"x\x1b]0;pwned\a"}, "Unexpected argument 'x'$'\\033'']0;pwned'$'\\a'. " + refusal},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -217,6 +222,21 @@ TEST(HelperTool, OnThisDesktopNamesOnlyWhatItDoesAndAnUnknownOptionAsUnknown) {
         EXPECT_EQ(run.inputLeftUnread, kHelperToolPendingInput) << shown;
         ASSERT_TRUE(run.standardError.ends_with("}\n")) << shown << run.standardError;
         EXPECT_EQ(Json::parse(run.standardError), (Json{{"error", c.error}})) << shown;
+    }
+}
+
+// The tool does nothing before it has read its arguments: however it is started, it leaves the
+// system's temporary folder alone, even a folder there that a program of ours left behind.
+TEST(HelperTool, TouchesNothingBeforeItHasReadItsArguments) {
+    TempDir temporary;
+    const auto left = temporary / "CorvaneArchiveScans-abc123";
+    std::filesystem::create_directory(left);
+    testing::ScopedEnvironment environment;
+    environment.set("TMPDIR", temporary.path().c_str());
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"--compact"}, {"--request", "r.json"}, {"-h"}}) {
+        const HelperToolStart desktop{nullptr, {}};
+        (void)runHelperTool(arguments, desktop);
+        EXPECT_TRUE(std::filesystem::exists(left)) << arguments.size();
     }
 }
 

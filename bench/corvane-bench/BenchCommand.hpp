@@ -26,12 +26,17 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
+
+namespace corvane::FileSystemUtilities {
+class UnreadableTally;
+}
 
 namespace corvane::bench {
 
@@ -130,7 +135,10 @@ struct CommandHome {
     CorvanePaths paths;
 };
 CommandHome commandHome(const std::filesystem::path& folder);
-// "--home DIR" (or another option): required, and an existing folder.
+// A folder given as a home (`option` names it in the refusal): an existing folder, never the
+// root of the file system, whose stores and findings would be no one's.
+std::filesystem::path existingHome(const std::string& text, const std::string& option = "--home");
+// "--home DIR" (or another option): required, and an existing folder (existingHome).
 CommandHome requireHome(const CommandArguments& arguments, const std::string& name = "--home");
 
 // Prints a command's JSON result on stdout. Names and paths are written through the byte-text
@@ -139,8 +147,21 @@ CommandHome requireHome(const CommandArguments& arguments, const std::string& na
 // loses the whole result.
 void printJson(const nlohmann::json& value, int indent = 2);
 
+// Text a command has composed itself (already JSON) written to stdout, with its failure noted as
+// printJson notes it, so that the reason said at the end is the system's ("No space left on device").
+void printText(std::string_view text);
+
 // Says on stderr that `count` folders or files below the command's folders could not be read,
 // naming the first, as du does; the command then exits 1. Nothing when `count` is 0.
 void reportUnreadable(const std::string& command, std::int64_t count, const std::string& firstPath);
+// Names every folder and file the tally holds on stderr, one line each as du does; how many.
+std::size_t reportUnreadable(const std::string& command, const FileSystemUtilities::UnreadableTally& unreadable);
+
+// An error's text for stderr: the path of a failed file operation quoted as any name is, and no
+// control byte of anything else reaching the terminal.
+std::string terminalMessage(const std::exception& error);
+
+// A name written to stderr goes through shellQuoted (Foundation/ShellQuoting), as the GNU tools
+// quote theirs; the JSON keeps its exact bytes.
 
 } // namespace corvane::bench

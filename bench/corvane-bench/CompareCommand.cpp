@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Review/SimilarImageReviewModel.hpp"
@@ -47,7 +48,7 @@ int runCompareCommand(const CommandArguments& arguments) {
     for (const auto& file : files) {
         auto metadata = FileSystemUtilities::metadata(file);
         if (!metadata) {
-            std::cerr << "compare: cannot read " << file << "\n";
+            std::cerr << "corvane-bench compare: cannot read " << shellQuoted(file) << "\n";
             return 1;
         }
         group.files.push_back(*metadata);

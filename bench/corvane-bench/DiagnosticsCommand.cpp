@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "BenchCommand.hpp"
-#include "CorvaneCore/Foundation/CorvaneError.hpp"
 #include "CorvaneCore/Insights/SupportDiagnostics.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 
@@ -30,15 +29,11 @@ int runDiagnosticsCommand(const CommandArguments& arguments) {
         NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL()), environment);
 
     const auto started = std::chrono::steady_clock::now();
-    try {
-        const auto file = builder.exportBundle(std::filesystem::absolute(outOption), std::chrono::system_clock::now());
-        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::cout << file.string() << "\n";
-        std::cerr << "diagnostics: " << elapsed << " ms\n";
-    } catch (const CorvaneError& error) {
-        std::cerr << "corvane-bench diagnostics: " << error.what() << "\n";
-        return 1;
-    }
+    // A bundle that cannot be written throws: main names the step and the file, as for any store.
+    const auto file = builder.exportBundle(std::filesystem::absolute(outOption), std::chrono::system_clock::now());
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::cout << file.string() << "\n";
+    std::cerr << "diagnostics: " << elapsed << " ms\n";
     return 0;
 }
 

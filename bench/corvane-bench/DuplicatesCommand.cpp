@@ -1,15 +1,17 @@
 // corvane-bench duplicates DIR... [--threads N]
 // Exact duplicate groups below the given folders, found by the Files scan's own indexing and
 // duplicate engine with no budgets (the index in its compact form, as nothing but contents is
-// compared): prints each group's full SHA-256 and its sorted paths as JSON
-// (groups sorted by their first path; a group holding a path that is not UTF-8 also has
-// "pathsBase64", the exact bytes of every path in order); the times of the steps go to stderr.
+// compared): prints {"groups": [...], "unreadable": [...]} as JSON, each group's full SHA-256 and
+// its sorted paths (groups sorted by their first path; a group holding a path that is not UTF-8
+// also has "pathsBase64", the exact bytes of every path in order), and every folder and file that
+// could not be read, each also named on stderr; the times of the steps go to stderr.
 // --threads caps the threads that read and compare (default: one per hardware thread).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +34,8 @@ constexpr const char* kDuplicatesRules =
     "  - Hard links to one file are grouped as its copies are (as jdupes -H does), though they hold its\n"
     "    bytes once.\n"
     "  - A folder given as a link is followed; links below it are not.\n"
-    "  - A folder or file that cannot be read is named on standard error and the exit status is 1.";
+    "  - Every folder or file that cannot be read is named on standard error and in \"unreadable\", and\n"
+    "    the exit status is 1 (a file that could not be read joins no group).";
 
 // A JSON string of a path that is valid UTF-8: quotes, backslashes and control characters escaped,
 // other bytes as they are. The printing of large results stays a plain append; a group with any
@@ -85,7 +88,7 @@ int runDuplicatesCommand(const CommandArguments& arguments) {
                                            nullptr, &unreadable);
     const auto indexed = DuplicatesClock::now();
     // The engine behind FileScanner::duplicateGroups, asked directly for its thread cap.
-    const auto groups = groupFilesByContent(files, nullptr, {}, threads);
+    const auto groups = groupFilesByContent(files, nullptr, {}, threads, &unreadable);
     const auto finished = DuplicatesClock::now();
 
     // Each group's paths sorted, groups by their first path; paths are built for grouped files only.
@@ -109,10 +112,11 @@ int runDuplicatesCommand(const CommandArguments& arguments) {
     }
     std::sort(sorted.begin(), sorted.end(),
               [](const PrintedGroup& a, const PrintedGroup& b) { return a.paths.front() < b.paths.front(); });
-    std::string output = "[";
+    const std::string opening = "{\"groups\": [";
+    std::string output = opening;
     output.reserve(outputBytes);
     for (const auto& [paths, hash] : sorted) {
-        output += output.size() == 1 ? "\n" : ",\n";
+        output += output.size() == opening.size() ? "\n" : ",\n";
         if (!std::all_of(paths.begin(), paths.end(), [](const std::string& path) { return isValidUtf8(path); })) {
             Json group{{"hash", *hash}};
             setByteTextListMember(group, "paths", paths);
@@ -128,16 +132,21 @@ int runDuplicatesCommand(const CommandArguments& arguments) {
         }
         output += "]}";
     }
-    output += "\n]\n";
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    std::fflush(stdout);
+    const auto unreadablePaths = unreadable.paths();
+    Json unreadableMember = Json::object();
+    setByteTextListMember(unreadableMember, "unreadable", unreadablePaths);
+    output += "\n],\n";
+    for (auto member = unreadableMember.begin(); member != unreadableMember.end(); ++member) {
+        output += " " + Json(member.key()).dump() + ": " + member.value().dump() + (std::next(member) == unreadableMember.end() ? "\n" : ",\n");
+    }
+    output += "}\n";
+    printText(output);
     const auto printed = DuplicatesClock::now();
     std::cerr << "duplicates: " << files.size() << " files, " << groups.size() << " groups; indexing "
               << duplicatesSeconds(started, indexed) << " s, hashing " << duplicatesSeconds(indexed, finished)
               << " s, printing " << duplicatesSeconds(finished, printed) << " s, total "
               << duplicatesSeconds(started, printed) << " s\n";
-    reportUnreadable("duplicates", unreadable.count(), unreadable.firstPath());
-    return unreadable.count() == 0 ? 0 : 1;
+    return reportUnreadable("duplicates", unreadable) == 0 ? 0 : 1;
 }
 
 const bool duplicatesRegistered = registerCommand(

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Maintenance/MaintenanceScheduleRunner.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
 
@@ -35,12 +36,13 @@ int runMaintenanceCommand(const CommandArguments& arguments) {
     }
     const auto positional = arguments.operands();
     if (positional.empty() || (positional[0] != "tick" && positional[0] != "run-now")) throw UsageError("say tick or run-now KEY");
-    if (positional.size() > (positional[0] == "tick" ? 1U : 2U)) throw UsageError("unexpected argument " + positional.back());
+    if (positional.size() > (positional[0] == "tick" ? 1U : 2U)) throw UsageError("unexpected argument " + shellQuoted(positional.back()));
     std::optional<MaintenanceTaskKey> key;
     if (positional[0] == "run-now") {
-        if (positional.size() < 2 || !(key = parseMaintenanceTaskKey(positional[1]))) {
-            throw UsageError("run-now needs a task key (dns, purgeable-space, ram-pressure, periodic, spotlight, "
-                             "permissions, mail, time-machine)");
+        constexpr const char* keys = "dns, purgeable-space, ram-pressure, periodic, spotlight, permissions, mail, time-machine";
+        if (positional.size() < 2) throw UsageError(std::string("run-now needs a task key (") + keys + ")");
+        if (!(key = parseMaintenanceTaskKey(positional[1]))) {
+            throw UsageError("run-now does not know the task key " + shellQuoted(positional[1]) + " (it knows " + keys + ")");
         }
     }
 

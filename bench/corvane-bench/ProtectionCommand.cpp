@@ -51,7 +51,7 @@ int runProtectionCommand(const CommandArguments& arguments) {
     const std::string homeOption = arguments.value("--home");
     const bool wholeScan = !homeOption.empty();
     if (wholeScan == !positional.empty() || positional.size() > 1) throw UsageError("give either DIR or --home DIR");
-    const auto [home, layout, paths] = commandHome(existingFolder(wholeScan ? homeOption : positional.front()));
+    const auto [home, layout, paths] = commandHome(wholeScan ? existingHome(homeOption) : existingFolder(positional.front()));
 
     MalwareDatabasePayload database = MalwareDatabasePayload::defaultLocalDatabase();
     if (const auto file = arguments.value("--signatures"); !file.empty()) {

@@ -48,7 +48,7 @@ int runQuarantineCommand(const CommandArguments& arguments) {
         printJson(output);
         return 0;
     } catch (const CorvaneError& error) {
-        std::cerr << "corvane-bench quarantine: " << error.what() << "\n";
+        std::cerr << "corvane-bench quarantine: " << terminalMessage(error) << "\n";
         return 1;
     }
 }

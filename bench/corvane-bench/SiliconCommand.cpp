@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
 #include "CorvaneCore/Monitoring/BatteryHealthReport.hpp"
 #include "CorvaneCore/Monitoring/DiskHealthReport.hpp"
@@ -36,7 +37,7 @@ int runSiliconCommand(const CommandArguments& arguments) {
     const std::filesystem::path procRoot = procOption.empty() ? "/proc" : std::filesystem::absolute(procOption);
     const std::filesystem::path sysRoot = sysOption.empty() ? "/sys" : std::filesystem::absolute(sysOption);
     for (const auto& root : {procRoot, sysRoot}) {
-        if (!std::filesystem::is_directory(root)) throw UsageError("no folder at " + root.string());
+        if (!std::filesystem::is_directory(root)) throw UsageError("no folder at " + shellQuoted(root.native()));
     }
     const int repeat = static_cast<int>(arguments.wholeNumber("--repeat", 5));
 

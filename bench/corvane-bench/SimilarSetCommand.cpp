@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Imaging/ImageLibrary.hpp"
 #include "CorvaneCore/Imaging/ImageThumbnailDecoding.hpp"
@@ -446,7 +447,7 @@ int runSimilarSet(const CommandArguments& arguments) {
     const fs::path photos = root / "photos";
     // A collection made before is replaced; any other folder of that name is left alone.
     if (fs::exists(photos) && !fs::exists(root / "truth.tsv")) {
-        std::cerr << "corvane-bench similar-set: " << photos.string()
+        std::cerr << "corvane-bench similar-set: " << shellQuoted(photos.native())
                   << " exists and is not a generated collection (no truth.tsv beside it)\n";
         return 1;
     }

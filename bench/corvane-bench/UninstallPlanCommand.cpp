@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Apps/AppScanner.hpp"
 #include "CorvaneCore/Apps/AppUninstallPlan.hpp"
 #include "CorvaneCore/Apps/DesktopApplications.hpp"
@@ -31,7 +32,7 @@ int runUninstallPlanCommand(const CommandArguments& arguments) {
     const auto bundle = FileSystemUtilities::standardizedPath(positional.front());
 
     ScanContext context;
-    const auto commandHomeFolder = commandHome(FileSystemUtilities::standardizedPath(existingFolder(home)));
+    const auto commandHomeFolder = commandHome(FileSystemUtilities::standardizedPath(existingHome(home)));
     context.homeDirectory = commandHomeFolder.folder;
     context.systemRoot = FileSystemUtilities::standardizedPath(existingFolder(root));
     context.homeLayout = commandHomeFolder.layout;
@@ -49,7 +50,7 @@ int runUninstallPlanCommand(const CommandArguments& arguments) {
         }
     }
     if (!record) {
-        std::cerr << "uninstall-plan: " << positional.front() << " is not an installed application.\n";
+        std::cerr << "uninstall-plan: " << shellQuoted(positional.front()) << " is not an installed application.\n";
         return 1;
     }
 

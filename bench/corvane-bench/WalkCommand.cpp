@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchCommand.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Foundation/JsonByteText.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 
@@ -122,7 +123,7 @@ int runSha256(const CommandArguments& arguments) {
         if (fsu::sha256Hex(file.url)) {
             bytes += file.logicalSize;
         } else {
-            if (unreadable == 0) std::cerr << "corvane-bench sha256: cannot read " << file.url.string() << "\n";
+            if (unreadable == 0) std::cerr << "corvane-bench sha256: cannot read " << shellQuoted(file.url.native()) << "\n";
             ++unreadable;
         }
     }

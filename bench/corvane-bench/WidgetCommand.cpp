@@ -90,7 +90,7 @@ int runWidgetCommand(const CommandArguments& arguments) {
             return 0;
         }
     } catch (const std::exception& error) {
-        std::cerr << "corvane-bench widget: " << error.what() << "\n";
+        std::cerr << "corvane-bench widget: " << terminalMessage(error) << "\n";
         return 1;
     }
     return 2;

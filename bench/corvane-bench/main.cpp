@@ -15,6 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/FileOperationError.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
+#include "CorvaneCore/Foundation/StoreWriteFailures.hpp"
 #include "CorvaneCore/Platform/OwnedTemporaryFolders.hpp"
 
 
@@ -73,14 +77,14 @@ void checkValue(const OptionRule& rule, const std::string& text) {
     case OptionRule::Kind::text: return;
     case OptionRule::Kind::choice:
         if (std::find(rule.choices.begin(), rule.choices.end(), text) == rule.choices.end()) {
-            throw UsageError(rule.name + " takes " + choicesText(rule.choices) + "; \"" + text + "\" is not one of them");
+            throw UsageError(rule.name + " takes " + choicesText(rule.choices) + "; " + shellQuoted(text) + " is not one of them");
         }
         return;
     case OptionRule::Kind::wholeNumber: {
         const auto value = wholeText<long long>(text);
         if (!value) {
             const bool digits = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
-            throw UsageError(rule.name + " takes a whole number " + rangeText(rule) + "; \"" + text + "\" " +
+            throw UsageError(rule.name + " takes a whole number " + rangeText(rule) + "; " + shellQuoted(text) + " " +
                              (digits ? "is too large" : "is not a whole number"));
         }
         if (static_cast<double>(*value) < rule.minimum || static_cast<double>(*value) > rule.maximum) {
@@ -91,7 +95,7 @@ void checkValue(const OptionRule& rule, const std::string& text) {
     case OptionRule::Kind::decimal: {
         const auto value = wholeText<double>(text);
         if (!value || !std::isfinite(*value)) {
-            throw UsageError(rule.name + " takes a number " + rangeText(rule) + "; \"" + text + "\" is not a number");
+            throw UsageError(rule.name + " takes a number " + rangeText(rule) + "; " + shellQuoted(text) + " is not a number");
         }
         if (*value < rule.minimum || *value > rule.maximum) {
             throw UsageError(rule.name + " takes a number " + rangeText(rule) + "; " + text + " is out of range");
@@ -220,19 +224,34 @@ CommandArguments parseCommandArguments(const CommandRules& rules, const std::vec
             optionsEnded = true;
             continue;
         }
+        // "--name=value" (the GNU form) is "--name value"; a single-dash argument has no such form.
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
         const auto rule = std::find_if(rules.options.begin(), rules.options.end(),
-                                       [&](const OptionRule& candidate) { return candidate.name == argument; });
-        if (rule == rules.options.end()) throw UsageError("unknown option " + argument);
-        if (parsed.given_.contains(argument) && !rule->repeated) throw UsageError(argument + " is given more than once");
-        auto& values = parsed.given_[argument];
-        if (rule->kind == OptionRule::Kind::flag) continue;
-        if (i + 1 >= arguments.size() || looksLikeOption(arguments[i + 1])) {
-            throw UsageError(argument + " needs a value (" + valueUsage(*rule) + ")");
+                                       [&](const OptionRule& candidate) { return candidate.name == name; });
+        if (rule == rules.options.end()) throw UsageError("unknown option " + shellQuoted(name));
+        if (parsed.given_.contains(name) && !rule->repeated) throw UsageError(name + " is given more than once");
+        auto& values = parsed.given_[name];
+        if (rule->kind == OptionRule::Kind::flag) {
+            if (equals != std::string::npos) throw UsageError(name + " takes no value");
+            continue;
         }
-        do {
+        if (equals != std::string::npos) {
+            const std::string attached = argument.substr(equals + 1);
+            if (attached.empty()) throw UsageError(name + " needs a value (" + valueUsage(*rule) + ")");
+            checkValue(*rule, attached);
+            values.push_back(attached);
+        } else {
+            if (i + 1 >= arguments.size() || looksLikeOption(arguments[i + 1])) {
+                throw UsageError(name + " needs a value (" + valueUsage(*rule) + ")");
+            }
             checkValue(*rule, arguments[i + 1]);
             values.push_back(arguments[++i]);
-        } while (rule->repeated && i + 1 < arguments.size() && !arguments[i + 1].starts_with("-"));
+        }
+        while (rule->repeated && i + 1 < arguments.size() && !arguments[i + 1].starts_with("-")) {
+            checkValue(*rule, arguments[i + 1]);
+            values.push_back(arguments[++i]);
+        }
     }
     for (const auto& rule : rules.options) {
         if (rule.required && !parsed.given_.contains(rule.name)) throw UsageError(rule.name + " is required");
@@ -278,7 +297,7 @@ std::filesystem::path existingFolder(const std::string& text) {
     auto folder = std::filesystem::absolute(text).lexically_normal();
     if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path(); // "DIR/"
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) throw UsageError("no folder at " + folder.string());
+    if (!std::filesystem::is_directory(folder, error)) throw UsageError("no folder at " + shellQuoted(folder.native()));
     // As clamscan and jdupes do with a folder named on the command line; the walkers follow no
     // link below it.
     if (std::filesystem::is_symlink(folder, error)) folder = std::filesystem::canonical(folder, error);
@@ -293,10 +312,21 @@ CommandHome commandHome(const std::filesystem::path& folder) {
     return CommandHome{folder, std::move(layout), std::move(paths)};
 }
 
+std::filesystem::path existingHome(const std::string& text, const std::string& option) {
+    const auto folder = existingFolder(text);
+    // The root (however it is written or linked to) holds every user's files and the system's:
+    // its ".local/share" is no one's store, and its "~/tmp" no one's findings.
+    std::error_code error;
+    if (std::filesystem::equivalent(folder, "/", error)) {
+        throw UsageError(option + " " + shellQuoted(text) + " is the root of the file system, not a home folder");
+    }
+    return folder;
+}
+
 CommandHome requireHome(const CommandArguments& arguments, const std::string& name) {
     const std::string text = arguments.value(name);
     if (text.empty()) throw UsageError(name + " is required");
-    return commandHome(existingFolder(text));
+    return commandHome(existingHome(text, name));
 }
 
 void printJson(const nlohmann::json& value, int indent) {
@@ -306,19 +336,56 @@ void printJson(const nlohmann::json& value, int indent) {
     if (!std::cout && firstOutputError == 0) firstOutputError = errno != 0 ? errno : EIO;
 }
 
+void printText(std::string_view text) {
+    errno = 0;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    if (!std::cout && firstOutputError == 0) firstOutputError = errno != 0 ? errno : EIO;
+}
+
 void reportUnreadable(const std::string& command, std::int64_t count, const std::string& firstPath) {
     if (count == 0) return;
-    std::cerr << "corvane-bench " << command << ": cannot read " << firstPath << ": Permission denied";
+    std::cerr << "corvane-bench " << command << ": cannot read " << shellQuoted(firstPath) << ": Permission denied";
     if (count > 1) std::cerr << " (and " << count - 1 << " more folder(s) or file(s))";
     std::cerr << "\n";
 }
+
+std::size_t reportUnreadable(const std::string& command, const FileSystemUtilities::UnreadableTally& unreadable) {
+    const auto paths = unreadable.paths();
+    for (const auto& path : paths) {
+        std::cerr << "corvane-bench " << command << ": cannot read " << shellQuoted(path) << ": Permission denied\n";
+    }
+    return paths.size();
+}
+
+std::string terminalMessage(const std::exception& error) {
+    std::string message = error.what();
+    if (const auto* file = dynamic_cast<const FileOperationError*>(&error)) {
+        const std::string written = "\"" + file->path().native() + "\"";
+        if (const auto at = message.find(written); at != std::string::npos) {
+            message.replace(at, written.size(), shellQuoted(file->path().native()));
+        }
+    }
+    return withControlsHidden(message);
+}
+
+namespace {
+
+bool reportFailedStoreWrites(const std::string& command) {
+    const auto failed = StoreFile::failedWrites();
+    for (const auto& store : failed) {
+        std::cerr << "corvane-bench " << command << ": cannot write the store " << shellQuoted(store.file.native()) << ": "
+                  << store.reason << "\n";
+    }
+    return !failed.empty();
+}
+
+} // namespace
 
 } // namespace corvane::bench
 
 int main(int argc, char** argv) {
     using namespace corvane::bench;
-    // Temporary folders a killed run of any of our programs left behind go first.
-    corvane::removeAbandonedTemporaryFolders();
     if (argc < 2) {
         printCommandList(std::cerr);
         return 2;
@@ -330,7 +397,7 @@ int main(int argc, char** argv) {
     }
     const auto it = commands().find(name);
     if (it == commands().end()) {
-        std::cerr << "corvane-bench: unknown command " << name << "\n";
+        std::cerr << "corvane-bench: unknown command " << corvane::shellQuoted(name) << "\n";
         printCommandList(std::cerr);
         return 2;
     }
@@ -350,15 +417,21 @@ int main(int argc, char** argv) {
     }
     int status = 1;
     try {
-        status = command.run(parseCommandArguments(command.rules, arguments));
+        const auto parsed = parseCommandArguments(command.rules, arguments);
+        // Temporary folders a killed run of any of our programs left behind go once the call is
+        // known to be right, before the command makes its own.
+        corvane::removeAbandonedTemporaryFolders();
+        status = command.run(parsed);
     } catch (const UsageError& error) {
-        std::cerr << "corvane-bench " << name << ": " << error.what() << "\n";
+        std::cerr << "corvane-bench " << name << ": " << terminalMessage(error) << "\n";
         usage(std::cerr);
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "corvane-bench " << name << ": " << error.what() << "\n";
+        std::cerr << "corvane-bench " << name << ": " << terminalMessage(error) << "\n";
         status = 1;
     }
+    // What the command printed stays true; a store it could not keep is still a failure.
+    if (reportFailedStoreWrites(name) && status == 0) status = 1;
     if (!outputWritten(name)) return status == 0 ? 1 : status;
     return status;
 }

@@ -91,7 +91,7 @@ mkdir -p "$out"
 # corvane-bench, or the blank-line-separated groups of jdupes, fdupes and rmlint -o fdupes.
 normalise_json() { python3 -c '
 import json, sys
-for group in json.load(sys.stdin):
+for group in json.load(sys.stdin)["groups"]:
     print("\t".join(sorted(group["paths"])))' | LC_ALL=C sort; }
 normalise_blocks() { python3 -c '
 import sys

@@ -17,6 +17,7 @@
 
 #include "CorvaneCore/Files/CompactFileIndex.hpp"
 #include "CorvaneCore/Foundation/CryptoLibrary.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
@@ -51,6 +52,9 @@ public:
     // The logical size of a file that takes part (not a folder, occupies blocks).
     virtual std::optional<std::int64_t> groupedSize(std::size_t file) const = 0;
     virtual void pathOf(std::size_t file, std::string& path) const = 0;
+
+    // Where the files that are there but cannot be opened are noted (may be null).
+    FileSystemUtilities::UnreadableTally* unreadable = nullptr;
 };
 
 class GroupedMetadata final : public GroupedFiles {
@@ -93,6 +97,8 @@ UniqueFileDescriptor openForReading(const GroupedFiles& files, std::size_t file)
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    // A file removed since it was listed is simply gone; any other refusal leaves it unread.
+    if (fd < 0 && errno != ENOENT && files.unreadable != nullptr) files.unreadable->note(path);
     return UniqueFileDescriptor(fd);
 }
 
@@ -605,14 +611,20 @@ std::vector<ContentGroup> groupContent(const GroupedFiles& files, const ScanCanc
 std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
                                               const ScanCancellationToken* cancellationToken,
                                               const FileAnalysisProgressHandler& progressHandler,
-                                              unsigned maximumThreads) {
-    return groupContent(GroupedMetadata(files), cancellationToken, progressHandler, maximumThreads);
+                                              unsigned maximumThreads,
+                                              FileSystemUtilities::UnreadableTally* unreadable) {
+    GroupedMetadata grouped(files);
+    grouped.unreadable = unreadable;
+    return groupContent(grouped, cancellationToken, progressHandler, maximumThreads);
 }
 
 std::vector<ContentGroup> groupFilesByContent(const CompactFileIndex& files, const ScanCancellationToken* cancellationToken,
                                               const FileAnalysisProgressHandler& progressHandler,
-                                              unsigned maximumThreads) {
-    return groupContent(GroupedIndex(files), cancellationToken, progressHandler, maximumThreads);
+                                              unsigned maximumThreads,
+                                              FileSystemUtilities::UnreadableTally* unreadable) {
+    GroupedIndex grouped(files);
+    grouped.unreadable = unreadable;
+    return groupContent(grouped, cancellationToken, progressHandler, maximumThreads);
 }
 
 } // namespace corvane

@@ -25,6 +25,9 @@
 namespace corvane {
 
 class CompactFileIndex;
+namespace FileSystemUtilities {
+class UnreadableTally;
+}
 
 // (files processed so far, files to process, path of the file just processed).
 using FileAnalysisProgressHandler =
@@ -36,7 +39,8 @@ struct ContentGroup {
 };
 
 // Groups of two or more input files (not folders, allocated size above 0) with the same logical
-// size and the same SHA-256. Files that cannot be read join no group. Groups come ordered by
+// size and the same SHA-256. Files that cannot be read join no group; `unreadable` (when given)
+// notes each one that was there but could not be opened, so that a caller can name it. Groups come ordered by
 // the first input position of their size, then of their first member.
 //
 // Progress is reported on the calling thread: for the first ten processed files, every
@@ -47,12 +51,14 @@ struct ContentGroup {
 std::vector<ContentGroup> groupFilesByContent(const std::vector<FileMetadata>& files,
                                               const ScanCancellationToken* cancellationToken = nullptr,
                                               const FileAnalysisProgressHandler& progressHandler = {},
-                                              unsigned maximumThreads = 0);
+                                              unsigned maximumThreads = 0,
+                                              FileSystemUtilities::UnreadableTally* unreadable = nullptr);
 
 // The same over a compact index: paths are built only for the files read or reported.
 std::vector<ContentGroup> groupFilesByContent(const CompactFileIndex& files,
                                               const ScanCancellationToken* cancellationToken = nullptr,
                                               const FileAnalysisProgressHandler& progressHandler = {},
-                                              unsigned maximumThreads = 0);
+                                              unsigned maximumThreads = 0,
+                                              FileSystemUtilities::UnreadableTally* unreadable = nullptr);
 
 } // namespace corvane

@@ -790,8 +790,9 @@ std::string UnreadableTally::firstPath() const {
 
 std::vector<std::string> UnreadableTally::paths() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> sorted = paths_;
+    auto sorted = paths_;
     std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     return sorted;
 }
 

@@ -73,7 +73,7 @@ public:
     std::int64_t count() const;
     // The first noted path in byte order, so the notice is the same whatever the threads' timing.
     std::string firstPath() const;
-    // Every noted path, in byte order.
+    // Every noted path once, in byte order, so each can be named.
     std::vector<std::string> paths() const;
 
 private:

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/StoreWriteFailures.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane {
@@ -20,6 +21,8 @@ namespace StoreFile {
 namespace {
 
 thread_local testing::ScopedBeforeRenameHook::Hook beforeRenameHook;
+
+void writeAtomicallyOnce(const std::filesystem::path& file, std::string_view bytes);
 
 void createParentFolder(const std::filesystem::path& file) {
     const auto parent = file.parent_path();
@@ -162,6 +165,18 @@ Bytes readBytes(const std::filesystem::path& file, std::int64_t maximumBytes) no
 }
 
 void writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    try {
+        writeAtomicallyOnce(file, bytes);
+    } catch (const FileOperationError& error) {
+        noteWriteFailed(file, error.code());
+        throw;
+    }
+    noteWritten(file);
+}
+
+namespace {
+
+void writeAtomicallyOnce(const std::filesystem::path& file, std::string_view bytes) {
     createParentFolder(file);
     auto temporary = createLockedTemporary(file);
     try {
@@ -180,6 +195,8 @@ void writeAtomically(const std::filesystem::path& file, std::string_view bytes) 
     // The folder is not flushed after the rename: after a power cut the file may be the previous
     // version, but never a partial one, and every write is spared a second disk flush.
 }
+
+} // namespace
 
 std::filesystem::path unreadablePath(const std::filesystem::path& file, Date now) {
     // 2026-05-20T08:00:00Z -> 20260520T080000Z: the same moment without characters that some
@@ -205,7 +222,10 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
             return target;
         }
         if (error == ENOENT && !existsWithoutFollowing(file)) return std::nullopt;  // someone else moved it
-        if (error != EEXIST && error != ENOTEMPTY) throw FileOperationError("move aside", file, error);
+        if (error != EEXIST && error != ENOTEMPTY) {
+            noteWriteFailed(file, error);
+            throw FileOperationError("move aside", file, error);
+        }
         if (attempt >= 1000) throw FileOperationError("move aside", file, EEXIST);
     }
 }
@@ -244,22 +264,27 @@ std::filesystem::path StoreFileLock::lockPathFor(const std::filesystem::path& fi
 }
 
 StoreFileLock::StoreFileLock(const std::filesystem::path& file) {
+    // The lock is taken only to write the store: failing to take it is failing to write it.
+    const auto failed = [&](FileOperationError error) {
+        StoreFile::noteWriteFailed(file, error.code());
+        return error;
+    };
     const auto lockPath = lockPathFor(file);
     if (const auto parent = lockPath.parent_path(); !parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec) throw FileOperationError("create the folder", parent, ec.value());
+        if (ec) throw failed(FileOperationError("create the folder", parent, ec.value()));
     }
     for (;;) {
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0) break;
-        if (errno != EINTR) throw FileOperationError("open the lock file", lockPath, errno);
+        if (errno != EINTR) throw failed(FileOperationError("open the lock file", lockPath, errno));
     }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
         ::close(fd_);
-        throw FileOperationError("lock", lockPath, error);
+        throw failed(FileOperationError("lock", lockPath, error));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "CorvaneCore/Foundation/BoundedDataReader.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
+#include "CorvaneCore/Foundation/StoreWriteFailures.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 
 namespace corvane::StoreJournal {
@@ -20,7 +21,11 @@ std::filesystem::path pathFor(const std::filesystem::path& store) {
 void appendLine(const std::filesystem::path& store, std::string_view compactJson) {
     const auto journal = pathFor(store);
     UniqueFileDescriptor fd(::open(journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.valid()) throw FileOperationError("open the journal", journal, errno);
+    if (!fd.valid()) {
+        const int error = errno;
+        StoreFile::noteWriteFailed(store, error);
+        throw FileOperationError("open the journal", journal, error);
+    }
     std::string line;
     line.reserve(compactJson.size() + 1);
     line.append(compactJson).push_back('\n');
@@ -31,10 +36,13 @@ void appendLine(const std::filesystem::path& store, std::string_view compactJson
         const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw FileOperationError("write", journal, errno);
+            const int error = errno;
+            StoreFile::noteWriteFailed(store, error);
+            throw FileOperationError("write", journal, error);
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
+    StoreFile::noteWritten(store);
 }
 
 Lines readLines(const std::filesystem::path& store) noexcept {

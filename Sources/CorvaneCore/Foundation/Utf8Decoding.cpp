@@ -81,6 +81,11 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t wellFormedUtf8Length(std::string_view bytes, std::size_t start) {
+    std::size_t subpart = 0;
+    return wellFormedLength(bytes, start, subpart);
+}
+
 std::string displayPath(const std::filesystem::path& path) { return decodeUtf8Replacing(path.native()); }
 
 } // namespace corvane

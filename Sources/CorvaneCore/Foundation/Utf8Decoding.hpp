@@ -5,6 +5,7 @@
 // character per maximal ill-formed subpart, the way the Unicode standard recommends. A multi-byte
 // character cut off at the end of the bytes therefore ends the text with one U+FFFD.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ std::string decodeUtf8Replacing(std::string_view bytes);
 
 // True when the bytes are well-formed UTF-8 (no replacement would be needed).
 bool isValidUtf8(std::string_view bytes);
+
+// The length (1 to 4) of the well-formed sequence that starts at `start`, 0 when it is ill-formed.
+std::size_t wellFormedUtf8Length(std::string_view bytes, std::size_t start);
 
 // A path or file name as text for people (messages, logs, screens): its bytes with every
 // ill-formed sequence shown as U+FFFD. Linux names are bytes, not text, so a name such as
