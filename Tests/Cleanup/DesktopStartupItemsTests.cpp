@@ -130,6 +130,20 @@ TEST(DesktopStartupItemsTest, AutostartEntriesAndUserUnitsAreLaunchItems) {
 
 // Running is what the user's own processes run: another user's process of the same program, a
 // kernel thread whose name holds the program's, or a program of a similar name never count.
+// The tray agent's own entry, which Settings turns on, is the user's choice made in Corvane: no
+// finding of Tune.
+TEST(DesktopStartupItemsTest, CorvanesOwnAutostartEntryIsNoFinding) {
+    DesktopStartupTree tree;
+    tree.writeHome(".config/autostart/com.corvane.menu.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Corvane Menu\nExec=notes --tray\n");
+    std::vector<ScanIssue> issues;
+    const auto found = tuneScanner().launchItemCandidates(tree.desktopContext(), issues);
+    std::vector<std::string> paths;
+    for (const auto& candidate : found) paths.push_back(candidate.path.value_or(""));
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "~/.config/autostart/com.corvane.menu.desktop"), 0);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "~/.config/autostart/tray-notes.desktop"), 1);
+}
+
 TEST(DesktopStartupItemsTest, AnItemRunsWhenAProcessOfThisUserRunsItsProgram) {
     DesktopStartupTree tree;
     tree.writeHome(".config/systemd/user/bar.service", "[Service]\nExecStart=/usr/bin/sleep 100\n");

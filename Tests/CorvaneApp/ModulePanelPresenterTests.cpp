@@ -145,6 +145,10 @@ TEST(SiliconHealthPresenter, ABaselineScanShowsItsFallbacksAndNoContributors) {
     auto freedesktop = panelSilicon({swapFinding({})});
     freedesktop.layout = HomeLayoutKind::freedesktop;
     EXPECT_EQ(SiliconHealthPresenter::present(freedesktop).stats[1].detail, "/proc/vmstat estimate");
+    // A computer's disk is no soldered internal SSD: the plan says where libraries go in its own words.
+    EXPECT_EQ(p.planLines.back(), "Move inactive model libraries off the internal SSD after review.");
+    EXPECT_EQ(SiliconHealthPresenter::present(freedesktop).planLines.back(),
+              "Move inactive model libraries to another disk after review.");
 }
 
 TEST(SiliconHealthPresenter, TheScannersSentencesShowAsWritten) {

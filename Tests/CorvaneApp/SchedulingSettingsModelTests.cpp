@@ -124,7 +124,8 @@ TEST_F(SchedulingSettingsModelTest, AFreshHomeListsTheSchedulableTasksUnschedule
 }
 
 // On a Linux desktop the tasks that cannot run here are named as unavailable, not as needing
-// rights or confirmation, and no name in the block is a Mac service's.
+// rights or confirmation, and the Mac's own services, which this desktop does not have, are not
+// named at all.
 TEST_F(SchedulingSettingsModelTest, FreedesktopNamesTheTasksThatCannotRunHereAsUnavailable) {
     SchedulingSettingsModel model(runner("direct", HomeLayoutKind::freedesktop), kSchedulingFormatting);
     std::vector<std::string> ids;
@@ -133,8 +134,7 @@ TEST_F(SchedulingSettingsModelTest, FreedesktopNamesTheTasksThatCannotRunHereAsU
     EXPECT_TRUE(model.state().excludedTaskNames.empty());
     const auto& note = model.blockPresentation().exclusionNote;
     EXPECT_EQ(note, "Admin and confirmation-required tasks are always excluded from scheduling. Not available on this "
-                    "computer: Free purgeable space, Review memory pressure, Run periodic scripts, Rebuild the search "
-                    "index, Repair disk permissions workflow, Optimize Mail, Thin local backup snapshots.");
+                    "computer: Review memory pressure, Rebuild the search index.");
     EXPECT_EQ(SchedulingSettingsPresenter::exclusionNote({"A"}, {"B", "C"}),
               "Always excluded (admin or confirmation required): A. Not available on this computer: B, C.");
 }

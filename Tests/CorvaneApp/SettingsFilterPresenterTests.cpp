@@ -227,6 +227,26 @@ TEST(SettingsAccountPresenterTest, SignOutIsEnabledByARecordThatHoldsAnEmailOrAn
         input.accountSnapshot = c.snapshot;
         EXPECT_EQ(SettingsAccountPresenter::present(input).signOutEnabled, c.enabled);
     }
+    // "Delete account data" needs the account's identifier and e-mail; without them it is off and says why.
+    const struct {
+        std::optional<AccountRecord> snapshot;
+        bool enabled;
+    } deletions[] = {
+        {std::nullopt, false},
+        {AccountRecord{}, false},
+        {AccountRecord{"ACC-1", std::nullopt}, false},
+        {AccountRecord{std::nullopt, "ada@example.com"}, false},
+        {AccountRecord{"", "ada@example.com"}, false},
+        {AccountRecord{"ACC-1", "ada@example.com"}, true},
+    };
+    for (const auto& c : deletions) {
+        auto input = filterInput();
+        input.accountSnapshot = c.snapshot;
+        const auto account = SettingsAccountPresenter::present(input);
+        EXPECT_EQ(account.deleteEnabled, c.enabled);
+        EXPECT_EQ(account.deleteUnavailableReason,
+                  c.enabled ? "" : "Account data can be deleted only for a signed-in account. Sign in first.");
+    }
     auto input = filterInput();
     input.accountMessage = "Signed out locally.";
     const auto block = SettingsAccountPresenter::present(input);

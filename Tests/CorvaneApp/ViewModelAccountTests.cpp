@@ -73,20 +73,24 @@ TEST_F(AccountRoadTest, NothingIsSentWithoutBothFieldsOrToAnUnconfiguredOrPlainH
     EXPECT_EQ(model->accountMessage(), "Enter the e-mail address and the authorization code to sign in.");
 
     model->setAccountAuthorizationCodeInput("123456");
+    // Each refusal is a sentence a person reads, never the error's raw case.
     const struct {
         std::string field;
-        const char* contains;
+        std::string message;
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(server.port()), "insecureBackendURL"},
-        {"https://localhost:" + std::to_string(server.port()), "disallowedBackendHost"},
-        {"not a url", "invalidBackendURL"},
+        {"http://127.0.0.1:" + std::to_string(server.port()),
+         "Backend sign-in failed: the backend address must start with https://."},
+        {"https://localhost:" + std::to_string(server.port()),
+         "Backend sign-in failed: the backend host \u201Clocalhost\u201D is not one Corvane sends account details to."},
+        {"../../etc/passwd",
+         "Backend sign-in failed: the backend address \u201C../../etc/passwd\u201D is not a web address "
+         "(https://host/\u2026)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         model->setAccountBackendURLInput(QString::fromStdString(c.field));
         model->signInWithBackend();
-        EXPECT_TRUE(model->accountMessage().starts_with("Backend sign-in failed: ")) << model->accountMessage();
-        EXPECT_NE(model->accountMessage().find(c.contains), std::string::npos) << model->accountMessage();
+        EXPECT_EQ(model->accountMessage(), c.message);
         EXPECT_EQ(model->accountAuthorizationCodeInputText(), "123456");
     }
     EXPECT_TRUE(server.requests().empty());
@@ -95,7 +99,7 @@ TEST_F(AccountRoadTest, NothingIsSentWithoutBothFieldsOrToAnUnconfiguredOrPlainH
     server.script("/v1/account/sign-in", {200, R"({"accountID":"ACC-1"})"});
     model->setAccountBackendURLInput(QString::fromStdString(server.url("")));
     model->signInWithBackend();
-    EXPECT_TRUE(model->accountMessage().starts_with("Backend sign-in failed: ")) << model->accountMessage();
+    EXPECT_EQ(model->accountMessage(), "Backend sign-in failed: the access token is missing.");
     EXPECT_EQ(model->accountAuthorizationCodeInputText(), "123456");
     EXPECT_EQ(tokens->load(AccountBackendClient::tokenDescriptor("ada@example.com")), std::nullopt);
 }
@@ -106,8 +110,13 @@ TEST_F(AccountRoadTest, SignOutWithoutARecordStillWritesASignedOutOneAndDeletion
     EXPECT_EQ(model->accountMessage(), "Signed out locally.");
     EXPECT_TRUE(std::filesystem::exists(recordFile()));
 
+    // Nobody is signed in: "Delete account data" asks for no confirmation and says why.
+    model->requestAccountDataDeletionConfirmation();
+    EXPECT_EQ(model->pendingAccountConfirmationAction(), std::nullopt);
+    EXPECT_EQ(model->accountMessage(), "Account data can be deleted only for a signed-in account. Sign in first.");
+
     model->requestBackendAccountDeletion();
-    EXPECT_TRUE(model->accountMessage().starts_with("Backend account deletion request failed: ")) << model->accountMessage();
+    EXPECT_EQ(model->accountMessage(), "Backend account deletion request failed: the account ID is missing.");
     EXPECT_TRUE(server.requests().empty());
 }
 

@@ -9,6 +9,12 @@
 namespace corvane {
 namespace {
 
+DuplicateSelectionContext selectionContextAt(const std::filesystem::path& home) {
+    DuplicateSelectionContext context;
+    context.homeDirectory = home;
+    return context;
+}
+
 using testing::TempDir;
 
 FileMetadata metadataOf(const std::filesystem::path& path) {
@@ -141,7 +147,7 @@ TEST(DuplicateGroups, CancelledBeforeStartGivesNothing) {
     context.cancellationToken = std::make_shared<ScanCancellationToken>();
     context.cancellationToken->cancel();
     auto batch = FileScanner().duplicateCandidates(files, context, FileScanScope::homeFolder(context),
-                                                   DuplicateSelectionContext{dir.path(), {}, {}, {}, {}}, std::nullopt);
+                                                   selectionContextAt(dir.path()), std::nullopt);
     EXPECT_TRUE(batch.candidates.empty());
     EXPECT_FALSE(batch.limitReached);
 }
@@ -160,7 +166,9 @@ protected:
     FileScanScope scope = FileScanScope::homeFolder(context);
 
     DuplicateSelectionContext selection(std::set<std::string> rules = {}) const {
-        return DuplicateSelectionContext{home.path(), {}, std::move(rules), {}, {}};
+        auto context = selectionContextAt(home.path());
+        context.protectedPathPrefixes = std::move(rules);
+        return context;
     }
 };
 

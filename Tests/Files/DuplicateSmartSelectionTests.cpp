@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CorvaneCore/Files/DuplicateSmartSelection.hpp"
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 
 namespace corvane {
 namespace {
@@ -221,6 +222,33 @@ TEST(DuplicateSmartSelection, CloudStateDecidesReview) {
                                     copyAt("~/Dropbox/a copy.mov", day(9))},
                                    contextWith({}, roots));
     EXPECT_EQ(decisionFor(unknownLoses, "~/Dropbox/a copy.mov").role, DuplicateSelectionRole::review);
+}
+
+// Under the freedesktop layout a reason names the keeper by its place (copies often share their
+// name), its date in the user's locale and a cloud state in words; the macOS layout keeps the
+// sentences above.
+TEST(DuplicateSmartSelection, FreedesktopReasonsNameTheKeepersPlaceAndALocaleDate) {
+    auto context = contextWith({}, {{CloudProvider::dropbox, kSelectionHome / "Dropbox", std::nullopt}});
+    context.layout = HomeLayoutKind::freedesktop;
+    context.localeIdentifier = "fr_FR";
+    context.timeZoneIdentifier = "UTC";
+    InMemoryCloudItemStatusReader reader;
+    reader.statuses[kSelectionHome / "Dropbox/a.pdf"] = {true, CloudDownloadingStatus::current};
+    const auto group = selectFrom({copyAt("~/Downloads/a.pdf", day(130)), copyAt("~/Documents/a.pdf", day(122)),
+                                   copyAt("~/Dropbox/a.pdf", day(140))},
+                                  context, reader);
+    const std::string created = LocaleFormatters("fr_FR", {"", "UTC"}).date(day(122));
+    ASSERT_EQ(created.find("2024-05-01"), std::string::npos) << created;
+    EXPECT_EQ(decisionFor(group, "~/Documents/a.pdf").reason, "it is in a user workspace, created " + created);
+    EXPECT_EQ(decisionFor(group, "~/Downloads/a.pdf").reason,
+              "Lower-priority duplicate copy; recommended keeper is ~/Documents/a.pdf because it is in a user "
+              "workspace, created " + created + ".");
+    EXPECT_EQ(decisionFor(group, "~/Dropbox/a.pdf").reason,
+              "Lower-priority duplicate copy; recommended keeper is ~/Documents/a.pdf because it is in a user "
+              "workspace, created " + created + ".");
+
+    const auto alone = selectFrom({copyAt("~/Dropbox/a.pdf")}, context, reader);
+    EXPECT_EQ(alone.decisions.at(0).reason, "it is in Dropbox, and it is kept online and in sync here");
 }
 
 TEST(DuplicateSmartSelection, TrashCopyIsNeverKeptWhileAnotherCopyExists) {

@@ -151,6 +151,20 @@ TEST(ScanResultGrouping, TitlesFollowModuleKindAndMetadata) {
     }
 }
 
+// On a Linux desktop programs start from startup entries: Tune's card beside "Open Startup Items"
+// says so too; the macOS layout keeps "Login items".
+TEST(ScanResultGrouping, LoginItemCardsUseTheLayoutsWords) {
+    const Spec entry{.module = M::tune, .kind = K::loginItem, .safety = S::reviewRecommended, .name = "a"};
+    const Spec broken{.module = M::tune, .kind = K::brokenLoginItem, .safety = S::reviewRecommended, .name = "b"};
+    std::vector<ScanCandidate> candidates;
+    for (const auto& spec : {entry, entry}) candidates.push_back(make(spec));
+    EXPECT_EQ(ScanResultGrouper().groups(candidates).at(0).title, "Login items");
+    EXPECT_EQ(ScanResultGrouper{HomeLayoutKind::freedesktop}.groups(candidates).at(0).title, "Startup items");
+    candidates = {make(broken), make(broken)};
+    EXPECT_EQ(ScanResultGrouper{HomeLayoutKind::freedesktop}.groups(candidates).at(0).title, "Broken startup items");
+    EXPECT_EQ(std::string(title(K::userCache, HomeLayoutKind::freedesktop)), std::string(title(K::userCache)));
+}
+
 TEST(ScanResultGrouping, DetailFollowsTheFirstCandidatesDisposition) {
     struct Case { const char* name; std::vector<Spec> specs; const char* detail; };
     const Spec review{.kind = K::userCache, .safety = S::reviewRecommended};

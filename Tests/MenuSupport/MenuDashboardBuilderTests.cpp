@@ -99,6 +99,41 @@ TEST(MenuDashboardCardTest, EveryMonitorOnOneSnapshot) {
     }
 }
 
+// On this desktop the protection card says each state in a sentence, never an availability's raw
+// name; the macOS layout keeps the product's form above.
+TEST(MenuDashboardCardTest, FreedesktopProtectionCardSaysEachStateInASentence) {
+    const struct {
+        RealtimeMonitorAvailability availability;
+        bool background;
+        const char* detail;
+    } cases[] = {
+        {RealtimeMonitorAvailability::disabledInSettings, false,
+         "Signatures builtin. Real-time watch is off in Settings. Background scans are off."},
+        {RealtimeMonitorAvailability::available, true, "Signatures builtin. Real-time watch is on. Background scans are on."},
+        {RealtimeMonitorAvailability::missingEndpointSecurityEntitlement, false,
+         "Signatures builtin. Real-time watch is not available on this computer. Background scans are off."},
+    };
+    for (const auto& c : cases) {
+        auto snapshot = menuBoardSnapshot();
+        snapshot.protection.signatureDatabaseVersion = "builtin";
+        snapshot.protection.realtimeAvailability = c.availability;
+        snapshot.protection.backgroundScanEnabled = c.background;
+        const auto card = MenuDashboardBuilder::card(MenuMonitorKind::protection, snapshot, std::nullopt, {}, {},
+                                                     CorvaneDistributionPolicy(), menuBoardTestBytes,
+                                                     HomeLayoutKind::freedesktop);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->detail, c.detail);
+        const auto model = MenuDashboardBuilder::build(snapshot, std::nullopt, CorvaneSettings{}, std::nullopt, std::nullopt,
+                                                       {}, {}, {}, CorvaneDistributionPolicy(), menuBoardTestBytes,
+                                                       HomeLayoutKind::freedesktop);
+        for (const auto& built : model.cards) {
+            if (built.kind == MenuMonitorKind::protection) {
+                EXPECT_EQ(built.detail, c.detail);
+            }
+        }
+    }
+}
+
 TEST(MenuDashboardCardTest, MissingReadingsFallBack) {
     struct Case {
         const char* name;

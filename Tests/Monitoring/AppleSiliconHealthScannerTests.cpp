@@ -169,6 +169,16 @@ TEST_F(SiliconHealthScan, AMachineWithoutAnAppleProcessorIsToldTheChecksAreLimit
     ASSERT_EQ(desktop.issues.size(), 1u);
     EXPECT_EQ(desktop.issues[0].message, "Checks made for Apple processors do not apply to this computer.");
     EXPECT_EQ(desktop.issues[0].recovery, "Corvane still reports swap usage and swap writes when available.");
+    // Its swap finding speaks of the disk that holds the swap and of startup entries, not of a
+    // soldered internal SSD and login items; an Apple processor keeps those words.
+    const auto& swap = desktop.candidates.front();
+    EXPECT_EQ(swap.reason, "Swap writes add wear to the disk that holds the swap. Reduce concurrent local AI jobs, "
+                           "browser tabs, VM workloads, and memory-heavy startup entries when swap stays elevated.");
+    EXPECT_EQ(swap.metadata.at("reductionPlan"),
+              "Close idle local AI servers; reduce context length, batch size, and parallel workers; quit memory-heavy "
+              "browsers or VMs; remove model servers from startup entries.");
+    const auto apple = scan(scanReadings(kScanGiB), 0, HomeLayoutKind::freedesktop);
+    EXPECT_NE(apple.candidates.front().reason.find("internal SSD"), std::string::npos);
 }
 
 TEST_F(SiliconHealthScan, MemoryHeavyProcessesAndWhichMayBeQuit) {

@@ -20,6 +20,7 @@
 #include "BenchCommand.hpp"
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneCore/MenuSupport/MenuDashboardBuilder.hpp"
 #include "CorvaneCore/Monitoring/SystemMonitor.hpp"
@@ -71,7 +72,7 @@ int runMenuDashboardCommand(const CommandArguments& arguments) {
         }
         const auto build = [&] {
             return MenuDashboardBuilder::build(snapshot, report, settings, std::nullopt, std::nullopt, hungApps, activity, rates,
-                                               policy);
+                                               policy, nullptr, HomeLayout::processKind());
         };
         printJson(Json(build()));
 

@@ -22,6 +22,13 @@ void CorvaneViewModel::loadAccountSnapshotIfNeeded() {
 }
 
 void CorvaneViewModel::requestAccountDataDeletionConfirmation() {
+    loadAccountSnapshotIfNeeded();
+    if (!canRequestAccountDataDeletion(accountSnapshot_)) {
+        // Nothing to delete for: say so rather than ask to confirm a request that cannot be sent.
+        accountMessage_ = kAccountDeletionNeedsSignIn;
+        emit accountChanged();
+        return;
+    }
     setPendingAccountConfirmationAction(AccountConfirmationAction::deleteAccountData);
 }
 

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 
 #include "CorvaneCore/Backend/BackendBuiltInAddresses.hpp"
+#include "CorvaneCore/Backend/BackendClientError.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/Utf8Decoding.hpp"
 
@@ -26,7 +27,9 @@ std::vector<ToolUsageRecord> loadFrequentTools(const ToolUsageStore& store) {
 }
 
 std::string errorSentenceBody(const std::exception& error) {
-    std::string text = error.what();
+    // A backend error's what() is its raw case ("missingField(\"accountID\")"): a person reads its sentence.
+    const auto* backend = dynamic_cast<const BackendClientError*>(&error);
+    std::string text = backend ? backend->sentence() : std::string(error.what());
     while (!text.empty() && (text.back() == '.' || isAsciiWhitespace(text.back()))) text.pop_back();
     return text;
 }

@@ -5,7 +5,8 @@ import Corvane.App
 
 // The first-run tour: the hero column on the left (470 points), and on the right the top bar with
 // the step indicator and "Skip setup", the current step's header and block in a scroll area, and
-// the footer with Back, "Open dashboard" and the primary button (Return presses it). Every text
+// the footer with Back, "Open dashboard" and the primary button (Return presses it while no button
+// shows the keyboard's focus ring; a button that shows it takes Return itself). Every text
 // comes from the tour's model (made fresh for each showing); its endings set the onboarding flag
 // first, so the root view switches to the workspace. Steps cross-fade over 0.35 s, at once under
 // Reduce Motion. No button is ever disabled.

@@ -5,6 +5,7 @@
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 
 namespace corvane::app {
 
@@ -93,7 +94,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
 
     // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
     // the clusters.
-    ScanResultCardCollector cards;
+    ScanResultCardCollector cards(HomeLayout::processKind());
     // The action sets' totals count a folder listed with its own children once, as totalBytes does.
     OutermostBytes safeBytes, batchReviewBytes, reviewBytes;
     std::vector<const ScanCandidate*> safeCandidates;

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "CorvaneCore/Maintenance/MaintenanceExecutor.hpp"
+
 namespace corvane::app {
 
 namespace {
@@ -82,9 +84,11 @@ void SchedulingSettingsModel::reload() {
         }
         state_.excludedTaskNames.clear();
         state_.unavailableTaskNames.clear();
-        // Here a task that cannot run is named as such, not as one that needs rights or confirmation.
+        // Here a task that cannot run is named as such, not as one that needs rights or confirmation;
+        // one this desktop does not have at all (a Mac service) is not named.
         const bool desktop = runner_->layout() == HomeLayoutKind::freedesktop;
         for (const auto& plan : runner_->plans()) {
+            if (!MaintenanceExecutor::existsOnDesktop(plan.key, runner_->layout())) continue;
             if (desktop && !plan.isAvailable) state_.unavailableTaskNames.push_back(plan.displayName);
             else if (!MaintenanceScheduler::isLowRisk(plan)) state_.excludedTaskNames.push_back(plan.displayName);
         }

@@ -90,6 +90,7 @@ ColumnLayout {
             PrimaryButton {
                 objectName: "accountDeleteData"
                 tone: "danger"
+                enabled: block.account.deleteEnabled ?? false
                 text: block.account.deleteData ? block.account.deleteData.title : ""
                 Accessible.name: block.account.deleteData ? block.account.deleteData.accessibilityLabel : ""
                 Accessible.description: block.account.deleteData ? block.account.deleteData.accessibilityHint : ""
@@ -103,6 +104,16 @@ ColumnLayout {
                 Accessible.description: block.account.signOut ? block.account.signOut.accessibilityHint : ""
                 onClicked: if (block.viewModel) block.viewModel.signOutAccount()
             }
+        }
+        Text {
+            objectName: "accountDeleteUnavailable"
+            visible: text !== ""
+            Layout.fillWidth: true
+            text: block.account.deleteUnavailableReason ?? ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.typo.label
+            color: Theme.ink.tertiary
         }
         Text {
             objectName: "accountMessage"

@@ -1,6 +1,7 @@
 #include "CorvaneApp/SettingsScreen/SettingsPresenter.hpp"
 
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
+#include "CorvaneCore/Backend/AccountRecord.hpp"
 #include "CorvaneCore/Foundation/PlatformAvailability.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
@@ -25,15 +26,8 @@ SettingsListEditor exclusionEditor(std::string key, std::string title, std::stri
     return editor;
 }
 
-// A category's chip title: the kind's own, except that a desktop's programs start from startup
-// entries rather than login items.
-std::string categoryChipTitle(CandidateKind kind, HomeLayoutKind layout) {
-    if (layout == HomeLayoutKind::freedesktop) {
-        if (kind == K::loginItem) return "Startup items";
-        if (kind == K::brokenLoginItem) return "Broken startup items";
-    }
-    return std::string(title(kind));
-}
+// A category's chip title: the kind's own in the layout's words.
+std::string categoryChipTitle(CandidateKind kind, HomeLayoutKind layout) { return std::string(title(kind, layout)); }
 
 } // namespace
 
@@ -151,6 +145,8 @@ SettingsAccountBlock SettingsAccountPresenter::present(const SettingsInput& inpu
     block.signOutHint = "Signs out of the current Corvane account.";
     // Signed in: a record that holds an e-mail or an identifier, even an empty one.
     block.signOutEnabled = input.accountSnapshot && (input.accountSnapshot->accountEmail || input.accountSnapshot->accountID);
+    block.deleteEnabled = canRequestAccountDataDeletion(input.accountSnapshot);
+    if (!block.deleteEnabled) block.deleteUnavailableReason = kAccountDeletionNeedsSignIn;
     block.message = input.accountMessage;
     return block;
 }

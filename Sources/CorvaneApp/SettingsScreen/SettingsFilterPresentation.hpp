@@ -120,6 +120,9 @@ struct SettingsAccountBlock {
     std::string signOutTitle;
     std::string signOutHint;
     bool signOutEnabled = false;
+    // Only a signed-in account's data can be deleted; otherwise the button is off and this says why.
+    bool deleteEnabled = false;
+    std::string deleteUnavailableReason; // empty while the button is on
     std::string message; // empty: no status line
 
     bool operator==(const SettingsAccountBlock&) const = default;

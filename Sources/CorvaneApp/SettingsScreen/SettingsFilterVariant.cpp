@@ -103,6 +103,8 @@ QVariantMap filterAccount(const SettingsAccountBlock& b) {
             {"deleteData", button(b.deleteTitle, b.deleteHint)},
             {"signOut", button(b.signOutTitle, b.signOutHint)},
             {"signOutEnabled", b.signOutEnabled},
+            {"deleteEnabled", b.deleteEnabled},
+            {"deleteUnavailableReason", filterText(b.deleteUnavailableReason)},
             {"message", filterText(b.message)}};
 }
 

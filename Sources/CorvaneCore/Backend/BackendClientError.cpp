@@ -48,6 +48,40 @@ BackendClientError::BackendClientError(Case errorCase, std::optional<int> status
     : CorvaneError(backendErrorDescription(errorCase, statusCode, text)), case_(errorCase), statusCode_(statusCode),
       text_(std::move(text)) {}
 
+namespace {
+
+// A field the backend or the sign-in record names, in words.
+std::string backendFieldWords(const std::string& field) {
+    if (field == "accountID") return "account ID";
+    if (field == "accountEmail") return "account e-mail address";
+    if (field == "accessToken") return "access token";
+    return "field \u201C" + field + "\u201D";
+}
+
+} // namespace
+
+std::string BackendClientError::sentence() const {
+    const std::string text = text_.value_or("");
+    switch (case_) {
+    case Case::transportRejected:
+        return "the backend refused the request (HTTP status " + std::to_string(statusCode_.value_or(0)) + ")";
+    case Case::missingField: return "the " + backendFieldWords(text) + " is missing";
+    case Case::invalidField: return "the " + backendFieldWords(text) + " is not usable";
+    case Case::disallowedBackendHost:
+        return "the backend host \u201C" + text + "\u201D is not one Corvane sends account details to";
+    case Case::invalidBackendURL:
+        return "the backend address \u201C" + text + "\u201D is not a web address (https://host/\u2026)";
+    case Case::missingToken: return "no sign-in is stored for this account; sign in again";
+    case Case::backendNotConfigured: return "no backend address is set";
+    case Case::insecureBackendURL: return "the backend address must start with https://";
+    case Case::invalidHTTPResponse: return "the backend gave no usable answer in time";
+    case Case::responseDecodingFailed: return "the backend's answer could not be read";
+    case Case::invalidResponseLimit: return "the limit set for the backend's answers is not valid";
+    case Case::responseTooLarge: return "the backend's answer was larger than allowed";
+    }
+    return "the backend request failed";
+}
+
 BackendClientError BackendClientError::transportRejected(int statusCode) {
     return {Case::transportRejected, statusCode, std::nullopt};
 }

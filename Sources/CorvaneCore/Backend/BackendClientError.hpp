@@ -45,6 +45,10 @@ public:
     static BackendClientError invalidResponseLimit();
     static BackendClientError responseTooLarge();
 
+    // What a person reads: the error as a clause of a sentence ("the backend address “../x” is not a
+    // web address"), never the case's raw name; what() keeps the raw form for records and audits.
+    std::string sentence() const;
+
     Case errorCase() const noexcept { return case_; }
     const std::optional<int>& statusCode() const noexcept { return statusCode_; }
     const std::optional<std::string>& text() const noexcept { return text_; }

@@ -40,6 +40,14 @@ std::string describe(const PropertyListValue& value) {
     return value.toJson().dump();
 }
 
+// Corvane's own start-up entry for its tray agent (the one Settings turns on and off): the
+// user's choice made in Corvane, never a finding of its own scan.
+bool isCorvanesOwnEntry(const LaunchItemFolder& folder, const std::filesystem::path& file) {
+    if (folder.scope != LaunchItemScope::user) return false;
+    const auto name = file.filename();
+    return name == (folder.format == LaunchItemFormat::propertyList ? "com.corvane.menu.plist" : "com.corvane.menu.desktop");
+}
+
 bool isFlagged(const ScanCandidate& candidate) {
     if (candidate.kind == CandidateKind::brokenLoginItem) return true;
     return hasMetadataValue(candidate, "guardEscalation", "true");
@@ -69,6 +77,7 @@ std::vector<ScanCandidate> TuneScanner::launchItemCandidates(const ScanContext& 
     for (const auto& folder : folders) {
         std::vector<ScanCandidate> found;
         const auto makeCandidate = [&](const FileMetadata& file, Metadata metadata) {
+            if (isCorvanesOwnEntry(folder, file.url)) return;
             const bool userOwned =
                 folder.scope == LaunchItemScope::user && attributes::isBelowHome(file.url, context.homeDirectory);
             // A system autostart entry is switched off per user (a hidden copy in the user's

@@ -85,6 +85,11 @@ void from_json(const Json& json, DownloadHistoryStore& store) {
     store = std::move(decoded);
 }
 
+std::string_view title(DownloadSourceApp source, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop && source == DownloadSourceApp::finder) return "Downloads folder";
+    return toString(source);
+}
+
 std::string DownloadClassification::groupKey() const {
     return "download:" + std::string(slug(sourceApp)) + ":" + std::string(toString(fileType)) + ":" +
            std::string(toString(ageBucket)) + ":" + std::string(toString(sizeBucket));

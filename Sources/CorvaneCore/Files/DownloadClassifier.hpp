@@ -67,6 +67,9 @@ std::string_view toString(DownloadSourceApp source);
 std::optional<DownloadSourceApp> parseDownloadSourceApp(std::string_view rawValue);
 // "finder", "safari", "chrome", "slack", "unknown": the source's part of a group key.
 std::string_view slug(DownloadSourceApp source);
+// The source as a person reads it in a layout: the raw value, except that files found in a Linux
+// desktop's Downloads folder came through no "Finder": "Downloads folder".
+std::string_view title(DownloadSourceApp source, HomeLayoutKind layout);
 std::string_view toString(DownloadFileType type);
 std::optional<DownloadFileType> parseDownloadFileType(std::string_view rawValue);
 // False for installers, applications and unlisted types, which a person need not open first.

@@ -20,12 +20,12 @@ namespace {
 
 constexpr std::chrono::seconds staleDownloadAge{2'592'000}; // 30 days
 
-Metadata downloadMetadata(const DownloadClassification& classification) {
+Metadata downloadMetadata(const DownloadClassification& classification, HomeLayoutKind layout) {
     std::vector<std::string> storeSources;
     for (const auto& store : classification.browserHistoryStores) storeSources.emplace_back(slug(store.sourceApp));
     Metadata metadata{
         {"source", "Downloads"},
-        {"sourceApp", std::string(toString(classification.sourceApp))},
+        {"sourceApp", std::string(title(classification.sourceApp, layout))},
         {"sourceAppSlug", std::string(slug(classification.sourceApp))},
         {"downloadType", std::string(toString(classification.fileType))},
         {"ageBucket", std::string(toString(classification.ageBucket))},
@@ -217,7 +217,7 @@ FileCandidateBatch FileScanner::downloadCandidates(const ScanContext& context, c
             return batch;
         }
         const std::string relativePath = FileSystemUtilities::pathRelativeToHome(file.url, context.homeDirectory);
-        Metadata metadata = downloadMetadata(classification);
+        Metadata metadata = downloadMetadata(classification, context.homeLayout.kind());
         FilePresentationMetadata::mergeKeepingExisting(metadata,
                                                        FilePresentationMetadata::metadata(file, context.homeDirectory));
         FilePresentationMetadata::mergeKeepingExisting(

@@ -135,7 +135,19 @@ struct CopyAttributes {
     std::int64_t score = 0;
 };
 
-std::string keepReason(const CopyAttributes& copy) {
+// The cloud state as the freedesktop layout's reasons say it.
+std::string_view cloudStateWords(CloudFileState state) {
+    switch (state) {
+    case CloudFileState::localOnly: return "it is only on this computer";
+    case CloudFileState::cloudOnly: return "it is kept online only";
+    case CloudFileState::locallyCached: return "it is kept online with a downloaded copy here";
+    case CloudFileState::fullySynced: return "it is kept online and in sync here";
+    case CloudFileState::unknown: return "its sync state is unknown";
+    }
+    return "its sync state is unknown";
+}
+
+std::string keepReason(const CopyAttributes& copy, const DuplicateSelectionContext& context) {
     if (copy.file->linkCount > 1) return "it has another name on this disk, so removing it would free no space";
     std::string reason;
     switch (copy.pathPriority) {
@@ -149,6 +161,14 @@ std::string keepReason(const CopyAttributes& copy) {
     case DuplicatePathPriority::downloads: reason = "it is in Downloads"; break;
     case DuplicatePathPriority::cacheOrTemporary: reason = "it is in a cache or temporary location"; break;
     case DuplicatePathPriority::trash: reason = "it is already in Trash"; break;
+    }
+    if (context.layout == HomeLayoutKind::freedesktop) {
+        if (copy.creationDate) {
+            reason += ", created " + LocaleFormatters(context.localeIdentifier, {"", context.timeZoneIdentifier})
+                                         .date(*copy.creationDate);
+        }
+        if (copy.cloudProvider) reason += ", and " + std::string(cloudStateWords(copy.cloudState));
+        return reason;
     }
     if (copy.creationDate) reason += ", created " + formatISO8601(*copy.creationDate);
     if (copy.cloudProvider) reason += ", cloud state is " + std::string(toString(copy.cloudState));
@@ -184,6 +204,8 @@ DuplicateSelectionContext DuplicateSelectionContext::make(const ScanContext& con
                                                           std::vector<CloudRoot> cloudRoots) {
     DuplicateSelectionContext out;
     out.homeDirectory = context.homeDirectory;
+    out.layout = context.homeLayout.kind();
+    out.localeIdentifier = settings.preferredLocaleIdentifier;
     out.cloudRoots = std::move(cloudRoots);
     out.protectedPathPrefixes = {settings.excludedPaths.begin(), settings.excludedPaths.end()};
     out.ignoredCandidateKeys = {settings.ignoredCandidateKeys.begin(), settings.ignoredCandidateKeys.end()};
@@ -317,14 +339,17 @@ DuplicateSmartSelectionGroup DuplicateSmartSelector::select(const DuplicateGroup
     });
 
     const CopyAttributes& keeper = *keepOrder.front();
-    const std::string keeperName = keeper.file->url.filename().string();
-    const std::string keeperReason = keepReason(keeper);
+    // The keeper by its place where the name alone could be any of the copies (they often share it).
+    const std::string keeperName = context.layout == HomeLayoutKind::freedesktop
+                                       ? FileSystemUtilities::pathRelativeToHome(keeper.file->url, context.homeDirectory)
+                                       : keeper.file->url.filename().string();
+    const std::string keeperReason = keepReason(keeper, context);
     for (const CopyAttributes* copy : keepOrder) {
         DuplicateSelectionDecision decision;
         decision.file = *copy->file;
         if (copy->file->url == keeper.file->url) {
             decision.role = DuplicateSelectionRole::keep;
-            decision.reason = keepReason(*copy);
+            decision.reason = keepReason(*copy, context);
         } else if (copy->file->linkCount > 1) {
             decision.role = DuplicateSelectionRole::review;
             decision.reason = "This copy has another name on this disk, so removing it would free no space; "

@@ -23,6 +23,7 @@
 #include "CorvaneCore/Foundation/CloudStateEvidence.hpp"
 #include "CorvaneCore/Foundation/EnumTable.hpp"
 #include "CorvaneCore/Foundation/FileMetadata.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
 
 namespace corvane {
@@ -81,10 +82,17 @@ struct DuplicateSelectionContext {
     // Carried for the Files scan, which skips ignored groups and candidates; the selector ignores them.
     std::set<std::string> ignoredCandidateKeys;
     std::set<std::string> ignoredGroupKeys;
+    // How the reasons read. The macOS layout keeps the product's sentences (the keeper by its file
+    // name, the date in ISO 8601 UTC, the cloud state's raw name); the freedesktop layout names the
+    // keeper by its place ("~/Documents/report.pdf"), writes the date in `localeIdentifier` (in
+    // `timeZoneIdentifier`, empty: the process's zone) and the cloud state in words.
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
+    std::string localeIdentifier = "en_US";
+    std::string timeZoneIdentifier;
 
     bool operator==(const DuplicateSelectionContext&) const = default;
 
-    // Home folder from the context; rules and ignore sets from the settings.
+    // Home folder and layout from the context; rules, ignore sets and locale from the settings.
     static DuplicateSelectionContext make(const ScanContext& context, const CorvaneSettings& settings,
                                           std::vector<CloudRoot> cloudRoots);
 };

@@ -1,5 +1,7 @@
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+
 namespace corvane {
 
 namespace {
@@ -56,5 +58,13 @@ const std::array<CandidateKind, 36>& allCandidateKinds() {
 }
 
 std::string_view title(CandidateKind kind) { return kCandidateKindTitles.name(kind); }
+
+std::string_view title(CandidateKind kind, HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) {
+        if (kind == CandidateKind::loginItem) return "Startup items";
+        if (kind == CandidateKind::brokenLoginItem) return "Broken startup items";
+    }
+    return title(kind);
+}
 
 } // namespace corvane

@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+enum class HomeLayoutKind;
+
 enum class CandidateKind {
     userCache,
     userLog,
@@ -97,6 +99,9 @@ std::optional<CandidateKind> parseCandidateKind(std::string_view rawValue);
 // enables all of them.
 const std::array<CandidateKind, 36>& allCandidateKinds();
 std::string_view title(CandidateKind kind);
+// The title in a layout's words: a Linux desktop's programs start from startup entries, so its
+// login-item kinds read "Startup items" and "Broken startup items"; every other title as above.
+std::string_view title(CandidateKind kind, HomeLayoutKind layout);
 
 CORVANE_JSON_ENUM(CandidateKind, kCandidateKindNames)
 

@@ -37,8 +37,8 @@ std::string capitalizedWords(const std::string& text) {
     return out;
 }
 
-std::string cardTitle(const ScanCandidate& first, int count) {
-    const std::string kindTitle(title(first.kind));
+std::string cardTitle(const ScanCandidate& first, int count, HomeLayoutKind layout) {
+    const std::string kindTitle(title(first.kind, layout));
 
     if (first.module == CorvaneModule::localAI) {
         if (const auto* provider = metadataValue(first, "provider")) {
@@ -174,7 +174,7 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
             first.safety,
             first.behavior,
             card.disposition,
-            cardTitle(first, card.count),
+            cardTitle(first, card.count, layout_),
             cardDetail(first, card.disposition),
             card.count,
             outermostItemBytes(counted[i]),
@@ -201,7 +201,7 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
 }
 
 std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
-    ScanResultCardCollector collector;
+    ScanResultCardCollector collector(layout);
     for (const auto& candidate : candidates) collector.add(candidate);
     return collector.cards();
 }

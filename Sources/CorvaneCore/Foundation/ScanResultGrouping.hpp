@@ -64,6 +64,8 @@ void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidat
 // A candidate joining a card allocates nothing; only a new card does.
 class ScanResultCardCollector {
 public:
+    // Card titles in `layout`'s words (see title(CandidateKind, HomeLayoutKind)).
+    explicit ScanResultCardCollector(HomeLayoutKind layout = HomeLayoutKind::macOS) : layout_(layout) {}
     // Also hands back the candidate's selection disposition, worked out once for both.
     VellScanSelectionDisposition add(const ScanCandidate& candidate);
     std::vector<ScanResultGroup> cards();
@@ -85,9 +87,12 @@ private:
     std::vector<Card> cards_;
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> indexByKey_;
     std::string key_; // the key being looked up, reused from candidate to candidate
+    HomeLayoutKind layout_;
 };
 
 struct ScanResultGrouper {
+    HomeLayoutKind layout = HomeLayoutKind::macOS;
+
     // Every candidate ends up in exactly one card; no candidates give no cards.
     std::vector<ScanResultGroup> groups(const std::vector<ScanCandidate>& candidates) const;
     std::vector<ScanResultGroup> groups(const ScanReport& report) const { return groups(report.candidates); }

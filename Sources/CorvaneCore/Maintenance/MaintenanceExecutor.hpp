@@ -79,6 +79,12 @@ public:
     static std::vector<MaintenanceTaskPlan> plans(const ToolExistenceCheck& toolExists = {},
                                                   HomeLayoutKind layout = HomeLayoutKind::macOS);
 
+    // Whether the task is one this desktop has at all. Under the freedesktop layout the Mac's own
+    // services (purgeable space, periodic scripts, disk-permission repair, the Mail index, local
+    // snapshot thinning) are not: a screen that lists what cannot run here leaves them out rather
+    // than name them. The others exist here, though they may be unavailable (a tool not installed).
+    static bool existsOnDesktop(MaintenanceTaskKey key, HomeLayoutKind layout);
+
     // The plan of one key. Only the Time Machine key reads the target (default when none) and the
     // volume; its urgency is always 4. Under the freedesktop layout only the DNS cache has a
     // counterpart of the same meaning (resolvectl flush-caches, of systemd-resolved); every other

@@ -130,6 +130,18 @@ std::vector<MaintenanceTaskPlan> MaintenanceExecutor::plans(const ToolExistenceC
     return plans;
 }
 
+bool MaintenanceExecutor::existsOnDesktop(MaintenanceTaskKey key, HomeLayoutKind layout) {
+    if (layout != HomeLayoutKind::freedesktop) return true;
+    switch (key) {
+    case MaintenanceTaskKey::freePurgeableSpace:
+    case MaintenanceTaskKey::periodicScripts:
+    case MaintenanceTaskKey::permissionRepairWorkflow:
+    case MaintenanceTaskKey::mailOptimization:
+    case MaintenanceTaskKey::timeMachineSnapshotThinning: return false;
+    default: return true;
+    }
+}
+
 MaintenanceTaskPlan MaintenanceExecutor::plan(MaintenanceTaskKey key, std::optional<std::int64_t> timeMachineTargetBytes,
                                               std::string_view timeMachineVolumePath,
                                               const ToolExistenceCheck& toolExists, HomeLayoutKind layout) {

@@ -77,13 +77,33 @@ MenuMonitorCard menuDashboardDevicesCard(const SystemSnapshot& snapshot, const s
                                  MenuDashboardRules::severity(MenuMonitorKind::devices, alerts));
 }
 
+// The real-time watch's state as a sentence (the freedesktop layout's card).
+std::string_view menuRealtimeSentence(RealtimeMonitorAvailability availability) {
+    switch (availability) {
+    case RealtimeMonitorAvailability::disabledInSettings: return "Real-time watch is off in Settings.";
+    case RealtimeMonitorAvailability::available: return "Real-time watch is on.";
+    case RealtimeMonitorAvailability::missingEndpointSecurityEntitlement:
+        return "Real-time watch is not available on this computer.";
+    }
+    return "Real-time watch is not available on this computer.";
+}
+
 MenuMonitorCard menuDashboardProtectionCard(const SystemSnapshot& snapshot, const std::vector<MenuAlertItem>& alerts,
-                                            const CorvaneDistributionPolicy& policy) {
+                                            const CorvaneDistributionPolicy& policy, HomeLayoutKind layout) {
     if (policy.isAppStoreFreeEdition()) {
         return MenuMonitorCard::make(MenuMonitorKind::protection, "Privacy", "On device",
                                      "Review privacy traces and sensitive permissions in Corvane.", std::nullopt);
     }
     const auto& protection = snapshot.protection;
+    if (layout == HomeLayoutKind::freedesktop) {
+        return MenuMonitorCard::make(MenuMonitorKind::protection, std::string(title(MenuMonitorKind::protection)),
+                                     std::to_string(protection.lastThreatCount) + " threats",
+                                     "Signatures " + protection.signatureDatabaseVersion + ". " +
+                                         std::string(menuRealtimeSentence(protection.realtimeAvailability)) +
+                                         (protection.backgroundScanEnabled ? " Background scans are on."
+                                                                           : " Background scans are off."),
+                                     MenuDashboardRules::severity(MenuMonitorKind::protection, alerts));
+    }
     return MenuMonitorCard::make(MenuMonitorKind::protection, std::string(title(MenuMonitorKind::protection)),
                                  std::to_string(protection.lastThreatCount) + " threats",
                                  "DB " + protection.signatureDatabaseVersion + ", real-time " +
@@ -101,7 +121,8 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
                                                           const std::optional<ScanReport>& report,
                                                           const std::vector<MenuAlertItem>& alerts,
                                                           const std::vector<NetworkThroughputRate>& networkRates,
-                                                          const CorvaneDistributionPolicy& policy, ByteText bytes) {
+                                                          const CorvaneDistributionPolicy& policy, ByteText bytes,
+                                                          HomeLayoutKind layout) {
     const std::string monitorTitle(title(monitor));
     const auto severity = MenuDashboardRules::severity(monitor, alerts);
     const auto& memory = snapshot.memory;
@@ -136,7 +157,7 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
     }
     case MenuMonitorKind::network: return menuDashboardNetworkCard(snapshot, networkRates, bytes);
     case MenuMonitorKind::devices: return menuDashboardDevicesCard(snapshot, alerts);
-    case MenuMonitorKind::protection: return menuDashboardProtectionCard(snapshot, alerts, policy);
+    case MenuMonitorKind::protection: return menuDashboardProtectionCard(snapshot, alerts, policy, layout);
     case MenuMonitorKind::recommendations:
         return MenuMonitorCard::make(monitor, monitorTitle, "Available", "Open Corvane for ranked recommendations.", std::nullopt);
     }
@@ -164,7 +185,7 @@ MenuDashboardModel MenuDashboardBuilder::build(const SystemSnapshot& snapshot, c
     if (settings.menuMonitorEnabled) {
         for (const auto monitor : allMenuMonitorKinds()) {
             if (!decision.enabledMonitors.count(monitor)) continue;
-            if (auto monitorCard = card(monitor, snapshot, report, currentAlerts, networkRates, policy, bytes)) {
+            if (auto monitorCard = card(monitor, snapshot, report, currentAlerts, networkRates, policy, bytes, layout)) {
                 model.cards.push_back(std::move(*monitorCard));
             }
         }

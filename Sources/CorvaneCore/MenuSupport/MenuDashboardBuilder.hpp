@@ -52,13 +52,16 @@ struct MenuDashboardBuilder {
     //   network          the first active interface and its rates, never a severity
     //   devices          "<n> connected" / "<e> external, <b> Bluetooth, <u> USB, <t> Thunderbolt"
     //   protection       "<n> threats" / "DB <version>, real-time <availability>, background on|off";
+    //                    under the freedesktop layout each state a sentence ("Signatures <version>.
+    //                    Real-time watch is off in Settings. Background scans are off.");
     //                    in the store edition the "Privacy" card, never a severity
     //   recommendations  "Available" / "Open Corvane for ranked recommendations.", never a severity
     static std::optional<MenuMonitorCard> card(MenuMonitorKind monitor, const SystemSnapshot& snapshot,
                                                const std::optional<ScanReport>& report,
                                                const std::vector<MenuAlertItem>& alerts,
                                                const std::vector<NetworkThroughputRate>& networkRates,
-                                               const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr);
+                                               const CorvaneDistributionPolicy& policy, ByteText bytes = nullptr,
+                                               HomeLayoutKind layout = HomeLayoutKind::macOS);
 };
 
 } // namespace corvane

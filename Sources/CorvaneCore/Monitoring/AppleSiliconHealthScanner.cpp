@@ -32,6 +32,14 @@ const char* const kSustainedReductionPlan =
 const char* const kReductionPlan =
     "Close idle local AI servers; reduce context length, batch size, and parallel workers; quit memory-heavy browsers "
     "or VMs; disable model servers from login items.";
+// The same advice where the swap is not on a soldered internal SSD (no Apple processor): the disk
+// that holds the swap wears, and programs start from startup entries.
+const char* const kDiskSwapReason =
+    "Swap writes add wear to the disk that holds the swap. Reduce concurrent local AI jobs, browser tabs, VM "
+    "workloads, and memory-heavy startup entries when swap stays elevated.";
+const char* const kDiskReductionPlan =
+    "Close idle local AI servers; reduce context length, batch size, and parallel workers; quit memory-heavy browsers "
+    "or VMs; remove model servers from startup entries.";
 // The Mac's chip shares one unified memory; elsewhere it is simply the memory.
 std::string memoryReason(HomeLayoutKind layout) {
     return "This process is using enough " + std::string(PlatformTerms(layout)[PlatformTerm::unifiedMemory]) +
@@ -101,7 +109,7 @@ ScanCandidate AppleSiliconHealthScanner::swapCandidate(const std::optional<SwapU
     candidate.displayName = isAppleSilicon ? "Unified memory SSD swap writes" : "Swap writes";
     candidate.sizeBytes = std::max(used, vmStat.estimatedSwapWriteBytes());
     candidate.safety = signal == "high" ? SafetyClassification::highRisk : SafetyClassification::reviewRecommended;
-    candidate.reason = kSwapReason;
+    candidate.reason = isAppleSilicon ? kSwapReason : kDiskSwapReason;
     candidate.metadata = scannerSwapMetadata(used, vmStat, delta, trend);
     candidate.metadata["appleSilicon"] = metadataFlag(isAppleSilicon);
     candidate.metadata["swapTotalBytes"] = std::to_string(swapUsage ? swapUsage->totalBytes : 0);
@@ -109,7 +117,9 @@ ScanCandidate AppleSiliconHealthScanner::swapCandidate(const std::optional<SwapU
     candidate.metadata["swapouts"] = std::to_string(vmStat.swapouts);
     candidate.metadata["writeCycleSignal"] = signal;
     candidate.metadata["recommendation"] = kSwapRecommendation;
-    candidate.metadata["reductionPlan"] = trend.sustainedPressure ? kSustainedReductionPlan : kReductionPlan;
+    candidate.metadata["reductionPlan"] = trend.sustainedPressure ? kSustainedReductionPlan
+                                          : isAppleSilicon        ? kReductionPlan
+                                                                  : kDiskReductionPlan;
     return candidate;
 }
 

@@ -6,7 +6,8 @@ import Corvane.UI
 // "brand", "energy" or "danger"), "ghost" (outlined) or "quiet" (a fill only while pressed). The
 // label keeps its full width on one line, after an optional symbol; disabled buttons are drawn at
 // 0.45 opacity. With the keyboard focus it shows the focus ring, and Return or Enter presses it as
-// Space does; a focus that shows no ring (a click's) takes none of the three.
+// Space does, before any shortcut of the page bound to those keys; a focus that shows no ring (a
+// click's) takes none of the three.
 T.Button {
     id: control
 
@@ -30,6 +31,12 @@ T.Button {
     Keys.onEnterPressed: event => control.pressFromKeyboard(event)
     // Space too presses only while the ring shows.
     Keys.onSpacePressed: event => { event.accepted = !control.visualFocus }
+    // While the ring shows, the three keys are this button's before any shortcut of the page that
+    // names them (a step's "Return goes on"), so the button the user sees focused is the one pressed.
+    Keys.onShortcutOverride: event => {
+        event.accepted = control.visualFocus && !(event.modifiers & ~Qt.KeypadModifier)
+                         && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+    }
 
     // A held key presses once.
     function pressFromKeyboard(event) {

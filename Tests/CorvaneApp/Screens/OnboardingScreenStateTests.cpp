@@ -15,6 +15,7 @@
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "CorvaneCore/Foundation/UserDefaultsStore.hpp"
 #include "CorvaneUI/Qt/Theme.hpp"
+#include "KeyboardDriving.hpp"
 #include "ScreenStage.hpp"
 
 namespace corvane::app::testing {
@@ -205,6 +206,39 @@ TEST_F(OnboardingScreenStateTest, ButtonsAndReturnWalkTheSteps) {
     // Only the current page is shown.
     EXPECT_FALSE(tourShows(stage, QStringLiteral("onboardingPage_welcome")));
     EXPECT_TRUE(tourShows(stage, QStringLiteral("onboardingPage_ready")));
+}
+
+// A button the keyboard focused (its ring shows) takes Return, Enter and Space itself; the step's
+// primary action answers those keys only while no button shows focus.
+TEST_F(OnboardingScreenStateTest, AFocusedButtonTakesReturnEnterAndSpaceBeforeTheStepsPrimaryAction) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QTest::toString(key));
+        {
+            ScreenStage stage(tourOptions("ready"));
+            ASSERT_TRUE(stage.loaded());
+            EXPECT_TRUE(ui::testing::pressWithKey(stage.window(), stage.item(QStringLiteral("onboardingBack")), key));
+            stage.settle();
+            EXPECT_EQ(tourStep(stage), "permissions") << "Back goes back; the first scan does not start";
+            EXPECT_FALSE(stage.model().isScanning());
+            EXPECT_FALSE(stage.preferences().hasCompletedOnboarding());
+        }
+        {
+            ScreenStage stage(tourOptions("permissions"));
+            ASSERT_TRUE(stage.loaded());
+            ASSERT_TRUE(stage.model().permissionRepairMessage().empty());
+            EXPECT_TRUE(ui::testing::pressWithKey(stage.window(), stage.item(QStringLiteral("onboardingRepair_notifications")), key));
+            stage.settle();
+            EXPECT_EQ(tourStep(stage), "permissions") << "the repair runs; the step stays";
+            EXPECT_FALSE(stage.model().permissionRepairMessage().empty());
+        }
+    }
+    // A focus that shows no ring (left by a click) leaves Return to the step: it goes on.
+    ScreenStage stage(tourOptions("permissions"));
+    ASSERT_TRUE(stage.loaded());
+    tourClick(stage, QStringLiteral("onboardingRepair_notifications"));
+    QTest::keyClick(stage.window(), Qt::Key_Return);
+    stage.settle();
+    EXPECT_EQ(tourStep(stage), "ready");
 }
 
 TEST_F(OnboardingScreenStateTest, EndingsSwitchToTheWorkspaceUnlessHeldForSnapshots) {

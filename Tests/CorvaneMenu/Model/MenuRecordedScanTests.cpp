@@ -119,7 +119,7 @@ TEST(MenuRecordedScanAgent, AnAppScanOnRecordIsNamedAsTheApps) {
                                          [](const auto& card) { return card.kind == MenuMonitorKind::protection; });
     ASSERT_NE(protection, result.dashboard.cards.end());
     EXPECT_EQ(protection->value, "1 threats");
-    EXPECT_EQ(protection->detail.rfind("The app's last scan. DB ", 0), 0U) << protection->detail;
+    EXPECT_EQ(protection->detail.rfind("The app's last scan. Signatures ", 0), 0U) << protection->detail;
     EXPECT_TRUE(std::any_of(result.dashboard.alerts.begin(), result.dashboard.alerts.end(),
                             [](const auto& alert) { return alert.kind == MenuAlertKind::malwareDetection; }));
     ASSERT_TRUE(recordedAction(result.dashboard, MenuQuickAction::reviewMalware));
@@ -150,7 +150,7 @@ TEST(MenuRecordedScanAgent, AnAppScanOnRecordIsNamedAsTheApps) {
                                             [](const auto& card) { return card.kind == MenuMonitorKind::protection; });
     ASSERT_NE(ownProtection, after.dashboard.cards.end());
     EXPECT_EQ(ownProtection->value, "0 threats");
-    EXPECT_EQ(ownProtection->detail.rfind("DB ", 0), 0U);
+    EXPECT_EQ(ownProtection->detail.rfind("Signatures ", 0), 0U) << ownProtection->detail;
 }
 
 } // namespace

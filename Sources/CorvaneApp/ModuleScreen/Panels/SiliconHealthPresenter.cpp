@@ -163,7 +163,9 @@ SiliconHealthPresentation present(const SiliconHealthPanelInput& input) {
                    "Reduce context length, batch size, and parallel workers.",
                    "Stop unused VMs, " + std::string(PlatformTerms(input.layout)[PlatformTerm::simulators]) +
                        ", and browser-heavy sessions during inference.",
-                   "Move inactive model libraries off the internal SSD after review."};
+                   input.layout == HomeLayoutKind::freedesktop
+                       ? "Move inactive model libraries to another disk after review."
+                       : "Move inactive model libraries off the internal SSD after review."};
 
     const auto memory = memoryCandidates(input.candidates);
     p.contributorsTitle = "Memory contributors";
