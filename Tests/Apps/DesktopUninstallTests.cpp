@@ -308,6 +308,12 @@ TEST_F(DesktopUninstallTest, AnAppImageAndItsLauncherGoToTheTrash) {
     app.metadata = {{"desktopEntryPath", entryPath.string()}, {"desktopFileID", "appimagekit-draw.desktop"}};
     const auto uninstall = plan(app);
     ASSERT_EQ(uninstall.removableCandidates().size(), 3u);
+    // The plan counts the program it removes, measured where it lies when the record has no size yet.
+    for (const auto& candidate : uninstall.candidates) {
+        if (candidate.kind != CandidateKind::appBundle) continue;
+        EXPECT_EQ(candidate.sizeBytes, FileSystemUtilities::metadata(app.path)->allocatedSize);
+        EXPECT_GT(candidate.sizeBytes, 0);
+    }
     const auto result = AppUninstaller(executor()).uninstall(uninstall, tokensForRemovable(uninstall), false);
     for (const auto& action : result.actionResults) EXPECT_EQ(action.status, ActionExecutionStatus::completed) << action.message;
     EXPECT_FALSE(fs::exists(app.path));

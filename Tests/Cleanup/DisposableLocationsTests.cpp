@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "Support/FixtureProcess.hpp"
 #include "Support/TempDir.hpp"
@@ -14,6 +16,7 @@ namespace {
 
 using namespace corvane::testing;
 namespace fs = std::filesystem;
+namespace fsu = FileSystemUtilities;
 
 TEST(DisposableSizingProfile, FollowsTheScanDepth) {
     struct Case {
@@ -151,7 +154,8 @@ TEST_F(DisposableFinderTest, ReportsEachNonEmptyLocationWithItsBoundedAllocatedS
                                           {"systemScope", "user"},
                                           {"sizeEstimate", "bounded"},
                                           {"sizingDepth", "3"},
-                                          {"sizingFileBudget", "5000"}}));
+                                          {"sizingFileBudget", "5000"},
+                                          {"sizeIsPartial", "true"}}));
 
     // The module cache lies inside derived data: reported on its own and counted in both.
     const auto* derivedData = findByPath(quick, "~/Library/Developer/Xcode/DerivedData");
@@ -170,6 +174,52 @@ TEST_F(DisposableFinderTest, ReportsEachNonEmptyLocationWithItsBoundedAllocatedS
     EXPECT_EQ(deepCaches->metadata.at("sizingDepth"), "8");
     EXPECT_EQ(deepCaches->metadata.at("sizingFileBudget"), "30000");
     EXPECT_EQ(findByPath(deep, "~/Library/Developer/Xcode/Archives")->sizeBytes, allocated(archive));
+}
+
+// A row's size is what du counts of its files, or it says it is partial: a bounded measure that
+// left something out (a file below its depth, a hidden entry, a skipped folder, past its budget)
+// marks the row, and one that took everything does not.
+TEST_F(DisposableFinderTest, ARowSaysWhenItsSizeIsOnlyPartOfWhatLiesThere) {
+    auto top = file(".cache/appA/top.bin", 9000);
+    auto fourDown = file(".cache/appA/b/c/d/deep.bin", 7000);  // below the quick profile's depth
+    auto whole = file(".cache/whole/a/x.bin", 5000);
+    auto shown = file(".cache/hidden/data.bin", 3000);
+    auto hidden = file(".cache/hidden/.state", 2000);
+    auto lib = file(".cache/mods/lib.bin", 3000);
+    auto skipped = file(".cache/mods/node_modules/p/index.js", 4000);
+    struct Expected {
+        const char* path;
+        int depth;
+        std::int64_t size;
+        bool partial;
+    };
+    const Expected cases[] = {
+        {"~/.cache/appA", 4, allocated(top), true},
+        {"~/.cache/appA", 12, allocatedSum({top, fourDown}), false},
+        {"~/.cache/whole", 4, allocated(whole), false},
+        {"~/.cache/hidden", 12, allocated(shown), true},
+        {"~/.cache/mods", 12, allocated(lib), true},
+    };
+    (void)hidden;
+    (void)skipped;
+    for (const auto& c : cases) {
+        auto context = makeContext(home, root, c.depth);
+        context.homeLayout = HomeLayout::freedesktop(home, {});
+        const auto found = scannerSeeing({}).scanDisposableDirectories(context);
+        const auto* row = findByPath(found, c.path);
+        ASSERT_TRUE(row) << c.path << " at depth " << c.depth;
+        EXPECT_EQ(row->sizeBytes, c.size) << c.path << " at depth " << c.depth;
+        EXPECT_EQ(sizeIsPartial(*row), c.partial) << c.path << " at depth " << c.depth;
+    }
+    // Past its file budget a measure is partial too.
+    fsu::WalkOptions budget;
+    budget.maximumDepth = 8;
+    budget.maximumFileCount = 1;
+    const auto cut = fsu::measuredDirectorySize(home / ".cache/appA", budget);
+    EXPECT_TRUE(cut.partial);
+    budget.maximumFileCount = 2;
+    EXPECT_EQ(fsu::measuredDirectorySize(home / ".cache/appA", budget),
+              (fsu::MeasuredSize{allocatedSum({top, fourDown}), false}));
 }
 
 TEST_F(DisposableFinderTest, SystemRowsOnlyWhenSystemPathsAreIncluded) {
@@ -293,6 +343,7 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
     auto cacheData = file(".cache/someapp/data.bin", 1000);
     auto hiddenFileLog = file(".cache/someapp/.session.log", 500);  // a hidden log file
     file(".cache/Corvane/logs/ours.log", 2000);                      // our own cache: left out
+    auto outsideCacheRows = file(".cache/.hidden-tool/run.log", 700); // in no cache row of its own
 
     auto context = makeContext(home, root, 8);
     context.homeLayout = HomeLayout::freedesktop(home, {});
@@ -301,8 +352,7 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
               (std::vector<std::string>{"~/.cache/someapp", "~/.local/state/.hidden/a.log", "~/.local/state/myapp/logs",
                                         "~/.local/state/nvim/lsp.log", "~/.local/state/nvim/lsp.log.1",
                                         "~/.local/state/nvim/lsp.log.2.gz", "~/.local/state/tool/a/b/Log",
-                                        "~/.local/state/tool/a/b/c/d/e/f/deep.log", "~/.cache/someapp/.session.log",
-                                        "~/.cache/someapp/logs"}));
+                                        "~/.local/state/tool/a/b/c/d/e/f/deep.log", "~/.cache/.hidden-tool/run.log"}));
     struct Expected {
         const char* path;
         const char* displayName;
@@ -316,8 +366,7 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
         {"~/.local/state/tool/a/b/Log", "tool/a/b/Log", allocated(deepLog)},
         {"~/.local/state/tool/a/b/c/d/e/f/deep.log", "tool/a/b/c/d/e/f/deep.log", allocated(deeperLog)},
         {"~/.local/state/.hidden/a.log", ".hidden/a.log", allocated(hiddenFolderLog)},
-        {"~/.cache/someapp/.session.log", "someapp/.session.log", allocated(hiddenFileLog)},
-        {"~/.cache/someapp/logs", "someapp/logs", allocated(cacheLog)},
+        {"~/.cache/.hidden-tool/run.log", ".hidden-tool/run.log", allocated(outsideCacheRows)},
     };
     for (const auto& e : expected) {
         const auto* log = findByPath(found, e.path);
@@ -331,8 +380,17 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
         EXPECT_EQ(log->metadata.at("source"), "user-log");
         EXPECT_EQ(log->metadata.at("systemScope"), "user");
     }
-    // The cache holding a log stays one finding of its own, its log inside it.
+    // One place, one row: the cache holding logs is one finding, its logs counted in it and never
+    // listed again as rows of their own.
+    // Its hidden log is not measured, so the row says its size is partial.
     EXPECT_EQ(findByPath(found, "~/.cache/someapp")->sizeBytes, allocatedSum({cacheLog, cacheData}));
+    EXPECT_TRUE(sizeIsPartial(*findByPath(found, "~/.cache/someapp")));
+    (void)hiddenFileLog;
+    for (const auto& finding : found) {
+        for (const auto& other : found) {
+            EXPECT_FALSE(finding.path->starts_with(*other.path + "/")) << *finding.path << " lies in " << *other.path;
+        }
+    }
 
     // XDG_STATE_HOME moves the state folder: ~/.local/state is no longer looked at.
     temp.mkdir("Users/ann/state");
@@ -340,7 +398,7 @@ TEST_F(DisposableFinderTest, ALinuxHomeHasItsLogsFoundAmongStateAndCachesAndNoth
     context.homeLayout = HomeLayout::freedesktop(home, {{"XDG_STATE_HOME", (home / "state").string()}});
     const auto elsewhere = scannerSeeing({}).scanDisposableDirectories(context);
     EXPECT_EQ(pathsOf(elsewhere), (std::vector<std::string>{"~/.cache/someapp", "~/state/app/app.log",
-                                                            "~/.cache/someapp/.session.log", "~/.cache/someapp/logs"}));
+                                                            "~/.cache/.hidden-tool/run.log"}));
     EXPECT_EQ(findByPath(elsewhere, "~/state/app/app.log")->sizeBytes, allocated(moved));
 
     // The layout as named looks at none of them.

@@ -13,6 +13,10 @@
 
 #include "CorvaneApp/ModuleScreen/Panels/LocalAIPanelPresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/LocalAIPanelPublisher.hpp"
+#include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
+#include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+#include "Support/TempDir.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -364,6 +368,43 @@ TEST(LocalAIPanelMap, HeaderBarAndTiles) {
     EXPECT_EQ(byTitle["CLI & editors"], "#53eac0");
     EXPECT_EQ(byTitle["Vector stores"], "palette.purple");
     EXPECT_EQ(byTitle["Other"], "ink.tertiary");
+}
+
+// One Ollama store, two models sharing a blob, as the scanner lists them: every figure the panel
+// shows of the store (the weights statistic, the provider tile, the map's header, legend and tile)
+// is what the blobs hold on disk, the shared blob once.
+TEST(LocalAIPanelMap, OneStoreShowsOneFigureEverywhere) {
+    const testing::TempDir home;
+    const std::string shared(64, 'a');
+    const std::string own(64, 'b');
+    const auto sharedBlob = home.write(".ollama/models/blobs/sha256-" + shared, std::string(300 * 1024, 's'));
+    const auto ownBlob = home.write(".ollama/models/blobs/sha256-" + own, std::string(200 * 1024, 'o'));
+    const auto layer = [](const std::string& digest, int size) {
+        return "{\"digest\":\"sha256:" + digest + "\",\"size\":" + std::to_string(size) + "}";
+    };
+    home.write(".ollama/models/manifests/registry.ollama.ai/library/tiny/latest",
+               "{\"layers\":[" + layer(shared, 300 * 1024) + "]}");
+    home.write(".ollama/models/manifests/registry.ollama.ai/library/small/latest",
+               "{\"layers\":[" + layer(shared, 300 * 1024) + "," + layer(own, 200 * 1024) + "]}");
+    ScanContext context;
+    context.homeDirectory = home.path();
+    context.homeLayout = HomeLayout::freedesktop(home.path(), {});
+    context.maximumTraversalDepth = 12;
+    const auto found = LocalAIScanner{}.scan(context).candidates;
+    ASSERT_EQ(found.size(), 2u);
+
+    const std::int64_t onDisk =
+        FileSystemUtilities::metadata(sharedBlob)->allocatedSize + FileSystemUtilities::metadata(ownBlob)->allocatedSize;
+    const std::string figure = localAIPanelSize(onDisk);
+    const auto panel = localAIPanelPresent(found);
+    EXPECT_EQ(panel.stats.at(0).value, figure) << "Model weights";
+    ASSERT_EQ(panel.providerTiles.size(), 1u);
+    EXPECT_EQ(panel.providerTiles[0].countLine, "2 items \u00B7 " + figure);
+    EXPECT_EQ(panel.map.trailing, "1 providers \u00B7 " + figure);
+    ASSERT_EQ(panel.map.legend.size(), 1u);
+    EXPECT_EQ(panel.map.legend[0].sizeText, figure);
+    ASSERT_EQ(panel.map.tiles.size(), 1u);
+    EXPECT_EQ(panel.map.tiles[0].countLine, "2 items \u00B7 " + figure);
 }
 
 TEST(LocalAIPanelMap, EmptyPanel) {

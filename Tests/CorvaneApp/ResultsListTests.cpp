@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "CorvaneApp/ReviewViews/ResultsListPresenter.hpp"
 #include "ReviewFixtures.hpp"
 
@@ -231,6 +233,35 @@ TEST(ResultsList, DetailLines) {
     EXPECT_EQ(ResultsListPresenter::detailText(plain, formatters), "~/Library/Caches/plain");
     plain.path.reset();
     EXPECT_EQ(ResultsListPresenter::detailText(plain, formatters), "Reason for plain.");
+}
+
+// A size measured only in part never reads as all of the item: its row and its card say so, and
+// every card is the sum of its rows.
+TEST(ResultsList, APartialSizeReadsAsPartialInItsRowAndItsCard) {
+    const LocaleFormatters formatters("en_US", {"en_US", "UTC"});
+    auto appA = reviewCandidate("appA", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
+                                CandidateKind::userCache, CorvaneModule::clean, 6'800'000);
+    appA.metadata["sizeIsPartial"] = "true";
+    auto whole = reviewCandidate("whole", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
+                                 CandidateKind::userCache, CorvaneModule::clean, 1'000'000);
+    auto logs = reviewCandidate("logs", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
+                                CandidateKind::userLog, CorvaneModule::clean, 4'800'000);
+    logs.path = "~/.local/state/app/logs";
+    const auto p = ListStage({appA, whole, logs}).present();
+    ASSERT_EQ(p.rows.size(), 3u);
+    std::map<std::string, const ResultRowPresentation*> rows;
+    for (const auto& row : p.rows) rows[row.name] = &row;
+    EXPECT_EQ(rows.at("appA")->sizeText, formatters.fileSize(6'800'000) + "+");
+    EXPECT_NE(rows.at("appA")->accessibilityValue.find("at least " + formatters.fileSize(6'800'000)), std::string::npos);
+    EXPECT_EQ(rows.at("whole")->sizeText, formatters.fileSize(1'000'000));
+    ASSERT_EQ(p.tiles.size(), 2u);
+    for (const auto& tile : p.tiles) {
+        if (tile.title == "User caches") {
+            EXPECT_EQ(tile.sizeText, formatters.fileSize(7'800'000) + "+");
+        } else {
+            EXPECT_EQ(tile.sizeText, formatters.fileSize(4'800'000)) << tile.title;
+        }
+    }
 }
 
 TEST(ResultsList, GroupTiles) {

@@ -124,11 +124,14 @@ TEST(ScanReport, ByteTotalsAndCounts) {
         item(CorvaneModule::clean, SafetyClassification::blocked, RemovalBehavior::moveToTrash, 10),
         item(CorvaneModule::guardModule, SafetyClassification::highRisk, RemovalBehavior::quarantine, 5),
         item(CorvaneModule::clean, SafetyClassification::safeDefault, RemovalBehavior::revealOnly, 3),
+        item(CorvaneModule::clean, SafetyClassification::safeDefault, RemovalBehavior::moveToTrash, 7),
+        // A safe Trash bin is emptied through its own workflow, not by "Clean safe items".
+        item(CorvaneModule::clean, SafetyClassification::safeDefault, RemovalBehavior::removePermanently, 16),
     };
-    EXPECT_EQ(report.totalReclaimableBytes(), 5);
-    EXPECT_EQ(report.safeDefaultBytes(), 3);
+    EXPECT_EQ(report.totalReclaimableBytes(), 5 + 7 + 16);
+    EXPECT_EQ(report.safeDefaultBytes(), 7);
     EXPECT_EQ(report.candidateCountByModule(),
-              (std::map<CorvaneModule, int>{{CorvaneModule::clean, 2}, {CorvaneModule::guardModule, 1}}));
+              (std::map<CorvaneModule, int>{{CorvaneModule::clean, 4}, {CorvaneModule::guardModule, 1}}));
 
     const ScanReport empty;
     EXPECT_EQ(empty.totalReclaimableBytes(), 0);

@@ -2,8 +2,10 @@
 
 #include <limits>
 
+#include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Insights/RecommendationEngine.hpp"
 #include "CorvaneCore/Monitoring/AppleSiliconHealthScanner.hpp"
+#include "CorvaneCore/Scan/VellScanSelectionPlanner.hpp"
 
 namespace corvane {
 namespace {
@@ -165,6 +167,55 @@ TEST(RecommendationEngine, LocalAIBytesSaturateInsteadOfWrapping) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->metadata.at("bytes"), std::to_string(std::numeric_limits<std::int64_t>::max()));
     EXPECT_EQ(card->impact, RecommendationImpact::high);
+}
+
+// The safe-cleanup card speaks of what "Clean safe items" takes (the selection plan's figure, which
+// the dashboard and Clean show), never of a safe Trash bin that has its own workflow, and it is
+// gone once those items are: a Trash left over keeps no card saying there is safe cleanup.
+TEST(RecommendationEngine, SafeCleanupCardShowsThePlansFigureWhileItIsTrue) {
+    auto cache = recommendationCandidate(CorvaneModule::clean, CandidateKind::userCache, 107'400'000,
+                                         RemovalBehavior::moveToTrash);
+    cache.safety = SafetyClassification::safeDefault;
+    cache.path = "~/.cache/appA";
+    auto trash = recommendationCandidate(CorvaneModule::clean, CandidateKind::trash, 16'000'000,
+                                         RemovalBehavior::removePermanently);
+    trash.safety = SafetyClassification::safeDefault;
+    trash.path = "~/.local/share/Trash";
+    ScanReport report;
+    report.candidates = {cache, trash};
+    const auto plan = VellScanSelectionPlanner(ActionExecutor("/nonexistent/q", "/nonexistent")).plan(report);
+    ASSERT_EQ(plan.selectedBytes, 107'400'000);
+    EXPECT_EQ(report.safeDefaultBytes(), plan.selectedBytes);
+
+    const auto cards = recommendationFullEngine.recommendations(report, std::nullopt, PermissionReadinessReport{},
+                                                                CorvaneSettings{}, std::nullopt);
+    const auto* card = recommendationFind(cards, "remove-safe-cleanup");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->detail, formatFileSize(plan.selectedBytes) + " is classified as safe default cleanup.");
+
+    ScanReport cleaned;
+    cleaned.candidates = {trash};
+    const auto after = recommendationFullEngine.recommendations(cleaned, std::nullopt, PermissionReadinessReport{},
+                                                                CorvaneSettings{}, std::nullopt);
+    EXPECT_EQ(recommendationFind(after, "remove-safe-cleanup"), nullptr);
+}
+
+// Models sharing a blob count it once in the local AI card, as the Local AI screen counts the store.
+TEST(RecommendationEngine, LocalAICardCountsASharedBlobOnce) {
+    auto tiny = recommendationCandidate(CorvaneModule::localAI, CandidateKind::aiModelWeight, 30);
+    tiny.path = "~/.ollama/models/manifests/registry.ollama.ai/library/tiny/latest";
+    tiny.metadata["contentParts"] = "sha256-a=30";
+    auto small = recommendationCandidate(CorvaneModule::localAI, CandidateKind::aiModelWeight, 50);
+    small.path = "~/.ollama/models/manifests/registry.ollama.ai/library/small/latest";
+    small.metadata["contentParts"] = "sha256-a=30;sha256-b=20";
+    ScanReport report;
+    report.candidates = {tiny, small};
+    const auto cards = recommendationFullEngine.recommendations(report, std::nullopt, PermissionReadinessReport{},
+                                                                CorvaneSettings{}, std::nullopt);
+    const auto* card = recommendationFind(cards, "review-local-ai-storage");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->metadata.at("bytes"), "50");
+    EXPECT_EQ(card->detail.substr(0, formatFileSize(50).size()), formatFileSize(50));
 }
 
 TEST(RecommendationEngine, PermissionCardsFollowTheChecklist) {

@@ -179,13 +179,52 @@ TEST(LinuxHomeScan, AModelStoreInsideACacheIsNeverSafeToCleanUnasked) {
         EXPECT_EQ(cache->safety, SafetyClassification::reviewRecommended) << withLocalAI;
         EXPECT_EQ(linuxScanFinding(report, "~/.cache/thumbnails")->safety, SafetyClassification::safeDefault)
             << "a cache holding no model stays safe";
-        // pip's cache is a tool cache Local AI asks to clear with the tools closed: only where
-        // both modules list it does the stricter class hold.
-        EXPECT_EQ(linuxScanFinding(report, "~/.cache/pip")->safety,
-                  withLocalAI ? SafetyClassification::safeWithAppClosed : SafetyClassification::safeDefault);
+        // pip's cache is a tool cache Local AI asks to clear with the tools closed, in either scan.
+        EXPECT_EQ(linuxScanFinding(report, "~/.cache/pip")->safety, SafetyClassification::safeWithAppClosed);
         for (const auto& candidate : report.candidates) {
             if (candidate.path && candidate.path->starts_with("~/.cache/huggingface")) {
                 EXPECT_NE(candidate.safety, SafetyClassification::safeDefault) << *candidate.path;
+            }
+        }
+    }
+}
+
+// An item has one class whichever modules and depth scanned it: every module's floors bind in a
+// module scan as in the full one, so "Clean safe items" after a Clean scan never takes a tool cache
+// the full scan asks about first.
+TEST(LinuxHomeScan, APlaceHasOneClassWhicheverModulesAndDepthScannedIt) {
+    LinuxHomeFixture fixture;
+    fixture.temp.write("home/ann/.cache/yarn/v6/npm-left-pad-1.3.0.tgz", std::string(48 * 1024, 'y'));
+    fixture.temp.write("home/ann/.cache/huggingface/hub/models--org--tiny/blobs/weights", std::string(96 * 1024, 'w'));
+    const auto layout = HomeLayout::freedesktop(fixture.home, {});
+    using M = CorvaneModule;
+    const std::set<CorvaneModule> moduleSets[] = {
+        {M::clean},
+        {M::clean, M::localAI},
+        {M::clean, M::files, M::storageMap},
+        {M::clean, M::guardModule, M::tune, M::apps, M::files, M::storageMap, M::cloud, M::localAI, M::siliconHealth},
+    };
+    const std::pair<const char*, SafetyClassification> expected[] = {
+        {"~/.cache/pip", SafetyClassification::safeWithAppClosed},
+        {"~/.cache/yarn", SafetyClassification::safeWithAppClosed},
+        {"~/.cache/huggingface", SafetyClassification::reviewRecommended},
+        {"~/.cache/thumbnails", SafetyClassification::safeDefault},
+    };
+    for (const auto depth : {VellScanDepth::quick, VellScanDepth::balanced, VellScanDepth::deep}) {
+        for (const auto& modules : moduleSets) {
+            const auto report = fixture.scan(layout, {}, modules, depth);
+            for (const auto& [path, safety] : expected) {
+                const std::string label = std::string(path) + " at " + std::string(toString(depth)) + " with " +
+                                          std::to_string(modules.size()) + " module(s)";
+                bool listed = false;
+                for (const auto& candidate : report.candidates) {
+                    if (candidate.path != path || candidate.kind == CandidateKind::storageNode) continue;
+                    listed = true;
+                    EXPECT_EQ(candidate.safety, safety) << label << " by " << toString(candidate.module);
+                }
+                if (depth != VellScanDepth::quick) {
+                    EXPECT_TRUE(listed) << label; // a quick scan may not reach each
+                }
             }
         }
     }

@@ -563,5 +563,45 @@ TEST_F(VellScanEngineTest, ScannerThatThrowsBecomesAnIssueAndTheScanGoesOn) {
     EXPECT_EQ(published.back().phase, Phase::finished);
 }
 
+// A module that finds nothing but knows a place that must not be cleaned unasked.
+class FloorOnlyScanner final : public VellScanModuleScanning {
+public:
+    explicit FloorOnlyScanner(SafetyFloor floor) : floor_(std::move(floor)) {}
+    VellScanModuleResult scan(const ScanContext&, const CorvaneSettings&,
+                              const VellScanLiveProgressHandler&) const override {
+        return {};
+    }
+    std::vector<SafetyFloor> safetyFloors(const ScanContext&) const override { return {floor_}; }
+
+private:
+    SafetyFloor floor_;
+};
+
+// A module scan classes a place by every wired module's floors, in its live findings as in its
+// report, so the screen never shows a class the report then takes back.
+TEST_F(VellScanEngineTest, FloorsOfModulesThatDidNotRunHoldInLiveFindingsAndTheReport) {
+    auto engine = engineWith({{CorvaneModule::clean, [](auto&, auto&) {
+                                   auto pip = makeCandidate(CorvaneModule::clean, CandidateKind::userCache,
+                                                            SafetyClassification::safeDefault,
+                                                            RemovalBehavior::moveToTrash, "pip");
+                                   pip.path = "~/.cache/pip";
+                                   return results({pip});
+                               }}});
+    engine.localAIScanner = std::make_shared<FloorOnlyScanner>(
+        SafetyFloor{"/home/tester/.cache/pip", SafetyClassification::safeWithAppClosed});
+    const auto report = scanCollecting(engine, settingsWith({CorvaneModule::clean}));
+    EXPECT_THAT(log->modules(), ElementsAre(CorvaneModule::clean));
+    ASSERT_EQ(report.candidates.size(), 1u);
+    EXPECT_EQ(report.candidates[0].safety, SafetyClassification::safeWithAppClosed);
+    bool sawLive = false;
+    for (const auto& value : published) {
+        for (const auto& live : value.liveCandidates) {
+            sawLive = true;
+            EXPECT_EQ(live.safety, SafetyClassification::safeWithAppClosed) << toString(value.phase);
+        }
+    }
+    EXPECT_TRUE(sawLive);
+}
+
 } // namespace
 } // namespace corvane

@@ -59,6 +59,11 @@ public:
         return result;
     }
 
+    // Timing a module never changes the classes its places give the other modules' findings.
+    std::vector<SafetyFloor> safetyFloors(const ScanContext& context) const override {
+        return inner_->safetyFloors(context);
+    }
+
 private:
     CorvaneModule module_;
     VellScanEngine::Scanner inner_;

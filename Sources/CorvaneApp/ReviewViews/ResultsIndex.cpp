@@ -127,6 +127,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         case VellScanSelectionDisposition::manualWorkflow: index->workflow.push_back(i); break;
         case VellScanSelectionDisposition::blocked: index->blocked.push_back(i); break;
         }
+        if (sizeIsPartial(candidate)) index->partialGroupIDs.insert(scanResultGroupingKey(candidate));
         if (candidate.kind == CandidateKind::similarImage) {
             const auto* hash = metadataValue(candidate, resultsIndexPerceptualHashKey());
             if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);

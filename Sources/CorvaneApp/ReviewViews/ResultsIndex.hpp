@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
@@ -45,6 +46,9 @@ struct ResultsIndex {
     std::int64_t safeBytes = 0;
     std::int64_t batchReviewBytes = 0;
     std::int64_t reviewBytes = 0; // batch-review and row-review together
+
+    // The cards (by id) holding a finding whose size was measured only in part (sizeIsPartial).
+    std::unordered_set<std::string> partialGroupIDs;
 
     // Similar-image findings by their non-empty "perceptualHash", in list order.
     std::unordered_map<std::string, std::vector<std::size_t>> similarImageClusters;

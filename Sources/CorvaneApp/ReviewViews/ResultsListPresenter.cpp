@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane::app {
@@ -211,7 +212,7 @@ std::string ResultsListPresenter::detailText(const ScanCandidate& candidate, con
 }
 
 ResultGroupTilePresentation ResultsListPresenter::groupTile(const ScanResultGroup& group,
-                                                            const LocaleFormatters& formatters) {
+                                                            const LocaleFormatters& formatters, bool partial) {
     ResultGroupTilePresentation tile;
     tile.id = group.id;
     tile.module = std::string(toString(group.module));
@@ -221,10 +222,13 @@ ResultGroupTilePresentation ResultsListPresenter::groupTile(const ScanResultGrou
     tile.pillTone = listDispositionTone(group.disposition);
     tile.itemsText = listCount(group.count);
     // A card of storage-map nodes is a map of the disk: it has no size to add to the others.
-    tile.sizeText = group.kind == CandidateKind::storageNode ? std::string() : formatters.fileSize(group.totalBytes);
+    const bool map = group.kind == CandidateKind::storageNode;
+    tile.sizeText = map ? std::string() : formatters.fileSize(group.totalBytes) + (partial ? "+" : "");
     tile.accessibilityLabel = group.title;
+    const std::string spokenSize =
+        map ? std::string() : (partial ? "at least " : "") + formatters.fileSize(group.totalBytes);
     tile.accessibilityValue =
-        listCounted(group.count, "item") + (tile.sizeText.empty() ? "" : ", " + tile.sizeText) + ", " + tile.pillLabel;
+        listCounted(group.count, "item") + (spokenSize.empty() ? "" : ", " + spokenSize) + ", " + tile.pillLabel;
     tile.accessibilityHint = group.detail;
     return tile;
 }
@@ -252,7 +256,8 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
     if (p.overviewShown) {
         p.tiles.reserve(static_cast<std::size_t>(visibleGroups));
         for (std::int64_t i = 0; i < visibleGroups; ++i) {
-            p.tiles.push_back(groupTile(index.groups[static_cast<std::size_t>(i)], formatters));
+            const auto& group = index.groups[static_cast<std::size_t>(i)];
+            p.tiles.push_back(groupTile(group, formatters, index.partialGroupIDs.contains(group.id)));
         }
     }
     p.groupPagerShown = p.overviewShown && groupCount > 8;
@@ -291,9 +296,12 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
         row.moduleTitle = std::string(title(candidate.module));
         row.safetyLabel = listSafetyLabel(candidate.safety);
         row.safetyTone = listSafetyTone(candidate.safety);
-        row.sizeText = formatters.fileSize(candidate.sizeBytes);
+        // A size measured only in part is never shown as if it were all of the item.
+        const bool partial = sizeIsPartial(candidate);
+        row.sizeText = formatters.fileSize(candidate.sizeBytes) + (partial ? "+" : "");
         row.accessibilityLabel = candidate.displayName;
-        row.accessibilityValue = row.moduleTitle + ", " + row.safetyLabel + ", " + row.sizeText;
+        row.accessibilityValue = row.moduleTitle + ", " + row.safetyLabel + ", " +
+                                 (partial ? "at least " + formatters.fileSize(candidate.sizeBytes) : row.sizeText);
         row.primaryKind = primaryAction(candidate, disposition);
         row.primaryOperation = primaryOperation(candidate, disposition);
         const auto spec = listPrimarySpec(candidate, row.primaryKind, input.layout);

@@ -130,7 +130,9 @@ public:
     // Whether the primary button is enabled (the view model's busy flags aside).
     static bool primaryActionAllowed(const ScanCandidate& candidate, VellScanSelectionDisposition disposition);
     static std::string detailText(const ScanCandidate& candidate, const LocaleFormatters& formatters);
-    static ResultGroupTilePresentation groupTile(const ScanResultGroup& group, const LocaleFormatters& formatters);
+    // `partial`: a finding of the card was measured only in part, so its total is shown as such.
+    static ResultGroupTilePresentation groupTile(const ScanResultGroup& group, const LocaleFormatters& formatters,
+                                                 bool partial = false);
 };
 
 std::string_view toString(ResultRowOperation operation);

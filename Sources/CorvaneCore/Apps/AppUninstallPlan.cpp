@@ -487,6 +487,12 @@ AppUninstallPlan AppUninstallPlanner::uninstallPlan(const AppRecord& app, const 
             bundle.behavior = RemovalBehavior::unsupported;
         }
     }
+    // The plan counts the program it removes: a record not measured yet (an AppImage as listed,
+    // before the inventory's sizes) is measured where it lies, a link counting nothing.
+    if (bundle.sizeBytes <= 0 && bundle.behavior == RemovalBehavior::moveToTrash) {
+        bundle.sizeBytes = FSU::directorySize(appURL, std::max(context.maximumTraversalDepth, 0),
+                                              context.cancellationToken.get());
+    }
     bundle.detectedAt = std::chrono::system_clock::now();
     plan.candidates.push_back(std::move(bundle));
 

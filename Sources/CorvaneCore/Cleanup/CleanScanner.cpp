@@ -9,6 +9,7 @@
 
 #include "CorvaneCore/Cleanup/DisposableLocations.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
 
@@ -85,7 +86,7 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
     fsu::UnreadableTally unreadable;
     walk.unreadable = &unreadable;
-    const auto sizes = fsu::directorySizesInParallel(locations, walk);
+    const auto sizes = fsu::measuredDirectorySizesInParallel(locations, walk);
     if (issues != nullptr) {
         appendUnreadableItemsIssue(*issues, CorvaneModule::clean, "Clean scan", unreadable, context.homeLayout.kind());
     }
@@ -102,7 +103,7 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
-        const auto size = sizes[i];
+        const auto size = sizes[i].bytes;
         if (size <= 0) continue;
         if (desktop) {
             if (!foldersInUse) foldersInUse = activeProcessDetector.foldersInUse();
@@ -144,6 +145,9 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
             {"sizingFileBudget", std::to_string(profile.fileBudget)},
         };
         if (classification.activeProcessName) candidate.metadata["activeProcess"] = *classification.activeProcessName;
+        // The bounded measure left something out (hidden entries, skipped folders, what lies below
+        // its depth or past its budget): the size is less than du's and the row says so.
+        if (sizes[i].partial) candidate.metadata[std::string(sizeIsPartialMetadataKey)] = "true";
         candidate.detectedAt = std::chrono::system_clock::now();
         candidates.push_back(std::move(candidate));
     }

@@ -219,16 +219,38 @@ std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& con
     if (const auto own = context.homeLayout.ownCacheFolder()) excluded.push_back(FileSystemUtilities::standardizedPath(*own));
     for (const auto& kept : packageManagerCacheFolders(context)) excluded.push_back(kept);
     std::vector<DisposableLocation> listed;
+    std::vector<std::string> children;  // the per-child rows' places
+    std::vector<std::size_t> logItems;   // positions of the log-item rows
     for (const auto& row : rows) {
         if (row.listedPerChild) {
+            const auto first = listed.size();
             appendDisposableChildren(listed, row, excluded);
+            for (auto i = first; i < listed.size(); ++i) {
+                children.push_back(FileSystemUtilities::standardizedPath(listed[i].location).string());
+            }
         } else if (row.listedAsLogItems) {
+            const auto first = listed.size();
             appendLogItems(listed, row, excluded, context.cancellationToken.get());
+            for (auto i = first; i < listed.size(); ++i) logItems.push_back(i);
         } else {
             listed.push_back(row);
         }
     }
-    return listed;
+    // One place, one row: a log inside a program's cache folder (~/.cache/openbox/openbox.log) is
+    // already that folder's row, so listing it again would show its bytes twice.
+    std::vector<bool> nested(listed.size(), false);
+    for (const auto i : logItems) {
+        const auto place = FileSystemUtilities::standardizedPath(listed[i].location).string();
+        nested[i] = std::any_of(children.begin(), children.end(), [&](const std::string& child) {
+            return FileSystemUtilities::isContained(place, child);
+        });
+    }
+    std::vector<DisposableLocation> kept;
+    kept.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (!nested[i]) kept.push_back(std::move(listed[i]));
+    }
+    return kept;
 }
 
 bool isLogFileName(std::string_view name) {

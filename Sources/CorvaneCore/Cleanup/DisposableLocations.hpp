@@ -57,7 +57,8 @@ std::vector<std::filesystem::path> packageManagerCacheFolders(const ScanContext&
 // a rotated form of one ("*.log.1", "*.log.gz", "*.log.2.gz", "*.log.old") and a folder named "log"
 // or "logs" (not entered), at any depth below the location and in hidden folders too (links and
 // high-volume folders left out), sorted by path; each is named by its path inside the location
-// ("myapp/logs"). Every listed row keeps its row's kind, safety, reason and identifier.
+// ("myapp/logs"). A log item inside a per-child row's entry is left out: that entry is its row
+// already (one place, one row). Every listed row keeps its row's kind, safety, reason and identifier.
 std::vector<DisposableLocation> listedDisposableLocations(const ScanContext& context);
 
 // Whether a file of this name is a log: "*.log", or "*.log" followed by rotation parts, each a

@@ -466,16 +466,26 @@ public:
             return item->allocatedSize;
         }
         const int fd = ::open(start.c_str(), kOpenFolderFlags);
-        if (fd < 0) return item->allocatedSize;
+        if (fd < 0) {
+            partial_ = true;
+            return item->allocatedSize;
+        }
         std::int64_t total = 0;
         FolderDescent descent;
         descent.enter(fd, depth, 0);
-        while (const auto entry = descent.nextVisible()) {
+        while (const auto entry = descent.nextVisible(/*includeHidden=*/true)) {
             const char* name = entry->name;
-            if (!state_.proceed()) return total;
+            if (!state_.proceed()) {
+                partial_ = true;
+                return total;
+            }
+            if (entry->type == DT_LNK) continue; // a link holds no bytes of its own here, as for du
             // Entries are measured one level down: nothing below the depth limit adds anything.
             const int depthBelow = descent.depth() - 1;
-            if (state_.isSkipped(name) || depthBelow < 0 || entry->type == DT_LNK) continue;
+            if (isHidden(name) || state_.isSkipped(name) || depthBelow < 0) {
+                partial_ = true;
+                continue;
+            }
             const int folderFd = descent.fd();
             if (entry->type != DT_DIR) {
                 const auto found = sizeStatAt(folderFd, name);
@@ -497,10 +507,16 @@ public:
             const auto found = sizeStatAt(folderFd, name);
             if (!found || found->isLink()) continue;
             if (!found->isFolder()) state_.countFile();
+            partial_ = true;
             total += found->allocatedSize; // a folder that can't be listed counts its own blocks
         }
         return total;
     }
+
+    // Whether the last measure left out something that lies below its start: hidden or skipped
+    // entries, what lies below the depth, what the file budget or a stop cut off, a folder that
+    // could not be listed.
+    bool partial() const { return partial_; }
 
 private:
     // This walk keeps no path text; the folder's own path is read back only for a denial.
@@ -512,6 +528,7 @@ private:
     }
 
     WalkState& state_;
+    bool partial_ = false;
 };
 
 class EntryVisitor {
@@ -913,6 +930,22 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& 
     std::vector<std::int64_t> sizes(starts.size(), 0);
     runInParallel(
         starts.size(), [&](std::size_t i) { sizes[i] = directorySize(starts[i], options); }, {}, maximumThreads);
+    return sizes;
+}
+
+MeasuredSize measuredDirectorySize(const fs::path& at, const WalkOptions& options) {
+    WalkState state(options);
+    FolderMeasurer measurer(state);
+    const std::int64_t bytes = measurer.measureStart(at, options.maximumDepth);
+    return {bytes, measurer.partial()};
+}
+
+std::vector<MeasuredSize> measuredDirectorySizesInParallel(const std::vector<fs::path>& starts,
+                                                           const WalkOptions& options, unsigned maximumThreads) {
+    std::vector<MeasuredSize> sizes(starts.size());
+    runInParallel(
+        starts.size(), [&](std::size_t i) { sizes[i] = measuredDirectorySize(starts[i], options); }, {},
+        maximumThreads);
     return sizes;
 }
 

@@ -191,6 +191,19 @@ std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const
 std::vector<std::int64_t> directorySizesInParallel(const std::vector<std::filesystem::path>& starts,
                                                    const WalkOptions& options, unsigned maximumThreads = 0);
 
+// directorySize with whether it is all of what du would count below the start: `partial` when the
+// measure left something out (hidden entries or skipped folders, what lies below the depth, what
+// the file budget or a stop cut off, a folder that could not be listed). Links count nothing.
+struct MeasuredSize {
+    std::int64_t bytes = 0;
+    bool partial = false;
+
+    bool operator==(const MeasuredSize&) const = default;
+};
+MeasuredSize measuredDirectorySize(const std::filesystem::path& at, const WalkOptions& options);
+std::vector<MeasuredSize> measuredDirectorySizesInParallel(const std::vector<std::filesystem::path>& starts,
+                                                           const WalkOptions& options, unsigned maximumThreads = 0);
+
 // ---------------------------------------------------------------- folder tree
 
 // A file (anything but a folder or a symbolic link) met by walkFolderTree.

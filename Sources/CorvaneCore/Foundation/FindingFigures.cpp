@@ -16,6 +16,11 @@ bool reportsSwapHealthSignal(const ScanCandidate& candidate) {
     return !(candidate.safety == SafetyClassification::safeDefault && candidate.sizeBytes <= 0);
 }
 
+bool sizeIsPartial(const ScanCandidate& candidate) {
+    static const std::string key(sizeIsPartialMetadataKey);
+    return hasMetadataValue(candidate, key, "true");
+}
+
 std::int64_t reclaimableBytes(const ScanCandidate& candidate) {
     const std::int64_t size = std::max<std::int64_t>(candidate.sizeBytes, 0);
     const auto recorded = candidate.metadata.find(std::string(reclaimableBytesMetadataKey));

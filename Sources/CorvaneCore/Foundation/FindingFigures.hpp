@@ -26,6 +26,11 @@ inline constexpr std::string_view reclaimableBytesMetadataKey = "reclaimableByte
 // 0 ... sizeBytes), else its size. The figure the plan, reclaimable totals and action records use.
 std::int64_t reclaimableBytes(const ScanCandidate& candidate);
 
+// The metadata key under which a finding records, as "true", that its size is only part of what
+// lies at its place (a bounded measure left something out), so a screen shows it as partial.
+inline constexpr std::string_view sizeIsPartialMetadataKey = "sizeIsPartial";
+bool sizeIsPartial(const ScanCandidate& candidate);
+
 // The metadata key under which a finding lists the shared pieces its size is made of, so a total
 // over several findings counts a piece once (the blobs of models that share layers):
 // "<id>=<bytes>" joined by ";". Entries that do not parse are ignored.

@@ -11,6 +11,7 @@
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/JsonIntegers.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
+#include "CorvaneCore/Foundation/VellScanSelectionDisposition.hpp"
 
 namespace corvane {
 
@@ -94,10 +95,13 @@ ScanCandidate ScanCandidate::replacing(std::optional<SafetyClassification> newSa
     return copy;
 }
 
-// A folder listed with its own children counts once, through the folder (outermostItemBytes).
+// What "Clean safe items" takes at once, so every screen reads the one figure the selection
+// plan acts on: a safe Trash bin (emptied through its own workflow, never in a batch) is not part
+// of it. A folder listed with its own children counts once, through the folder.
 std::int64_t ScanReport::safeDefaultBytes() const {
     return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
-        return candidate.safety == SafetyClassification::safeDefault && !isDiskMapNode(candidate);
+        return vellScanSelectionDisposition(candidate) == VellScanSelectionDisposition::autoSelected &&
+               !isDiskMapNode(candidate);
     });
 }
 

@@ -93,7 +93,9 @@ struct ScanReport {
 
     bool operator==(const ScanReport&) const = default;
 
-    // Sum of sizes of safeDefault candidates, whatever their behaviour.
+    // What acting on the safeDefault candidates that "Clean safe items" takes at once frees: those
+    // auto-selected by their disposition (moved to the Trash or quarantined), as the selection
+    // plan's selectedBytes counts them; a safe finding with a workflow of its own (the Trash) is not.
     std::int64_t safeDefaultBytes() const;
     // Sum of sizes of candidates that are not blocked and whose behaviour moves, deletes,
     // quarantines or runs a provider command. Sums saturate instead of overflowing. In both, a

@@ -8,7 +8,6 @@
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
 namespace corvane {
@@ -82,19 +81,19 @@ std::vector<CorvaneRecommendation> RecommendationEngine::scanRecommendations(con
     std::int64_t updates = 0;
     std::int64_t clutter = 0;
     std::int64_t localAICount = 0;
-    std::int64_t localAIBytes = 0;
     std::int64_t swapSignals = 0;
     for (const auto& candidate : report.candidates) {
         if (candidate.kind == CandidateKind::malwareThreat) ++threats;
         if (candidate.behavior == RemovalBehavior::update) ++updates;
         if (candidate.kind == CandidateKind::duplicateFile || candidate.kind == CandidateKind::similarImage) ++clutter;
-        if (candidate.module == M::localAI) {
-            ++localAICount;
-            localAIBytes = saturatingAdd(localAIBytes, candidate.sizeBytes);
-        }
+        if (candidate.module == M::localAI) ++localAICount;
         // The swap baseline card says there is no pressure to reduce.
         if (candidate.module == M::siliconHealth && reportsSwapHealthSignal(candidate)) ++swapSignals;
     }
+
+    // A blob models share, or a folder and what lies inside it, counts once, as on the Local AI screen.
+    const std::int64_t localAIBytes = outermostItemBytes(
+        report.candidates, [](const ScanCandidate& candidate) { return candidate.module == M::localAI; });
 
     std::vector<CorvaneRecommendation> cards;
     if (threats > 0) {

@@ -5,8 +5,8 @@
 
 #include <unicode/locid.h>
 
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 namespace {
@@ -23,12 +23,9 @@ const std::string kVisualMapCategoryKey = "artifactCategory"; // made once: too 
 const ScanCandidate& mapCandidate(const ScanCandidate& candidate) { return candidate; }
 const ScanCandidate& mapCandidate(const ScanCandidate* candidate) { return *candidate; }
 
-template <class List>
-std::int64_t visualMapBytes(const List& candidates) {
-    std::int64_t total = 0;
-    for (const auto& entry : candidates) total = saturatingAdd(total, mapCandidate(entry).sizeBytes);
-    return total;
-}
+// What a node's findings hold, each byte once: models sharing a blob count it once, as du counts
+// the store, and a folder listed with something inside it counts as the folder.
+std::int64_t visualMapBytes(const CandidateRefs& candidates) { return outermostItemBytes(candidates); }
 
 template <class List>
 std::int64_t providerCommands(const List& candidates) {

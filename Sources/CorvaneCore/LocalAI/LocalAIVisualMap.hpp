@@ -54,6 +54,7 @@ struct LocalAIVisualMapNode {
     std::string subtitle;
     std::optional<std::string> provider; // absent on top-level category nodes
     std::optional<LocalAIVisualMapCategory> category; // absent on provider nodes
+    // Each byte once: a blob models share, a folder and what lies inside it (outermostItemBytes).
     std::int64_t sizeBytes = 0;
     std::int64_t candidateCount = 0;
     std::int64_t privacyReviewCount = 0;
@@ -68,7 +69,8 @@ struct LocalAIVisualMapNode {
 };
 
 struct LocalAIVisualMap {
-    std::int64_t totalBytes = 0;
+    std::int64_t totalBytes = 0; // each byte once, as sizeBytes
+
     std::int64_t candidateCount = 0;
     std::int64_t providerCount = 0;
     std::int64_t privacyReviewCount = 0;

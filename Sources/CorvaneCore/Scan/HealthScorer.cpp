@@ -5,7 +5,6 @@
 #include <string>
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 
 namespace corvane {
 
@@ -54,10 +53,9 @@ HealthSummary HealthScorer::score(const ScanReport& report, Date generatedAt) co
                std::to_string(updates) + " app update source(s) need review before Corvane can confirm availability.");
     }
 
-    std::int64_t localAIBytes = 0;
-    for (const auto& candidate : report.candidates) {
-        if (candidate.module == CorvaneModule::localAI) localAIBytes = saturatingAdd(localAIBytes, candidate.sizeBytes);
-    }
+    // A blob models share, or a folder and what lies inside it, counts once.
+    const std::int64_t localAIBytes = outermostItemBytes(
+        report.candidates, [](const ScanCandidate& candidate) { return candidate.module == CorvaneModule::localAI; });
     if (localAIBytes > 50 * gibibyte) {
         deduct(10, "More than 50 GB of local AI models, caches, or vector stores are available for review.");
     }

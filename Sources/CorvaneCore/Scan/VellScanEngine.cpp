@@ -25,11 +25,18 @@ Date clockNow() { return std::chrono::system_clock::now(); }
 class FinishedModules {
 public:
     FinishedModules(const CorvaneSettings& settings, const SafetyRuleEvaluator& safetyEvaluator,
-                    const std::filesystem::path& home)
-        : settings_(settings), safetyEvaluator_(safetyEvaluator), excludedPaths_(settings.excludedPaths, home) {}
+                    const std::filesystem::path& home, std::vector<SafetyFloor> floors)
+        : settings_(settings), safetyEvaluator_(safetyEvaluator), excludedPaths_(settings.excludedPaths, home),
+          home_(home), floors_(std::move(floors)) {}
+
+    const std::vector<SafetyFloor>& floors() const { return floors_; }
 
     void add(VellScanModuleResult result) {
-        auto shown = VellScanEngine::filteredCandidates(result.candidates, settings_, safetyEvaluator_, excludedPaths_);
+        // The floors bind as soon as a module finishes, so its live findings already show the class
+        // the report will give them; where modules meet is settled over the whole report at the end.
+        auto shown = withOneSafetyClassPerPath(
+            VellScanEngine::filteredCandidates(result.candidates, settings_, safetyEvaluator_, excludedPaths_), floors_,
+            home_);
         std::stable_sort(shown.begin(), shown.end(), std::cref(order_));
         for (const auto& candidate : shown) ++candidateCounts_[candidate.module];
         std::vector<ScanCandidate> merged;
@@ -91,6 +98,8 @@ private:
     const CorvaneSettings& settings_;
     const SafetyRuleEvaluator& safetyEvaluator_;
     ExcludedPathMatcher excludedPaths_;
+    std::filesystem::path home_;
+    std::vector<SafetyFloor> floors_;
     CandidateDisplayOrder order_;
     std::vector<ScanCandidate> candidates_;
     std::vector<ScanIssue> issues_;
@@ -207,7 +216,7 @@ ScanReport VellScanEngine::scan(const ScanContext& context, const CorvaneSetting
     const auto modules = enabledScanModules(settings);
     const auto totalModules = static_cast<std::int64_t>(modules.size());
     const ScanContext derived = derivedContext(context, settings, cancellationToken);
-    FinishedModules finished(settings, safetyEvaluator, derived.homeDirectory);
+    FinishedModules finished(settings, safetyEvaluator, derived.homeDirectory, safetyFloors(derived));
     const auto& home = derived.homeDirectory;
 
     if (progressHandler) {
@@ -253,7 +262,7 @@ ScanReport VellScanEngine::scan(const ScanContext& context, const CorvaneSetting
     ScanReport report;
     report.startedAt = startedAt;
     report.completedAt = completedAt;
-    report.candidates = withOneSafetyClassPerPath(finished.takeCandidates(), safetyFloors(derived), home);
+    report.candidates = withOneSafetyClassPerPath(finished.takeCandidates(), finished.floors(), home);
     report.issues = finished.takeIssues();
     if (progressHandler) progressHandler(last);
     return report;

@@ -60,9 +60,10 @@ VellScanModuleResult LocalAIModuleScanner::scan(const ScanContext& context, cons
 std::vector<SafetyFloor> LocalAIModuleScanner::safetyFloors(const ScanContext& context) const {
     std::vector<SafetyFloor> floors;
     for (const auto& item : scanner_.inventory(context)) {
-        // Model stores, datasets, histories and vector stores; a tool cache that is safe once its
-        // tool is closed binds only where Local AI lists it itself.
-        if (static_cast<int>(item.safety) < static_cast<int>(SafetyClassification::reviewRecommended)) continue;
+        // Everything Local AI would class above safe: model stores, datasets, histories, vector
+        // stores and the tool caches it asks to clear only with their tools closed. A floor binds
+        // whether or not Local AI runs, so a module scan classes such a place as the full scan does.
+        if (item.safety == SafetyClassification::safeDefault) continue;
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(item.url, error))) continue;
         floors.push_back({item.url, item.safety});

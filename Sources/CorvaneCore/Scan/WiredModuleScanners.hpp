@@ -86,8 +86,8 @@ public:
     explicit LocalAIModuleScanner(LocalAIScanner scanner = {}) : scanner_(std::move(scanner)) {}
     VellScanModuleResult scan(const ScanContext& context, const CorvaneSettings& settings,
                               const VellScanLiveProgressHandler& liveProgress) const override;
-    // Every catalogue place with something in it that asks for review or more: model stores,
-    // datasets, prompt histories and vector stores.
+    // Every catalogue place with something in it that Local AI classes above safe: model stores,
+    // datasets, prompt histories, vector stores and tool caches to clear with their tools closed.
     std::vector<SafetyFloor> safetyFloors(const ScanContext& context) const override;
 
     // The local AI scanner's progress as a live value: rows for items, its fraction as reported.

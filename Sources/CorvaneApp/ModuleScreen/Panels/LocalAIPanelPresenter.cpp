@@ -8,7 +8,6 @@
 #include "CorvaneCore/Foundation/CandidateKind.hpp"
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
-#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/LocalAI/LocalAIVisualMap.hpp"
 
 namespace corvane::app {
@@ -204,6 +203,7 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
         LocalAIProviderSummary summary;
         std::set<std::string> categories;
         const ScanCandidate* largest = nullptr;
+        OutermostBytes bytes; // a blob the provider's models share counts once
     };
     static const std::string unknown = "Unknown";
     std::vector<Group> groups;
@@ -219,7 +219,7 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
         }
         Group& group = groups[found->second];
         auto& summary = group.summary;
-        summary.bytes = saturatingAdd(summary.bytes, candidate.sizeBytes);
+        group.bytes.add(candidate);
         ++summary.count;
         if (isPrivacySensitive(candidate)) ++summary.privacyCount;
         if (const std::string* category = metadataValue(candidate, kLocalAICategoryKey)) group.categories.insert(*category);
@@ -230,6 +230,7 @@ std::vector<LocalAIProviderSummary> LocalAIPanelPresenter::summaries(const std::
     out.reserve(groups.size());
     for (auto& group : groups) {
         auto& summary = group.summary;
+        summary.bytes = group.bytes.total();
         summary.categories.assign(group.categories.begin(), group.categories.end());
         summary.largestName = group.largest->displayName;
         summary.largestBytes = group.largest->sizeBytes;
@@ -341,8 +342,7 @@ LocalAIPanelPresentation LocalAIPanelPresenter::present(const LocalAIPanelInput&
     }
     const std::int64_t modelBytes = outermostItemBytes(models);
     const auto caches = cliEditorCandidates(candidates);
-    std::int64_t cacheBytes = 0;
-    for (const auto* cache : caches) cacheBytes = saturatingAdd(cacheBytes, cache->sizeBytes);
+    const std::int64_t cacheBytes = outermostItemBytes(caches);
     const auto cacheCount = static_cast<std::int64_t>(caches.size());
     out.stats = {
         {"Model weights", formatters.fileSize(modelBytes), "Large re-downloads", "brand"},

@@ -12,7 +12,9 @@
 // - The queue: high risk first, blocked last, larger first within one safety class, eight at most.
 // - Command-line and editor caches: "artifactCategory" exactly "cli-editor-cache", larger first.
 // - The map is the engine's LocalAIVisualMapBuilder over the same findings.
-// Byte sums saturate; every sort keeps the input order of equal elements.
+// Byte sums saturate and count each byte once, as du counts the store (a blob the models share,
+// a folder and what lies inside it: outermostItemBytes); every sort keeps the input order of equal
+// elements.
 
 #include <vector>
 
