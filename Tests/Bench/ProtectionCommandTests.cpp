@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Bench/BenchCommandTest.hpp"
+#include "CorvaneCore/Foundation/ShellQuoting.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "Support/Unprivileged.hpp"
 
@@ -72,7 +73,7 @@ TEST_F(ProtectionCommandTest, EveryUnreadableFileAndFolderIsNamedWithExitOne) {
             said += "no json: " + output.standardOutput + "\n";
         }
         for (const auto& path : {lockedFolder, lockedFile}) {
-            const std::string line = "corvane-bench protection: cannot read " + path.string() + ": Permission denied";
+            const std::string line = "corvane-bench protection: cannot read " + shellQuoted(path.string()) + ": Permission denied";
             said += (output.standardError.find(line) != std::string::npos ? "named " : "unnamed ") + path.filename().string() + "\n";
         }
         // The whole scan of that home says the same.

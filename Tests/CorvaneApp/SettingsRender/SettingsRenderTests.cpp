@@ -441,7 +441,7 @@ TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels
                                QStringLiteral("listAdd_ignoredGroupKeys"),
                                QStringLiteral("listRemove_/Volumes/Archive"),
                                QStringLiteral("accountSignIn"),
-                               QStringLiteral("accountDeleteData"),
+                               QStringLiteral("accountDeleteData"), // nobody signed in: disabled
                                QStringLiteral("accountSignOut"), // no snapshot: disabled
                                QStringLiteral("scheduleSwitch_dns"),
                                QStringLiteral("scheduleRunNow_periodic"), // running: disabled
@@ -465,7 +465,6 @@ TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels
                                 QStringLiteral("addExclusionEntry ignoredGroupKeys"),
                                 QStringLiteral("setSettingMember excludedPaths /Volumes/Archive false"),
                                 QStringLiteral("signInWithBackend"),
-                                QStringLiteral("requestAccountDataDeletionConfirmation"),
                                 QStringLiteral("scheduling.setEnabled dns false"),
                                 QStringLiteral("scheduling.runNow dns"),
                                 QStringLiteral("setMenuThreshold menuLowStorageBytesThreshold 21"),
@@ -476,7 +475,7 @@ TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels
     ASSERT_NE(field, nullptr);
     field->property("inputItem").value<QQuickItem*>()->forceActiveFocus();
     QTest::keyClick(scene.window(), Qt::Key_Return);
-    EXPECT_EQ(calls(scene).size(), 13);
+    EXPECT_EQ(calls(scene).size(), 12);
 
     // The authorization code is masked: no capture text and no accessible value carries it.
     QQuickItem* code = scene.item(QStringLiteral("accountField_accountAuthorizationCodeInput"));
