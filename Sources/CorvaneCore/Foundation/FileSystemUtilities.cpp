@@ -676,6 +676,7 @@ private:
         while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
             if ((!options_.includeHidden && isHidden(name)) || state_.isSkipped(name)) continue;
+            ++folder.entryCount;
             const auto item = statAt(dir.fd(), name);
             if (!item) {
                 if (isPermissionDenied(errno)) folder.unreadable = true;

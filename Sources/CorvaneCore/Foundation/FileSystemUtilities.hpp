@@ -219,6 +219,9 @@ struct TreeFolder {
     std::int64_t foldedFileCount = 0;
     std::int64_t foldedAllocatedSize = 0;
     std::int64_t foldedLogicalSize = 0;
+    // Entries the listing met (files, folders, links, whatever of them is kept), after the hidden
+    // and skipped names are left out: what the folder holds as `ls -A` counts it.
+    std::int64_t entryCount = 0;
 
     TreeFolder() = default;
     TreeFolder(const TreeFolder&) = default;
