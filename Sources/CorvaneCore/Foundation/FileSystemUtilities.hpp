@@ -153,6 +153,9 @@ struct WalkOptions {
     const std::atomic<bool>* stopRequested = nullptr;
     // Notes the folders and entries below the start that could not be read (not the start itself).
     UnreadableTally* unreadable = nullptr;
+    // The measuring walk: a file with several hard links adds its blocks at the first of its names
+    // met, as `du` counts it (off: at every name).
+    bool countLinkedFilesOnce = false;
 };
 
 // The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
