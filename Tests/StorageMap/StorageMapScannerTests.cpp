@@ -341,9 +341,8 @@ TEST_F(StorageMapScannerTest, AFolderOfThousandsOfFilesAddsUpToDuInItsTilesAndOt
     EXPECT_EQ(folderNode->children.size(), 100U);
     EXPECT_EQ(folderNode->entries(), 3002);
 
-    const auto du = ProcessRunner().run("/usr/bin/du", {"-x", "-B1", "-s", photos.string()}, 30.0);
-    ASSERT_EQ(du.terminationStatus, 0) << du.standardError;
-    const std::int64_t duBytes = std::stoll(du.standardOutput);
+    const std::int64_t duBytes = duFigures(photos).allocated;
+    ASSERT_GT(duBytes, 0);
     EXPECT_EQ(folderNode->sizeBytes, duBytes);
 
     const auto tiles = SquarifiedTreemapLayout(SquarifiedTreemapLayout::Options{0.01, 48}).unitTiles(*folderNode);
