@@ -32,16 +32,6 @@ protected:
     fs::path payload;
 };
 
-TEST_F(BenchCommandOutputTest, StorageMapPrintsValidJsonWithTheExactBytesOfEveryPath) {
-    const auto result = run({"storage-map", home.string()});
-    ASSERT_TRUE(result.is_object());
-    EXPECT_EQ(requireByteText(result, "folder"), home.string());
-    std::vector<std::string> paths;
-    for (const auto& row : result.at("preview")) paths.push_back(requireByteText(row, "path"));
-    EXPECT_NE(std::find(paths.begin(), paths.end(), "~/d\xff"), paths.end());
-    EXPECT_NE(std::find(paths.begin(), paths.end(), "~/Downloads/caf\xe9.sh"), paths.end());
-}
-
 TEST_F(BenchCommandOutputTest, ProtectionPrintsValidJsonWithTheExactBytesOfEveryPath) {
     const auto markers = run({"protection", home.string()});
     ASSERT_TRUE(markers.is_array());

@@ -280,34 +280,47 @@ TEST(StorageMapPreviewPresenter, EqualSizesKeepTheirOrderAndEmptyOrNegativeSizes
     EXPECT_EQ(huge.accessibilityValue, "2 largest items, " + panelSize(most));
 }
 
-// The storage scan reports the largest items of one tree, folders and what they hold alike. The
-// list shows the eight largest of them, nested or not; its spoken total is a total and counts a
-// folder's bytes once (an item inside a shown folder adds nothing), while a sibling whose name
-// merely starts like the folder's is no child of it.
-TEST(StorageMapPreviewPresenter, ListsTheEightLargestNestedOrNotAndSpeaksEachByteOnce) {
+// The storage scan reports the largest items of one tree: the measured folder, then its largest
+// folders and what they hold alike. The bar divides that folder side by side, so no segment stands
+// beside an item it holds or lies in: the measured folder is the whole, not a segment, and of a
+// nested pair the larger stays; a sibling whose name merely starts like a folder's is no child of
+// it. The spoken total is then the plain sum of the segments.
+TEST(StorageMapPreviewPresenter, SegmentsNeverStandBesideTheirParentOrChild) {
     const auto at = [](const std::string& path, std::int64_t bytes) {
         auto item = paneltest::mapItem(path.substr(path.find_last_of('/') + 1), bytes);
         item.id = "node-" + path;
         item.path = path;
         return item;
     };
-    const auto p = StorageMapPreviewPresenter::present(panelPreview({
-        at("~", 5000), at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500),
-        at("~/.cachet", 40), at("~/Documents/report.pdf", 30), at("~/Documents", 100), at("/opt/tools", 20),
-        at("/opt/tools/bin", 10)}));
-    std::vector<std::string> names;
-    for (const auto& row : p.rows) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"~", ".cache", "pip", "wheels", "Documents", ".cachet", "report.pdf",
-                                               "tools"}));
-    // "~" holds every other shown item but /opt/tools.
-    EXPECT_EQ(p.accessibilityValue, "8 largest items, " + panelSize(5000 + 20));
-    for (std::size_t i = 0; i < p.rows.size(); ++i) EXPECT_EQ(p.rows[i].color, StorageMapPreviewPresenter::paletteColor(i));
+    const auto names = [](const StorageMapPreviewPresentation& p) {
+        std::vector<std::string> shown;
+        for (const auto& row : p.rows) shown.push_back(row.name);
+        return shown;
+    };
+    // The home of the report: Videos and its three films, and a chain of single folders that all
+    // measure the same.
+    const std::int64_t mb = 1'000'000;
+    const auto home = StorageMapPreviewPresenter::present(panelPreview({
+        at("~", 2660 * mb), at("~/Videos", 1600 * mb), at("~/.local", 816 * mb), at("~/.local/share", 816 * mb),
+        at("~/.local/share/Trash", 816 * mb), at("~/.local/share/Trash/files", 816 * mb), at("~/Videos/a.mp4", 500 * mb),
+        at("~/Videos/b.mp4", 500 * mb), at("~/Videos/c.mp4", 500 * mb), at("~/Documents", 200 * mb),
+        at("~/Videoss", 40 * mb), at("~/Documents/report.pdf", 30 * mb)}));
+    EXPECT_EQ(names(home), (std::vector<std::string>{"Videos", ".local", "Documents", "Videoss"}));
+    EXPECT_EQ(home.accessibilityValue, "4 largest items, " + panelSize((1600 + 816 + 200 + 40) * mb));
+    for (std::size_t i = 0; i < home.rows.size(); ++i) EXPECT_EQ(home.rows[i].color, StorageMapPreviewPresenter::paletteColor(i));
 
-    // Without the scanned folder itself the top folders count side by side.
+    // Without the measured folder among them the top folders count side by side; a finding outside
+    // every other one's path stays, and items without a path nest with nothing.
+    auto unnamed = paneltest::mapItem("unnamed", 10);
+    unnamed.path.reset();
     const auto below = StorageMapPreviewPresenter::present(panelPreview({
-        at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500), at("~/.cachet", 40)}));
-    ASSERT_EQ(below.rows.size(), 4u);
-    EXPECT_EQ(below.accessibilityValue, "4 largest items, " + panelSize(2600 + 40));
+        at("~/.cache/pip/wheels", 900), at("~/.cache", 2600), at("~/.cache/pip", 1500), at("~/.cachet", 40),
+        at("/opt/tools", 20), at("/opt/tools/bin", 15), unnamed}));
+    EXPECT_EQ(names(below), (std::vector<std::string>{".cache", ".cachet", "tools", "unnamed"}));
+    EXPECT_EQ(below.accessibilityValue, "4 largest items, " + panelSize(2600 + 40 + 20 + 10));
+
+    // A folder alone is its own segment.
+    EXPECT_EQ(names(StorageMapPreviewPresenter::present(panelPreview({at("~", 5000)}))), std::vector<std::string>{"~"});
 }
 
 TEST(StorageMapPreviewPresenter, NoFindingsNameTheScanThatFillsThePreview) {

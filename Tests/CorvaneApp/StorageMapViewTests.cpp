@@ -215,6 +215,25 @@ TEST(StorageMapViewPresenter, SmallChildrenAreCombinedIntoOtherLast) {
     EXPECT_EQ(other.fill, presented.graphic.palette.grouped.withOpacity(0.12));
 }
 
+// A folder of 6,000 files of 4 KB keeps 100 of them: each row is its share of the folder, and
+// "Other" is the rest of the folder with every entry not shown.
+TEST(StorageMapViewPresenter, RowsAreSharesOfTheFolderAndOtherHoldsTheRest) {
+    std::vector<StorageNode> children;
+    for (int i = 0; i < 100; ++i) children.push_back(mapViewFile("/r/IMG_" + std::to_string(1000 + i) + ".jpg", 4096));
+    auto folder = mapViewFolder("/r", 6000 * 4096LL + 196'608, std::move(children));
+    folder.entryCount = 6000;
+    const auto presented = mapViewPresent(folder, StorageMapGraphicStyle::treemap);
+    ASSERT_EQ(presented.rows.size(), 2u);
+    EXPECT_EQ(presented.rows[0].detail, "4 KB · 0%");
+    EXPECT_TRUE(presented.rows[1].isAggregate);
+    EXPECT_EQ(presented.rows[1].sizeBytes, folder.sizeBytes - 4096);
+    EXPECT_EQ(presented.rows[1].detail, "24.8 MB · 100%");
+    const auto other = std::find_if(presented.graphic.items.begin(), presented.graphic.items.end(),
+                                    [](const auto& item) { return item.isAggregate; });
+    ASSERT_NE(other, presented.graphic.items.end());
+    EXPECT_TRUE(other->accessibilityLabel.ends_with(", 5999 small items combined")) << other->accessibilityLabel;
+}
+
 TEST(StorageMapViewPresenter, SunburstGeometryLabelsAndTints) {
     const auto single = mapViewFolder("/r", 10, {mapViewFile("/r/only", 10)});
     auto presented = mapViewPresent(single, StorageMapGraphicStyle::sunburst);

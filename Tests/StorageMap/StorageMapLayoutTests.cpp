@@ -93,6 +93,64 @@ TEST(StorageMapAggregation, ASaturatedTotalStillCountsTheHiddenBytes) {
     EXPECT_EQ(v.hiddenBytes, 12);
 }
 
+// A measured folder holds more than the children its tree keeps (100 of a folder's entries, its
+// own blocks): "Other" is the folder less what is shown, shares are of the folder, and the shown
+// children with "Other" add up to the folder.
+TEST(StorageMapAggregation, OtherIsTheFolderLessWhatIsShown) {
+    struct Case {
+        const char* name;
+        std::int64_t folderBytes;
+        std::int64_t entries;
+        std::vector<std::int64_t> sizes;
+        std::vector<std::string> visible;
+        std::int64_t hiddenCount;
+        std::int64_t hiddenBytes;
+        std::int64_t totalBytes;
+    };
+    const std::vector<Case> cases = {
+        // 100 kept of 60,000 entries of 4 KB each, and the folder's own blocks.
+        {"many equal files", 60'000 * 4096LL + 1'200'128, 60'000, std::vector<std::int64_t>(100, 4096), {"c000"}, 59'999,
+         60'000 * 4096LL + 1'200'128 - 4096, 60'000 * 4096LL + 1'200'128},
+        {"the folder's own blocks", 1300, 4, {1000, 200, 5, 9}, {"c000", "c001"}, 2, 100, 1300},
+        {"every entry shown and no blocks of its own", 60, 2, {40, 20}, {"c000", "c001"}, 0, 0, 60},
+        // Two names of one file in two kept children count in each, as du counts them.
+        {"a folder below its children's sum", 50, 2, {40, 20}, {"c000", "c001"}, 0, 0, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageNode node = folderOfSizes("/f", c.sizes);
+        node.sizeBytes = c.folderBytes;
+        node.entryCount = c.entries;
+        const auto v = aggregation::visibleChildren(node, 0.01, 48);
+        EXPECT_EQ(layoutNames(v.visible), c.visible);
+        EXPECT_EQ(v.hiddenCount, c.hiddenCount);
+        EXPECT_EQ(v.hiddenBytes, c.hiddenBytes);
+        EXPECT_EQ(v.totalBytes, c.totalBytes);
+        ASSERT_EQ(v.other.has_value(), c.hiddenBytes > 0);
+
+        // The tiles add up to the folder, and each share is of the folder's size.
+        const auto tiles = SquarifiedTreemapLayout().unitTiles(node);
+        std::int64_t tiled = 0;
+        double shares = 0;
+        for (const auto& tile : tiles) {
+            tiled += tile.sizeBytes;
+            shares += tile.fraction;
+            EXPECT_DOUBLE_EQ(tile.fraction, static_cast<double>(tile.sizeBytes) / static_cast<double>(c.totalBytes)) << tile.displayName;
+            if (tile.isAggregate) {
+                EXPECT_EQ(tile.aggregatedChildCount, c.hiddenCount);
+            }
+        }
+        EXPECT_EQ(tiled, c.totalBytes);
+        EXPECT_NEAR(shares, 1.0, 1e-9);
+        // The sunburst's ring divides the folder the same way.
+        double sweep = 0;
+        for (const auto& slice : SunburstLayout().slices(node)) {
+            if (slice.depth == 1) sweep += slice.sweepAngle;
+        }
+        EXPECT_NEAR(sweep, SunburstLayout::fullTurn, 1e-9);
+    }
+}
+
 TEST(StorageMapAggregation, PathTiesCompareCanonicallyComposedText) {
     // "e" + combining acute sorts as the composed "é" (U+00E9), after "f" in code-point order.
     const StorageNode node = folder("/m", 30, {file("/m/e\xCC\x81", 10), file("/m/f", 10), file("/m/d", 10)});

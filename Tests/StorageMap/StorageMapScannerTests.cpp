@@ -22,6 +22,7 @@
 
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/ProcessRunner.hpp"
+#include "CorvaneCore/StorageMap/SquarifiedTreemapLayout.hpp"
 #include "CorvaneCore/StorageMap/StorageMapScanner.hpp"
 #include "StorageMapTestSupport.hpp"
 #include "Support/NestedFolders.hpp"
@@ -320,6 +321,50 @@ TEST_F(StorageMapScannerTest, TheFreedesktopLayoutCountsEverythingLikeDu) {
     ASSERT_TRUE(named.root);
     EXPECT_EQ(childNamed(*named.root, ".cache"), nullptr);
     EXPECT_LT(named.totals.allocatedBytes, measured.totals.allocatedBytes);
+}
+
+// A folder of a few thousand files keeps 100 of them in the tree: its treemap's tiles and "Other"
+// add up to what du says of the folder, each tile's share is of the folder, and the folder's
+// candidate counts every entry it holds.
+TEST_F(StorageMapScannerTest, AFolderOfThousandsOfFilesAddsUpToDuInItsTilesAndOther) {
+    const fs::path root = temp / "home";
+    const fs::path photos = root / "Pictures";
+    for (int i = 0; i < 3000; ++i) allocateFile(photos / ("IMG_" + std::to_string(10000 + i) + ".jpg"), 4096);
+    allocateFile(photos / "panorama.jpg", 1 << 20);
+    fs::create_directories(photos / "Albums");
+    auto scan = context();
+    scan.homeLayout = HomeLayout::freedesktop(root, {});
+    const auto measured = StorageMapScanner(2).measureTree(root, scan, 4);
+    ASSERT_TRUE(measured.root);
+    const StorageNode* folderNode = childNamed(*measured.root, "Pictures");
+    ASSERT_NE(folderNode, nullptr);
+    EXPECT_EQ(folderNode->children.size(), 100U);
+    EXPECT_EQ(folderNode->entries(), 3002);
+
+    const std::int64_t duBytes = duFigures(photos).allocated;
+    ASSERT_GT(duBytes, 0);
+    EXPECT_EQ(folderNode->sizeBytes, duBytes);
+
+    const auto tiles = SquarifiedTreemapLayout(SquarifiedTreemapLayout::Options{0.01, 48}).unitTiles(*folderNode);
+    std::int64_t tiled = 0;
+    const StorageMapTile* other = nullptr;
+    for (const auto& tile : tiles) {
+        tiled += tile.sizeBytes;
+        EXPECT_DOUBLE_EQ(tile.fraction, static_cast<double>(tile.sizeBytes) / static_cast<double>(duBytes)) << tile.displayName;
+        if (tile.isAggregate) other = &tile;
+    }
+    EXPECT_EQ(tiled, duBytes);
+    ASSERT_NE(other, nullptr);
+    // The panorama is the one child above 1 % of the folder; everything else is "Other".
+    EXPECT_EQ(tiles.size(), 2U);
+    EXPECT_EQ(other->aggregatedChildCount, 3001);
+    EXPECT_EQ(other->sizeBytes, duBytes - allocatedOf(photos / "panorama.jpg"));
+
+    const auto candidates = StorageMapScanner::previewCandidates(*measured.root, root);
+    const auto pictures = std::find_if(candidates.begin(), candidates.end(),
+                                       [](const ScanCandidate& candidate) { return candidate.path == "~/Pictures"; });
+    ASSERT_NE(pictures, candidates.end());
+    EXPECT_EQ(pictures->metadata.at("childCount"), "3002");
 }
 
 // Every folder node is what du -s -B1 says of that folder: folders' own blocks (large for a folder

@@ -1,14 +1,18 @@
 // corvane-bench walk DIR [--max-depth N]   : the listing walk and the measuring walk over DIR
 // corvane-bench sha256 DIR [--max-depth N] : the SHA-256 of every file the listing walk finds
 //
-// JSON on stdout (counts, bytes, seconds, rates); a one-line summary on stderr.
+// JSON on stdout (counts, bytes, seconds, rates); a one-line summary on stderr. A file with several
+// hard links is one file, as du counts it: "files" and the bytes count it once, at the first of
+// its names met, and "names" counts every name the listing met.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -64,7 +68,11 @@ int runWalk(const CommandArguments& arguments) {
     const double listProcessorSeconds = walkProcessorSeconds() - processorStart;
     std::int64_t allocated = 0;
     std::int64_t logical = 0;
+    std::int64_t fileCount = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> linkedFiles;
     for (const auto& file : files) {
+        if (file.linkCount > 1 && file.inode != 0 && !linkedFiles.emplace(file.deviceID, file.inode).second) continue;
+        ++fileCount;
         allocated += file.allocatedSize;
         logical += file.logicalSize;
     }
@@ -74,6 +82,7 @@ int runWalk(const CommandArguments& arguments) {
     processorStart = walkProcessorSeconds();
     fsu::WalkOptions measuring;
     measuring.maximumDepth = parsed.depth + 1;
+    measuring.countLinkedFilesOnce = true;
     const std::int64_t measured = fsu::directorySize(parsed.folder, measuring);
     const double measureSeconds = secondsSince(start);
     const double measureProcessorSeconds = walkProcessorSeconds() - processorStart;
@@ -81,7 +90,8 @@ int runWalk(const CommandArguments& arguments) {
     const auto count = static_cast<double>(files.size());
     nlohmann::json result = {
         {"folder", parsed.folder},
-        {"files", files.size()},
+        {"files", fileCount},
+        {"names", files.size()},
         {"allocatedBytes", allocated},
         {"logicalBytes", logical},
         {"listSeconds", listSeconds},
@@ -93,8 +103,9 @@ int runWalk(const CommandArguments& arguments) {
         {"measureFilesPerSecond", measureSeconds > 0 ? count / measureSeconds : 0.0},
     };
     printJson(result);
-    std::fprintf(stderr, "walk: %zu files, %lld allocated bytes; list %.3f s, measure %.3f s\n", files.size(),
-                 static_cast<long long>(allocated), listSeconds, measureSeconds);
+    std::fprintf(stderr, "walk: %lld files (%zu names), %lld allocated bytes; list %.3f s, measure %.3f s\n",
+                 static_cast<long long>(fileCount), files.size(), static_cast<long long>(allocated), listSeconds,
+                 measureSeconds);
     if (unreadable.count() > 0) {
         // The measuring walk counts an unlisted folder's own blocks, so the totals differ too.
         reportUnreadable("walk", unreadable.count(), unreadable.firstPath());

@@ -68,7 +68,8 @@ StorageMapGraphicItem storageMapTileItem(const StorageMapTile& tile, const Stora
     item.labelWidth = std::max(0.0, w - 10);
     item.accessibilityLabel = tile.displayName + ", " + storageMapKindWord(tile.isDirectory) + ", " + item.sizeText +
                               ", " + storageMapPercentText(tile.fraction) + " percent of " + folder.name;
-    if (tile.isAggregate) {
+    // "Other" may hold no entries of its own count: the folder's own blocks, or entries not read.
+    if (tile.isAggregate && tile.aggregatedChildCount > 0) {
         item.accessibilityLabel += ", " + std::to_string(tile.aggregatedChildCount) + " small items combined";
     }
     item.accessibilityHint = tile.isDirectory ? "Activates drill-down into this folder."

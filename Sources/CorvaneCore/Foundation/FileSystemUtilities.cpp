@@ -109,31 +109,40 @@ std::optional<ItemStat> statAt(int folderFd, const char* name) {
 }
 
 // What the measuring walk needs of an item: its type and allocated bytes, asked for alone so the
-// kernel fills and the walk copies nothing else.
+// kernel fills and the walk copies nothing else; its identity and link count only when asked.
 struct SizeStat {
     mode_t mode = 0;
     std::int64_t allocatedSize = 0;
+    std::uint32_t linkCount = 1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 
     bool isLink() const { return S_ISLNK(mode); }
     bool isFolder() const { return S_ISDIR(mode); }
 };
 
-std::optional<SizeStat> sizeStatAt(int folderFd, const char* name) {
+std::optional<SizeStat> sizeStatAt(int folderFd, const char* name, bool identity = false) {
     if (!statxMissing.load(std::memory_order_relaxed)) {
         struct statx info; // filled by the call; only fields its mask reports are read
-        if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS,
-                    &info) == 0) {
+        const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | (identity ? STATX_NLINK | STATX_INO : 0U);
+        if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) == 0) {
             const std::int64_t allocated = (info.stx_mask & STATX_BLOCKS) ? allocatedBytes(info.stx_blocks)
                                            : (info.stx_mask & STATX_SIZE) ? clampedSize(info.stx_size)
                                                                           : 0;
-            return SizeStat{info.stx_mode, allocated};
+            SizeStat item{info.stx_mode, allocated};
+            if (identity && (info.stx_mask & STATX_NLINK) && (info.stx_mask & STATX_INO)) {
+                item.linkCount = info.stx_nlink;
+                item.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+                item.inode = info.stx_ino;
+            }
+            return item;
         }
         if (errno != ENOSYS) return std::nullopt;
         statxMissing.store(true, std::memory_order_relaxed);
     }
     const auto item = statAt(folderFd, name);
     if (!item) return std::nullopt;
-    return SizeStat{item->mode, item->allocatedSize};
+    return SizeStat{item->mode, item->allocatedSize, item->linkCount, item->device, item->inode};
 }
 
 FileMetadata metadataFrom(fs::path url, const ItemStat& item) {
@@ -201,6 +210,14 @@ EntryKind kindFromListing(unsigned char type) {
 bool isStopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // The shared state of one walk: names to leave out, the token, the budget and the file counter.
+// Items known by device and inode (a file with several links, a folder met again).
+struct ItemIdentityHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const noexcept {
+        return std::hash<std::uint64_t>{}(id.second * 0x9E3779B97F4A7C15ULL ^ id.first);
+    }
+};
+using ItemIdentities = std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, ItemIdentityHash>;
+
 class WalkState {
 public:
     WalkState(const ScanCancellationToken* token, std::optional<std::int64_t> budget, const NameSet& additional,
@@ -216,7 +233,9 @@ public:
     }
     explicit WalkState(const WalkOptions& options)
         : WalkState(options.cancellationToken, options.maximumFileCount, options.additionalSkippedDirectoryNames,
-                    options.stopRequested, options.unreadable) {}
+                    options.stopRequested, options.unreadable) {
+        countLinkedFilesOnce_ = options.countLinkedFilesOnce;
+    }
 
     // The check before every item and every entry: false when cancelled, stopped or the budget
     // is spent.
@@ -227,6 +246,12 @@ public:
     }
     bool budgetAllows() const { return !budget_ || counter_ < *budget_; }
     std::int64_t countFile() { return ++counter_; }
+    bool countsLinkedFilesOnce() const { return countLinkedFilesOnce_; }
+    // False for a later name of a file with several links, when those count once.
+    bool firstNameOf(std::uint32_t linkCount, std::uint64_t device, std::uint64_t inode) {
+        if (!countLinkedFilesOnce_ || linkCount < 2 || inode == 0) return true;
+        return linkedFilesMet_.emplace(device, inode).second;
+    }
     bool isSkipped(std::string_view name) const { return skipped_->find(name) != skipped_->end(); }
     const std::optional<std::int64_t>& budget() const { return budget_; }
     // After a failed open or stat: notes `path` when the failure was a denied permission.
@@ -242,6 +267,8 @@ private:
     const NameSet* skipped_ = nullptr;
     NameSet merged_;
     std::int64_t counter_ = 0;
+    bool countLinkedFilesOnce_ = false;
+    ItemIdentities linkedFilesMet_;
 };
 
 // Text of a folder path to which entry names are appended ("/" and "dir/" get no second slash).
@@ -488,10 +515,11 @@ public:
             }
             const int folderFd = descent.fd();
             if (entry->type != DT_DIR) {
-                const auto found = sizeStatAt(folderFd, name);
+                const auto found = sizeStatAt(folderFd, name, state_.countsLinkedFilesOnce());
                 if (!found) noteIfDenied(errno, folderFd, name);
                 if (!found || found->isLink()) continue;
                 if (!found->isFolder()) {
+                    if (!state_.firstNameOf(found->linkCount, found->device, found->inode)) continue;
                     state_.countFile();
                     total += found->allocatedSize;
                     continue;
@@ -504,9 +532,12 @@ public:
                 continue;
             }
             noteIfDenied(errno, folderFd, name);
-            const auto found = sizeStatAt(folderFd, name);
+            const auto found = sizeStatAt(folderFd, name, state_.countsLinkedFilesOnce());
             if (!found || found->isLink()) continue;
-            if (!found->isFolder()) state_.countFile();
+            if (!found->isFolder()) {
+                if (!state_.firstNameOf(found->linkCount, found->device, found->inode)) continue;
+                state_.countFile();
+            }
             partial_ = true;
             total += found->allocatedSize; // a folder that can't be listed counts its own blocks
         }
@@ -693,6 +724,7 @@ private:
         while (const dirent64* entry = dir.next()) {
             const char* name = entry->d_name;
             if ((!options_.includeHidden && isHidden(name)) || state_.isSkipped(name)) continue;
+            ++folder.entryCount;
             const auto item = statAt(dir.fd(), name);
             if (!item) {
                 if (isPermissionDenied(errno)) folder.unreadable = true;
@@ -749,12 +781,7 @@ private:
 // one of its own ancestors), so what it holds counts once, as du counts it. Working on the whole
 // tree after the walk keeps the choice of the place that stays independent of the threads' timing.
 void leaveOutFoldersMetAgain(TreeFolder& root) {
-    struct IdentityHash {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const noexcept {
-            return std::hash<std::uint64_t>{}(id.second * 0x9E3779B97F4A7C15ULL ^ id.first);
-        }
-    };
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdentityHash> met;
+    ItemIdentities met;
     // An inode of 0 means the file system did not give one: nothing can be compared then.
     if (root.inode != 0) met.emplace(root.deviceID, root.inode);
     struct Frame {

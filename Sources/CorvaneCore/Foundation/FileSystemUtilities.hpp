@@ -156,6 +156,9 @@ struct WalkOptions {
     const std::atomic<bool>* stopRequested = nullptr;
     // Notes the folders and entries below the start that could not be read (not the start itself).
     UnreadableTally* unreadable = nullptr;
+    // The measuring walk: a file with several hard links adds its blocks at the first of its names
+    // met, as `du` counts it (off: at every name).
+    bool countLinkedFilesOnce = false;
 };
 
 // The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
@@ -235,6 +238,9 @@ struct TreeFolder {
     std::int64_t foldedFileCount = 0;
     std::int64_t foldedAllocatedSize = 0;
     std::int64_t foldedLogicalSize = 0;
+    // Entries the listing met (files, folders, links, whatever of them is kept), after the hidden
+    // and skipped names are left out: what the folder holds as `ls -A` counts it.
+    std::int64_t entryCount = 0;
 
     TreeFolder() = default;
     TreeFolder(const TreeFolder&) = default;

@@ -71,34 +71,43 @@ StorageMapVisibleChildren visibleChildren(const StorageNode& node, double minimu
 
     StorageMapVisibleChildren result;
     if (sorted.empty() || total <= 0) return result;
+    // Shares are of the folder's size, which holds its own blocks and every entry the tree did not
+    // keep; a folder built by hand may carry less than its children, which then make the whole.
+    const std::int64_t whole = std::max(node.sizeBytes, total);
     std::size_t shown = 0;
+    std::int64_t shownBytes = 0;
     for (const StorageNode* child : sorted) {
         if (shown > 0) {
-            const double share = static_cast<double>(child->sizeBytes) / static_cast<double>(total);
+            const double share = static_cast<double>(child->sizeBytes) / static_cast<double>(whole);
             // A share that is not a number fails the test too.
             if (static_cast<std::int64_t>(shown) >= maximumTiles || !(share >= minimumFraction)) break;
         }
         result.visible.push_back(*child);
+        shownBytes = saturatingAdd(shownBytes, child->sizeBytes);
         ++shown;
     }
-    result.totalBytes = total;
-    if (shown == positive.size()) return result;
-
-    // Every positive child that is not shown. Below saturation the sums are exact, so the rest is
-    // the total less the shown; a saturated total is summed again over the hidden children.
-    std::int64_t shownBytes = 0;
-    for (std::size_t i = 0; i < shown; ++i) shownBytes = saturatingAdd(shownBytes, sorted[i]->sizeBytes);
-    if (total < std::numeric_limits<std::int64_t>::max()) {
-        result.hiddenBytes = total - shownBytes;
-    } else {
-        const std::vector<const StorageNode*> shownNodes(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(shown));
+    result.totalBytes = whole;
+    // "Other" is the folder less what is shown: the hidden children, the entries the tree dropped
+    // and the folder's own blocks, so the shown items and "Other" add up to the folder. Below
+    // saturation that is at least the hidden children's sum; a saturated size is no measure, so
+    // then the hidden children are summed.
+    result.hiddenBytes = whole - std::min(shownBytes, whole);
+    if (whole == std::numeric_limits<std::int64_t>::max()) {
+        std::int64_t hiddenChildren = 0;
+        for (std::size_t i = shown; i < sorted.size(); ++i) hiddenChildren = saturatingAdd(hiddenChildren, sorted[i]->sizeBytes);
         for (const StorageNode* child : positive) {
-            if (std::find(shownNodes.begin(), shownNodes.end(), child) == shownNodes.end()) {
-                result.hiddenBytes = saturatingAdd(result.hiddenBytes, child->sizeBytes);
+            if (std::find(sorted.begin(), sorted.end(), child) == sorted.end()) {
+                hiddenChildren = saturatingAdd(hiddenChildren, child->sizeBytes);
             }
         }
+        result.hiddenBytes = std::max(result.hiddenBytes, hiddenChildren);
     }
-    result.hiddenCount = static_cast<std::int64_t>(positive.size() - shown);
+    if (result.hiddenBytes <= 0) {
+        result.hiddenBytes = 0;
+        return result;
+    }
+    const auto entries = std::max(node.entryCount, static_cast<std::int64_t>(positive.size()));
+    result.hiddenCount = entries - static_cast<std::int64_t>(shown);
     StorageNode other;
     other.id = deterministicID(node.path + "#corvane-storage-other");
     other.name = "Other";

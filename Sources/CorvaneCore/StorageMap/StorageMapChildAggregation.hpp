@@ -2,9 +2,13 @@
 
 // The one rule by which every storage-map graphic picks the children of a folder it shows:
 // children of positive size, largest first (equal sizes by path under canonical equivalence),
-// each after the first only while fewer than `maximumTiles` are shown and its share of the total
-// is at least `minimumFraction`; everything from the first child that fails is folded into one
-// synthetic, non-selectable "Other" node whose id depends on the folder's path alone.
+// each after the first only while fewer than `maximumTiles` are shown and its share of the
+// folder's size is at least `minimumFraction`. Everything else the folder holds is one synthetic,
+// non-selectable "Other" node whose id depends on the folder's path alone: the folder's size less
+// what is shown (the children from the first that fails, the entries the tree did not keep, the
+// folder's own blocks), so the shown children and "Other" add up to the folder. A folder whose
+// size is below its children's sum (built by hand, or holding two names of one file) counts as
+// that sum.
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +22,10 @@ namespace corvane {
 
 struct StorageMapVisibleChildren {
     std::vector<StorageNode> visible; // largest first
-    std::optional<StorageNode> other; // absent when nothing is hidden
-    std::int64_t hiddenCount = 0;
-    std::int64_t hiddenBytes = 0;
-    std::int64_t totalBytes = 0; // sum of the sizes of all children of positive size
+    std::optional<StorageNode> other; // absent when the shown children make the whole folder
+    std::int64_t hiddenCount = 0;     // the folder's entries not shown (StorageNode::entries())
+    std::int64_t hiddenBytes = 0;     // the folder's size less the shown children's
+    std::int64_t totalBytes = 0;      // the folder's size (at least its positive children's sum); 0 without such children
 
     bool operator==(const StorageMapVisibleChildren&) const = default;
 };

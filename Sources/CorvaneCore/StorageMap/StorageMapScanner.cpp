@@ -198,6 +198,7 @@ public:
     StorageNode folderNode(const fsu::TreeFolder& folder, std::string path, int depth) {
         StorageNode node = makeNode(std::move(path), sizes_->at(&folder), true);
         node.fullyRead = incomplete_ == nullptr || incomplete_->count(&folder) == 0;
+        node.entryCount = folder.entryCount;
         if (depth <= 0 || !folder.listed) return node;
 
         struct Entry {
@@ -403,7 +404,8 @@ std::vector<ScanCandidate> StorageMapScanner::previewCandidates(const StorageNod
         candidate.reason = std::string(node.isDirectory ? kStorageFolderReason : kStorageFileReason);
         candidate.metadata = {
             {"isDirectory", node.isDirectory ? "true" : "false"},
-            {"childCount", std::to_string(node.children.size())},
+            // What the folder holds, not how many of its entries the tree kept.
+            {"childCount", std::to_string(node.entries())},
             {"selectable", node.selectable ? "true" : "false"},
             {"visualMapEligible", "true"},
             {"listModeEligible", "true"},

@@ -1,5 +1,7 @@
 #include "CorvaneCore/StorageMap/StorageNode.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace corvane {
@@ -15,6 +17,7 @@ void to_json(nlohmann::json& json, const StorageNode& node) {
         {"selectable", node.selectable},
     };
     if (!node.fullyRead) json["fullyRead"] = false;
+    if (node.entryCount > 0) json["entryCount"] = node.entryCount;
 }
 
 void from_json(const nlohmann::json& json, StorageNode& node) {
@@ -27,6 +30,9 @@ void from_json(const nlohmann::json& json, StorageNode& node) {
     decoded.children = requireMember<std::vector<StorageNode>>(json, "children");
     decoded.selectable = requireMember<bool>(json, "selectable");
     if (const auto read = json.find("fullyRead"); read != json.end() && read->is_boolean()) decoded.fullyRead = read->get<bool>();
+    if (const auto count = json.find("entryCount"); count != json.end() && count->is_number_integer()) {
+        decoded.entryCount = std::max<std::int64_t>(count->get<std::int64_t>(), 0);
+    }
     node = std::move(decoded);
 }
 

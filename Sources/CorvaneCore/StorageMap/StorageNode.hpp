@@ -5,7 +5,7 @@
 // as a plain value.
 //
 // JSON: "id", "name", "path", "sizeBytes", "isDirectory", "children", "selectable", all required;
-// "fullyRead" only when false (a missing key reads as true).
+// "fullyRead" only when false (a missing key reads as true), "entryCount" only when above 0.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +29,15 @@ struct StorageNode {
     bool selectable = true;            // false at or inside a system-critical location
     // False when this folder, or one below it, could not be read: its size counts only what could.
     bool fullyRead = true;
+    // The entries a measured folder holds, however many of them the tree keeps as children (0 for
+    // files and for folders built by hand); entries() is the figure to read.
+    std::int64_t entryCount = 0;
+
+    // What the folder holds: its listed entries, at least its kept children.
+    std::int64_t entries() const {
+        const auto kept = static_cast<std::int64_t>(children.size());
+        return entryCount > kept ? entryCount : kept;
+    }
 
     bool operator==(const StorageNode&) const = default;
 };

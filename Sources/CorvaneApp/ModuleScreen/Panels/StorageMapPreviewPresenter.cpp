@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 
@@ -27,16 +28,46 @@ StorageMapPreviewColor paletteColor(std::size_t position) {
 }
 
 std::vector<ScanCandidate> top(const std::vector<ScanCandidate>& candidates) {
-    // A list, not a total: the eight largest items, a folder and what it holds alike.
     std::vector<const ScanCandidate*> order;
     order.reserve(candidates.size());
     for (const auto& candidate : candidates) order.push_back(&candidate);
     std::stable_sort(order.begin(), order.end(),
                      [](const ScanCandidate* a, const ScanCandidate* b) { return a->sizeBytes > b->sizeBytes; });
-    if (order.size() > previewShownItems) order.resize(previewShownItems);
+    const auto pathOf = [](const ScanCandidate* candidate) -> std::string_view {
+        return candidate->path ? std::string_view(*candidate->path) : std::string_view();
+    };
+    const auto nest = [&](const ScanCandidate* a, const ScanCandidate* b) {
+        const auto first = pathOf(a);
+        const auto second = pathOf(b);
+        if (first.empty() || second.empty()) return false;
+        return first == second || findingPathContains(first, second) || findingPathContains(second, first);
+    };
+    // The folder the map measured holds every other item: it is the whole the bar divides.
+    const ScanCandidate* whole = nullptr;
+    if (order.size() > 1) {
+        for (const ScanCandidate* candidate : order) {
+            const bool holdsAll = std::all_of(order.begin(), order.end(), [&](const ScanCandidate* other) {
+                return other == candidate || findingPathContains(pathOf(candidate), pathOf(other));
+            });
+            if (holdsAll) {
+                whole = candidate;
+                break;
+            }
+        }
+    }
+    // Segments share that whole side by side, so one never stands beside an item it holds or
+    // lies in: of a nested pair the larger, met first, stays.
+    std::vector<const ScanCandidate*> shown;
+    for (const ScanCandidate* candidate : order) {
+        if (shown.size() == previewShownItems) break;
+        if (candidate == whole) continue;
+        if (std::none_of(shown.begin(), shown.end(), [&](const ScanCandidate* kept) { return nest(candidate, kept); })) {
+            shown.push_back(candidate);
+        }
+    }
     std::vector<ScanCandidate> kept;
-    kept.reserve(order.size());
-    for (const ScanCandidate* candidate : order) kept.push_back(*candidate);
+    kept.reserve(shown.size());
+    for (const ScanCandidate* candidate : shown) kept.push_back(*candidate);
     return kept;
 }
 
@@ -68,7 +99,6 @@ StorageMapPreviewPresentation present(const StorageMapPreviewInput& input) {
         row.showsHairline = i + 1 < items.size();
         p.rows.push_back(std::move(row));
     }
-    // The spoken total is a total: an item inside another shown one adds nothing.
     p.accessibilityValue =
         std::to_string(items.size()) + " largest items, " + formatters.fileSize(outermostItemBytes(items));
     return p;

@@ -5,9 +5,11 @@
 //
 // Larger sizes first; a finding goes before another only when it is strictly larger, so equal
 // sizes keep the order they were given in. The findings are the largest items of one measured
-// tree, so a folder and items inside it can both be among them: the preview keeps only items that
-// do not contain one another (the first, larger, one of a nested pair), so its bar, like the map,
-// divides one whole. Position i takes colour i of an eight-colour table, for
+// tree, so a folder and items inside it can both be among them. The bar divides one whole side by
+// side, as the map does: the measured folder itself (the finding whose path holds every other
+// finding's) is that whole and no segment, and of two findings where one holds the other (paths
+// by whole components) only the first, larger, one is kept; findings without a path nest with
+// nothing. Position i takes colour i of an eight-colour table, for
 // its bar segment and its list swatch alike. A bar weight is the size, or 0 for a size of 0 or
 // less (the bar still draws its minimum width); the spoken total adds the sizes as they are,
 // saturating instead of overflowing.
@@ -65,7 +67,8 @@ namespace StorageMapPreviewPresenter {
 
 // The colour of position i (i modulo 8).
 StorageMapPreviewColor paletteColor(std::size_t position);
-// At most eight findings that do not contain one another, larger first, equal sizes in their given order.
+// At most eight findings below the measured folder that do not contain one another, larger first,
+// equal sizes in their given order.
 std::vector<ScanCandidate> top(const std::vector<ScanCandidate>& candidates);
 
 StorageMapPreviewPresentation present(const StorageMapPreviewInput& input);
