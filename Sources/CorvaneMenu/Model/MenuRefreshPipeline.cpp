@@ -94,7 +94,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& last
     const CorvaneDistributionPolicy& edition = environment_.edition;
     MenuRefreshResult result;
 
-    const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
+    const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL(), HomeLayout::processKind()).load();
     result.monitorDisabled = !settings.menuMonitorEnabled;
 
     const ProtectionStateStore protectionStore{paths.defaultProtectionStateURL()};
