@@ -214,6 +214,41 @@ TEST_F(MailFinderTest, FreedesktopLooksInThunderbirdEvolutionAndGearyFolders) {
     EXPECT_TRUE(scannerWithRunning({}).scanMailAttachments(context, settings).empty());
 }
 
+// This desktop's default list names exactly the clients found here, and a list that names some of
+// them looks at those alone; a list naming only the Mac clients (what every home once started
+// with) still looks at all of this desktop's.
+TEST_F(MailFinderTest, FreedesktopFollowsTheNamedClientsOfThisDesktop) {
+    attachment(".thunderbird/abcd.default-release/Attachments/scan.pdf", 4000, old);
+    attachment(".cache/evolution/mail/1a2b/folders/INBOX/part.bin", 4000, old);
+    attachment(".local/share/geary/ann@example.org/attachments/12/photo.jpg", 4000, old);
+    auto desktop = context;
+    desktop.homeLayout = HomeLayout::freedesktop(home, {});
+    const auto clientsFound = [&](const CorvaneSettings& chosen) {
+        std::set<std::string> clients;
+        for (const auto& mail : scannerWithRunning({}).scanMailAttachments(desktop, chosen)) {
+            clients.insert(mail.metadata.at("mailClient"));
+        }
+        return clients;
+    };
+
+    const auto defaults = CorvaneSettings::defaults(HomeLayoutKind::freedesktop);
+    EXPECT_EQ(clientsFound(defaults), defaults.enabledMailClients);
+    struct Case {
+        std::set<std::string> enabled;
+        std::set<std::string> found;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"Thunderbird"}, {"Thunderbird"}},
+             {{"Geary", "Apple Mail"}, {"Geary"}},
+             {CorvaneSettings::defaultMailClients(), {"Evolution", "Geary", "Thunderbird"}},
+             {{}, {}},
+         }) {
+        auto chosen = settings;
+        chosen.enabledMailClients = c.enabled;
+        EXPECT_EQ(clientsFound(chosen), c.found) << ::testing::PrintToString(c.enabled);
+    }
+}
+
 TEST_F(MailFinderTest, FindsMailTrashFoldersByName) {
     auto deleted = temp.write("home/Library/Mail/V10/ACCOUNT/IMAP/Deleted Messages.mbox/Messages/1.emlx",
                               std::string(3000, 'd'));

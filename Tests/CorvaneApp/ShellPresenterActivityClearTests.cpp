@@ -62,6 +62,7 @@ TEST_F(ShellActivityClearTest, AFailedClearKeepsWhatIsOnDiskAndSaysWhy) {
     EXPECT_TRUE(model->activityMessage().starts_with("Activity history could not be cleared: "))
         << model->activityMessage();
     EXPECT_TRUE(model->activityMessage().ends_with(".")) << model->activityMessage();
+    EXPECT_FALSE(model->activityMessage().ends_with("..")) << "the reason's own sentence ends it once";
 }
 
 } // namespace

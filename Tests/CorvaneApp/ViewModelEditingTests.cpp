@@ -125,6 +125,19 @@ TEST_F(EditingRoadTest, SavingSaysSavedOnlyWhenTheStoreWrote) {
     EXPECT_EQ(failing->activityEvents().front().message, failing->settingsSaveMessage());
 }
 
+// A first start on this desktop offers this desktop's mail clients and saves them so; a Mac home
+// keeps the Mac's.
+TEST_F(EditingRoadTest, AFirstStartTakesTheMailClientsOfTheHomesLayout) {
+    EXPECT_EQ(makeModel()->settings().enabledMailClients, CorvaneSettings::defaultMailClients());
+    environment = {};
+    auto model = makeModel();
+    const std::set<std::string> desktopClients{"Evolution", "Geary", "Thunderbird"};
+    EXPECT_EQ(model->settings().enabledMailClients, desktopClients);
+    EXPECT_EQ(model->settingsStore().load(), model->settings()) << "nothing unsaved before any edit";
+    model->saveSettings();
+    EXPECT_EQ(SettingsStore(model->paths().defaultSettingsURL()).load().enabledMailClients, desktopClients);
+}
+
 TEST_F(EditingRoadTest, SettingsSavedClearsAtTheNextUnsavedEditAndAFailureStays) {
     auto model = makeModel();
     const SettingsPublisher settingsScreen(*model);

@@ -206,6 +206,29 @@ TEST_F(ProtectionRoadTest, AFailedLoginItemUpdateIsShownAndOutlivesARefresh) {
     EXPECT_EQ(model->menuLoginItemMessage().toStdString(), failure);
 }
 
+// On this desktop the failure names the startup entry, as its status line does, and says the
+// reason in a sentence of this desktop's words rather than the login item's error text.
+TEST_F(ProtectionRoadTest, AFailedStartupEntryUpdateOnThisDesktopSaysWhyInASentence) {
+    environment = {};
+    ViewModelContext context;
+    context.applicationBundle = home.path() / "Corvane.app";
+    auto model = makeModel(context);
+    CorvaneSettings settings = model->settings();
+    settings.menuLaunchAtLoginEnabled = true;
+    model->setSettings(settings);
+    model->saveSettings();
+    const auto program = model->menuExecutableURL().lexically_normal();
+    EXPECT_EQ(model->menuLoginItemMessage().toStdString(),
+              "Menu startup entry was not updated. The tray agent's program is not at " + program.string() + ".");
+
+    // The program is there but cannot be run.
+    home.write(program.lexically_relative(home.path()).string(), "#!/bin/sh\n");
+    ::chmod(program.c_str(), 0644);
+    model->saveSettings();
+    EXPECT_EQ(model->menuLoginItemMessage().toStdString(),
+              "Menu startup entry was not updated. The tray agent's program at " + program.string() + " cannot be run.");
+}
+
 TEST_F(ProtectionRoadTest, TheRealtimeSwitchStartsOrStopsTheWatchAndSavesEveryPendingEdit) {
     auto model = makeModel();
     const SettingsPublisher settingsScreen(*model);

@@ -131,7 +131,7 @@ struct ViewModelTest : ::testing::Test {
 
 TEST_F(ViewModelTest, FreshHomeStartsWithThePlaceholderHealthAndWritesNothing) {
     auto model = makeModel();
-    EXPECT_EQ(model->settings(), CorvaneSettings{});
+    EXPECT_EQ(model->settings(), CorvaneSettings::defaults(HomeLayoutKind::freedesktop)) << "this desktop's defaults";
     EXPECT_TRUE(model->activityEvents().empty());
     EXPECT_EQ(model->health().score, 100);
     EXPECT_EQ(model->health().reasons, std::vector<std::string>{"Run VellScan to evaluate this computer."});

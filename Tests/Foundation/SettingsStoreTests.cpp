@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/StoreFile.hpp"
 #include "Support/TempDir.hpp"
 #include "StoreTestSupport.hpp"
@@ -38,6 +39,31 @@ struct SettingsStoreTest : ::testing::Test {
 TEST_F(SettingsStoreTest, MissingFileGivesDefaultsAndCreatesNothing) {
     EXPECT_EQ(store.load(), CorvaneSettings{});
     EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+// A home of this desktop starts with this desktop's mail clients, whether it has no file, an
+// unusable one or one without the key; a list the file holds is the user's, whatever it names.
+TEST_F(SettingsStoreTest, AFreedesktopHomeDefaultsToThisDesktopsMailClientsAndKeepsAStoredList) {
+    const std::set<std::string> desktopClients{"Evolution", "Geary", "Thunderbird"};
+    const SettingsStore desktop(paths.defaultSettingsURL(), HomeLayoutKind::freedesktop);
+    EXPECT_EQ(desktop.load().enabledMailClients, desktopClients);
+    EXPECT_EQ(desktop.load(), CorvaneSettings::defaults(HomeLayoutKind::freedesktop));
+    EXPECT_EQ(store.load().enabledMailClients, CorvaneSettings::defaultMailClients()) << "as named: the Mac's";
+    EXPECT_EQ(CorvaneSettings::defaults(HomeLayoutKind::macOS), CorvaneSettings{});
+
+    const auto file = paths.defaultSettingsURL();
+    for (const char* document : {R"({"telemetryOptIn": true})", "not json"}) {
+        SCOPED_TRACE(document);
+        home.write(file.lexically_relative(home.path()).string(), document);
+        EXPECT_EQ(desktop.load().enabledMailClients, desktopClients);
+    }
+    home.write(file.lexically_relative(home.path()).string(),
+               R"({"enabledMailClients": ["Apple Mail", "Microsoft Outlook", "Spark"]})");
+    EXPECT_EQ(desktop.load().enabledMailClients, CorvaneSettings::defaultMailClients()) << "a stored list stays";
+    auto settings = desktop.load();
+    settings.enabledMailClients.clear();
+    desktop.save(settings);
+    EXPECT_TRUE(desktop.load().enabledMailClients.empty()) << "every client switched off stays off";
 }
 
 TEST_F(SettingsStoreTest, FirstSaveCreatesTheFolderAndWritesAllKeysSorted) {

@@ -134,6 +134,63 @@ TEST(MenuDashboardCardTest, FreedesktopProtectionCardSaysEachStateInASentence) {
     }
 }
 
+// On this desktop the memory, processor, battery and devices cards say their states in sentences
+// ("Thermal fair" is no sentence), and a device kind is named only when one is connected, so a
+// computer without Thunderbolt never reads "0 Thunderbolt".
+TEST(MenuDashboardCardTest, FreedesktopCardsSayTheirStatesInSentences) {
+    const struct {
+        const char* name;
+        MenuMonitorKind monitor;
+        void (*change)(SystemSnapshot&);
+        const char* detail;
+    } cases[] = {
+        {"memory, warm", MenuMonitorKind::memory, [](SystemSnapshot&) {}, "Temperature is raised. Up for 2h."},
+        {"memory, no thermal zone", MenuMonitorKind::memory, [](SystemSnapshot& s) { s.memory.thermalState = "unknown"; },
+         "No temperature reading. Up for 2h."},
+        {"cpu, nominal", MenuMonitorKind::cpu, [](SystemSnapshot& s) { s.memory.thermalState = "nominal"; },
+         "Temperature is normal."},
+        {"cpu, serious", MenuMonitorKind::cpu, [](SystemSnapshot& s) { s.memory.thermalState = "serious"; },
+         "Temperature is high."},
+        {"cpu, critical", MenuMonitorKind::cpu, [](SystemSnapshot& s) { s.memory.thermalState = "critical"; },
+         "Temperature is critical."},
+        {"battery on battery power", MenuMonitorKind::battery, [](SystemSnapshot&) {}, "Not charging. On battery power."},
+        {"battery charging on mains", MenuMonitorKind::battery,
+         [](SystemSnapshot& s) { s.battery = BatteryMetric{80, true, "AC Power"}; }, "Charging. On mains power."},
+        {"no battery", MenuMonitorKind::battery, [](SystemSnapshot& s) { s.battery = BatteryMetric::unknown(); },
+         "Charging state unknown."},
+        {"drives, a keyboard and a hub", MenuMonitorKind::devices, [](SystemSnapshot&) {},
+         "2 external drives, 1 Bluetooth device and 1 other device are connected."},
+        {"one USB device", MenuMonitorKind::devices,
+         [](SystemSnapshot& s) { s.connectedDevices = {{ConnectedDeviceKind::usb, "Stick", "", {}, {}, {}}}; },
+         "1 USB device is connected."},
+        {"one of each kind", MenuMonitorKind::devices,
+         [](SystemSnapshot& s) {
+             s.connectedDevices = {};
+             for (const auto kind : allConnectedDeviceKinds()) s.connectedDevices.push_back({kind, "d", "", {}, {}, {}});
+         },
+         "1 external drive, 1 Bluetooth device, 1 USB device, 1 Thunderbolt device and 1 other device are connected."},
+        {"nothing connected", MenuMonitorKind::devices, [](SystemSnapshot& s) { s.connectedDevices.clear(); },
+         "Nothing is connected."},
+        {"network before a rate", MenuMonitorKind::network, [](SystemSnapshot&) {},
+         "Wired or Wi-Fi at 192.168.1.20. Measuring throughput."},
+        {"network without IPv4", MenuMonitorKind::network,
+         [](SystemSnapshot& s) {
+             s.networkInterfaces[1].ipv4Address.reset();
+             s.networkInterfaces[1].connectionType = "vpn";
+         },
+         "VPN, no IPv4 address. Measuring throughput."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto snapshot = menuBoardSnapshot();
+        c.change(snapshot);
+        const auto card = MenuDashboardBuilder::card(c.monitor, snapshot, std::nullopt, {}, {}, CorvaneDistributionPolicy(),
+                                                     menuBoardTestBytes, HomeLayoutKind::freedesktop);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->detail, c.detail);
+    }
+}
+
 TEST(MenuDashboardCardTest, MissingReadingsFallBack) {
     struct Case {
         const char* name;

@@ -24,7 +24,7 @@ int runDiagnosticsCommand(const CommandArguments& arguments) {
     environment.monitorSources = SystemMonitorSources{};
     environment.monitorSources.malwareDatabase = MalwareDatabaseStore::atDefaultLocation(paths);
     const SupportDiagnosticsBuilder builder(
-        SettingsStore(paths.defaultSettingsURL()), ActivityStore(paths.defaultActivityURL()),
+        SettingsStore(paths.defaultSettingsURL(), home.layout.kind()), ActivityStore(paths.defaultActivityURL()),
         ActionAuditStore(paths.defaultActionAuditURL()), ProtectionStateStore{paths.defaultProtectionStateURL()},
         NetworkThroughputHistoryStore::agentStore(paths.defaultNetworkThroughputHistoryURL()), environment);
 

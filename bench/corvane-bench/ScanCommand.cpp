@@ -104,7 +104,7 @@ Json moduleNames(const std::vector<CorvaneModule>& modules) {
 int runScanCommand(const CommandArguments& arguments) {
     // Where the named locations stand here: CORVANE_HOME_LAYOUT=macos keeps them as named.
     const auto [home, layout, paths] = requireHome(arguments);
-    CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
+    CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL(), layout.kind()).load();
     if (const auto depthText = arguments.value("--depth"); !depthText.empty()) {
         const auto depth = parseVellScanDepth(depthText);
         if (!depth) throw std::logic_error("scan: --depth is not one of its set");

@@ -162,7 +162,7 @@ CorvaneViewModel::CorvaneViewModel(ViewModelContext context, QObject* parent)
       progressClock_(std::move(context.progressClock)),
       systemRoot_(std::move(context.systemRoot)),
       scanHomeDirectory_(context.scanHomeDirectory ? std::move(*context.scanHomeDirectory) : paths_.homeDirectory()),
-      settingsStore_(paths_.defaultSettingsURL()),
+      settingsStore_(paths_.defaultSettingsURL(), HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind()),
       activityStore_(paths_.defaultActivityURL()),
       menuLoginItemManager_(MenuLoginItemManager::forPaths(
           paths_, HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind())),

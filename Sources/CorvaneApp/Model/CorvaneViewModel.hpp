@@ -204,6 +204,8 @@ public:
     const CorvaneSettings& settings() const { return settings_; }
     // What the view model was built over, for the objects built beside it.
     const CorvanePaths& paths() const { return paths_; }
+    // The store the settings are read from and saved to, with the defaults of this home's layout.
+    const SettingsStore& settingsStore() const { return settingsStore_; }
     const std::map<std::string, std::string>& environment() const { return environment_; }
     // The clock of published values; the view model's workers call it too.
     const std::function<Date()>& clock() const { return clock_; }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "CorvaneApp/Model/CorvaneViewModel.hpp"
+#include "CorvaneApp/Model/ViewModelSupport.hpp"
 
 namespace corvane::app {
 
@@ -22,7 +23,7 @@ void CorvaneViewModel::confirmClearActivityHistory() {
     } catch (const std::exception& error) {
         // What is on disk is what the history holds; the screen shows it and the reason.
         activityEvents_ = activityStore_.load();
-        activityMessage_ = std::string("Activity history could not be cleared: ") + error.what() + ".";
+        activityMessage_ = "Activity history could not be cleared: " + errorSentenceBody(error) + ".";
     }
     refreshActivitySummary(); // publishes the change
 }

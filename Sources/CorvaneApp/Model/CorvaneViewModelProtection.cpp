@@ -10,11 +10,26 @@
 #include "CorvaneApp/Model/ViewModelSupport.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/MenuSupport/MenuAgentStarter.hpp"
+#include "CorvaneCore/MenuSupport/MenuLoginItem.hpp"
 #include "CorvaneCore/Protection/DatabaseStatusPresenter.hpp"
 #include "CorvaneCore/Protection/MalwareDatabase.hpp"
 #include "CorvaneCore/Safety/SafetyRuleStore.hpp"
 
 namespace corvane::app {
+namespace {
+
+// The line a failed install or removal of the agent's login item leaves. On this desktop it names
+// the entry as the status line does and gives the reason as its own sentence (the file errors
+// already are sentences; the agent's program in this desktop's words).
+std::string menuLoginItemFailure(const std::exception& error, HomeLayoutKind layout) {
+    if (layout != HomeLayoutKind::freedesktop) return "Menu login item update failed: " + errorSentenceBody(error) + ".";
+    std::string reason;
+    if (const auto* login = dynamic_cast<const MenuLoginItemError*>(&error)) reason = login->sentence(layout);
+    else reason = errorSentenceBody(error) + ".";
+    return "Menu startup entry was not updated. " + reason;
+}
+
+} // namespace
 
 void CorvaneViewModel::startRealtimeProtectionIfNeeded() {
     // A running watch is neither restarted nor given the current settings.
@@ -60,6 +75,7 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
     bool installed = false;
     // Only a switch from on to off ends the agent; saving other settings leaves one started by hand.
     const bool wasInstalled = menuLoginItemManager_.status().isInstalled;
+    const auto layout = HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind();
     try {
         menuLoginItemState_ = settings_.menuLaunchAtLoginEnabled ? menuLoginItemManager_.install(program.string())
                                                                  : menuLoginItemManager_.remove();
@@ -67,12 +83,12 @@ void CorvaneViewModel::applyMenuLoginItemPreference() {
         installed = settings_.menuLaunchAtLoginEnabled;
     } catch (const std::exception& error) {
         menuLoginItemState_ = menuLoginItemManager_.status(program);
-        menuLoginItemMessage_ = "Menu login item update failed: " + errorSentenceBody(error) + ".";
+        menuLoginItemMessage_ = menuLoginItemFailure(error, layout);
     }
     // The autostart entry is read only at the next login, so here the agent is also started now
     // (once: not while one runs), and switched off it is ended now. Under the macOS layout the file
     // alone decides, at login.
-    if (HomeLayout::fromEnvironment(paths_.homeDirectory(), environment_).kind() == HomeLayoutKind::freedesktop) {
+    if (layout == HomeLayoutKind::freedesktop) {
         if (installed) {
             const auto start = services_.menuAgent->startIfNotRunning(program);
             if (start.outcome == MenuAgentStart::Outcome::failed) menuLoginItemMessage_ += " " + start.message;

@@ -150,7 +150,7 @@ bool ShellModel::hasUnsavedSettings() const {
     // in between counts as saved.
     CorvaneSettings shown = model_.settings();
     shown.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(shown.preferredLocaleIdentifier);
-    CorvaneSettings stored = SettingsStore(model_.paths().defaultSettingsURL()).load();
+    CorvaneSettings stored = model_.settingsStore().load();
     stored.preferredLocaleIdentifier = CorvaneLocaleCatalog::resolvedIdentifier(stored.preferredLocaleIdentifier);
     return shown != stored;
 }

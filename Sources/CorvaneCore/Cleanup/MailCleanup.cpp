@@ -47,10 +47,19 @@ constexpr LinuxMailClient kLinuxMailClients[] = {
     {"Geary", "geary", LinuxMailClient::Base::data, "geary", "attachments"},
 };
 
+// Whether the settings look at a Linux client: when they name it. Settings that name none of
+// them but some Mac client were made before this desktop's clients had names (the Mac clients
+// were every home's default then), so they still look at all of them; none named at all is every
+// client switched off.
+bool linuxMailClientEnabled(const std::set<std::string>& enabled, std::string_view name) {
+    if (enabled.count(std::string(name)) > 0) return true;
+    return !enabled.empty() && std::none_of(std::begin(kLinuxMailClients), std::end(kLinuxMailClients),
+                                            [&](const LinuxMailClient& c) { return enabled.count(c.name) > 0; });
+}
+
 // Each client's attachment folders with the client's name, in client then name order: the Mac
 // clients' containers as named (when enabled), then, under the freedesktop layout, the Linux
-// clients' folders. The Linux clients are not among the names a settings file records (those are
-// the Mac clients'), so they are looked for unless every client is switched off.
+// clients' folders (linuxMailClientEnabled).
 std::vector<std::pair<std::string, std::filesystem::path>> attachmentFolders(const ScanContext& context,
                                                                              const CorvaneSettings& settings) {
     std::vector<std::pair<std::string, std::filesystem::path>> folders;
@@ -59,8 +68,9 @@ std::vector<std::pair<std::string, std::filesystem::path>> attachmentFolders(con
         folders.emplace_back(client.name, context.homeDirectory / client.attachmentFolder);
     }
     const auto& layout = context.homeLayout;
-    if (layout.kind() != HomeLayoutKind::freedesktop || settings.enabledMailClients.empty()) return folders;
+    if (layout.kind() != HomeLayoutKind::freedesktop) return folders;
     for (const auto& client : kLinuxMailClients) {
+        if (!linuxMailClientEnabled(settings.enabledMailClients, client.name)) continue;
         std::filesystem::path base;
         switch (client.base) {
         case LinuxMailClient::Base::home: base = context.homeDirectory / client.relative; break;

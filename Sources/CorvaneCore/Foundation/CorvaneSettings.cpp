@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/LocaleCatalog.hpp"
 
 namespace corvane {
@@ -185,6 +186,17 @@ std::set<MenuMonitorKind> CorvaneSettings::allMenuMonitors() {
 
 std::set<std::string> CorvaneSettings::defaultMailClients() { return {"Apple Mail", "Microsoft Outlook", "Spark"}; }
 
+std::set<std::string> CorvaneSettings::defaultMailClients(HomeLayoutKind layout) {
+    if (layout == HomeLayoutKind::freedesktop) return {"Evolution", "Geary", "Thunderbird"};
+    return defaultMailClients();
+}
+
+CorvaneSettings CorvaneSettings::defaults(HomeLayoutKind layout) {
+    CorvaneSettings settings;
+    settings.enabledMailClients = defaultMailClients(layout);
+    return settings;
+}
+
 std::string CorvaneSettings::currentSystemLocaleIdentifier() {
     std::string_view value;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -199,9 +211,11 @@ std::string CorvaneSettings::currentSystemLocaleIdentifier() {
     return CorvaneLocaleCatalog::resolvedIdentifier(value);
 }
 
-CorvaneSettings decodeCorvaneSettings(const Json& json) {
+CorvaneSettings decodeCorvaneSettings(const Json& json) { return decodeCorvaneSettings(json, HomeLayoutKind::macOS); }
+
+CorvaneSettings decodeCorvaneSettings(const Json& json, HomeLayoutKind layout) {
     if (!json.is_object()) throw CorvaneError("Settings must be a JSON object.");
-    CorvaneSettings settings;
+    CorvaneSettings settings = CorvaneSettings::defaults(layout);
     visitFields(settings, [&](const char* key, auto& field) {
         const auto it = json.find(key);
         if (it == json.end() || it->is_null()) return;

@@ -3,7 +3,10 @@
 // The user's whole configuration in one value (38 fields), stored as settings.json.
 //
 // Three ways of making one all give the same defaults: `CorvaneSettings{}` (designated
-// initialisers may set any field), decoding from JSON, and the store's fallback.
+// initialisers may set any field), decoding from JSON, and the store's fallback. Those are the
+// defaults as named (a Mac home); a home of the freedesktop layout starts from
+// `defaults(HomeLayoutKind::freedesktop)`, which differs only in the mail clients (this desktop's
+// own), and its store and decoding take that layout. A stored value is never changed by it.
 //
 // Decoding (from_json / decodeCorvaneSettings): the top level must be an object; every key is
 // optional (absent or null keeps the default) and unknown keys are ignored. A present value of the
@@ -34,6 +37,8 @@
 
 namespace corvane {
 
+enum class HomeLayoutKind;  // Foundation/HomeLayout.hpp
+
 struct CorvaneSettings {
     // clean, guardModule, tune, apps, files, storageMap, cloud, localAI, siliconHealth
     static std::set<CorvaneModule> defaultEnabledModules();
@@ -41,6 +46,12 @@ struct CorvaneSettings {
     static std::set<MenuMonitorKind> allMenuMonitors();
     // "Apple Mail", "Microsoft Outlook", "Spark"
     static std::set<std::string> defaultMailClients();
+    // The clients whose attachment copies a home of the layout keeps: the Mac's as named; under the
+    // freedesktop layout this desktop's, the ones the mail-attachment finder knows here
+    // ("Evolution", "Geary", "Thunderbird").
+    static std::set<std::string> defaultMailClients(HomeLayoutKind layout);
+    // CorvaneSettings{} with the layout's mail clients.
+    static CorvaneSettings defaults(HomeLayoutKind layout);
     // The user's system locale (LC_ALL, LC_MESSAGES, LANG), resolved; "en_US" for C/POSIX.
     static std::string currentSystemLocaleIdentifier();
 
@@ -87,8 +98,10 @@ struct CorvaneSettings {
     bool operator==(const CorvaneSettings&) const = default;
 };
 
-// Throws CorvaneError naming the first bad key.
+// Throws CorvaneError naming the first bad key. An absent key keeps the default of `layout`'s
+// home (the one-argument form: as named).
 CorvaneSettings decodeCorvaneSettings(const Json& json);
+CorvaneSettings decodeCorvaneSettings(const Json& json, HomeLayoutKind layout);
 void from_json(const Json& json, CorvaneSettings& settings);
 void to_json(Json& json, const CorvaneSettings& settings);
 

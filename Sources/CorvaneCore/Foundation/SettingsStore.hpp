@@ -2,6 +2,10 @@
 
 // Reads and writes the settings record as one JSON file (CorvanePaths::defaultSettingsURL()).
 //
+// The defaults are those of the home's layout (CorvaneSettings::defaults; as named when no layout
+// is given): every program that reads one home's store passes the layout it runs under, so a home
+// without a file (or a file without a key) reads the same in all of them.
+//
 // load() never fails: a missing, oversized (over 512 KiB), unreadable or undecodable file gives
 // the default settings and is left on disk as it is. read() does the same and also says whether a
 // file was there that could not be used, so the app can tell the user that their choices were not
@@ -25,7 +29,9 @@ class SettingsStore {
 public:
     static constexpr std::int64_t maximumBytes = 524'288;
 
+    // The defaults as named (a Mac home).
     explicit SettingsStore(std::filesystem::path url);
+    SettingsStore(std::filesystem::path url, HomeLayoutKind layout);
 
     const std::filesystem::path& url() const { return url_; }
 
@@ -42,6 +48,7 @@ public:
 
 private:
     std::filesystem::path url_;
+    HomeLayoutKind layout_;
 };
 
 } // namespace corvane

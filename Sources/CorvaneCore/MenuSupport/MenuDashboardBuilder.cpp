@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
@@ -44,8 +47,17 @@ MenuMonitorCard menuDashboardSwapCard(const std::optional<ScanReport>& report, c
                                  "Recent " + rateText + projection + ", signal " + signal, severity);
 }
 
+// A connection type's code in words (the freedesktop layout's network card).
+std::string_view menuConnectionWords(std::string_view type) {
+    if (type == "ethernet-or-wifi") return "Wired or Wi-Fi";
+    if (type == "vpn") return "VPN";
+    if (type == "bridge") return "Bridge";
+    if (type == "apple-wireless-direct") return "Peer-to-peer Wi-Fi";
+    return "Connected";
+}
+
 MenuMonitorCard menuDashboardNetworkCard(const SystemSnapshot& snapshot, const std::vector<NetworkThroughputRate>& rates,
-                                         MenuDashboardByteText bytes) {
+                                         MenuDashboardByteText bytes, HomeLayoutKind layout) {
     const std::string title(corvane::title(MenuMonitorKind::network));
     const auto active = std::find_if(snapshot.networkInterfaces.begin(), snapshot.networkInterfaces.end(),
                                      [](const NetworkInterfaceMetric& metric) { return metric.isActive; });
@@ -59,22 +71,81 @@ MenuMonitorCard menuDashboardNetworkCard(const SystemSnapshot& snapshot, const s
                                        ? std::string("Throughput pending")
                                        : "Down " + MenuDashboardRules::formatRate(rate->receivedBytesPerSecond, bytes) +
                                              ", up " + MenuDashboardRules::formatRate(rate->sentBytesPerSecond, bytes);
+    if (layout == HomeLayoutKind::freedesktop) {
+        const std::string address = active->ipv4Address ? " at " + *active->ipv4Address + "." : ", no IPv4 address.";
+        const std::string speed = rate == rates.end() ? "Measuring throughput." : throughput + ".";
+        return MenuMonitorCard::make(MenuMonitorKind::network, title, active->displayName,
+                                     std::string(menuConnectionWords(active->connectionType)) + address + " " + speed,
+                                     std::nullopt);
+    }
     return MenuMonitorCard::make(MenuMonitorKind::network, title, active->displayName,
                                  active->connectionType + ", " + active->ipv4Address.value_or("no IPv4") + ", " + throughput,
                                  std::nullopt);
 }
 
-MenuMonitorCard menuDashboardDevicesCard(const SystemSnapshot& snapshot, const std::vector<MenuAlertItem>& alerts) {
+// What is connected, in words: only the kinds present, so a computer without Thunderbolt never
+// reads "0 Thunderbolt" ("1 external drive and 2 USB devices are connected.").
+std::string menuDevicesSentence(const SystemSnapshot& snapshot) {
+    struct Kind {
+        ConnectedDeviceKind kind;
+        const char* one;
+        const char* many;
+    };
+    static constexpr Kind kinds[] = {
+        {ConnectedDeviceKind::externalVolume, "external drive", "external drives"},
+        {ConnectedDeviceKind::bluetooth, "Bluetooth device", "Bluetooth devices"},
+        {ConnectedDeviceKind::usb, "USB device", "USB devices"},
+        {ConnectedDeviceKind::thunderbolt, "Thunderbolt device", "Thunderbolt devices"},
+        {ConnectedDeviceKind::other, "other device", "other devices"},
+    };
+    std::vector<std::string> parts;
+    for (const auto& kind : kinds) {
+        const auto n = std::count_if(snapshot.connectedDevices.begin(), snapshot.connectedDevices.end(),
+                                     [&](const ConnectedDeviceMetric& device) { return device.kind == kind.kind; });
+        if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? kind.one : kind.many));
+    }
+    if (parts.empty()) return "Nothing is connected.";
+    std::string text = parts.front();
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        text += (index + 1 == parts.size() ? " and " : ", ") + parts[index];
+    }
+    const bool one = snapshot.connectedDevices.size() == 1;
+    return text + (one ? " is connected." : " are connected.");
+}
+
+MenuMonitorCard menuDashboardDevicesCard(const SystemSnapshot& snapshot, const std::vector<MenuAlertItem>& alerts,
+                                         HomeLayoutKind layout) {
     const auto count = [&](ConnectedDeviceKind kind) {
         return std::to_string(std::count_if(snapshot.connectedDevices.begin(), snapshot.connectedDevices.end(),
                                             [&](const ConnectedDeviceMetric& device) { return device.kind == kind; }));
     };
+    const std::string detail = layout == HomeLayoutKind::freedesktop
+                                   ? menuDevicesSentence(snapshot)
+                                   : count(ConnectedDeviceKind::externalVolume) + " external, " +
+                                         count(ConnectedDeviceKind::bluetooth) + " Bluetooth, " +
+                                         count(ConnectedDeviceKind::usb) + " USB, " +
+                                         count(ConnectedDeviceKind::thunderbolt) + " Thunderbolt";
     return MenuMonitorCard::make(MenuMonitorKind::devices, std::string(title(MenuMonitorKind::devices)),
-                                 std::to_string(snapshot.connectedDevices.size()) + " connected",
-                                 count(ConnectedDeviceKind::externalVolume) + " external, " +
-                                     count(ConnectedDeviceKind::bluetooth) + " Bluetooth, " + count(ConnectedDeviceKind::usb) +
-                                     " USB, " + count(ConnectedDeviceKind::thunderbolt) + " Thunderbolt",
+                                 std::to_string(snapshot.connectedDevices.size()) + " connected", detail,
                                  MenuDashboardRules::severity(MenuMonitorKind::devices, alerts));
+}
+
+// The thermal state as a sentence (the freedesktop layout's cards); a state the reader does not
+// know reads as no reading.
+std::string_view menuThermalSentence(std::string_view state) {
+    if (state == "nominal") return "Temperature is normal.";
+    if (state == "fair") return "Temperature is raised.";
+    if (state == "serious") return "Temperature is high.";
+    if (state == "critical") return "Temperature is critical.";
+    return "No temperature reading.";
+}
+
+// Charging and the power source as sentences (the freedesktop layout's battery card).
+std::string menuBatterySentence(const BatteryMetric& battery) {
+    std::string text = !battery.isCharging ? "Charging state unknown." : (*battery.isCharging ? "Charging." : "Not charging.");
+    if (battery.powerSource == "AC Power") text += " On mains power.";
+    else if (battery.powerSource == "Battery Power") text += " On battery power.";
+    return text;
 }
 
 // The real-time watch's state as a sentence (the freedesktop layout's card).
@@ -126,6 +197,7 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
     const std::string monitorTitle(title(monitor));
     const auto severity = MenuDashboardRules::severity(monitor, alerts);
     const auto& memory = snapshot.memory;
+    const bool desktop = layout == HomeLayoutKind::freedesktop;
     switch (monitor) {
     case MenuMonitorKind::storage: {
         if (!snapshot.storage) return std::nullopt;
@@ -139,24 +211,27 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
         // Physical memory beyond the signed range is shown as the largest amount rather than wrapping.
         const auto physical = static_cast<std::int64_t>(
             std::min<std::uint64_t>(memory.physicalBytes, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+        const std::string uptime = MenuDashboardRules::formatDuration(memory.systemUptime);
         return MenuMonitorCard::make(monitor, monitorTitle, formatBinaryByteCount(physical),
-                                     "Thermal " + memory.thermalState + ", uptime " +
-                                         MenuDashboardRules::formatDuration(memory.systemUptime),
+                                     desktop ? std::string(menuThermalSentence(memory.thermalState)) + " Up for " + uptime + "."
+                                             : "Thermal " + memory.thermalState + ", uptime " + uptime,
                                      severity);
     }
     case MenuMonitorKind::swapHealth: return menuDashboardSwapCard(report, alerts, bytes);
     case MenuMonitorKind::cpu:
         return MenuMonitorCard::make(monitor, monitorTitle, std::to_string(memory.activeProcessorCount) + " cores",
-                                     "Thermal " + memory.thermalState, severity);
+                                     desktop ? std::string(menuThermalSentence(memory.thermalState))
+                                             : "Thermal " + memory.thermalState,
+                                     severity);
     case MenuMonitorKind::battery: {
         const auto& battery = snapshot.battery;
         const std::string charging = !battery.isCharging ? "state unknown" : (*battery.isCharging ? "charging" : "not charging");
         return MenuMonitorCard::make(monitor, monitorTitle,
                                      battery.percent ? std::to_string(*battery.percent) + "%" : std::string("Unknown"),
-                                     charging + ", " + battery.powerSource, severity);
+                                     desktop ? menuBatterySentence(battery) : charging + ", " + battery.powerSource, severity);
     }
-    case MenuMonitorKind::network: return menuDashboardNetworkCard(snapshot, networkRates, bytes);
-    case MenuMonitorKind::devices: return menuDashboardDevicesCard(snapshot, alerts);
+    case MenuMonitorKind::network: return menuDashboardNetworkCard(snapshot, networkRates, bytes, layout);
+    case MenuMonitorKind::devices: return menuDashboardDevicesCard(snapshot, alerts, layout);
     case MenuMonitorKind::protection: return menuDashboardProtectionCard(snapshot, alerts, policy, layout);
     case MenuMonitorKind::recommendations:
         return MenuMonitorCard::make(monitor, monitorTitle, "Available", "Open Corvane for ranked recommendations.", std::nullopt);

@@ -51,6 +51,10 @@ struct MenuDashboardBuilder {
     //   battery          "<n>%" or "Unknown" / "charging|not charging|state unknown, <source>"
     //   network          the first active interface and its rates, never a severity
     //   devices          "<n> connected" / "<e> external, <b> Bluetooth, <u> USB, <t> Thunderbolt"
+    //   under the freedesktop layout the memory, cpu, battery, network and devices details are
+    //   sentences: "Temperature is raised. Up for 2h.", "Not charging. On battery power.", "Wired or
+    //   Wi-Fi at 192.168.1.20. Down 1 KB/s, up 2 KB/s.", "1 external drive and 2 USB devices are
+    //   connected." (only the kinds present, "Nothing is connected." for none)
     //   protection       "<n> threats" / "DB <version>, real-time <availability>, background on|off";
     //                    under the freedesktop layout each state a sentence ("Signatures <version>.
     //                    Real-time watch is off in Settings. Background scans are off.");

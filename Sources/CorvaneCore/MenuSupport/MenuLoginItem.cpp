@@ -134,6 +134,18 @@ MenuLoginItemError MenuLoginItemError::programPathNotWritable(const std::string&
     return {Kind::programPathNotWritable, path, "Menu executable path cannot be written to a login item: " + path + "."};
 }
 
+std::string MenuLoginItemError::sentence(HomeLayoutKind layout) const {
+    if (layout != HomeLayoutKind::freedesktop) return what();
+    switch (kind_) {
+    case Kind::programMissing: return "The tray agent's program is not at " + path_ + ".";
+    case Kind::programNotExecutable: return "The tray agent's program at " + path_ + " cannot be run.";
+    case Kind::programURLMustBeFileURL: return "The tray agent's program is not a file on this computer.";
+    case Kind::programPathNotWritable:
+        return "The tray agent's path " + path_ + " holds a character a startup entry cannot hold.";
+    }
+    return what();
+}
+
 MenuLoginItemManager::MenuLoginItemManager(std::string label, std::filesystem::path launchAgentURL,
                                            std::filesystem::path logsDirectory,
                                            std::optional<std::filesystem::path> autostartURL)

@@ -60,6 +60,9 @@ public:
 
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
+    // What went wrong as a sentence in the layout's words: what() as named; under the freedesktop
+    // layout it names the tray agent's program ("The tray agent's program is not at /x.").
+    std::string sentence(HomeLayoutKind layout) const;
     bool operator==(const MenuLoginItemError& other) const { return kind_ == other.kind_ && path_ == other.path_; }
 
 private:

@@ -137,10 +137,12 @@ MenuMonitorRow monitorRow(const MenuMonitorCard& card, const std::vector<Monitor
     const auto metric = menuMonitorMetric(card.kind);
     if (!metric) return row;
     row.graph = graph(*metric, samples, kMonitorRowGraphSize, card.severity ? row.tint : defaultAccent(*metric));
+    // A detail that is already a sentence ends it; a bare phrase is ended here.
+    row.accessibilityText += row.accessibilityText.ends_with('.') ? " " : ". ";
     if (samples.empty()) {
-        row.accessibilityText += ". Sparkline collecting first samples.";
+        row.accessibilityText += "Sparkline collecting first samples.";
     } else {
-        row.accessibilityText += ". Trend " + std::string(toString(MonitorGraphTrends::evaluate(samples))) + ", latest " +
+        row.accessibilityText += "Trend " + std::string(toString(MonitorGraphTrends::evaluate(samples))) + ", latest " +
                                  MonitorGraphFormat::spokenValue(samples.back().value, *metric) + " over " +
                                  std::to_string(samples.size()) + " samples.";
     }

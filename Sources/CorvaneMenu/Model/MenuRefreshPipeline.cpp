@@ -112,7 +112,7 @@ MenuRefreshResult MenuRefreshPipeline::run(const std::optional<ScanReport>& ownR
     const std::optional<ScanReport> lastReport =
         ownReport ? std::optional<ScanReport>(MenuFollowedActions::withoutHandled(*ownReport, activity)) : std::nullopt;
 
-    const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL()).load();
+    const CorvaneSettings settings = SettingsStore(paths.defaultSettingsURL(), HomeLayout::processKind()).load();
     result.monitorDisabled = !settings.menuMonitorEnabled;
 
     const ProtectionStateStore protectionStore{paths.defaultProtectionStateURL()};

@@ -178,7 +178,7 @@ void MenuPopoverModel::setScanning(bool scanning) {
 
 void MenuPopoverModel::runVellScan() {
     if (isScanning_) return;
-    const CorvaneSettings settings = SettingsStore(pipeline_->environment().paths.defaultSettingsURL()).load();
+    const CorvaneSettings settings = SettingsStore(pipeline_->environment().paths.defaultSettingsURL(), HomeLayout::processKind()).load();
     ScanContext context = MenuAgentScan::context(pipeline_->environment().paths, settings, pipeline_->now());
     context.cancellationToken = shutdownToken_;
 

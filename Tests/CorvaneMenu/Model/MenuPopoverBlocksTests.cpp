@@ -165,7 +165,7 @@ TEST(MenuMonitorRow, HeadlinesSayWhatTheyShowInOneUnitPerFact) {
          "Memory: 25.27 GiB installed. Thermal unknown, uptime 2h. Sparkline collecting first samples."},
         {"memory without a reading", memoryCard, {731'163'853}, std::nullopt, "25.27 GB", nullptr},
         {"swap from the readings", swapCard, {0, 536'870'912}, std::nullopt, "512 MiB swap",
-         "Swap: 512 MiB swap. Run Silicon Health to baseline swap writes.. Trend steady, latest 512 MiB over 2 samples."},
+         "Swap: 512 MiB swap. Run Silicon Health to baseline swap writes. Trend steady, latest 512 MiB over 2 samples."},
         {"swap before a sample", swapCard, {}, std::nullopt, "Not scanned", nullptr},
         {"storage", storageCard, {70'890'000'000}, installed, "70.89 GB available",
          "Storage: 70.89 GB available. 270.55 GB total on /. Trend steady, latest 70.89 GB over 1 samples."},
