@@ -11,41 +11,13 @@
 set -euo pipefail
 : "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 source "$(dirname "$0")/alternating.bash"
+source "$(dirname "$0")/app-window.bash"
 
-app="${CORVANE_AT_REST_APP:-}"
-if [[ -z "$app" ]]; then
-  build="${CORVANE_APP_BENCH_BUILD_DIR:-build/release-app}"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF -DCORVANE_BUILD_UI=ON >/dev/null
-  cmake --build "$build" --target Corvane >/dev/null
-  app="$PWD/$build/Corvane.app/Contents/MacOS/Corvane"
-fi
-for tool in Xvfb xdotool xwininfo; do
-  command -v "$tool" >/dev/null || { echo "at-rest needs $tool (scripts/bootstrap --bench)" >&2; exit 1; }
-done
+bench_app_window at-rest CORVANE_AT_REST_APP 90 xdotool xwininfo
 screens=(${CORVANE_AT_REST_SCREENS:-dashboard vellScan clean guardModule tune apps files storageMap cloud localAI siliconHealth monitor shredder tools activity settings})
 settle=15
 window=10
 
-work="$CORVANE_BENCH_WORK/at-rest"
-rm -rf "$work"
-mkdir -p "$work/run"
-chmod 0700 "$work/run"
-display=""
-for candidate in $(seq 90 120); do
-  if [[ ! -e /tmp/.X11-unix/X$candidate && ! -e /tmp/.X$candidate-lock ]]; then display=":$candidate"; break; fi
-done
-[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-sleep 1
-
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/run"
 ticks=$(getconf CLK_TCK)
 
 # Processor time of $1 in clock ticks (user + system of all its threads).

@@ -12,42 +12,14 @@
 set -euo pipefail
 : "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 source "$(dirname "$0")/alternating.bash"
+source "$(dirname "$0")/app-window.bash"
 
-app="${CORVANE_MEMORY_APP:-}"
-if [[ -z "$app" ]]; then
-  build="${CORVANE_APP_BENCH_BUILD_DIR:-build/release-app}"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF -DCORVANE_BUILD_UI=ON >/dev/null
-  cmake --build "$build" --target Corvane >/dev/null
-  app="$PWD/$build/Corvane.app/Contents/MacOS/Corvane"
-fi
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "memory needs $tool (scripts/bootstrap --bench)" >&2; exit 1; }
-done
+bench_app_window memory CORVANE_MEMORY_APP 121 xdotool
 seed="$(cd "$(dirname "$0")/../.." && pwd)/../shared/tools/seed-home"
 [[ -x "$seed" ]] || { echo "memory needs the seed-home tool at $seed" >&2; exit 1; }
 screens=(${CORVANE_MEMORY_SCREENS:-dashboard vellScan clean guardModule tune apps files storageMap cloud localAI siliconHealth monitor shredder tools activity settings})
 rounds=3
 settle=4
-
-work="$CORVANE_BENCH_WORK/memory"
-rm -rf "$work"
-mkdir -p "$work/run"
-chmod 0700 "$work/run"
-display=""
-for candidate in $(seq 121 150); do
-  if [[ ! -e /tmp/.X11-unix/X$candidate && ! -e /tmp/.X$candidate-lock ]]; then display=":$candidate"; break; fi
-done
-[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-app_pid=""
-cleanup() {
-  if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-sleep 1
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/run"
 
 rss_mb() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 window_of() { { xdotool search --pid "$1" --onlyvisible 2>/dev/null || true; } | head -1; }
