@@ -138,6 +138,12 @@ TEST(SettingsExclusionsPresenterTest, ScopeCloudAndListTexts) {
     }
     EXPECT_EQ(block.editors[1].addAccessibilityLabel, "Add Excluded apps");
     EXPECT_EQ(block.editors[3].removeAccessibilityHint, "Removes this entry from Ignored groups.");
+    // Why a typed path was not added stands under its own field, and only there.
+    for (const auto& editor : block.editors) EXPECT_EQ(editor.fieldMessage, "");
+    input.excludedPathProblem = "An excluded path must be a full path or start with ~/, such as ~/Projects/keep.";
+    EXPECT_EQ(SettingsExclusionsPresenter::present(input).editors[0].fieldMessage, input.excludedPathProblem);
+    EXPECT_EQ(SettingsExclusionsPresenter::present(input).editors[1].fieldMessage, "");
+    input.excludedPathProblem.clear();
 
     input.settings.enabledScanCategories = essentialScanCategories();
     input.settings.excludedCloudProviders = {CloudProvider::dropbox};

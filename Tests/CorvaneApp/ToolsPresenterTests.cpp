@@ -41,9 +41,10 @@ TEST(ToolsPresenterSearch, QueriesCountTextAndEmptyState) {
     const std::vector<Case> cases{
         {"", "21 tools", false, "", false},
         {"   ", "21 tools", false, "", true},
-        {"zzz", "0 match(es)", true, "No tools match \u201czzz\u201d", true},
-        {"  zzz  ", "0 match(es)", true, "No tools match \u201czzz\u201d", true},
-        {"duplicate", "1 match(es)", false, "", true},
+        {"zzz", "0 matches", true, "No tools match \u201czzz\u201d", true},
+        {"  zzz  ", "0 matches", true, "No tools match \u201czzz\u201d", true},
+        {"duplicate", "1 match", false, "", true},
+        {"cache", "2 matches", false, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("query '") + c.query + "'");
@@ -58,6 +59,12 @@ TEST(ToolsPresenterSearch, QueriesCountTextAndEmptyState) {
         EXPECT_EQ(toolsStat(p, "Tools"), "21") << "the search never changes the catalogue count";
     }
     EXPECT_TRUE(toolsPresent("zzz").groups.empty());
+    // A long paste is repeated shortened, on one line.
+    std::string pasted;
+    for (int line = 0; line < 250; ++line) pasted += "no such tool anywhere here " + std::to_string(line) + "\n";
+    const auto long_ = toolsPresent(pasted);
+    EXPECT_EQ(long_.libraryCountText, "0 matches");
+    EXPECT_EQ(long_.emptyTitle, "No tools match \u201cno such tool anywhere here 0 no such too\u2026\u201d");
 }
 
 TEST(ToolsPresenterFrequent, SkipsUnknownAndHiddenRecords) {

@@ -137,6 +137,27 @@ TEST_F(ActivityScreenRoadTest, ExportRevealsTheWrittenFileAndNothingOnFailure) {
     EXPECT_TRUE(presentation.events.front().message.ends_with("."));
 }
 
+// Export asks where to save: the dialog proposes the export's name in the home's Documents folder,
+// the file goes where the user chose, and only a local file is taken. The pickers open in the home.
+TEST_F(ActivityScreenRoadTest, ExportWritesWhereTheUserChoseFromTheDocumentsFolder) {
+    auto model = makeModel();
+    const auto documents = home.path() / "Documents";
+    EXPECT_EQ(model->activityExportSuggestion(),
+              QUrl::fromLocalFile(QString::fromStdString((documents / "Corvane-activity-export.json").string())));
+    EXPECT_EQ(model->homeFolderUrl(), QUrl::fromLocalFile(QString::fromStdString(home.path().string())));
+
+    std::filesystem::create_directories(documents);
+    const auto chosen = documents / "my-activity.json";
+    ASSERT_TRUE(model->exportActivityToAndReveal(QUrl::fromLocalFile(QString::fromStdString(chosen.string()))));
+    EXPECT_TRUE(std::filesystem::is_regular_file(chosen));
+    EXPECT_FALSE(std::filesystem::exists(CorvanePaths(home.path()).activityExportURL())) << "nothing hidden";
+    EXPECT_EQ(workspace->revealed, std::vector<std::filesystem::path>{chosen});
+    EXPECT_EQ(model->activityMessage(), "Activity exported to ~/Documents/my-activity.json.");
+
+    EXPECT_FALSE(model->exportActivityToAndReveal(QUrl(QStringLiteral("https://example.invalid/a.json"))));
+    EXPECT_EQ(model->activityMessage(), "Activity export failed: choose a file on this computer.");
+}
+
 TEST_F(ActivityScreenRoadTest, TheScreenSaysWhereTheExportWentAndWhatFailed) {
     const auto file = CorvanePaths(home.path()).activityExportURL();
     const std::string written = "Activity exported to ~/" + file.lexically_relative(home.path()).string() + ".";

@@ -85,11 +85,16 @@ TEST_F(EditingRoadTest, ExcludedPathsAreStoredInOneNormalForm) {
             EXPECT_EQ(model->settings().excludedPaths, std::set<std::string>{*c.stored}) << c.typed;
             EXPECT_EQ(model->newExcludedPathText(), "") << c.typed;
             EXPECT_EQ(model->settingsSaveMessage(), "") << c.typed;
+            EXPECT_EQ(model->excludedPathProblem(), "") << c.typed;
         } else {
             EXPECT_TRUE(model->settings().excludedPaths.empty()) << c.typed;
             EXPECT_EQ(model->newExcludedPathText().toStdString(), c.typed) << "the text is kept";
-            EXPECT_EQ(model->settingsSaveMessage(),
+            // Said beside the field, not at the page's foot; gone once the text changes.
+            EXPECT_EQ(model->excludedPathProblem(),
                       "An excluded path must be a full path or start with ~/, such as ~/Projects/keep.");
+            EXPECT_EQ(model->settingsSaveMessage(), "") << c.typed;
+            model->setNewExcludedPath(QString::fromStdString(c.typed + "x"));
+            EXPECT_EQ(model->excludedPathProblem(), "");
         }
     }
     auto model = makeModel();

@@ -133,5 +133,25 @@ TEST(TextTrimming, TrimsUnicodeWhiteSpaceAndKeepsMalformedBytes) {
     for (const auto& c : cases) EXPECT_EQ(trimmedWhitespaceAndNewlines(c.input), c.expected);
 }
 
+TEST(TextTrimming, ShortenedOneLineKeepsWholeCharactersOnOneLine) {
+    const struct {
+        std::string input;
+        std::size_t maximum;
+        std::string expected;
+    } cases[] = {
+        {"  zzz  ", 40, "zzz"},
+        {"exactly", 7, "exactly"},
+        {"exactly8", 7, "exactly\u2026"},
+        {"two\n\n  lines\tand tab", 40, "two lines and tab"},
+        {"\u00c4rger \u00fcber \u00e4rger", 5, "\u00c4rger\u2026"},  // code points, not bytes
+        {std::string(8'750, 'x'), 40, std::string(40, 'x') + "\u2026"},
+        {"", 40, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 20));
+        EXPECT_EQ(shortenedOneLine(c.input, c.maximum), c.expected);
+    }
+}
+
 } // namespace
 } // namespace corvane

@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Dialogs
+import QtQuick.Window
 import Corvane.UI
 
 // The activity module's page: the metric strip, the latest scan's module breakdown, the health
 // history, the recommendations, the announcements, the recent events (or the empty state) and the
 // latest results. Every text, count, colour token and visibility comes from
 // `screens.activityScreen.presentation` (built by the activity presenter); this file lays it out
-// and calls the view model: Export writes the export file and reveals it (the line under the header
-// says where it went), Clear only asks the root
+// and calls the view model: Export asks where to save (the home's Documents folder by default),
+// writes the export file there and reveals it (the line under the header says where it went),
+// Clear only asks the root
 // view to confirm, Review selects a module and Dismiss records the dismissal. Messages, titles
 // and names are outside data, shown as plain text.
 ScreenFrame {
@@ -33,7 +36,22 @@ ScreenFrame {
         return Theme.withOpacity(Theme[token.group][token.name], token.opacity)
     }
     function exportActivity() {
-        if (viewModel) viewModel.exportActivityAndReveal()
+        if (!viewModel) return
+        const suggestion = viewModel.activityExportSuggestion()
+        exportDialog.selectedFile = suggestion
+        exportDialog.currentFolder = suggestion.toString().replace(/\/[^\/]*$/, "")
+        exportDialog.open()
+    }
+
+    property FileDialog exportDialog: FileDialog {
+        objectName: "activityExportDialog"
+        // A dialog held in a property has no item to find its window from.
+        parentWindow: screen.Window.window
+        title: "Export Activity"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "json"
+        nameFilters: ["JSON files (*.json)"]
+        onAccepted: if (screen.viewModel) screen.viewModel.exportActivityToAndReveal(selectedFile)
     }
     function clearActivity() {
         if (viewModel) viewModel.pendingClearActivityConfirmation = true

@@ -114,6 +114,10 @@ ScreenFrame {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.preferredWidth: 1
+        // Never shorter than its icon, value and caption with the card's padding: a row squeezed
+        // below that pushed the caption out of the card's clip.
+        implicitHeight: metricBody.implicitHeight + 24
+        Layout.minimumHeight: implicitHeight
         objectName: "metricCard_" + (card.title ?? "")
         Accessible.name: (card.title ?? "") + ", " + (card.accessibilityValue ?? "")
         Accessible.description: card.accessibilityHint ?? ""
@@ -124,6 +128,7 @@ ScreenFrame {
             cornerRadius: 16
             interactive: true
             ColumnLayout {
+                id: metricBody
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 0

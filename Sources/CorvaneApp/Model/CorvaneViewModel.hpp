@@ -29,6 +29,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtCore/QVariantMap>
 
 #include <atomic>
@@ -300,8 +301,9 @@ public:
     void setSettings(CorvaneSettings settings);
     Q_INVOKABLE void saveSettings();
     const std::string& settingsSaveMessage() const { return settingsSaveMessage_; }
-    // Writes the whole activity log to Corvane-activity-export.json in the support folder.
-    std::optional<std::filesystem::path> exportActivity();
+    // Writes the whole activity log to `destination`, by default Corvane-activity-export.json in
+    // the support folder.
+    std::optional<std::filesystem::path> exportActivity(const std::optional<std::filesystem::path>& destination = {});
     Q_INVOKABLE QString exportActivityFile();
 
     // ---- Applications
@@ -493,6 +495,8 @@ public:
     QString appUninstallMessageText() const { return QString::fromStdString(appUninstallMessage_); }
     QString settingsSaveMessageText() const { return QString::fromStdString(settingsSaveMessage_); }
     QString newExcludedPathText() const { return QString::fromStdString(newExcludedPath_); }
+    // Why the excluded path in the field was not added; empty once the field changes or an add works.
+    const std::string& excludedPathProblem() const { return excludedPathProblem_; }
     void setNewExcludedPath(const QString& text);
     QString newExcludedAppBundleIdentifierText() const { return QString::fromStdString(newExcludedAppBundleIdentifier_); }
     void setNewExcludedAppBundleIdentifier(const QString& text);
@@ -651,6 +655,7 @@ private:
     std::shared_ptr<ViewModelCompareScheduler> compareScheduler_;
     std::string settingsSaveMessage_;
     std::string newExcludedPath_;
+    std::string excludedPathProblem_;
     std::string newExcludedAppBundleIdentifier_;
     std::string newIgnoredCandidateKey_;
     std::string newIgnoredGroupKey_;
@@ -741,6 +746,13 @@ public:
     // manager. False when the export failed. Either way activityMessage says where it wrote (and
     // that the file manager could not show it) or why it could not.
     Q_INVOKABLE bool exportActivityAndReveal();
+    // The same to the file the user chose in the save dialog (a local file; anything else is
+    // refused with a sentence), and where that dialog proposes to save: the export's name in the
+    // home's Documents folder (HomeLayout's user folder).
+    Q_INVOKABLE bool exportActivityToAndReveal(const QUrl& file);
+    Q_INVOKABLE QUrl activityExportSuggestion() const;
+    // The home folder, where the file pickers open.
+    Q_INVOKABLE QUrl homeFolderUrl() const;
 
     // ---- What the module screen lists, and the tool scope (CorvaneViewModelModuleScreen.cpp)
 public:

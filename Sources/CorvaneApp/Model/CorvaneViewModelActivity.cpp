@@ -48,8 +48,19 @@ void CorvaneViewModel::dismissRecommendation(const QString& id) {
     }
 }
 
-bool CorvaneViewModel::exportActivityAndReveal() {
-    const auto exported = exportActivity();
+bool CorvaneViewModel::exportActivityAndReveal() { return exportActivityToAndReveal(QUrl()); }
+
+bool CorvaneViewModel::exportActivityToAndReveal(const QUrl& file) {
+    std::optional<std::filesystem::path> destination;
+    if (!file.isEmpty()) {
+        if (!file.isLocalFile() || file.toLocalFile().isEmpty()) {
+            activityMessage_ = "Activity export failed: choose a file on this computer.";
+            emit activityChanged();
+            return false;
+        }
+        destination = std::filesystem::path(file.toLocalFile().toStdString());
+    }
+    const auto exported = exportActivity(destination);
     if (!exported) return false;
     if (!revealPathInFileManager(*exported)) {
         // The file is written all the same: the sentence keeps its place and says the rest.
@@ -57,6 +68,16 @@ bool CorvaneViewModel::exportActivityAndReveal() {
         emit activityChanged();
     }
     return true;
+}
+
+QUrl CorvaneViewModel::activityExportSuggestion() const {
+    const auto& home = paths_.homeDirectory();
+    const auto documents = HomeLayout::fromEnvironment(home, environment_).userFolder(home, UserFolder::documents);
+    return QUrl::fromLocalFile(QString::fromStdString((documents / paths_.activityExportURL().filename()).string()));
+}
+
+QUrl CorvaneViewModel::homeFolderUrl() const {
+    return QUrl::fromLocalFile(QString::fromStdString(paths_.homeDirectory().string()));
 }
 
 } // namespace corvane::app

@@ -45,10 +45,12 @@ void CorvaneViewModel::addExcludedPath() {
     if (trimmedBlanks(newExcludedPath_).empty()) return;
     auto normal = normalizedExcludedPath(newExcludedPath_, paths_.homeDirectory());
     if (!normal) {
-        settingsSaveMessage_ = std::string(kExcludedPathFormMessage);
-        emit settingsChanged();
+        // Said beside the field it is about, not at the page's foot.
+        excludedPathProblem_ = std::string(kExcludedPathFormMessage);
+        emit exclusionFieldsChanged();
         return;
     }
+    excludedPathProblem_.clear();
     newExcludedPath_ = std::move(*normal);
     addTrimmed(newExcludedPath_, settings_.excludedPaths);
 }
@@ -60,6 +62,8 @@ void CorvaneViewModel::addIgnoredGroupKey() { addTrimmed(newIgnoredGroupKey_, se
 
 void CorvaneViewModel::setNewExcludedPath(const QString& text) {
     newExcludedPath_ = text.toStdString();
+    // A new text is not yet the one the sentence was about.
+    excludedPathProblem_.clear();
     emit exclusionFieldsChanged();
 }
 void CorvaneViewModel::setNewExcludedAppBundleIdentifier(const QString& text) {
@@ -129,8 +133,9 @@ void CorvaneViewModel::saveSettings() {
     emit settingsChanged();
 }
 
-std::optional<std::filesystem::path> CorvaneViewModel::exportActivity() {
-    const auto url = paths_.activityExportURL();
+std::optional<std::filesystem::path> CorvaneViewModel::exportActivity(
+    const std::optional<std::filesystem::path>& destination) {
+    const auto url = destination.value_or(paths_.activityExportURL());
     auto record = [this](const std::string& message) {
         ActivityEvent event;
         event.date = now();

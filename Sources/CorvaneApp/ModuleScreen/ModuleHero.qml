@@ -118,23 +118,26 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.58)
             }
             // The headline is a whole sentence (on Cloud it holds the promise to keep the originals):
-            // it wraps in a box of two lines, and where two lines at full size are not enough it is
-            // set smaller rather than cut. The box's height is fixed: a layout does not follow a
-            // height that depends on the width it is itself handing out, and kept a stale one.
+            // it wraps in a box of two lines (three in a narrow window, where the figures take more
+            // of the row and the ring leaves room for a third), and where those lines at full size
+            // are not enough it is set smaller rather than cut. The box's height is fixed: a layout
+            // does not follow a height that depends on the width it is itself handing out, and kept
+            // a stale one.
             Text {
                 objectName: "moduleHeroHeadline"
+                readonly property int lines: root.narrow ? 3 : 2
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.ceil(2 * headlineMetrics.lineSpacing)
+                Layout.preferredHeight: Math.ceil(lines * headlineMetrics.lineSpacing)
                 text: root.hero.headline ?? ""
                 textFormat: Text.PlainText
                 font: Theme.typo.metricLarge
                 color: "white"
+                // No line count or elision: with either, the fit takes the shortened text as
+                // fitting and never sets the headline smaller.
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
                 verticalAlignment: Text.AlignTop
                 fontSizeMode: Text.Fit
-                minimumPointSize: Theme.typo.metricLarge.pointSize * 0.6
-                elide: Text.ElideRight
+                minimumPointSize: Theme.typo.metricLarge.pointSize * 0.5
                 FontMetrics {
                     id: headlineMetrics
                     font: Theme.typo.metricLarge

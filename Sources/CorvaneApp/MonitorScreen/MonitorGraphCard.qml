@@ -51,7 +51,7 @@ Panel {
         anchors.margins: 16
         spacing: 12
 
-        // Header: the title gives way (it elides) so the values and the trend pill keep their room.
+        // Header: the title gives way (it wraps) so the values and the trend pill keep their room.
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -63,8 +63,7 @@ Panel {
                 textFormat: Text.PlainText
                 font: Theme.typo.bodyStrong
                 color: Theme.ink.primary
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 Accessible.ignored: true
             }
             Row {

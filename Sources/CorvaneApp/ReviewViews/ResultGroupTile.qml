@@ -90,8 +90,7 @@ Panel {
                     textFormat: Text.PlainText
                     font: Theme.typo.label
                     color: Theme.ink.secondary
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     Accessible.ignored: true
                 }
             }

@@ -119,6 +119,7 @@ SettingsExclusionsBlock SettingsExclusionsPresenter::present(const SettingsInput
     block.editors.push_back(exclusionEditor("excludedPaths", "Excluded paths",
                                             std::string(PlatformTerms(input.layout)[PlatformTerm::userCachesFolder]) + "/AppToKeep",
                                             input.newExcludedPath, lists.excludedPaths));
+    block.editors.back().fieldMessage = input.excludedPathProblem;
     block.editors.push_back(exclusionEditor("excludedAppBundleIdentifiers", "Excluded apps",
                                             std::string(PlatformTerms(input.layout)[PlatformTerm::bundleIdentifierExample]),
                                             input.newExcludedAppBundleIdentifier, lists.excludedAppBundleIdentifiers));

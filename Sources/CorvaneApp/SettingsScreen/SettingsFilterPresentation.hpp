@@ -69,6 +69,7 @@ struct SettingsListEditor {
     std::string placeholder;
     std::string fieldText;
     bool addEnabled = false; // the field holds more than blanks
+    std::string fieldMessage; // why the field's text was not added; shown under the field
     std::string addAccessibilityLabel;
     std::string addAccessibilityHint;
     std::string removeAccessibilityHint; // "Removes this entry from <title>."

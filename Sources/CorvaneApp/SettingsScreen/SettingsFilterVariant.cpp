@@ -40,6 +40,7 @@ QVariantMap filterEditor(const SettingsListEditor& e) {
             {"placeholder", filterText(e.placeholder)},
             {"fieldText", filterText(e.fieldText)},
             {"addEnabled", e.addEnabled},
+            {"fieldMessage", filterText(e.fieldMessage)},
             {"addAccessibilityLabel", filterText(e.addAccessibilityLabel)},
             {"addAccessibilityHint", filterText(e.addAccessibilityHint)},
             {"removeAccessibilityHint", filterText(e.removeAccessibilityHint)},

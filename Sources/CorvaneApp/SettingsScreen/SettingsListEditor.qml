@@ -4,7 +4,8 @@ import Corvane.UI
 import Corvane.App
 
 // One list editor of the exclusions block: the title, a field with "Add" (disabled while the field
-// holds only blanks; Return adds nothing), then "None configured" or the entries in a lazy list,
+// holds only blanks; Return in the field adds as "Add" does), the reason under the field when its
+// text was not added, then "None configured" or the entries in a lazy list,
 // each on one line elided in the middle, with a remove button. The field edits the view model's
 // half-typed entry named by `fieldProperty`; add and remove go to the view model. The entries are
 // a model that follows each new presentation in place, so the list keeps its rows and position.
@@ -41,6 +42,7 @@ ColumnLayout {
             accessibleName: listEditor.editor.title ?? ""
             text: listEditor.editor.fieldText ?? ""
             onEdited: (text) => { if (listEditor.viewModel) listEditor.viewModel[listEditor.fieldProperty] = text }
+            onAccepted: listEditor.add()
         }
         GhostButton {
             objectName: "listAdd_" + (listEditor.editor.key ?? "")
@@ -48,8 +50,20 @@ ColumnLayout {
             enabled: listEditor.editor.addEnabled ?? false
             Accessible.name: listEditor.editor.addAccessibilityLabel ?? ""
             Accessible.description: listEditor.editor.addAccessibilityHint ?? ""
-            onClicked: if (listEditor.viewModel) listEditor.viewModel.addExclusionEntry(listEditor.editor.key)
+            onClicked: listEditor.add()
         }
+    }
+    Text {
+        objectName: "listFieldMessage_" + (listEditor.editor.key ?? "")
+        visible: text !== ""
+        Layout.fillWidth: true
+        text: listEditor.editor.fieldMessage ?? ""
+        textFormat: Text.PlainText
+        font: Theme.typo.label
+        color: Theme.palette.danger
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
     Text {
         objectName: "listEmpty_" + (listEditor.editor.key ?? "")
@@ -109,6 +123,9 @@ ColumnLayout {
         }
     }
 
+    function add() {
+        if (viewModel && (editor.addEnabled ?? false)) viewModel.addExclusionEntry(editor.key)
+    }
     function remove(entry) {
         if (viewModel) viewModel.setSettingMember(listEditor.editor.key, entry, false)
     }

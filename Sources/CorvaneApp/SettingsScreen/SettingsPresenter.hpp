@@ -50,6 +50,8 @@ struct SettingsInput {
     FormattingEnvironment formatting;
     // The exclusions block's four half-typed entries and the account block's values.
     std::string newExcludedPath;
+    // Why the typed excluded path was not added, shown under its field.
+    std::string excludedPathProblem;
     std::string newExcludedAppBundleIdentifier;
     std::string newIgnoredCandidateKey;
     std::string newIgnoredGroupKey;

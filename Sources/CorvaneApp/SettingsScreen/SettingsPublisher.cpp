@@ -39,6 +39,7 @@ void SettingsPublisher::readContext(SettingsInput& input) const {
     input.settingsSaveMessage = vm.settingsSaveMessage();
     input.now = vm.currentDate();
     input.newExcludedPath = vm.newExcludedPathText().toStdString();
+    input.excludedPathProblem = vm.excludedPathProblem();
     input.newExcludedAppBundleIdentifier = vm.newExcludedAppBundleIdentifierText().toStdString();
     input.newIgnoredCandidateKey = vm.newIgnoredCandidateKeyText().toStdString();
     input.newIgnoredGroupKey = vm.newIgnoredGroupKeyText().toStdString();

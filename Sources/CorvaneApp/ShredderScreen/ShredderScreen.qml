@@ -467,6 +467,8 @@ Item {
         title: screen.t.pickerMessage ?? ""
         acceptLabel: screen.t.pickerPrompt ?? ""
         fileMode: FileDialog.OpenFiles
+        // In the home, whichever button opened it (not the folder above it or the working folder).
+        currentFolder: screen.shredder && screen.shredder.viewModel ? screen.shredder.viewModel.homeFolderUrl() : ""
         onAccepted: screen.shredder.addUrls(selectedFiles)
     }
 

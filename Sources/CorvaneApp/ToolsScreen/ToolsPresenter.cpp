@@ -8,6 +8,9 @@ namespace corvane::app {
 
 namespace {
 
+// How much of the query the empty state repeats.
+constexpr std::size_t toolsQueryShownCharacters = 40;
+
 // Findings per module, in one pass over the report.
 using ToolsFindingCounts = std::array<std::int64_t, 64>;
 
@@ -124,9 +127,12 @@ ToolsPresentation ToolsPresenter::present(const ToolsInput& input) {
     p.showsScreenCleaning = !policy.isAppStoreFreeEdition();
 
     const std::string trimmed = trimmedWhitespaceAndNewlines(input.query);
-    p.libraryCountText = std::to_string(matching.size()) + (trimmed.empty() ? " tools" : " match(es)");
+    p.libraryCountText = std::to_string(matching.size()) +
+                         (trimmed.empty() ? " tools" : matching.size() == 1 ? " match" : " matches");
     p.showsEmptyState = matching.empty();
-    p.emptyTitle = trimmed.empty() ? "No matching tools" : "No tools match \u201c" + trimmed + "\u201d";
+    // The sentence repeats the query shortened: a long paste would make it hundreds of lines tall.
+    p.emptyTitle = trimmed.empty() ? "No matching tools"
+                                   : "No tools match \u201c" + shortenedOneLine(trimmed, toolsQueryShownCharacters) + "\u201d";
     p.showsClearSearch = matching.empty() && !trimmed.empty();
 
     p.stats = {

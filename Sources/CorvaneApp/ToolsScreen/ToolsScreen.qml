@@ -78,6 +78,8 @@ ScreenFrame {
                 objectName: "toolSearch"
                 readonly property bool findTarget: true
                 Layout.fillWidth: true
+                // Reached by Tab and Shift+Tab like every control, not only by Ctrl+F.
+                activeFocusOnTab: true
                 text: screen.p.query ?? ""
                 font: Theme.typo.body
                 color: Theme.ink.primary

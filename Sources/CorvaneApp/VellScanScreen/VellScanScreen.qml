@@ -290,8 +290,11 @@ ScreenFrame {
                         textFormat: Text.PlainText
                         font: Theme.typo.body
                         color: Qt.rgba(1, 1, 1, 0.66)
-                        maximumLineCount: 1
-                        elide: (screen.vell.supportingElidesMiddle ?? false) ? Text.ElideMiddle : Text.ElideRight
+                        // A path being read keeps one line, shortened in its middle; the summary
+                        // of a finished scan is a sentence and wraps rather than lose its end.
+                        wrapMode: (screen.vell.supportingElidesMiddle ?? false) ? Text.NoWrap : Text.Wrap
+                        maximumLineCount: (screen.vell.supportingElidesMiddle ?? false) ? 1 : 3
+                        elide: Text.ElideMiddle
                     }
                     RowLayout {
                         Layout.topMargin: 2

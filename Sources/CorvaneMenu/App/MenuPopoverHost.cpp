@@ -9,7 +9,6 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
@@ -64,35 +63,37 @@ void MenuPopoverHost::show(const QRect& icon) {
         connect(popover_.get(), SIGNAL(quit()), this, SIGNAL(quit()));
         connect(popover_.get(), SIGNAL(dismissed()), this, SLOT(hide()));
         connect(popover_.get(), SIGNAL(dismissed()), this, SIGNAL(dismissed()));
-        // The view settles its height once it is laid out and shown, and grows or shrinks with
-        // its content: each new size is placed again, so the whole popover stays on the screen.
-        connect(popover_.get(), &QWindow::heightChanged, this, [this] {
-            if (popover_->isVisible()) place();
-        });
-        connect(popover_.get(), &QWindow::widthChanged, this, [this] {
-            if (popover_->isVisible()) place();
-        });
+        // The view settles the height its content asks for once it is laid out and shown, and
+        // that changes with the content: each new ask is placed again, so the whole popover stays
+        // on the screen.
+        connect(popover_.get(), SIGNAL(naturalHeightChanged()), this, SLOT(placeShown()));
     }
     icon_ = icon;
     cursor_ = QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? cursor_ : icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        popover_->setScreen(screen);
-        // Never taller than the screen: the live content scrolls instead.
-        popover_->setProperty("maximumFit", std::min<qreal>(captureMaximumHeight, screen->availableGeometry().height()));
-    }
+    if (screen) popover_->setScreen(screen);
     place();
     QMetaObject::invokeMethod(popover_.get(), "present");
     // Laid out and shown now: the size it ends with.
     place();
 }
 
+void MenuPopoverHost::placeShown() {
+    if (popover_ && popover_->isVisible()) place();
+}
+
 void MenuPopoverHost::place() {
     const QScreen* screen = popover_->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QPoint position = menuPopoverPosition(icon_, cursor_, available, popover_->size());
-    if (popover_->position() != position) popover_->setPosition(position);
+    const QSize asked(popover_->width(), qRound(popover_->property("naturalHeight").toReal()));
+    const MenuPopoverPlacement placement =
+        menuPopoverPlacement(icon_, cursor_, screen ? screen->geometry() : QRect(),
+                             screen ? screen->availableGeometry() : QRect(), asked);
+    // Never taller than the room beside the icon: the live content scrolls instead.
+    popover_->setProperty("maximumFit", placement.height);
+    // Set even when it equals the window's position (0, 0 at first): a window whose position was
+    // never set is one the toolkit centres on the screen when it is first shown.
+    popover_->setPosition(placement.position);
 }
 
 void MenuPopoverHost::hide() {

@@ -35,15 +35,18 @@ public:
     QQuickWindow* createWindow(bool forCapture, QString* error = nullptr);
 
     // `icon`: the tray icon's geometry, empty when the desktop does not tell it (the pointer
-    // stands in). The popover is placed on the screen that holds the icon, never taller than its
-    // available area, and placed again whenever its size changes while it is shown, so its final
-    // size is what keeps it wholly on that screen.
+    // stands in). The popover is placed beside the icon on the screen that holds it, never taller
+    // than the room it has there (menuPopoverPlacement), and placed again whenever the height its
+    // content asks for changes while it is shown, so it stays wholly on that screen.
     void show(const QRect& icon);
     bool isShown() const;
     QQuickWindow* popover() const { return popover_.get(); }
 
 public slots:
     void hide();
+
+private slots:
+    void placeShown();
 
 signals:
     void quickAction(const QString& action);

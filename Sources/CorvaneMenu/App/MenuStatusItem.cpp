@@ -117,7 +117,7 @@ void MenuStatusItem::setStatus(const QString& sentence, bool alertStands) {
 
 QRect MenuStatusItem::geometry() const {
     if (icon_) return icon_->geometry();
-    if (notifier_ && notifier_->isRegistered() && !clickedAt_.isNull()) return QRect(clickedAt_, QSize(1, 1));
+    if (notifier_ && notifier_->isRegistered() && clickedAt_) return QRect(*clickedAt_, QSize(1, 1));
     return QRect();
 }
 
@@ -131,8 +131,8 @@ void MenuStatusItem::showContextMenu() {
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Quit Corvane Menu")), &QAction::triggered, &controller_,
             &MenuAgentController::quitRequested);
-    menu->popup(menuAt_.isNull() ? QCursor::pos() : menuAt_);
-    menuAt_ = QPoint();
+    menu->popup(menuAt_.value_or(QCursor::pos()));
+    menuAt_.reset();
 }
 
 } // namespace corvane::menu

@@ -21,6 +21,8 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <optional>
+
 class QSystemTrayIcon;
 
 namespace corvane::ui {
@@ -59,8 +61,10 @@ private:
     MenuAgentController& controller_;
     ui::DesktopPreferences* preferences_ = nullptr;
     StatusNotifierItem* notifier_ = nullptr;
-    QPoint clickedAt_;
-    QPoint menuAt_;
+    // Where the panel last said the item was clicked; (0, 0) is a place like any other (an icon in
+    // the screen's corner), so "not told" is its own state.
+    std::optional<QPoint> clickedAt_;
+    std::optional<QPoint> menuAt_;
     QSystemTrayIcon* icon_ = nullptr;
     QTimer recheck_;
     QString sentence_;

@@ -5,10 +5,10 @@ import "MenuTone.js" as Tone
 
 // The menu-bar agent's popover, 340 points wide: header (brand, status line, health pill and
 // score), at most one note, the live content (monitors, schedule, alerts and recent activity in a
-// scroll area of at most 430 points, or a loading block before the first dashboard), the quick
-// actions and the footer. Every text, colour token, enabled state and sparkline point comes from
-// `presentation` (built by MenuPopoverPresenter); this file lays it out and reports which control
-// was pressed. Outside data (alert and activity texts) is shown as plain text.
+// scroll area of at most 430 points, less where the view is shorter than it asks, or a loading
+// block before the first dashboard), the quick actions and the footer. Every text, colour token,
+// enabled state and sparkline point comes from `presentation` (built by MenuPopoverPresenter);
+// this file lays it out and reports which control was pressed. Outside data (alert and activity texts) is shown as plain text.
 Rectangle {
     id: view
 
@@ -36,9 +36,11 @@ Rectangle {
     implicitHeight: stack.implicitHeight
     color: Theme.surface.canvas
 
+    // Laid out in the view's height: shorter than it asks for (a small screen), the live content
+    // gives up its height first and scrolls, so the quick actions and the footer always show.
     ColumnLayout {
         id: stack
-        width: parent.width
+        anchors.fill: parent
         spacing: 0
 
         // ---- Header
@@ -145,7 +147,10 @@ Rectangle {
             objectName: "contentScroller"
             visible: !(view.p.loading ?? true)
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
             Layout.preferredHeight: Math.min(contentHeight, 430)
+            Layout.maximumHeight: Math.min(contentHeight, 430)
             contentWidth: width
             contentHeight: content.implicitHeight + 32
             clip: true

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Corvane.UI
 
-// The popover's own window: frameless, 340 wide, as tall as the view within minimumFit and
+// The popover's own window: frameless, 340 wide, as tall as the view asks within minimumFit and
 // maximumFit. It closes itself (dismissed) when it loses focus or on Escape, and fades in and out
 // over 150 ms unless reduced motion is asked for. The program places it and forwards its requests.
 Window {
@@ -11,6 +11,9 @@ Window {
     property var presentation: ({})
     property real minimumFit: 0
     property real maximumFit: 1200
+    // The height the content asks for; the window takes it up to maximumFit, and below that the
+    // view's live content scrolls so the quick actions and the footer always show.
+    readonly property real naturalHeight: Math.max(view.implicitHeight, window.minimumFit)
     // Off for captures, which must show the finished frame.
     property bool fades: !Theme.reduceMotion
 
@@ -37,7 +40,7 @@ Window {
 
     flags: Qt.Tool | Qt.FramelessWindowHint
     width: 340
-    height: Math.min(Math.max(view.implicitHeight, window.minimumFit), window.maximumFit)
+    height: Math.min(window.naturalHeight, window.maximumFit)
     color: Theme.surface.canvas
 
     onActiveChanged: if (!active && visible && !fadeOut.running) window.dismissed()
@@ -46,6 +49,7 @@ Window {
         id: view
         objectName: "popover"
         width: window.width
+        height: window.height
         presentation: window.presentation
         focus: true
         Keys.onEscapePressed: window.dismissed()

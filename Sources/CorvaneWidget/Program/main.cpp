@@ -39,10 +39,12 @@
 #include "CorvaneUI/Qt/Fonts.hpp"
 #include "CorvaneUI/Snapshot/SnapshotRunCaches.hpp"
 #include "CorvaneWidget/Model/WidgetCaptureNames.hpp"
+#include "CorvaneWidget/Model/WidgetPresentation.hpp"
 #include "CorvaneWidget/Qt/WidgetInstance.hpp"
 #include "CorvaneWidget/Qt/WidgetModel.hpp"
 #include "CorvaneWidget/Qt/WidgetSession.hpp"
 #include "CorvaneWidget/Qt/WidgetSnapshotRun.hpp"
+#include "CorvaneWidget/Qt/WidgetWindowShape.hpp"
 
 Q_IMPORT_QML_PLUGIN(Corvane_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_WidgetPlugin)
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return 1;
+    // Without a compositor the card's corners would be black: the window takes the card's shape.
+    new WidgetWindowShape(*window, WidgetPresentation::cornerRadius);
 
     if (snapshotFolder) {
         model.setEntry(provider.snapshot());

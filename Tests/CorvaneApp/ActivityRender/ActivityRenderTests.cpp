@@ -284,9 +284,21 @@ TEST(ActivityRenderControls, HeaderAndEmptyStateReachTheViewModel) {
     RenderedScene scene(QStringLiteral("activity"), QStringLiteral("light"), activityProperties(activityFirstLaunch()));
     ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
     scene.grab(false);
+    // Export asks where to save first, proposing the Documents folder; the file chosen is exported.
     activityClick(scene, scene.item(QStringLiteral("exportButton")));
+    EXPECT_TRUE(activityCalls(scene).isEmpty()) << "nothing is written before the save dialog answers";
+    QObject* dialog = scene.root()->findChild<QObject*>(QStringLiteral("activityExportDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl(QStringLiteral("file:///home/someone/Documents")));
+    EXPECT_EQ(dialog->property("selectedFile").toUrl().fileName(), QStringLiteral("Corvane-activity-export.json"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCoreApplication::processEvents();
     activityClick(scene, scene.item(QStringLiteral("emptyAction")));
-    EXPECT_EQ(activityCalls(scene), (QStringList{QStringLiteral("export"), QStringLiteral("runVellScan")}));
+    ASSERT_EQ(activityCalls(scene).size(), 2);
+    EXPECT_TRUE(activityCalls(scene).front().startsWith(QStringLiteral("export:file:///home/someone/Documents/")))
+        << activityCalls(scene).front().toStdString();
+    EXPECT_EQ(activityCalls(scene).back(), QStringLiteral("runVellScan"));
     // Clear only asks the root view to confirm.
     activityClick(scene, scene.item(QStringLiteral("clearButton")));
     EXPECT_TRUE(activityStandIn(scene)->property("pendingClearActivityConfirmation").toBool());

@@ -49,7 +49,8 @@ Item {
         property bool pendingClearActivityConfirmation: false
         property var calls: []
         function record(name) { calls = calls.concat([name]) }
-        function exportActivityAndReveal() { record("export"); return true }
+        function activityExportSuggestion() { return "file:///home/someone/Documents/Corvane-activity-export.json" }
+        function exportActivityToAndReveal(file) { record("export:" + file); return true }
         function dismissRecommendation(id) { record("dismiss:" + id) }
         function runVellScan() { record("runVellScan") }
     }

@@ -192,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(States, MonitorRender,
                                            MonitorState{"no-swap-no-battery-light", "light", 3, false, false}),
                          [](const auto& info) { return monitorTestName(info.param.name); });
 
-// At the widths the detail pane takes (the smallest window's, the default window's, a wide one) no
-// graph card's text reaches past the card's padding, where the card cuts it: the network card's
-// two values, its trend pill and its "now" once did.
+// At the widths the detail pane takes (the smallest window's, a 1366-point screen's, the default
+// window's, a wide one) no graph card's text reaches past the card's padding, where the card cuts
+// it (the network card's two values, its trend pill and its "now" once did), nor is shortened.
 class MonitorCardWidths : public ::testing::TestWithParam<int> {};
 
 TEST_P(MonitorCardWidths, EveryCardKeepsItsTextsInside) {
@@ -210,7 +210,10 @@ TEST_P(MonitorCardWidths, EveryCardKeepsItsTextsInside) {
         if (!item->isVisible()) return;
         if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
             const QRectF box = item->mapRectToScene(QRectF(0, 0, item->property("contentWidth").toReal(), 1));
-            if (box.right() > right + 0.5) found.append(item->property("text").toString());
+            // Past the padding, or shortened to "…" (the network card's title once was).
+            if (box.right() > right + 0.5 || item->property("truncated").toBool()) {
+                found.append(item->property("text").toString());
+            }
         }
         for (QQuickItem* child : item->childItems()) self(self, child, right, found);
     };
@@ -226,7 +229,7 @@ TEST_P(MonitorCardWidths, EveryCardKeepsItsTextsInside) {
     EXPECT_GE(cards, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(PaneWidths, MonitorCardWidths, ::testing::Values(795, 1000, 1211, 1500));
+INSTANTIATE_TEST_SUITE_P(PaneWidths, MonitorCardWidths, ::testing::Values(795, 1000, 1098, 1211, 1500));
 
 TEST(MonitorRenderControls, ThePauseButtonPausesAndResumes) {
     auto source = std::make_shared<ScriptedVitals>();

@@ -1,6 +1,7 @@
 // The app's window driven with keys alone: Tab from the sidebar reaches a tile below the fold of
-// the dashboard and of the tools page, the page scrolls it into view with its focus ring, and Space
-// on the dashboard's last care tile opens that module through the real view model; and the
+// the dashboard and of the tools page, the page scrolls it into view with its focus ring, Tab and
+// Shift+Tab stop in the tools search field, and Space on the dashboard's last care tile opens that
+// module through the real view model; and the
 // desktop's standard keys: Ctrl+Q quits, Close closes the window, Find focuses a page's search.
 
 #include <QtQml/QQmlEngine>
@@ -61,6 +62,17 @@ TEST(KeyboardScreenState, TabReachesTilesBelowTheFoldAndSpaceOpensTheModule) {
     EXPECT_TRUE(keyboardInView(last)) << library.last().toStdString();
     EXPECT_TRUE(ui::testing::showsFocusRing(last));
     stage.capture(QStringLiteral("tools-library-focused-light"));
+
+    // The search field is a stop of its own for Tab and Shift+Tab, not only for Ctrl+F.
+    QQuickItem* search = keyboardShown(stage, QStringLiteral("toolSearch"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(ui::testing::tabTo(stage.window(), search));
+    QTest::keyClick(stage.window(), Qt::Key_Tab);
+    stage.settle();
+    EXPECT_NE(stage.window()->activeFocusItem(), search);
+    QTest::keyClick(stage.window(), Qt::Key_Backtab);
+    stage.settle();
+    EXPECT_EQ(stage.window()->activeFocusItem(), search) << "Shift+Tab comes back to the field";
 }
 
 TEST(KeyboardScreenState, CtrlQQuitsCloseClosesTheWindowAndFindFocusesThePagesSearch) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorvaneUI/Qt/Theme.hpp"
 #include "../SeededHomeFindings.hpp"
 #include "ScreenStage.hpp"
@@ -25,6 +27,37 @@ void smallScreenCutTexts(QQuickItem* item, qreal right, QStringList& cut) {
         if (box.right() > right + 0.5) cut.append(item->property("text").toString());
     }
     for (QQuickItem* child : item->childItems()) smallScreenCutTexts(child, right, cut);
+}
+
+// Whether a text's lines reach outside an ancestor that cuts what it draws (a clip, or a layer,
+// which draws only its own rectangle) below the nearest scroll area, whose content scrolls.
+bool smallScreenClipped(QQuickItem* text) {
+    const QRectF box = text->mapRectToScene(
+        QRectF(0, 0, text->width(), std::max(text->height(), text->property("contentHeight").toReal())));
+    for (QQuickItem* above = text->parentItem(); above && !above->inherits("QQuickFlickable");
+         above = above->parentItem()) {
+        const auto* layer = above->property("layer").value<QObject*>();
+        const bool cuts = above->clip() || (layer && layer->property("enabled").toBool());
+        if (!cuts) continue;
+        const QRectF bounds = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+        if (box.top() < bounds.top() - 0.5 || box.bottom() > bounds.bottom() + 0.5) return true;
+    }
+    return false;
+}
+
+// Visible texts the reader does not see whole: shortened at their end ("…", or fewer lines than
+// they need), squeezed to nothing, or drawn past the card that clips them. A text shortened in its
+// middle is a path or a name whose both ends matter, shortened by design.
+void smallScreenShortenedTexts(QQuickItem* item, QStringList& shortened) {
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+        const bool middle = item->property("elide").toInt() == Qt::ElideMiddle;
+        const bool squeezed = item->width() < 1 || item->height() < 1;
+        if ((item->property("truncated").toBool() && !middle) || squeezed || smallScreenClipped(item)) {
+            shortened.append(item->property("text").toString());
+        }
+    }
+    for (QQuickItem* child : item->childItems()) smallScreenShortenedTexts(child, shortened);
 }
 
 struct SmallScreenSize {
@@ -74,13 +107,17 @@ TEST_P(SmallScreenLayoutTest, EveryScreenFitsWithItsTextsApart) {
             QStringList cut;
             smallScreenCutTexts(content, size.width, cut);
             EXPECT_EQ(cut.join(QStringLiteral("; ")).toStdString(), "");
+            QStringList shortened;
+            smallScreenShortenedTexts(content, shortened);
+            EXPECT_EQ(shortened.join(QStringLiteral("; ")).toStdString(), "");
             stage.capture(QStringLiteral("small-%1x%2-").arg(size.width).arg(size.height) + QString::fromStdString(where));
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallScreenLayoutTest,
-                         ::testing::Values(SmallScreenSize{1024, 640}, SmallScreenSize{1350, 705}),
+                         ::testing::Values(SmallScreenSize{1024, 640}, SmallScreenSize{1024, 700},
+                                           SmallScreenSize{1350, 705}, SmallScreenSize{1366, 768}),
                          [](const ::testing::TestParamInfo<SmallScreenSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -470,12 +470,13 @@ TEST_F(SettingsControls, ChipsListsThresholdsAccountAndSchedulesReachTheirModels
                                 QStringLiteral("setMenuThreshold menuLowStorageBytesThreshold 21"),
                             }));
 
-    // Return in a list field adds nothing.
+    // Return in a list field adds as "Add" does.
     QQuickItem* field = scene.item(QStringLiteral("listField_ignoredGroupKeys"));
     ASSERT_NE(field, nullptr);
     field->property("inputItem").value<QQuickItem*>()->forceActiveFocus();
     QTest::keyClick(scene.window(), Qt::Key_Return);
-    EXPECT_EQ(calls(scene).size(), 12);
+    ASSERT_EQ(calls(scene).size(), 13);
+    EXPECT_EQ(calls(scene).back(), QStringLiteral("addExclusionEntry ignoredGroupKeys"));
 
     // The authorization code is masked: no capture text and no accessible value carries it.
     QQuickItem* code = scene.item(QStringLiteral("accountField_accountAuthorizationCodeInput"));

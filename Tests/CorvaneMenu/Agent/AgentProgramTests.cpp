@@ -32,6 +32,7 @@
 #include "CorvaneCore/Foundation/DistributionPolicy.hpp"
 #include "CorvaneCore/Foundation/SettingsStore.hpp"
 #include "CorvaneMenu/App/MenuPopoverHost.hpp"
+#include "CorvaneMenu/Qt/MenuPopoverPlacement.hpp"
 #include "CorvaneMenu/App/MenuPopoverPublisher.hpp"
 #include "CorvaneMenu/App/MenuSnapshotHarness.hpp"
 #include "CorvaneMenu/App/MenuTrayImages.hpp"
@@ -456,7 +457,7 @@ TEST_F(MenuPopoverHostTest, OpensBelowTheIconForwardsRequestsAndClosesOnEscape) 
 
 // Against a panel at the bottom of the screen the popover opens above the icon, and when it grows
 // after it is shown (its content settling) it is placed again: wholly on the screen, above the
-// icon, never taller than the screen.
+// icon, never taller than the room above it.
 TEST_F(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect icon(screen.right() - 30, screen.bottom() - 23, 24, 24);
@@ -471,14 +472,14 @@ TEST_F(MenuPopoverHostTest, StaysWhollyOnTheScreenWithTheSizeItEndsWith) {
     };
     EXPECT_TRUE(QTest::qWaitFor(onScreenAboveTheIcon, 5'000)) << popover->geometry().y() << "+" << popover->height();
 
+    const int room = icon.top() - menuPopoverGap - screen.top();
     for (const qreal grown : {700.0, 900.0, 5'000.0}) {
         SCOPED_TRACE(grown);
         popover->setProperty("minimumFit", grown);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return popover->height() >= std::min<int>(grown, screen.height()) && screen.contains(popover->geometry()); },
-            5'000))
+            [&] { return popover->height() >= std::min<int>(grown, room) && onScreenAboveTheIcon(); }, 5'000))
             << popover->geometry().y() << "+" << popover->height() << " on " << screen.height();
-        EXPECT_LE(popover->height(), screen.height());
+        EXPECT_LE(popover->height(), room);
     }
     host.hide();
 }

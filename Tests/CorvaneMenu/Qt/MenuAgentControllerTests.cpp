@@ -197,27 +197,38 @@ TEST_F(MenuAgentControllerTest, HungAppQuitAsksFirstAndRefreshesEitherWay) {
     EXPECT_EQ(take(), (Events{"detect", "confirm:Cancel", "refresh"}));
 }
 
-TEST(MenuPopoverPlacementTest, BelowTheIconElseAtThePointerAlwaysOnTheScreen) {
-    const QRect screen(0, 0, 1280, 800);
-    const QSize popover(340, 500);
+TEST(MenuPopoverPlacementTest, BesideTheIconAtEveryEdgeAndNeverTallerThanTheRoomThere) {
+    // A 1366 by 768 screen and a popover whose content asks for 785 points.
+    const QRect screen(0, 0, 1366, 768);
+    const QSize popover(340, 785);
     const struct {
         const char* name;
+        QRect available;
         QRect icon;
         QPoint cursor;
-        QPoint position;
+        MenuPopoverPlacement placement;
     } cases[] = {
-        {"icon in a top panel", {600, 0, 24, 24}, {5, 5}, {441, 28}},
-        {"icon at the right edge", {1260, 0, 20, 24}, {5, 5}, {940, 28}},
-        {"icon in a bottom panel", {600, 776, 24, 24}, {5, 5}, {441, 272}},
-        {"unknown icon: the pointer", {}, {100, 30}, {0, 35}},
-        {"unknown icon, pointer low", {}, {700, 790}, {530, 286}},
+        {"top panel: below the icon, down to the screen's bottom", {0, 28, 1366, 740}, {1200, 2, 24, 24}, {5, 5},
+         {{1026, 30}, 738}},
+        {"bottom panel: above the icon", {0, 0, 1366, 740}, {600, 742, 24, 24}, {5, 5}, {{441, 0}, 738}},
+        {"left panel: to the right of the icon", {40, 0, 1326, 768}, {8, 372, 24, 24}, {5, 5}, {{40, 0}, 768}},
+        {"right panel: to the left of the icon", {0, 0, 1326, 768}, {1334, 372, 24, 24}, {5, 5}, {{986, 0}, 768}},
+        {"icon at the left edge, no panel", {}, {0, 400, 24, 24}, {700, 300}, {{28, 0}, 768}},
+        {"clicked at the corner (0, 0)", {}, {0, 0, 1, 1}, {700, 300}, {{0, 5}, 763}},
+        {"unknown icon: the pointer near the top", {}, {}, {100, 30}, {{0, 35}, 733}},
+        {"unknown icon: the pointer mid-screen covers it", {}, {}, {683, 384}, {{513, 0}, 768}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(menuPopoverPosition(row.icon, row.cursor, screen, popover), row.position);
+        const auto placement = menuPopoverPlacement(row.icon, row.cursor, screen, row.available, popover);
+        EXPECT_EQ(placement.position, row.placement.position);
+        EXPECT_EQ(placement.height, row.placement.height);
+        const QRect area = row.available.isEmpty() ? screen : row.available;
+        EXPECT_TRUE(area.contains(QRect(placement.position, QSize(popover.width(), placement.height))));
     }
-    // A popover taller than the screen starts at its top.
-    EXPECT_EQ(menuPopoverPosition({600, 0, 24, 24}, {}, screen, QSize(340, 900)).y(), 0);
+    // A popover that fits keeps the height it asks for.
+    EXPECT_EQ(menuPopoverPlacement({600, 0, 24, 24}, {}, {0, 0, 1280, 800}, {}, QSize(340, 500)),
+              (MenuPopoverPlacement{{441, 28}, 500}));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "CorvaneCore/MenuSupport/MenuDashboardRules.hpp"
 #include "CorvaneMenu/Model/MenuPopoverPresenter.hpp"
 #include "CorvaneMenu/Qml/MenuPopoverPresentationVariant.hpp"
+#include "CorvaneMenu/Qt/MenuPopoverPlacement.hpp"
 #include "CorvaneUI/Qt/ScreenCapture.hpp"
 #include "RenderSupport.hpp"
 #include "TextFixtures.hpp"
@@ -215,6 +216,43 @@ INSTANTIATE_TEST_SUITE_P(States, PopoverRender,
                              }
                              return name;
                          });
+
+// On a 1366 by 768 screen with a top panel the popover gets less height than its content asks
+// for: the live content gives way and scrolls, and the quick actions and the whole footer show.
+TEST(PopoverOnASmallScreen, ShowsItsWholeFooter) {
+    const QVariantMap presentation = popoverPresentation(popoverTypical());
+    RenderedScene natural(QStringLiteral("popover"), QStringLiteral("light"),
+                          {{QStringLiteral("presentation"), presentation}});
+    ASSERT_TRUE(natural.loaded()) << natural.errors().toStdString();
+    const int asked = qRound(natural.root()->height());
+    const auto placement = menuPopoverPlacement({1300, 2, 24, 24}, {}, {0, 0, 1366, 768}, {0, 28, 1366, 740},
+                                                QSize(340, asked));
+    ASSERT_LT(placement.height, asked) << "the content fits the screen: nothing to show";
+
+    RenderedScene scene(QStringLiteral("popover"), QStringLiteral("light"),
+                        {{QStringLiteral("presentation"), presentation}, {QStringLiteral("fitHeight"), placement.height}});
+    ASSERT_TRUE(scene.loaded()) << scene.errors().toStdString();
+    popoverParkPointer(scene);
+    scene.grab(false);
+    EXPECT_EQ(qRound(scene.root()->height()), placement.height);
+    const QRectF window(0, 0, scene.root()->width(), scene.root()->height());
+    for (const char* name : {"footerButton_openMainApp", "footerButton_refresh", "footerButton_quit", "primaryButton"}) {
+        QQuickItem* item = scene.item(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_TRUE(window.contains(box)) << name << " ends at " << box.bottom() << " of " << window.bottom();
+    }
+    QQuickItem* scroller = scene.item(QStringLiteral("contentScroller"));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GT(scroller->property("contentHeight").toReal(), scroller->height()) << "the live content scrolls";
+    const char* output = std::getenv("CORVANE_RENDER_OUTPUT");
+    ASSERT_TRUE(output && *output);
+    QDir().mkpath(QString::fromLocal8Bit(output));
+    QString error;
+    ASSERT_TRUE(ui::writeScreenCapture(scene.window(), QDir(QString::fromLocal8Bit(output)).filePath("popover-small-screen.png"),
+                                       &error))
+        << error.toStdString();
+}
 
 QStringList popoverCalls(const RenderedScene& scene) { return scene.root()->property("calls").toStringList(); }
 

@@ -1,0 +1,77 @@
+// The widget's corners without a compositor: the window is shaped to the card's rounded outline
+// while nothing blends its transparency (the X server would draw the corners black), and keeps no
+// mask once a compositor runs. The test's virtual display has no compositor until the test itself
+// takes the compositing manager's selection.
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+#include "CorvaneWidget/Model/WidgetPresentation.hpp"
+#include "CorvaneWidget/Qt/WidgetWindowShape.hpp"
+
+namespace corvane::widget::testing {
+namespace {
+
+TEST(WidgetWindowShapeTest, TheOutlineLeavesTheCornersOut) {
+    const QRegion outline = widgetRoundedRegion(QSize(170, 170), WidgetPresentation::cornerRadius);
+    for (const QPoint inside : {QPoint(85, 85), QPoint(0, 85), QPoint(169, 85), QPoint(85, 0), QPoint(85, 169),
+                                QPoint(20, 20), QPoint(150, 150)}) {
+        EXPECT_TRUE(outline.contains(inside)) << inside.x() << "," << inside.y();
+    }
+    for (const QPoint corner : {QPoint(0, 0), QPoint(169, 0), QPoint(0, 169), QPoint(169, 169), QPoint(3, 3)}) {
+        EXPECT_FALSE(outline.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    EXPECT_TRUE(widgetRoundedRegion(QSize(), 20).isEmpty());
+}
+
+TEST(WidgetWindowShapeTest, ShapedWhileNoCompositorRunsAndPlainOnceOneDoes) {
+    bool compositing = false;
+    QWindow window;
+    window.resize(170, 170);
+    WidgetWindowShape shape(window, WidgetPresentation::cornerRadius, [&] { return compositing; });
+    EXPECT_EQ(window.mask(), widgetRoundedRegion(QSize(170, 170), WidgetPresentation::cornerRadius));
+
+    // A new family's size is shaped anew.
+    window.resize(364, 170);
+    EXPECT_EQ(window.mask(), widgetRoundedRegion(QSize(364, 170), WidgetPresentation::cornerRadius));
+
+    compositing = true;
+    window.show();
+    EXPECT_TRUE(window.mask().isEmpty());
+}
+
+// On X11 the answer is whether anyone owns "_NET_WM_CM_S0": here no one, until the test takes it
+// with a window of its own, as a compositing manager does, and no one again once that window goes.
+TEST(WidgetWindowShapeTest, ACompositorIsTheOwnerOfItsSelection) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11) {
+        EXPECT_TRUE(widgetCompositorRunning()) << "off X11 the platform composites";
+        GTEST_SKIP() << "not on an X display";
+    }
+    qputenv("DISPLAY", qgetenv("DISPLAY").split('.').first());
+    EXPECT_FALSE(widgetCompositorRunning());
+
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t owner = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    EXPECT_TRUE(widgetCompositorRunning());
+
+    xcb_destroy_window(connection, owner);
+    EXPECT_FALSE(widgetCompositorRunning());
+}
+
+} // namespace
+} // namespace corvane::widget::testing
