@@ -3,12 +3,14 @@
 // Figures that screens and scores derive from a list of findings, where a plain count or sum would
 // report something the findings do not say.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {
@@ -41,6 +43,11 @@ std::vector<ContentPart> contentParts(const Metadata& metadata);
 // no total of findings (reclaimable, review, a module's, a header's) adds them.
 bool isDiskMapNode(const ScanCandidate& candidate);
 
+// Whether a finding adds to a report's reclaimable total (ScanReport::totalReclaimableBytes): it
+// is not blocked, its behaviour moves, deletes, quarantines or runs a provider command, and it is
+// no storage-map node.
+bool addsToReclaimableTotal(const ScanCandidate& candidate);
+
 // Whether `inner` lies inside `outer` by whole components ("~" holds "~/a", "/a" holds "/a/b" but
 // not "/ab"); a path does not hold itself.
 bool findingPathContains(std::string_view outer, std::string_view inner);
@@ -67,6 +74,89 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
 std::int64_t outermostReclaimableBytes(const std::vector<ScanCandidate>& candidates,
                                        const std::function<bool(const ScanCandidate&)>& counted);
 std::int64_t outermostReclaimableBytes(const std::vector<const ScanCandidate*>& candidates);
+
+// How the findings of one list lie inside one another, worked out once for the list (one hash of
+// each path, and a look-up of a folder on its way only where some listed path has that length), so
+// that any number of totals over parts of the list (one module's, one card's, one action set's)
+// each cost a walk of that part and hash no path again. Each total follows the rule above: a part
+// of the list is given as positions into it, in the order the total meets them, and a finding
+// counts when no finding of the part lists its path earlier or a folder on its way. The findings
+// must stay in place, unchanged, while the nesting is used.
+class FindingNesting {
+public:
+    explicit FindingNesting(const std::vector<ScanCandidate>& candidates);
+    explicit FindingNesting(std::vector<const ScanCandidate*> candidates);
+
+    std::size_t size() const { return held_.size(); }
+    const ScanCandidate& at(std::size_t position) const {
+        return contiguous_ ? contiguous_[position] : *candidates_[position];
+    }
+
+    // outermostFindings, outermostItemBytes and outermostReclaimableBytes of the whole list.
+    std::vector<bool> outermost() const;
+    std::int64_t itemBytes() const;
+    std::int64_t reclaimableBytes() const;
+    // The same over the findings at `positions`: the flags are by place in `positions`.
+    std::vector<bool> outermost(const std::vector<std::size_t>& positions) const;
+    std::int64_t itemBytes(const std::vector<std::size_t>& positions) const;
+
+    // One total met a position at a time, for a caller that walks the list for other reasons too:
+    // a finding that no total can leave out adds at once, so only the few others are kept.
+    class Total {
+    public:
+        // Sums sizes, or what acting frees (reclaimableBytes) when `reclaimable`.
+        explicit Total(const FindingNesting& nesting, bool reclaimable = false)
+            : nesting_(&nesting), reclaimable_(reclaimable) {}
+        void add(std::size_t position);
+        std::int64_t bytes() const;
+
+    private:
+        const FindingNesting* nesting_;
+        bool reclaimable_;
+        std::int64_t counted_ = 0;
+        std::vector<std::size_t> kept_;
+    };
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    template <class CandidateAt>
+    void build(CandidateAt candidateAt);
+    // The places (ascending) of the findings a total over `count` places leaves out.
+    template <class PositionAt>
+    std::vector<std::size_t> leftOutOf(std::size_t count, PositionAt positionAt) const;
+    template <class PositionAt>
+    std::vector<bool> outermostOf(std::size_t count, PositionAt positionAt) const;
+    template <class PositionAt>
+    std::int64_t bytesOf(std::size_t count, PositionAt positionAt, bool reclaimable) const;
+
+    // What the totals read of each finding, side by side, so a total walks these and not the
+    // findings themselves.
+    struct Held {
+        std::int64_t size = 0;
+        std::int64_t reclaimable = 0;
+        // The index of its path among the list's distinct paths (none without a path).
+        std::size_t path = none;
+        // Whether a total can leave it out or be changed by it: its path is listed twice, lies
+        // inside a listed folder or is one. Every other finding counts in every total holding it.
+        bool nested = false;
+        bool hasParts = false;
+    };
+    // The list: in one piece when given as one, else by pointer.
+    const ScanCandidate* contiguous_ = nullptr;
+    std::vector<const ScanCandidate*> candidates_;
+    std::vector<Held> held_;
+    // Per distinct path: the nearest listed folder on its way (none).
+    std::vector<std::size_t> containerOf_;
+};
+
+inline void FindingNesting::Total::add(std::size_t position) {
+    const Held& held = nesting_->held_[position];
+    if (held.nested || held.hasParts) {
+        kept_.push_back(position);
+        return;
+    }
+    counted_ = saturatingAdd(counted_, reclaimable_ ? held.reclaimable : held.size);
+}
 
 // Collects the findings of one total as they are met and sums them by the rule above at the end.
 class OutermostBytes {

@@ -129,16 +129,20 @@ VellScanSelectionDisposition ScanResultCardCollector::add(const ScanCandidate& c
     auto found = indexByKey_.find(std::string_view(key_));
     if (found == indexByKey_.end()) {
         found = indexByKey_.emplace(key_, cards_.size()).first;
-        cards_.push_back(Card{&candidate, disposition, key_, 0, {}, nullptr});
+        cards_.push_back(Card{&candidate, disposition, key_, 0, nullptr});
     }
     Card& card = cards_[found->second];
     card.count += 1;
-    card.bytes.add(candidate);
+    if (!isDiskMapNode(candidate)) {
+        bytePositions_.push_back(added_);
+        bytePositionCards_.push_back(found->second);
+    }
+    ++added_;
     if (!card.path && candidate.path) card.path = &*candidate.path;
     return disposition;
 }
 
-std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
+std::vector<ScanResultGroup> ScanResultCardCollector::cards(const FindingNesting& nesting) {
     struct Sortable {
         ScanResultGroup group;
         int dispositionRank;
@@ -147,19 +151,10 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
     // A header over the cards adds each byte once, so a card counts only its findings that lie
     // inside no finding of any card (a folder's own children count with the folder's card), and
     // storage-map nodes, a map of the disk, count in no card.
-    std::vector<const ScanCandidate*> all;
-    std::vector<std::size_t> cardOf;
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        for (const auto* finding : cards_[i].bytes.findings()) {
-            if (isDiskMapNode(*finding)) continue;
-            all.push_back(finding);
-            cardOf.push_back(i);
-        }
-    }
-    const auto outermost = outermostFindings(all);
-    std::vector<std::vector<const ScanCandidate*>> counted(cards_.size());
-    for (std::size_t j = 0; j < all.size(); ++j) {
-        if (outermost[j]) counted[cardOf[j]].push_back(all[j]);
+    const auto outermost = nesting.outermost(bytePositions_);
+    std::vector<std::vector<std::size_t>> counted(cards_.size());
+    for (std::size_t j = 0; j < bytePositions_.size(); ++j) {
+        if (outermost[j]) counted[bytePositionCards_[j]].push_back(bytePositions_[j]);
     }
 
     std::vector<Sortable> sortable;
@@ -177,13 +172,16 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
             cardTitle(first, card.count),
             cardDetail(first, card.disposition),
             card.count,
-            outermostItemBytes(counted[i]),
+            nesting.itemBytes(counted[i]),
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
         sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});
     }
     cards_.clear();
     indexByKey_.clear();
+    bytePositions_.clear();
+    bytePositionCards_.clear();
+    added_ = 0;
 
     const LocaleCollator collator(icu::Locale(systemFormattingLocaleIdentifier().c_str()),
                                   LocaleCollator::Sensitivity::ignoreCase);
@@ -203,7 +201,7 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
 std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
     ScanResultCardCollector collector;
     for (const auto& candidate : candidates) collector.add(candidate);
-    return collector.cards();
+    return collector.cards(FindingNesting(candidates));
 }
 
 void to_json(nlohmann::json& json, const ScanResultGroup& group) {

@@ -59,14 +59,15 @@ void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidat
                                  VellScanSelectionDisposition disposition);
 
 // The grouper's cards built one candidate at a time, for a caller that walks a long list for
-// other reasons too: add() each candidate in list order, then cards() gives what
-// ScanResultGrouper::groups() gives for that list. The candidates must stay in place until then.
-// A candidate joining a card allocates nothing; only a new card does.
+// other reasons too: add() each candidate in list order, then cards() with the list's nesting
+// gives what ScanResultGrouper::groups() gives for that list. The candidates must stay in place
+// until then. A candidate joining a card allocates only as the collector's lists grow.
 class ScanResultCardCollector {
 public:
     // Also hands back the candidate's selection disposition, worked out once for both.
     VellScanSelectionDisposition add(const ScanCandidate& candidate);
-    std::vector<ScanResultGroup> cards();
+    // `nesting` is the nesting of the list added, in the order added.
+    std::vector<ScanResultGroup> cards(const FindingNesting& nesting);
 
 private:
     struct Card {
@@ -74,8 +75,6 @@ private:
         VellScanSelectionDisposition disposition = VellScanSelectionDisposition::needsReview;
         std::string key;
         int count = 0;
-        // The card's findings; its total counts a folder listed with its own children once.
-        OutermostBytes bytes;
         const std::string* path = nullptr;
     };
     struct KeyHash {
@@ -84,6 +83,11 @@ private:
     };
     std::vector<Card> cards_;
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> indexByKey_;
+    // The positions of the findings whose bytes a card holds (every one but storage-map nodes), in
+    // list order, and the card of each.
+    std::vector<std::size_t> bytePositions_;
+    std::vector<std::size_t> bytePositionCards_;
+    std::size_t added_ = 0;
     std::string key_; // the key being looked up, reused from candidate to candidate
 };
 
