@@ -93,7 +93,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
 
     // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
     // the clusters.
-    ScanResultCardCollector cards;
+    ScanResultCardCollector cards(nesting);
     // Storage-map nodes are a map of the disk: never part of the results' total. The action sets
     // say what acting would free: a name of a file that keeps another frees nothing.
     FindingNesting::Total totalBytes(nesting);
@@ -134,7 +134,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);
         }
     }
-    index->groups = cards.cards(nesting);
+    index->groups = cards.cards();
     index->totalBytes = totalBytes.bytes();
     index->safeBytes = safeBytes.bytes();
     index->batchReviewBytes = batchReviewBytes.bytes();

@@ -65,6 +65,8 @@ std::vector<ContentPart> contentParts(const Metadata& metadata) {
     return parts;
 }
 
+bool listsContentParts(const Metadata& metadata) { return metadata.contains(contentPartsKey()); }
+
 bool isDiskMapNode(const ScanCandidate& candidate) { return candidate.kind == CandidateKind::storageNode; }
 
 bool addsToReclaimableTotal(const ScanCandidate& candidate) {
@@ -99,69 +101,62 @@ struct GivenPositions {
 
 } // namespace
 
-FindingNesting::FindingNesting(const std::vector<ScanCandidate>& candidates) : contiguous_(candidates.data()) {
-    held_.resize(candidates.size());
+FindingNesting::FindingNesting(const std::vector<ScanCandidate>& candidates)
+    : contiguous_(candidates.data()), size_(candidates.size()) {
     build([&](std::size_t position) -> const ScanCandidate& { return candidates[position]; });
 }
 
-FindingNesting::FindingNesting(std::vector<const ScanCandidate*> candidates) : candidates_(std::move(candidates)) {
-    held_.resize(candidates_.size());
+FindingNesting::FindingNesting(std::vector<const ScanCandidate*> candidates)
+    : candidates_(std::move(candidates)), size_(candidates_.size()) {
     build([&](std::size_t position) -> const ScanCandidate& { return *candidates_[position]; });
 }
 
 template <class CandidateAt>
 void FindingNesting::build(CandidateAt candidateAt) {
-    // Each distinct path once, in an open-addressed table of (hash, path index) slots at most half
-    // full, made when the first path is met. (Sorting 100,000 paths, or a node-based map of them,
-    // cost tens of milliseconds in cache misses.)
+    nested_.assign(size_, 0);
+    // Each distinct path once, in an open-addressed table of (hash, first position) slots at most
+    // half full, made when the first path is met. (Sorting 100,000 paths, or a node-based map of
+    // them, cost tens of milliseconds in cache misses.)
     struct Slot {
         std::size_t hash = 0;
-        std::size_t path = none;
+        std::size_t position = none;
     };
-    const std::size_t count = held_.size();
     std::vector<Slot> slotTable;
     std::size_t mask = 0;
-    std::vector<std::string_view> paths;
-    std::vector<bool> nested; // per distinct path, as Held::nested
     const auto probe = [&](std::string_view path, std::size_t hash) -> Slot& {
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot& held = slotTable[slot];
-            if (held.path == none || (held.hash == hash && paths[held.path] == path)) return held;
+            if (held.position == none || (held.hash == hash && *candidateAt(held.position).path == path)) return held;
         }
     };
+    std::vector<bool> firstOfPath(size_, false);
     std::vector<bool> listedLength;
     std::size_t shortestListed = none;
-    // One walk of the list: what each finding adds, and its path in the table.
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < size_; ++i) {
         const ScanCandidate& candidate = candidateAt(i);
-        Held& held = held_[i];
-        held.size = candidate.sizeBytes;
-        held.reclaimable = corvane::reclaimableBytes(candidate);
-        held.hasParts = !candidate.metadata.empty() && candidate.metadata.contains(contentPartsKey());
         if (!candidate.path) continue;
         if (slotTable.empty()) {
             std::size_t slotCount = 16;
-            while (slotCount < (count - i) * 2) slotCount <<= 1;
+            while (slotCount < (size_ - i) * 2) slotCount <<= 1;
             slotTable.resize(slotCount);
             mask = slotCount - 1;
-            paths.reserve(count - i);
         }
         const std::string_view path = *candidate.path;
         const std::size_t hash = std::hash<std::string_view>()(path);
         Slot& slot = probe(path, hash);
-        if (slot.path == none) {
-            slot = {hash, paths.size()};
-            paths.push_back(path);
-            nested.push_back(false);
+        if (slot.position == none) {
+            slot = {hash, i};
+            firstOfPath[i] = true;
             if (path.size() >= listedLength.size()) listedLength.resize(path.size() + 1, false);
             listedLength[path.size()] = true;
             shortestListed = std::min(shortestListed, path.size());
         } else {
-            nested[slot.path] = true;
+            repeats_.emplace_back(i, slot.position);
+            nested_[i] = 1;
+            nested_[slot.position] = 1;
         }
-        held.path = slot.path;
     }
-    if (paths.empty()) return;
+    if (slotTable.empty()) return;
 
     // A path's nearest listed folder: its longest prefix that ends before or at a "/" and is itself
     // listed. A prefix is looked up only when some listed path has its length, so a list of files in
@@ -169,12 +164,12 @@ void FindingNesting::build(CandidateAt candidateAt) {
     const auto listedPrefix = [&](std::string_view path, std::size_t length) {
         if (length >= listedLength.size() || !listedLength[length]) return none;
         const std::string_view prefix = path.substr(0, length);
-        return probe(prefix, std::hash<std::string_view>()(prefix)).path;
+        return probe(prefix, std::hash<std::string_view>()(prefix)).position;
     };
-    containerOf_.assign(paths.size(), none);
     const std::size_t longestListed = listedLength.size() - 1;
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        const std::string_view path = paths[p];
+    for (std::size_t i = 0; i < size_; ++i) {
+        if (!firstOfPath[i]) continue;
+        const std::string_view path = *candidateAt(i).path;
         if (path.size() <= shortestListed) continue;
         std::size_t container = none;
         for (std::size_t slash = path.rfind('/', std::min(path.size() - 1, longestListed));
@@ -184,26 +179,36 @@ void FindingNesting::build(CandidateAt candidateAt) {
             if (container == none && slash > 0) container = listedPrefix(path, slash);
         }
         if (container == none) continue;
-        containerOf_[p] = container;
-        nested[p] = true;
-        nested[container] = true;
+        containers_.emplace_back(i, container);
+        nested_[i] = 1;
+        nested_[container] = 1;
     }
-    for (Held& held : held_) held.nested = held.path != none && nested[held.path];
+}
+
+std::size_t FindingNesting::pathOf(std::size_t position) const {
+    const auto found = std::lower_bound(repeats_.begin(), repeats_.end(), std::make_pair(position, std::size_t(0)));
+    return found != repeats_.end() && found->first == position ? found->second : position;
+}
+
+std::size_t FindingNesting::containerOf(std::size_t path) const {
+    const auto found = std::lower_bound(containers_.begin(), containers_.end(), std::make_pair(path, std::size_t(0)));
+    return found != containers_.end() && found->first == path ? found->second : none;
 }
 
 template <class PositionAt>
 std::vector<std::size_t> FindingNesting::leftOutOf(std::size_t count, PositionAt positionAt) const {
-    // Only findings of a nested path can be left out; the rest count without a look-up.
+    // Only nested findings can be left out; the rest count without a look-up.
     std::vector<std::size_t> nestedPlaces;
+    std::vector<std::size_t> heldPaths;
     for (std::size_t place = 0; place < count; ++place) {
-        if (held_[positionAt(place)].nested) nestedPlaces.push_back(place);
+        const std::size_t position = positionAt(place);
+        if (nested_[position] == 0) continue;
+        nestedPlaces.push_back(place);
+        heldPaths.push_back(pathOf(position));
     }
     std::vector<std::size_t> leftOut;
     if (nestedPlaces.empty()) return leftOut;
     // The nested paths this total holds, sorted, with whether a finding of each has counted yet.
-    std::vector<std::size_t> heldPaths;
-    heldPaths.reserve(nestedPlaces.size());
-    for (const std::size_t place : nestedPlaces) heldPaths.push_back(held_[positionAt(place)].path);
     std::sort(heldPaths.begin(), heldPaths.end());
     heldPaths.erase(std::unique(heldPaths.begin(), heldPaths.end()), heldPaths.end());
     const auto heldAt = [&](std::size_t path) {
@@ -212,7 +217,7 @@ std::vector<std::size_t> FindingNesting::leftOutOf(std::size_t count, PositionAt
     };
     std::vector<bool> met(heldPaths.size(), false);
     for (const std::size_t place : nestedPlaces) {
-        const std::size_t path = held_[positionAt(place)].path;
+        const std::size_t path = pathOf(positionAt(place));
         const std::size_t held = heldAt(path);
         if (met[held]) {
             leftOut.push_back(place);
@@ -220,7 +225,7 @@ std::vector<std::size_t> FindingNesting::leftOutOf(std::size_t count, PositionAt
         }
         met[held] = true;
         // Every listed folder on the way is on the chain of nearest ones.
-        for (std::size_t container = containerOf_[path]; container != none; container = containerOf_[container]) {
+        for (std::size_t container = containerOf(path); container != none; container = containerOf(container)) {
             if (heldAt(container) != none) {
                 leftOut.push_back(place);
                 break;
@@ -237,6 +242,10 @@ std::vector<bool> FindingNesting::outermostOf(std::size_t count, PositionAt posi
     return counted;
 }
 
+std::int64_t FindingNesting::bytesOf(const ScanCandidate& candidate, bool reclaimable) const {
+    return reclaimable ? corvane::reclaimableBytes(candidate) : candidate.sizeBytes;
+}
+
 // The counted findings' bytes: each its own, or the parts of it that no counted finding added before.
 template <class PositionAt>
 std::int64_t FindingNesting::bytesOf(std::size_t count, PositionAt positionAt, bool reclaimable) const {
@@ -249,10 +258,9 @@ std::int64_t FindingNesting::bytesOf(std::size_t count, PositionAt positionAt, b
             ++nextLeftOut;
             continue;
         }
-        const std::size_t position = positionAt(place);
-        const Held& held = held_[position];
-        const std::int64_t bytes = reclaimable ? held.reclaimable : held.size;
-        const auto parts = held.hasParts ? contentParts(at(position).metadata) : std::vector<ContentPart>();
+        const ScanCandidate& candidate = at(positionAt(place));
+        const std::int64_t bytes = bytesOf(candidate, reclaimable);
+        const auto parts = candidate.metadata.empty() ? std::vector<ContentPart>() : contentParts(candidate.metadata);
         if (parts.empty()) {
             total = saturatingAdd(total, bytes);
             continue;
@@ -279,12 +287,27 @@ std::vector<bool> FindingNesting::outermost(const std::vector<std::size_t>& posi
     return outermostOf(positions.size(), GivenPositions{positions});
 }
 
+std::vector<std::size_t> FindingNesting::leftOut(const std::vector<std::size_t>& positions) const {
+    std::vector<std::size_t> left;
+    for (const std::size_t place : leftOutOf(positions.size(), GivenPositions{positions})) left.push_back(positions[place]);
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
 std::int64_t FindingNesting::itemBytes(const std::vector<std::size_t>& positions) const {
     return bytesOf(positions.size(), GivenPositions{positions}, false);
 }
 
 std::int64_t FindingNesting::Total::bytes() const {
     return saturatingAdd(counted_, nesting_->bytesOf(kept_.size(), GivenPositions{kept_}, reclaimable_));
+}
+
+std::int64_t FindingNesting::Total::bytes(const std::vector<std::size_t>& leftOut) const {
+    std::vector<std::size_t> kept;
+    for (const std::size_t position : kept_) {
+        if (!std::binary_search(leftOut.begin(), leftOut.end(), position)) kept.push_back(position);
+    }
+    return saturatingAdd(counted_, nesting_->bytesOf(kept.size(), GivenPositions{kept}, reclaimable_));
 }
 
 std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates) {

@@ -38,6 +38,8 @@ struct ContentPart {
     std::int64_t bytes = 0;
 };
 std::vector<ContentPart> contentParts(const Metadata& metadata);
+// Whether the metadata has the key (its entries may still not parse).
+bool listsContentParts(const Metadata& metadata);
 
 // Storage-map nodes are a map of the disk (the home and its largest folders), not items to act on:
 // no total of findings (reclaimable, review, a module's, a header's) adds them.
@@ -80,14 +82,17 @@ std::int64_t outermostReclaimableBytes(const std::vector<const ScanCandidate*>& 
 // that any number of totals over parts of the list (one module's, one card's, one action set's)
 // each cost a walk of that part and hash no path again. Each total follows the rule above: a part
 // of the list is given as positions into it, in the order the total meets them, and a finding
-// counts when no finding of the part lists its path earlier or a folder on its way. The findings
-// must stay in place, unchanged, while the nesting is used.
+// counts when no finding of the part lists its path earlier or a folder on its way. Only a
+// finding whose path is listed twice, lies inside a listed folder or is one can ever be left out
+// or change what another adds; the nesting keeps those few, and every other finding adds its
+// bytes to any total that holds it. The findings must stay in place, unchanged, while the
+// nesting is used.
 class FindingNesting {
 public:
     explicit FindingNesting(const std::vector<ScanCandidate>& candidates);
     explicit FindingNesting(std::vector<const ScanCandidate*> candidates);
 
-    std::size_t size() const { return held_.size(); }
+    std::size_t size() const { return size_; }
     const ScanCandidate& at(std::size_t position) const {
         return contiguous_ ? contiguous_[position] : *candidates_[position];
     }
@@ -99,9 +104,12 @@ public:
     // The same over the findings at `positions`: the flags are by place in `positions`.
     std::vector<bool> outermost(const std::vector<std::size_t>& positions) const;
     std::int64_t itemBytes(const std::vector<std::size_t>& positions) const;
+    // The positions, ascending, of the findings at `positions` a total over them leaves out.
+    std::vector<std::size_t> leftOut(const std::vector<std::size_t>& positions) const;
 
-    // One total met a position at a time, for a caller that walks the list for other reasons too:
-    // a finding that no total can leave out adds at once, so only the few others are kept.
+    // One total met a position at a time, for a caller that walks the list for other reasons too
+    // (while the finding is at hand): a finding no total can leave out adds at once, and only
+    // the others (and those listing content parts) are kept until the end.
     class Total {
     public:
         // Sums sizes, or what acting frees (reclaimableBytes) when `reclaimable`.
@@ -109,6 +117,11 @@ public:
             : nesting_(&nesting), reclaimable_(reclaimable) {}
         void add(std::size_t position);
         std::int64_t bytes() const;
+        // The same, also leaving out the findings at `leftOut` (positions, ascending): those that
+        // a wider total, which this one is part of, counts through another finding.
+        std::int64_t bytes(const std::vector<std::size_t>& leftOut) const;
+        // The positions kept until the end, in the order added.
+        const std::vector<std::size_t>& kept() const { return kept_; }
 
     private:
         const FindingNesting* nesting_;
@@ -121,6 +134,10 @@ private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     template <class CandidateAt>
     void build(CandidateAt candidateAt);
+    // The path of a nested finding, named by the position of the first finding listing it.
+    std::size_t pathOf(std::size_t position) const;
+    // The nearest listed folder on the way of a nested path (named as above), none at the top.
+    std::size_t containerOf(std::size_t path) const;
     // The places (ascending) of the findings a total over `count` places leaves out.
     template <class PositionAt>
     std::vector<std::size_t> leftOutOf(std::size_t count, PositionAt positionAt) const;
@@ -128,34 +145,28 @@ private:
     std::vector<bool> outermostOf(std::size_t count, PositionAt positionAt) const;
     template <class PositionAt>
     std::int64_t bytesOf(std::size_t count, PositionAt positionAt, bool reclaimable) const;
+    std::int64_t bytesOf(const ScanCandidate& candidate, bool reclaimable) const;
 
-    // What the totals read of each finding, side by side, so a total walks these and not the
-    // findings themselves.
-    struct Held {
-        std::int64_t size = 0;
-        std::int64_t reclaimable = 0;
-        // The index of its path among the list's distinct paths (none without a path).
-        std::size_t path = none;
-        // Whether a total can leave it out or be changed by it: its path is listed twice, lies
-        // inside a listed folder or is one. Every other finding counts in every total holding it.
-        bool nested = false;
-        bool hasParts = false;
-    };
     // The list: in one piece when given as one, else by pointer.
     const ScanCandidate* contiguous_ = nullptr;
     std::vector<const ScanCandidate*> candidates_;
-    std::vector<Held> held_;
-    // Per distinct path: the nearest listed folder on its way (none).
-    std::vector<std::size_t> containerOf_;
+    std::size_t size_ = 0;
+    // Per position: whether the finding is nested (one of the few above). Bytes, not bits: a
+    // total reads one per finding added.
+    std::vector<unsigned char> nested_;
+    // (position, first position of its path) of each nested finding listing a path again, and
+    // (path, its nearest listed folder) of each path inside a listed folder; both ascending.
+    std::vector<std::pair<std::size_t, std::size_t>> repeats_;
+    std::vector<std::pair<std::size_t, std::size_t>> containers_;
 };
 
 inline void FindingNesting::Total::add(std::size_t position) {
-    const Held& held = nesting_->held_[position];
-    if (held.nested || held.hasParts) {
+    const ScanCandidate& candidate = nesting_->at(position);
+    if (nesting_->nested_[position] != 0 || (!candidate.metadata.empty() && listsContentParts(candidate.metadata))) {
         kept_.push_back(position);
         return;
     }
-    counted_ = saturatingAdd(counted_, reclaimable_ ? held.reclaimable : held.size);
+    counted_ = saturatingAdd(counted_, reclaimable_ ? corvane::reclaimableBytes(candidate) : candidate.sizeBytes);
 }
 
 // Collects the findings of one total as they are met and sums them by the rule above at the end.

@@ -129,33 +129,29 @@ VellScanSelectionDisposition ScanResultCardCollector::add(const ScanCandidate& c
     auto found = indexByKey_.find(std::string_view(key_));
     if (found == indexByKey_.end()) {
         found = indexByKey_.emplace(key_, cards_.size()).first;
-        cards_.push_back(Card{&candidate, disposition, key_, 0, nullptr});
+        cards_.push_back(Card{&candidate, disposition, key_, 0, FindingNesting::Total(nesting_), nullptr});
     }
     Card& card = cards_[found->second];
     card.count += 1;
-    if (!isDiskMapNode(candidate)) {
-        bytePositions_.push_back(added_);
-        bytePositionCards_.push_back(found->second);
-    }
+    // Storage-map nodes, a map of the disk, count in no card.
+    if (!isDiskMapNode(candidate)) card.bytes.add(added_);
     ++added_;
     if (!card.path && candidate.path) card.path = &*candidate.path;
     return disposition;
 }
 
-std::vector<ScanResultGroup> ScanResultCardCollector::cards(const FindingNesting& nesting) {
+std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
     struct Sortable {
         ScanResultGroup group;
         int dispositionRank;
         std::string moduleTitle;
     };
     // A header over the cards adds each byte once, so a card counts only its findings that lie
-    // inside no finding of any card (a folder's own children count with the folder's card), and
-    // storage-map nodes, a map of the disk, count in no card.
-    const auto outermost = nesting.outermost(bytePositions_);
-    std::vector<std::vector<std::size_t>> counted(cards_.size());
-    for (std::size_t j = 0; j < bytePositions_.size(); ++j) {
-        if (outermost[j]) counted[bytePositionCards_[j]].push_back(bytePositions_[j]);
-    }
+    // inside no finding of any card (a folder's own children count with the folder's card).
+    std::vector<std::size_t> kept;
+    for (const auto& card : cards_) kept.insert(kept.end(), card.bytes.kept().begin(), card.bytes.kept().end());
+    std::sort(kept.begin(), kept.end());
+    const auto leftOut = nesting_.leftOut(kept);
 
     std::vector<Sortable> sortable;
     sortable.reserve(cards_.size());
@@ -172,15 +168,13 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards(const FindingNesting
             cardTitle(first, card.count),
             cardDetail(first, card.disposition),
             card.count,
-            nesting.itemBytes(counted[i]),
+            card.bytes.bytes(leftOut),
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
         sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});
     }
     cards_.clear();
     indexByKey_.clear();
-    bytePositions_.clear();
-    bytePositionCards_.clear();
     added_ = 0;
 
     const LocaleCollator collator(icu::Locale(systemFormattingLocaleIdentifier().c_str()),
@@ -199,9 +193,10 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards(const FindingNesting
 }
 
 std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
-    ScanResultCardCollector collector;
+    const FindingNesting nesting(candidates);
+    ScanResultCardCollector collector(nesting);
     for (const auto& candidate : candidates) collector.add(candidate);
-    return collector.cards(FindingNesting(candidates));
+    return collector.cards();
 }
 
 void to_json(nlohmann::json& json, const ScanResultGroup& group) {

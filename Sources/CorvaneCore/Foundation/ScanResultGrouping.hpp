@@ -59,15 +59,16 @@ void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidat
                                  VellScanSelectionDisposition disposition);
 
 // The grouper's cards built one candidate at a time, for a caller that walks a long list for
-// other reasons too: add() each candidate in list order, then cards() with the list's nesting
-// gives what ScanResultGrouper::groups() gives for that list. The candidates must stay in place
-// until then. A candidate joining a card allocates only as the collector's lists grow.
+// other reasons too: add() each candidate of the list whose nesting is given, in list order, then
+// cards() gives what ScanResultGrouper::groups() gives for that list. The candidates must stay in
+// place until then. A candidate joining a card allocates nothing, unless it lies inside another
+// finding, holds one or is listed twice; only a new card does.
 class ScanResultCardCollector {
 public:
+    explicit ScanResultCardCollector(const FindingNesting& nesting) : nesting_(nesting) {}
     // Also hands back the candidate's selection disposition, worked out once for both.
     VellScanSelectionDisposition add(const ScanCandidate& candidate);
-    // `nesting` is the nesting of the list added, in the order added.
-    std::vector<ScanResultGroup> cards(const FindingNesting& nesting);
+    std::vector<ScanResultGroup> cards();
 
 private:
     struct Card {
@@ -75,6 +76,8 @@ private:
         VellScanSelectionDisposition disposition = VellScanSelectionDisposition::needsReview;
         std::string key;
         int count = 0;
+        // The card's bytes; a folder listed with its own children counts once.
+        FindingNesting::Total bytes;
         const std::string* path = nullptr;
     };
     struct KeyHash {
@@ -83,11 +86,8 @@ private:
     };
     std::vector<Card> cards_;
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> indexByKey_;
-    // The positions of the findings whose bytes a card holds (every one but storage-map nodes), in
-    // list order, and the card of each.
-    std::vector<std::size_t> bytePositions_;
-    std::vector<std::size_t> bytePositionCards_;
-    std::size_t added_ = 0;
+    const FindingNesting& nesting_;
+    std::size_t added_ = 0; // the position of the next candidate
     std::string key_; // the key being looked up, reused from candidate to candidate
 };
 
