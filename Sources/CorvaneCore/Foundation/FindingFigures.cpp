@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 
@@ -117,16 +119,22 @@ void FindingNesting::build(CandidateAt candidateAt) {
     // Each distinct path once, in an open-addressed table of (hash, first position) slots at most
     // half full, made when the first path is met. (Sorting 100,000 paths, or a node-based map of
     // them, cost tens of milliseconds in cache misses.)
+    // A slot holds the position + 1 (0: free) and the hash's low half, 8 bytes, so the table of a
+    // long list stays small enough for the cache.
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t position = none;
+        std::uint32_t hash = 0;
+        std::uint32_t heldPosition = 0;
     };
+    if (size_ >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many findings to total");
     std::vector<Slot> slotTable;
     std::size_t mask = 0;
     const auto probe = [&](std::string_view path, std::size_t hash) -> Slot& {
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot& held = slotTable[slot];
-            if (held.position == none || (held.hash == hash && *candidateAt(held.position).path == path)) return held;
+            if (held.heldPosition == 0 ||
+                (held.hash == static_cast<std::uint32_t>(hash) && *candidateAt(held.heldPosition - 1).path == path)) {
+                return held;
+            }
         }
     };
     std::vector<bool> firstOfPath(size_, false);
@@ -144,16 +152,16 @@ void FindingNesting::build(CandidateAt candidateAt) {
         const std::string_view path = *candidate.path;
         const std::size_t hash = std::hash<std::string_view>()(path);
         Slot& slot = probe(path, hash);
-        if (slot.position == none) {
-            slot = {hash, i};
+        if (slot.heldPosition == 0) {
+            slot = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(i + 1)};
             firstOfPath[i] = true;
             if (path.size() >= listedLength.size()) listedLength.resize(path.size() + 1, false);
             listedLength[path.size()] = true;
             shortestListed = std::min(shortestListed, path.size());
         } else {
-            repeats_.emplace_back(i, slot.position);
+            repeats_.emplace_back(i, slot.heldPosition - 1);
             nested_[i] = 1;
-            nested_[slot.position] = 1;
+            nested_[slot.heldPosition - 1] = 1;
         }
     }
     if (slotTable.empty()) return;
@@ -164,7 +172,8 @@ void FindingNesting::build(CandidateAt candidateAt) {
     const auto listedPrefix = [&](std::string_view path, std::size_t length) {
         if (length >= listedLength.size() || !listedLength[length]) return none;
         const std::string_view prefix = path.substr(0, length);
-        return probe(prefix, std::hash<std::string_view>()(prefix)).position;
+        const std::size_t held = probe(prefix, std::hash<std::string_view>()(prefix)).heldPosition;
+        return held == 0 ? none : held - 1;
     };
     const std::size_t longestListed = listedLength.size() - 1;
     for (std::size_t i = 0; i < size_; ++i) {
