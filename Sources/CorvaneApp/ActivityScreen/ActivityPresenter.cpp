@@ -27,19 +27,27 @@ std::size_t activitySlot(CorvaneModule module) { return static_cast<std::size_t>
 struct ActivityReportFigures {
     ActivityModuleFigures counts{};
     ActivityModuleFigures bytes{};
+    // The report's reclaimable total (ScanReport::totalReclaimableBytes).
+    std::int64_t reclaimableBytes = 0;
 };
 
 ActivityReportFigures activityReportFigures(const ScanReport& report) {
     ActivityReportFigures figures;
-    // A module's bytes count a folder listed with its own children once, as on every other screen.
-    std::array<OutermostBytes, activityModuleSlots> bytes;
-    for (const auto& candidate : report.candidates) {
+    // Every total counts a folder listed with its own children once, as on every other screen; how
+    // the findings nest is worked out once for all of them.
+    const FindingNesting nesting(report.candidates);
+    std::vector<FindingNesting::Total> bytes(activityModuleSlots, FindingNesting::Total(nesting));
+    FindingNesting::Total reclaimable(nesting, true);
+    for (std::size_t i = 0; i < report.candidates.size(); ++i) {
+        const auto& candidate = report.candidates[i];
+        if (addsToReclaimableTotal(candidate)) reclaimable.add(i);
         const auto slot = activitySlot(candidate.module);
         if (slot >= activityModuleSlots) continue;
         ++figures.counts[slot];
-        bytes[slot].add(candidate);
+        bytes[slot].add(i);
     }
-    for (std::size_t slot = 0; slot < activityModuleSlots; ++slot) figures.bytes[slot] = bytes[slot].total();
+    for (std::size_t slot = 0; slot < activityModuleSlots; ++slot) figures.bytes[slot] = bytes[slot].bytes();
+    figures.reclaimableBytes = reclaimable.bytes();
     return figures;
 }
 
@@ -257,7 +265,7 @@ ActivityPresentation ActivityPresenter::present(const ActivityInput& in) {
         p.latestResultsShown = true;
         p.latestResultsEyebrow = "Findings";
         p.latestResultsTitle = "Latest results";
-        p.latestResultsTrailing = formatters.fileSize(in.report->totalReclaimableBytes());
+        p.latestResultsTrailing = formatters.fileSize(figures->reclaimableBytes);
         p.latestResultsScopeName = "Latest scan";
         p.latestResultsMaxRows = latestResultsMaxRows;
     }

@@ -84,9 +84,9 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     if (!candidates) candidates = std::make_shared<const std::vector<ScanCandidate>>();
     index->candidates = candidates;
     const auto& list = *candidates;
-    // A folder listed with its own children (a storage map) holds their bytes once.
-    // Storage-map nodes are a map of the disk: never part of the results' total.
-    index->totalBytes = outermostItemBytes(list, [](const ScanCandidate& candidate) { return !isDiskMapNode(candidate); });
+    // How the findings lie inside one another, worked out once for every total below: a folder
+    // listed with its own children (a storage map) holds their bytes once in each.
+    const FindingNesting nesting(list);
     index->dispositions.reserve(list.size());
     std::size_t slotCount = 1;
     while (slotCount < list.size() * 2) slotCount <<= 1;
@@ -94,13 +94,16 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
 
     // One walk of the list feeds the cards, the dispositions, the id table, the action sets and
     // the clusters.
-    ScanResultCardCollector cards(HomeLayout::processKind());
-    // The action sets' totals count a folder listed with its own children once, as totalBytes does.
-    OutermostBytes safeBytes, batchReviewBytes, reviewBytes;
+    ScanResultCardCollector cards(nesting, HomeLayout::processKind());
+    // Storage-map nodes are a map of the disk: never part of the results' total. The action sets
+    // say what acting would free: a name of a file that keeps another frees nothing.
+    FindingNesting::Total totalBytes(nesting);
+    FindingNesting::Total safeBytes(nesting, true), batchReviewBytes(nesting, true), reviewBytes(nesting, true);
     std::vector<const ScanCandidate*> safeCandidates;
     std::vector<std::size_t> safePositions;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& candidate = list[i];
+        if (!isDiskMapNode(candidate)) totalBytes.add(i);
         const auto disposition = cards.add(candidate);
         index->dispositions.push_back(disposition);
         const std::size_t hash = std::hash<std::string_view>()(candidate.id);
@@ -111,15 +114,15 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
             if (resultsIndexSafeBehavior(candidate.behavior)) {
                 safeCandidates.push_back(&candidate);
                 safePositions.push_back(i);
-                safeBytes.add(candidate);
+                safeBytes.add(i);
             }
             break;
         case VellScanSelectionDisposition::needsReview:
             if (!resultsIndexConfirmationBehavior(candidate.behavior)) break;
-            reviewBytes.add(candidate);
+            reviewBytes.add(i);
             if (isReviewBatchCleanupEligible(candidate)) {
                 index->batchReview.push_back(i);
-                batchReviewBytes.add(candidate);
+                batchReviewBytes.add(i);
             } else {
                 index->rowReview.push_back(i);
             }
@@ -134,10 +137,10 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         }
     }
     index->groups = cards.cards();
-    // The action sets say what acting would free: a name of a file that keeps another frees nothing.
-    index->safeBytes = safeBytes.reclaimable();
-    index->batchReviewBytes = batchReviewBytes.reclaimable();
-    index->reviewBytes = reviewBytes.reclaimable();
+    index->totalBytes = totalBytes.bytes();
+    index->safeBytes = safeBytes.bytes();
+    index->batchReviewBytes = batchReviewBytes.bytes();
+    index->reviewBytes = reviewBytes.bytes();
     const auto order = ActionExecutor::executionOrder(safeCandidates);
     index->safe.reserve(order.size());
     for (const std::size_t position : order) index->safe.push_back(safePositions[position]);

@@ -3,12 +3,14 @@
 // Figures that screens and scores derive from a list of findings, where a plain count or sum would
 // report something the findings do not say.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane {
@@ -41,10 +43,17 @@ struct ContentPart {
     std::int64_t bytes = 0;
 };
 std::vector<ContentPart> contentParts(const Metadata& metadata);
+// Whether the metadata has the key (its entries may still not parse).
+bool listsContentParts(const Metadata& metadata);
 
 // Storage-map nodes are a map of the disk (the home and its largest folders), not items to act on:
 // no total of findings (reclaimable, review, a module's, a header's) adds them.
 bool isDiskMapNode(const ScanCandidate& candidate);
+
+// Whether a finding adds to a report's reclaimable total (ScanReport::totalReclaimableBytes): it
+// is not blocked, its behaviour moves, deletes, quarantines or runs a provider command, and it is
+// no storage-map node.
+bool addsToReclaimableTotal(const ScanCandidate& candidate);
 
 // Whether `inner` lies inside `outer` by whole components ("~" holds "~/a", "/a" holds "/a/b" but
 // not "/ab"); a path does not hold itself.
@@ -72,6 +81,98 @@ std::int64_t outermostItemBytes(const std::vector<ScanCandidate>& candidates,
 std::int64_t outermostReclaimableBytes(const std::vector<ScanCandidate>& candidates,
                                        const std::function<bool(const ScanCandidate&)>& counted);
 std::int64_t outermostReclaimableBytes(const std::vector<const ScanCandidate*>& candidates);
+
+// How the findings of one list lie inside one another, worked out once for the list (one hash of
+// each path, and a look-up of a folder on its way only where some listed path has that length), so
+// that any number of totals over parts of the list (one module's, one card's, one action set's)
+// each cost a walk of that part and hash no path again. Each total follows the rule above: a part
+// of the list is given as positions into it, in the order the total meets them, and a finding
+// counts when no finding of the part lists its path earlier or a folder on its way. Only a
+// finding whose path is listed twice, lies inside a listed folder or is one can ever be left out
+// or change what another adds; the nesting keeps those few, and every other finding adds its
+// bytes to any total that holds it. The findings must stay in place, unchanged, while the
+// nesting is used.
+class FindingNesting {
+public:
+    explicit FindingNesting(const std::vector<ScanCandidate>& candidates);
+    explicit FindingNesting(std::vector<const ScanCandidate*> candidates);
+
+    std::size_t size() const { return size_; }
+    const ScanCandidate& at(std::size_t position) const {
+        return contiguous_ ? contiguous_[position] : *candidates_[position];
+    }
+
+    // outermostFindings, outermostItemBytes and outermostReclaimableBytes of the whole list.
+    std::vector<bool> outermost() const;
+    std::int64_t itemBytes() const;
+    std::int64_t reclaimableBytes() const;
+    // The same over the findings at `positions`: the flags are by place in `positions`.
+    std::vector<bool> outermost(const std::vector<std::size_t>& positions) const;
+    std::int64_t itemBytes(const std::vector<std::size_t>& positions) const;
+    // The positions, ascending, of the findings at `positions` a total over them leaves out.
+    std::vector<std::size_t> leftOut(const std::vector<std::size_t>& positions) const;
+
+    // One total met a position at a time, for a caller that walks the list for other reasons too
+    // (while the finding is at hand): a finding no total can leave out adds at once, and only
+    // the others (and those listing content parts) are kept until the end.
+    class Total {
+    public:
+        // Sums sizes, or what acting frees (reclaimableBytes) when `reclaimable`.
+        explicit Total(const FindingNesting& nesting, bool reclaimable = false)
+            : nesting_(&nesting), reclaimable_(reclaimable) {}
+        void add(std::size_t position);
+        std::int64_t bytes() const;
+        // The same, also leaving out the findings at `leftOut` (positions, ascending): those that
+        // a wider total, which this one is part of, counts through another finding.
+        std::int64_t bytes(const std::vector<std::size_t>& leftOut) const;
+        // The positions kept until the end, in the order added.
+        const std::vector<std::size_t>& kept() const { return kept_; }
+
+    private:
+        const FindingNesting* nesting_;
+        bool reclaimable_;
+        std::int64_t counted_ = 0;
+        std::vector<std::size_t> kept_;
+    };
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    template <class CandidateAt>
+    void build(CandidateAt candidateAt);
+    // The path of a nested finding, named by the position of the first finding listing it.
+    std::size_t pathOf(std::size_t position) const;
+    // The nearest listed folder on the way of a nested path (named as above), none at the top.
+    std::size_t containerOf(std::size_t path) const;
+    // The places (ascending) of the findings a total over `count` places leaves out.
+    template <class PositionAt>
+    std::vector<std::size_t> leftOutOf(std::size_t count, PositionAt positionAt) const;
+    template <class PositionAt>
+    std::vector<bool> outermostOf(std::size_t count, PositionAt positionAt) const;
+    template <class PositionAt>
+    std::int64_t bytesOf(std::size_t count, PositionAt positionAt, bool reclaimable) const;
+    std::int64_t bytesOf(const ScanCandidate& candidate, bool reclaimable) const;
+
+    // The list: in one piece when given as one, else by pointer.
+    const ScanCandidate* contiguous_ = nullptr;
+    std::vector<const ScanCandidate*> candidates_;
+    std::size_t size_ = 0;
+    // Per position: whether the finding is nested (one of the few above). Bytes, not bits: a
+    // total reads one per finding added.
+    std::vector<unsigned char> nested_;
+    // (position, first position of its path) of each nested finding listing a path again, and
+    // (path, its nearest listed folder) of each path inside a listed folder; both ascending.
+    std::vector<std::pair<std::size_t, std::size_t>> repeats_;
+    std::vector<std::pair<std::size_t, std::size_t>> containers_;
+};
+
+inline void FindingNesting::Total::add(std::size_t position) {
+    const ScanCandidate& candidate = nesting_->at(position);
+    if (nesting_->nested_[position] != 0 || (!candidate.metadata.empty() && listsContentParts(candidate.metadata))) {
+        kept_.push_back(position);
+        return;
+    }
+    counted_ = saturatingAdd(counted_, reclaimable_ ? corvane::reclaimableBytes(candidate) : candidate.sizeBytes);
+}
 
 // Collects the findings of one total as they are met and sums them by the rule above at the end.
 class OutermostBytes {

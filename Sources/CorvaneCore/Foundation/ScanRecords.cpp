@@ -106,10 +106,7 @@ std::int64_t ScanReport::safeDefaultBytes() const {
 }
 
 std::int64_t ScanReport::totalReclaimableBytes() const {
-    return outermostReclaimableBytes(candidates, [](const ScanCandidate& candidate) {
-        return candidate.safety != SafetyClassification::blocked && countsTowardsReclaimableBytes(candidate.behavior) &&
-               !isDiskMapNode(candidate);
-    });
+    return outermostReclaimableBytes(candidates, addsToReclaimableTotal);
 }
 
 std::map<CorvaneModule, int> ScanReport::candidateCountByModule() const {

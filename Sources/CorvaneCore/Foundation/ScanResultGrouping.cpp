@@ -129,11 +129,13 @@ VellScanSelectionDisposition ScanResultCardCollector::add(const ScanCandidate& c
     auto found = indexByKey_.find(std::string_view(key_));
     if (found == indexByKey_.end()) {
         found = indexByKey_.emplace(key_, cards_.size()).first;
-        cards_.push_back(Card{&candidate, disposition, key_, 0, {}, nullptr});
+        cards_.push_back(Card{&candidate, disposition, key_, 0, FindingNesting::Total(nesting_), nullptr});
     }
     Card& card = cards_[found->second];
     card.count += 1;
-    card.bytes.add(candidate);
+    // Storage-map nodes, a map of the disk, count in no card.
+    if (!isDiskMapNode(candidate)) card.bytes.add(added_);
+    ++added_;
     if (!card.path && candidate.path) card.path = &*candidate.path;
     return disposition;
 }
@@ -145,22 +147,11 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
         std::string moduleTitle;
     };
     // A header over the cards adds each byte once, so a card counts only its findings that lie
-    // inside no finding of any card (a folder's own children count with the folder's card), and
-    // storage-map nodes, a map of the disk, count in no card.
-    std::vector<const ScanCandidate*> all;
-    std::vector<std::size_t> cardOf;
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        for (const auto* finding : cards_[i].bytes.findings()) {
-            if (isDiskMapNode(*finding)) continue;
-            all.push_back(finding);
-            cardOf.push_back(i);
-        }
-    }
-    const auto outermost = outermostFindings(all);
-    std::vector<std::vector<const ScanCandidate*>> counted(cards_.size());
-    for (std::size_t j = 0; j < all.size(); ++j) {
-        if (outermost[j]) counted[cardOf[j]].push_back(all[j]);
-    }
+    // inside no finding of any card (a folder's own children count with the folder's card).
+    std::vector<std::size_t> kept;
+    for (const auto& card : cards_) kept.insert(kept.end(), card.bytes.kept().begin(), card.bytes.kept().end());
+    std::sort(kept.begin(), kept.end());
+    const auto leftOut = nesting_.leftOut(kept);
 
     std::vector<Sortable> sortable;
     sortable.reserve(cards_.size());
@@ -177,13 +168,14 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
             cardTitle(first, card.count, layout_),
             cardDetail(first, card.disposition),
             card.count,
-            outermostItemBytes(counted[i]),
+            card.bytes.bytes(leftOut),
             card.path ? std::optional<std::string>(*card.path) : std::nullopt,
         };
         sortable.push_back(Sortable{std::move(group), dispositionRank(card.disposition), std::string(title(first.module))});
     }
     cards_.clear();
     indexByKey_.clear();
+    added_ = 0;
 
     const LocaleCollator collator(icu::Locale(systemFormattingLocaleIdentifier().c_str()),
                                   LocaleCollator::Sensitivity::ignoreCase);
@@ -201,7 +193,8 @@ std::vector<ScanResultGroup> ScanResultCardCollector::cards() {
 }
 
 std::vector<ScanResultGroup> ScanResultGrouper::groups(const std::vector<ScanCandidate>& candidates) const {
-    ScanResultCardCollector collector(layout);
+    const FindingNesting nesting(candidates);
+    ScanResultCardCollector collector(nesting, layout);
     for (const auto& candidate : candidates) collector.add(candidate);
     return collector.cards();
 }

@@ -59,13 +59,15 @@ void appendScanResultGroupingKey(std::string& key, const ScanCandidate& candidat
                                  VellScanSelectionDisposition disposition);
 
 // The grouper's cards built one candidate at a time, for a caller that walks a long list for
-// other reasons too: add() each candidate in list order, then cards() gives what
-// ScanResultGrouper::groups() gives for that list. The candidates must stay in place until then.
-// A candidate joining a card allocates nothing; only a new card does.
+// other reasons too: add() each candidate of the list whose nesting is given, in list order, then
+// cards() gives what ScanResultGrouper::groups() gives for that list. The candidates must stay in
+// place until then. A candidate joining a card allocates nothing, unless it lies inside another
+// finding, holds one or is listed twice; only a new card does.
 class ScanResultCardCollector {
 public:
     // Card titles in `layout`'s words (see title(CandidateKind, HomeLayoutKind)).
-    explicit ScanResultCardCollector(HomeLayoutKind layout = HomeLayoutKind::macOS) : layout_(layout) {}
+    explicit ScanResultCardCollector(const FindingNesting& nesting, HomeLayoutKind layout = HomeLayoutKind::macOS)
+        : nesting_(nesting), layout_(layout) {}
     // Also hands back the candidate's selection disposition, worked out once for both.
     VellScanSelectionDisposition add(const ScanCandidate& candidate);
     std::vector<ScanResultGroup> cards();
@@ -76,8 +78,8 @@ private:
         VellScanSelectionDisposition disposition = VellScanSelectionDisposition::needsReview;
         std::string key;
         int count = 0;
-        // The card's findings; its total counts a folder listed with its own children once.
-        OutermostBytes bytes;
+        // The card's bytes; a folder listed with its own children counts once.
+        FindingNesting::Total bytes;
         const std::string* path = nullptr;
     };
     struct KeyHash {
@@ -86,6 +88,8 @@ private:
     };
     std::vector<Card> cards_;
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> indexByKey_;
+    const FindingNesting& nesting_;
+    std::size_t added_ = 0; // the position of the next candidate
     std::string key_; // the key being looked up, reused from candidate to candidate
     HomeLayoutKind layout_;
 };
