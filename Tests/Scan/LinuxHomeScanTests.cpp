@@ -133,8 +133,10 @@ TEST(LinuxHomeScan, AnExclusionThroughALinkLeavesTheFolderItLeadsToOutOfTheScan)
     LinuxHomeFixture fixture;
     testing::makeLinkedFolders(fixture.home);
     const std::string notes(48 * 1024, 'n');
-    fixture.temp.write("home/ann/Projekte/keep/notizen.txt", notes);
+    // The copy outside the folder is made first, so it is the older one and the keeper: the copy in
+    // the folder is the one a scan offers to remove.
     fixture.temp.write("home/ann/Bilder/notizen.txt", notes);
+    fixture.temp.write("home/ann/Projekte/keep/notizen.txt", notes);
     fixture.temp.write("home/ann/Projekte/keep/film.mov", std::string(300 * 1024, 'k'));
     fixture.temp.write("home/ann/Projekte/other/film.mov", std::string(310 * 1024, 'o'));
     const auto layout = HomeLayout::freedesktop(fixture.home, {});
