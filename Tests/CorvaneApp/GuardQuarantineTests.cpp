@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/ModuleScreen/Panels/GuardQuarantinePresenter.hpp"
 #include "CorvaneApp/ModuleScreen/Panels/ModulePanelPublisher.hpp"
+#include "CorvaneCore/Protection/MalwareFinding.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
 namespace corvane::app {
@@ -137,6 +138,38 @@ TEST_F(GuardQuarantineRestore, AnOccupiedOriginalPlaceKeepsTheItemInQuarantine) 
     std::ifstream in(home.path() / "Downloads/notes.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's new file");
     EXPECT_EQ(model->activityEvents().front().metadata.at("status"), "failed");
+}
+
+// What the user quarantined leaves the report; restoring it brings the finding back, so the
+// app's score and counts say what the agent's tray says of the same log.
+TEST_F(GuardQuarantineRestore, ARestoredThreatIsAFindingOfTheReportAgain) {
+    home.write("Downloads/eicar.com", "marker bytes");
+    MalwareSignature signature{"CORVANE.TEST.EICAR", "EICAR test marker", "marker", "antivirus-test-file",
+                               MalwareConfidence::confirmed};
+    auto guard = std::make_shared<vmtest::OperationsScriptedScanner>();
+    guard->set({malwareFinding(signature, "~/Downloads/eicar.com", 4096, "test-db", MalwareScanDepth::quick)});
+    moreScanners = [&](VellScanEngine& engine) { engine.guardScanner = guard; };
+    auto model = makeModel();
+    ASSERT_TRUE(scan(*model));
+    const ScanReport scanned = *model->report();
+    ASSERT_EQ(scanned.candidates.size(), 1u);
+    const auto health = model->health();
+
+    model->requestManualTrash(scanned.candidates.front());
+    model->confirmManualTrash(scanned.candidates.front());
+    ASSERT_TRUE(waitForActions(*model));
+    ASSERT_EQ(model->quarantineRecords().size(), 1u) << model->actionExecutionMessage();
+    EXPECT_TRUE(model->report()->candidates.empty());
+    EXPECT_GT(model->health().score, health.score);
+
+    model->requestQuarantineRestore(QString::fromStdString(model->quarantineRecords().front().id));
+    model->confirmQuarantineRestore();
+    ASSERT_TRUE(waitForRestore(*model));
+    EXPECT_TRUE(fs::exists(home.path() / "Downloads/eicar.com"));
+    EXPECT_EQ(*model->report(), scanned);
+    EXPECT_EQ(model->health().score, health.score);
+    EXPECT_EQ(model->health().reasons, health.reasons);
+    EXPECT_EQ(model->selectionPlan().selectedCount(), 1u) << "the finding can be quarantined again";
 }
 
 } // namespace

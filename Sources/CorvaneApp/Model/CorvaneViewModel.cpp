@@ -532,6 +532,7 @@ void CorvaneViewModel::completeScan(std::shared_ptr<ScanOutcome> outcome) {
     auto previous = std::make_shared<std::pair<std::optional<ScanReport>, VellScanSelectionPlan>>(
         std::move(report_), std::move(selectionPlan_));
     releaseOnWorker(std::move(previous));
+    quarantinedFindings_.clear();
     report_ = std::move(outcome->report);
     reportCandidateCounts_ = outcome->finalProgress.moduleCandidateCounts;
     reportModules_ = std::move(outcome->coveredModules);

@@ -595,6 +595,11 @@ private:
     // Trash findings show the bins as just measured.
     void refreshAfterActions(const std::set<std::string>& removedStableKeys,
                              const std::optional<TrashReview>& trashNow = std::nullopt);
+    // After a restore from the quarantine: the finding that went there from this report comes back
+    // (the item lies where the scan found it again), and the report's figures follow.
+    void refreshAfterRestore(const std::string& originalPath);
+    // The report, changed by an action or a restore, with its counts, plan, score and tool scope.
+    void publishChangedReport(ScanReport updated);
     void applyEnrichedApp(AppRecord record, std::uint64_t generation);
     void addTrimmed(std::string& field, std::set<std::string>& target);
     std::function<Date()> clock_;
@@ -614,6 +619,8 @@ private:
 
     CorvaneModule selectedModule_ = CorvaneModule::dashboard;
     std::optional<ScanReport> report_;
+    // The findings of this report that went into the quarantine, kept so a restore can bring its back.
+    std::vector<ScanCandidate> quarantinedFindings_;
     std::map<CorvaneModule, std::int64_t> reportCandidateCounts_;
     std::set<CorvaneModule> reportModules_;
     std::optional<CorvaneModule> actionMessageModule_;

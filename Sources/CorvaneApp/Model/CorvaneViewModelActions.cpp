@@ -274,7 +274,10 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
     updated.completedAt = report_->completedAt;
     updated.issues = report_->issues;
     for (const auto& candidate : report_->candidates) {
-        if (leaves(candidate)) continue;
+        if (leaves(candidate)) {
+            if (candidate.behavior == RemovalBehavior::quarantine) quarantinedFindings_.push_back(candidate);
+            continue;
+        }
         if (showsTrashNow && candidate.kind == CandidateKind::trash) continue;  // replaced by the bins below
         updated.candidates.push_back(candidate);
     }
@@ -282,6 +285,22 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
         // Each bin as just measured, in place of what the scan saw; an emptied bin lists nothing.
         for (const auto& bin : trashNow->bins) updated.candidates.push_back(bin.candidate);
     }
+    if (scanProgress_ && !isScanning_) std::erase_if(scanProgress_->liveCandidates, leaves);
+    publishChangedReport(std::move(updated));
+}
+
+void CorvaneViewModel::refreshAfterRestore(const std::string& originalPath) {
+    if (!report_) return;
+    const auto found = std::find_if(quarantinedFindings_.begin(), quarantinedFindings_.end(),
+                                    [&](const ScanCandidate& candidate) { return candidate.path == originalPath; });
+    if (found == quarantinedFindings_.end()) return;
+    ScanReport updated = *report_;
+    updated.candidates.push_back(std::move(*found));
+    quarantinedFindings_.erase(found);
+    publishChangedReport(std::move(updated));
+}
+
+void CorvaneViewModel::publishChangedReport(ScanReport updated) {
     report_ = std::move(updated);
     reportCandidateCounts_ = candidateCountsByModule(report_->candidates);
     // The finished scan's progress speaks of the same findings (the scan console's header, the
@@ -289,7 +308,6 @@ void CorvaneViewModel::refreshAfterActions(const std::set<std::string>& removedS
     if (scanProgress_ && !isScanning_) {
         scanProgress_->foundCandidates = static_cast<std::int64_t>(report_->candidates.size());
         scanProgress_->moduleCandidateCounts = reportCandidateCounts_;
-        std::erase_if(scanProgress_->liveCandidates, leaves);
         emit scanStateChanged();
     }
     selectionPlan_ = selectionPlanner_->plan(report_->candidates);

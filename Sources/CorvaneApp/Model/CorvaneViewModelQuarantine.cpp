@@ -94,12 +94,13 @@ void CorvaneViewModel::confirmQuarantineRestore() {
         auto events = activityStore->load();
         QMetaObject::invokeMethod(
             this,
-            [this, message, events = std::move(events)]() mutable {
+            [this, message, restored, originalPath = record.originalPath, events = std::move(events)]() mutable {
                 isExecutingActions_ = false;
                 quarantineMessage_ = message;
                 activityEvents_ = std::move(events);
                 refreshActivitySummary();
                 reloadQuarantine();
+                if (restored) refreshAfterRestore(originalPath);
                 emit quarantineChanged();
                 emit actionStateChanged();
             },
