@@ -145,7 +145,12 @@ TEST(ModuleScreenToolScope, NarrowsSafeReviewBlockedButNotFindings) {
     EXPECT_EQ(p.sections.front(), ModuleSection::toolBanner);
     EXPECT_EQ(p.banner.toolID, "large-and-old-files");
     EXPECT_EQ(p.banner.pill, "Tool scope");
-    EXPECT_EQ(p.banner.matchLine, "3 match(es) \u00B7 " + moduleSize(1'500'000));
+    EXPECT_EQ(p.banner.matchLine, "3 matches \u00B7 " + moduleSize(1'500'000));
+    for (const auto& [count, words] : {std::pair<std::int64_t, const char*>{0, "0 matches"}, {1, "1 match"}}) {
+        in.activeToolLaunch = moduleLaunch(CorvaneToolID::largeAndOldFiles, count, 4096);
+        EXPECT_EQ(ModuleScreenPresenter::present(in).banner.matchLine, std::string(words) + " \u00B7 " + moduleSize(4096));
+    }
+    in.activeToolLaunch = moduleLaunch(CorvaneToolID::largeAndOldFiles);
     EXPECT_EQ(p.banner.exitAccessibilityLabel, "Exit " + in.activeToolLaunch->tool.displayName + " tool scope");
     EXPECT_EQ(p.hero.stats[0].valueText, "40");
     EXPECT_EQ(p.hero.stats[1].count, 1);

@@ -51,7 +51,8 @@ ModuleToolBanner moduleToolBanner(const ModuleFacts& f) {
             "Tool scope",
             launch.tool.displayName,
             launch.tool.purpose,
-            std::to_string(launch.matchingCandidateCount) + " match(es) \u00B7 " + f.size(launch.matchingBytes),
+            std::to_string(launch.matchingCandidateCount) + (launch.matchingCandidateCount == 1 ? " match" : " matches") +
+                " \u00B7 " + f.size(launch.matchingBytes),
             "Exit tool scope",
             "Exit " + launch.tool.displayName + " tool scope"};
 }
