@@ -170,6 +170,7 @@ TEST_F(GuardQuarantineRestore, ARestoredThreatIsAFindingOfTheReportAgain) {
     EXPECT_EQ(model->health().score, health.score);
     EXPECT_EQ(model->health().reasons, health.reasons);
     EXPECT_EQ(model->selectionPlan().selectedCount(), 1u) << "the finding can be quarantined again";
+    EXPECT_EQ(model->activitySummary().totals.reclaimedSpaceBytes, 0) << "nothing stays freed";
 }
 
 } // namespace

@@ -69,6 +69,8 @@ TEST(ActivitySummaryBuilder, EmptyingTheTrashAddsOnlyWhatNoEarlierMoveCounted) {
     const std::map<std::string, std::string> emptied{
         {"status", "completed"}, {"kind", "trash"}, {"behavior", "removePermanently"}};
     const std::map<std::string, std::string> deleted{{"status", "completed"}, {"behavior", "removePermanently"}};
+    const std::map<std::string, std::string> quarantined{{"status", "completed"}, {"behavior", "quarantine"}};
+    const std::map<std::string, std::string> restored{{"status", "restored"}, {"behavior", "quarantineRestore"}};
     const struct {
         const char* name;
         std::vector<ActivityEvent> events;
@@ -97,6 +99,12 @@ TEST(ActivitySummaryBuilder, EmptyingTheTrashAddsOnlyWhatNoEarlierMoveCounted) {
           activityEventAt(2, T::actionCompleted, {{"status", "failed"}, {"kind", "trash"}, {"behavior", "removePermanently"}}, 90),
           activityEventAt(3, T::actionCompleted, emptied, 90)},
          90},
+        {"a restore from the quarantine takes back what its quarantine counted",
+         {activityEventAt(1, T::actionCompleted, quarantined, 4096), activityEventAt(2, T::actionCompleted, restored, 4096),
+          activityEventAt(3, T::actionCompleted, moved, 100)},
+         100},
+        {"a restore never takes back more than was counted",
+         {activityEventAt(1, T::actionCompleted, restored, 4096), activityEventAt(2, T::actionCompleted, quarantined, 10)}, 10},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(activityBuild(c.events).totals.reclaimedSpaceBytes, c.reclaimed) << c.name;

@@ -19,8 +19,11 @@ QuarantineStore quarantineStoreOf(const CorvanePaths& paths) {
     return QuarantineStore(paths.defaultQuarantineCatalogURL(), paths.homeDirectory());
 }
 
-ActivityEvent restoreEvent(const QuarantineRecord& record, bool restored, const std::string& message) {
+// `restoredBytes`: what the item takes again where it was, which its quarantine counted as freed.
+ActivityEvent restoreEvent(const QuarantineRecord& record, bool restored, const std::string& message,
+                           std::int64_t restoredBytes) {
     ActivityEvent event;
+    event.sizeBytes = restored ? restoredBytes : 0;
     event.date = std::chrono::system_clock::now();
     event.type = ActivityEventType::actionCompleted;
     event.module = CorvaneModule::guardModule;
@@ -78,17 +81,19 @@ void CorvaneViewModel::confirmQuarantineRestore() {
     const auto home = paths_.homeDirectory();
     actionWorkers_.start([this, store, record, activityStore, home]() {
         bool restored = false;
+        std::int64_t restoredBytes = 0;
         std::string message;
         try {
             const auto destination = store.restore(record.id);
             restored = true;
+            if (const auto facts = FileSystemUtilities::metadata(destination)) restoredBytes = facts->allocatedSize;
             message = "Restored to " + decodeUtf8Replacing(FileSystemUtilities::pathRelativeToHome(destination, home)) + ".";
         } catch (const std::exception& error) {
             // The catalogue's refusals are plain sentences; nothing on disk changed for them.
             message = std::string("Not restored: ") + error.what();
         }
         try {
-            activityStore->append(restoreEvent(record, restored, message));
+            activityStore->append(restoreEvent(record, restored, message, restoredBytes));
         } catch (const std::exception&) {
         }
         auto events = activityStore->load();

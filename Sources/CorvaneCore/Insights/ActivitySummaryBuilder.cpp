@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Safety/UnicodeComposition.hpp"
 
@@ -144,11 +145,18 @@ bool isCompletedAction(const ActivityEvent& event) {
 
 // Space freed, each byte once: a move to the Trash counts its bytes when it happens, so emptying
 // the Trash later adds only what exceeds the bytes Corvane moved there since the Trash was last
-// emptied (those are in the bin and were counted already). Events oldest first.
+// emptied (those are in the bin and were counted already). A restore from the quarantine takes
+// back the bytes its item counted when it went there. Events oldest first.
 std::int64_t reclaimedOnce(const std::vector<ActivityEvent>& newestFirst) {
     std::int64_t reclaimed = 0;
     std::int64_t movedToTrash = 0;  // counted, and in the Trash as far as the log knows
     for (auto event = newestFirst.rbegin(); event != newestFirst.rend(); ++event) {
+        if (event->type == ActivityEventType::actionCompleted &&
+            activityMetadataIs(*event, "behavior", ActivityStore::quarantineRestoreBehavior) &&
+            activityMetadataIs(*event, "status", ActivityStore::restoredStatus)) {
+            reclaimed -= std::min(reclaimed, std::max<std::int64_t>(event->sizeBytes, 0));
+            continue;
+        }
         if (!isCompletedAction(*event)) continue;
         const std::int64_t bytes = std::max<std::int64_t>(event->sizeBytes, 0);
         if (activityMetadataIs(*event, "kind", "trash") && activityMetadataIs(*event, "behavior", "removePermanently")) {
