@@ -187,6 +187,9 @@ TEST_F(DisposableFinderTest, ARowSaysWhenItsSizeIsOnlyPartOfWhatLiesThere) {
     auto hidden = file(".cache/hidden/.state", 2000);
     auto lib = file(".cache/mods/lib.bin", 3000);
     auto skipped = file(".cache/mods/node_modules/p/index.js", 4000);
+    // Every file below the quick and balanced profiles' depths: held bytes are never read as none.
+    auto sixDown = file(".cache/deepOnly/a/b/c/d/e/wheel.bin", 6000);
+    temp.mkdir("Users/ann/.cache/emptyDeep/a/b/c/d/e/f"); // nothing anywhere: no row at any depth
     struct Expected {
         const char* path;
         int depth;
@@ -199,6 +202,9 @@ TEST_F(DisposableFinderTest, ARowSaysWhenItsSizeIsOnlyPartOfWhatLiesThere) {
         {"~/.cache/whole", 4, allocated(whole), false},
         {"~/.cache/hidden", 12, allocated(shown), true},
         {"~/.cache/mods", 12, allocated(lib), true},
+        {"~/.cache/deepOnly", 4, allocated(sixDown), false},
+        {"~/.cache/deepOnly", 8, allocated(sixDown), false},
+        {"~/.cache/deepOnly", 12, allocated(sixDown), false},
     };
     (void)hidden;
     (void)skipped;
@@ -210,6 +216,7 @@ TEST_F(DisposableFinderTest, ARowSaysWhenItsSizeIsOnlyPartOfWhatLiesThere) {
         ASSERT_TRUE(row) << c.path << " at depth " << c.depth;
         EXPECT_EQ(row->sizeBytes, c.size) << c.path << " at depth " << c.depth;
         EXPECT_EQ(sizeIsPartial(*row), c.partial) << c.path << " at depth " << c.depth;
+        EXPECT_FALSE(findByPath(found, "~/.cache/emptyDeep")) << "at depth " << c.depth;
     }
     // Past its file budget a measure is partial too.
     fsu::WalkOptions budget;

@@ -29,6 +29,9 @@ std::vector<ScanCandidate> indexFixture() {
                                          static_cast<RemovalBehavior>((i / 5) % 10), kinds[(i / 3) % 6],
                                          i % 4 == 0 ? CorvaneModule::files : CorvaneModule::clean,
                                          i % 53 == 0 ? std::numeric_limits<std::int64_t>::max() / 2 : 100 + i);
+        // Each module's findings in a folder of their own: paths repeat within a module, never
+        // across modules (those fold into one row, tested on their own below).
+        if (candidate.module == CorvaneModule::files) candidate.path = "~/Downloads/" + candidate.displayName;
         if (i % 9 == 0) candidate.id = "repeated-" + std::to_string(i % 4);
         if (i % 8 == 0) candidate.metadata["batchCleanupEligible"] = "true";
         if (i % 10 == 0) candidate.metadata["provider"] = i % 20 == 0 ? "a|b" : "a";
@@ -141,6 +144,110 @@ TEST(ResultsIndex, IdLookUpAndClustersOverTheWholeList) {
     EXPECT_EQ(empty->position("anything"), 0u);
     EXPECT_TRUE(empty->groups.empty());
     EXPECT_TRUE(empty->safe.empty());
+}
+
+ScanCandidate indexFindingAt(const std::string& path, CorvaneModule module, CandidateKind kind,
+                             SafetyClassification safety, std::int64_t bytes, bool partial = false) {
+    auto candidate = reviewCandidate(path.substr(path.rfind('/') + 1), safety, RemovalBehavior::moveToTrash, kind, module,
+                                     bytes);
+    candidate.path = path;
+    if (partial) candidate.metadata["sizeIsPartial"] = "true";
+    return candidate;
+}
+
+std::vector<std::string> indexRows(const ResultsIndex& index) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        rows.push_back(std::string(toString(index.at(i).module)) + " " + index.at(i).path.value_or(""));
+    }
+    return rows;
+}
+
+// One item, one row: findings of several modules at one path (Clean and Local AI both list the
+// pip cache) are one row in a list of several modules' findings, classed the stricter way, sized
+// by the whole measure and counted once, so each card is the sum of its rows. A storage-map node
+// at the path (a map of the disk) and a module's own list stay as they are.
+TEST(ResultsIndex, FindingsOfSeveralModulesAtOnePathAreOneRow) {
+    using M = CorvaneModule;
+    using K = CandidateKind;
+    using S = SafetyClassification;
+    const auto cleanPip = indexFindingAt("~/.cache/pip", M::clean, K::userCache, S::safeWithAppClosed, 20'000, true);
+    const auto localPip = indexFindingAt("~/.cache/pip", M::localAI, K::aiCache, S::reviewRecommended, 31'000);
+    auto localPipAsSafe = localPip;
+    localPipAsSafe.safety = S::safeWithAppClosed;
+    const auto mapPip = indexFindingAt("~/.cache/pip", M::storageMap, K::storageNode, S::reviewRecommended, 31'500);
+    const auto npm = indexFindingAt("~/.cache/npm", M::clean, K::userCache, S::safeWithAppClosed, 12'000);
+    const auto model = indexFindingAt("~/.ollama/models", M::localAI, K::aiModelWeight, S::reviewRecommended, 80'000);
+    const auto logA = indexFindingAt("~/.cache/app/log", M::clean, K::userLog, S::safeDefault, 300);
+    const auto logB = indexFindingAt("~/.cache/app/log", M::clean, K::userLog, S::safeDefault, 300);
+
+    struct Case {
+        const char* what;
+        std::vector<ScanCandidate> list;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"two modules at one path", {cleanPip, npm, localPip, model},
+         {"clean ~/.cache/npm", "localAI ~/.cache/pip", "localAI ~/.ollama/models"}},
+        {"the first of equals stays", {npm, cleanPip, localPipAsSafe}, {"clean ~/.cache/npm", "clean ~/.cache/pip"}},
+        {"a map node at the path stays", {cleanPip, localPip, mapPip}, {"localAI ~/.cache/pip", "storageMap ~/.cache/pip"}},
+        {"one module's own list", {localPip, model}, {"localAI ~/.cache/pip", "localAI ~/.ollama/models"}},
+        {"one module twice at a path", {logA, logB}, {"clean ~/.cache/app/log", "clean ~/.cache/app/log"}},
+    };
+    for (const auto& c : cases) {
+        const auto index = ResultsIndex::build(c.list);
+        EXPECT_EQ(indexRows(*index), c.rows) << c.what;
+        EXPECT_EQ(index->publishedCount, c.list.size()) << c.what;
+    }
+
+    const auto index = ResultsIndex::build({cleanPip, npm, localPip, model});
+    const auto& pip = index->at(1);
+    EXPECT_EQ(pip.safety, S::reviewRecommended);   // the stricter class, with its own finding's id
+    EXPECT_EQ(pip.id, localPip.id);
+    EXPECT_EQ(pip.sizeBytes, 31'000);              // the whole measure, not the partial one
+    EXPECT_FALSE(sizeIsPartial(pip));
+    EXPECT_EQ(index->totalBytes, 31'000 + 12'000 + 80'000);
+    EXPECT_FALSE(index->totalIsPartial);
+    EXPECT_EQ(index->rowReview.size() + index->batchReview.size() + index->safe.size() + index->workflow.size(), 3u);
+    std::int64_t cards = 0;
+    for (const auto& group : index->groups) {
+        std::int64_t rows = 0;
+        int count = 0;
+        for (std::size_t i = 0; i < index->size(); ++i) {
+            if (scanResultGroupingKey(index->at(i)) != group.id) continue;
+            rows += index->at(i).sizeBytes;
+            ++count;
+        }
+        EXPECT_EQ(group.totalBytes, rows) << group.title;
+        EXPECT_EQ(group.count, count) << group.title;
+        cards += group.totalBytes;
+    }
+    EXPECT_EQ(cards, index->totalBytes);
+}
+
+// The total is partial exactly when a finding it counts is: not one it counts through the folder
+// it lies in, and not a storage-map node, which no total counts.
+TEST(ResultsIndex, TheTotalIsPartialWhenAFindingItCountsIs) {
+    using M = CorvaneModule;
+    using K = CandidateKind;
+    using S = SafetyClassification;
+    const auto whole = indexFindingAt("~/.cache/app", M::clean, K::userCache, S::safeDefault, 7'000);
+    const auto partInside = indexFindingAt("~/.cache/app/logs", M::clean, K::userLog, S::safeDefault, 500, true);
+    const auto partBeside = indexFindingAt("~/.cache/other", M::clean, K::userCache, S::safeDefault, 500, true);
+    const auto partMap = indexFindingAt("~", M::storageMap, K::storageNode, S::reviewRecommended, 90'000, true);
+    struct Case {
+        const char* what;
+        std::vector<ScanCandidate> list;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"all whole", {whole}, false},
+        {"a partial finding beside", {whole, partBeside}, true},
+        {"a partial finding inside a whole one", {partInside, whole}, false},
+        {"a partial storage-map node", {partMap, whole}, false},
+        {"a partial finding alone", {partInside}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResultsIndex::build(c.list)->totalIsPartial, c.partial) << c.what;
 }
 
 } // namespace

@@ -235,8 +235,8 @@ TEST(ResultsList, DetailLines) {
     EXPECT_EQ(ResultsListPresenter::detailText(plain, formatters), "Reason for plain.");
 }
 
-// A size measured only in part never reads as all of the item: its row and its card say so, and
-// every card is the sum of its rows.
+// A size measured only in part never reads as all of the item: its row, its card and the list's
+// total say so, and every card is the sum of its rows.
 TEST(ResultsList, APartialSizeReadsAsPartialInItsRowAndItsCard) {
     const LocaleFormatters formatters("en_US", {"en_US", "UTC"});
     auto appA = reviewCandidate("appA", SafetyClassification::safeDefault, RemovalBehavior::moveToTrash,
@@ -262,6 +262,11 @@ TEST(ResultsList, APartialSizeReadsAsPartialInItsRowAndItsCard) {
             EXPECT_EQ(tile.sizeText, formatters.fileSize(4'800'000)) << tile.title;
         }
     }
+    EXPECT_EQ(p.totalSize, formatters.fileSize(12'600'000) + "+");
+    EXPECT_EQ(p.accessibilityValue, "3 items, 2 groups, at least " + formatters.fileSize(12'600'000));
+    const auto allWhole = ListStage({whole, logs}).present();
+    EXPECT_EQ(allWhole.totalSize, formatters.fileSize(5'800'000));
+    EXPECT_EQ(allWhole.accessibilityValue, "2 items, 2 groups, " + formatters.fileSize(5'800'000));
 }
 
 TEST(ResultsList, GroupTiles) {

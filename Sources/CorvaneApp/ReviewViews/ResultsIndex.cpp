@@ -1,6 +1,8 @@
 #include "CorvaneApp/ReviewViews/ResultsIndex.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "CorvaneCore/Actions/ActionExecutor.hpp"
@@ -82,11 +84,19 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::vector<ScanCandidat
 std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const std::vector<ScanCandidate>> candidates) {
     auto index = std::make_shared<ResultsIndex>();
     if (!candidates) candidates = std::make_shared<const std::vector<ScanCandidate>>();
+    index->publishedCount = candidates->size();
+    // How the findings lie inside one another, worked out once for every total below: a folder
+    // listed with its own children (a storage map) holds their bytes once in each. The same
+    // nesting tells which paths several findings list; where modules meet at one, the list is
+    // folded to one row per item and its nesting worked out again (rare, so usually free).
+    std::optional<FindingNesting> nested(std::in_place, *candidates);
+    if (auto folded = withSharedPathsFolded(*nested)) {
+        candidates = std::make_shared<const std::vector<ScanCandidate>>(std::move(*folded));
+        nested.emplace(*candidates);
+    }
+    const FindingNesting& nesting = *nested;
     index->candidates = candidates;
     const auto& list = *candidates;
-    // How the findings lie inside one another, worked out once for every total below: a folder
-    // listed with its own children (a storage map) holds their bytes once in each.
-    const FindingNesting nesting(list);
     index->dispositions.reserve(list.size());
     std::size_t slotCount = 1;
     while (slotCount < list.size() * 2) slotCount <<= 1;
@@ -101,9 +111,14 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     FindingNesting::Total safeBytes(nesting, true), batchReviewBytes(nesting, true), reviewBytes(nesting, true);
     std::vector<const ScanCandidate*> safeCandidates;
     std::vector<std::size_t> safePositions;
+    std::vector<std::size_t> partialInTotal; // ascending
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& candidate = list[i];
-        if (!isDiskMapNode(candidate)) totalBytes.add(i);
+        const bool partial = sizeIsPartial(candidate);
+        if (!isDiskMapNode(candidate)) {
+            totalBytes.add(i);
+            if (partial) partialInTotal.push_back(i);
+        }
         const auto disposition = cards.add(candidate);
         index->dispositions.push_back(disposition);
         const std::size_t hash = std::hash<std::string_view>()(candidate.id);
@@ -130,7 +145,7 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
         case VellScanSelectionDisposition::manualWorkflow: index->workflow.push_back(i); break;
         case VellScanSelectionDisposition::blocked: index->blocked.push_back(i); break;
         }
-        if (sizeIsPartial(candidate)) index->partialGroupIDs.insert(scanResultGroupingKey(candidate));
+        if (partial) index->partialGroupIDs.insert(scanResultGroupingKey(candidate));
         if (candidate.kind == CandidateKind::similarImage) {
             const auto* hash = metadataValue(candidate, resultsIndexPerceptualHashKey());
             if (hash && !hash->empty()) index->similarImageClusters[*hash].push_back(i);
@@ -138,6 +153,14 @@ std::shared_ptr<const ResultsIndex> ResultsIndex::build(std::shared_ptr<const st
     }
     index->groups = cards.cards();
     index->totalBytes = totalBytes.bytes();
+    // A partial finding inside another the total counts (a log folder inside its cache) adds
+    // nothing, so only the others make the total partial.
+    if (!partialInTotal.empty()) {
+        const auto leftOut = nesting.leftOut(totalBytes.kept());
+        index->totalIsPartial = std::any_of(partialInTotal.begin(), partialInTotal.end(), [&](std::size_t position) {
+            return !std::binary_search(leftOut.begin(), leftOut.end(), position);
+        });
+    }
     index->safeBytes = safeBytes.bytes();
     index->batchReviewBytes = batchReviewBytes.bytes();
     index->reviewBytes = reviewBytes.bytes();

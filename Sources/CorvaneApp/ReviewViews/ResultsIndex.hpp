@@ -23,8 +23,12 @@
 namespace corvane::app {
 
 struct ResultsIndex {
-    // The list as published, in the host's order.
+    // The list as published, in the host's order, one row per item: findings of several modules
+    // at one path stand as one (withSharedPathsFolded), so a report lists a cache that Clean and
+    // Local AI both found once. A module's own list is as its module gave it.
     std::shared_ptr<const std::vector<ScanCandidate>> candidates;
+    // How many findings the published list held before that.
+    std::size_t publishedCount = 0;
     std::vector<ScanResultGroup> groups;
     // One per candidate, by position.
     std::vector<VellScanSelectionDisposition> dispositions;
@@ -46,6 +50,9 @@ struct ResultsIndex {
     std::int64_t safeBytes = 0;
     std::int64_t batchReviewBytes = 0;
     std::int64_t reviewBytes = 0; // batch-review and row-review together
+    // Whether a finding that totalBytes counts was measured only in part (sizeIsPartial), so the
+    // total is too.
+    bool totalIsPartial = false;
 
     // The cards (by id) holding a finding whose size was measured only in part (sizeIsPartial).
     std::unordered_set<std::string> partialGroupIDs;

@@ -240,11 +240,13 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
     const std::string finder(terms[PlatformTerm::finder]);
     const auto count = static_cast<std::int64_t>(index.size());
     const auto groupCount = static_cast<std::int64_t>(index.groups.size());
-    const std::string totalSize = formatters.fileSize(index.totalBytes);
+    // A total that counts a partial size is partial too, as its rows and cards say.
+    const std::string totalSize = formatters.fileSize(index.totalBytes) + (index.totalIsPartial ? "+" : "");
+    const std::string spokenTotal = (index.totalIsPartial ? "at least " : "") + formatters.fileSize(index.totalBytes);
 
     ResultsListPresentation p;
     p.accessibilityLabel = "Scan results";
-    p.accessibilityValue = listCounted(count, "item") + ", " + listCounted(groupCount, "group") + ", " + totalSize;
+    p.accessibilityValue = listCounted(count, "item") + ", " + listCounted(groupCount, "group") + ", " + spokenTotal;
 
     // ---- Grouped overview
     const std::int64_t groupCounter = std::max(0, input.visibleGroupCount);

@@ -153,7 +153,7 @@ void ReviewScreensPublisher::reportChanged() {
     adoptedReportIndex_.reset();
     // An adopted index must be of this report; anything else is rebuilt on first use.
     const auto* report = viewModel_.report() ? &*viewModel_.report() : nullptr;
-    if (reportIndex_ && (!report || reportIndex_->size() != report->candidates.size())) {
+    if (reportIndex_ && (!report || reportIndex_->publishedCount != report->candidates.size())) {
         retired.push_back(std::move(reportIndex_));
     }
     retireModuleIndices(moduleIndices_, retired);

@@ -86,7 +86,23 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
     fsu::UnreadableTally unreadable;
     walk.unreadable = &unreadable;
-    const auto sizes = fsu::measuredDirectorySizesInParallel(locations, walk);
+    auto sizes = fsu::measuredDirectorySizesInParallel(locations, walk);
+    // A location whose files all lie below the profile's depth measured nothing, yet holds bytes:
+    // it is measured again to any depth, within the same file budget, so a cache is never dropped
+    // as empty for where its files lie (its row then says its size, or that it is partial).
+    std::vector<std::size_t> deeper;
+    std::vector<std::filesystem::path> deeperLocations;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i].bytes > 0 || !sizes[i].partial) continue;
+        deeper.push_back(i);
+        deeperLocations.push_back(locations[i]);
+    }
+    if (!deeper.empty()) {
+        walk.maximumDepth = std::numeric_limits<int>::max();
+        walk.unreadable = nullptr; // noted by the first measure already
+        const auto deeperSizes = fsu::measuredDirectorySizesInParallel(deeperLocations, walk);
+        for (std::size_t k = 0; k < deeper.size(); ++k) sizes[deeper[k]] = deeperSizes[k];
+    }
     if (issues != nullptr) {
         appendUnreadableItemsIssue(*issues, CorvaneModule::clean, "Clean scan", unreadable, context.homeLayout.kind());
     }

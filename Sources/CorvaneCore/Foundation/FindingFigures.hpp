@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
@@ -111,6 +113,9 @@ public:
     std::int64_t itemBytes(const std::vector<std::size_t>& positions) const;
     // The positions, ascending, of the findings at `positions` a total over them leaves out.
     std::vector<std::size_t> leftOut(const std::vector<std::size_t>& positions) const;
+    // (position, first position listing the same path) of each finding that lists a path again,
+    // ascending by position.
+    const std::vector<std::pair<std::size_t, std::size_t>>& repeatedPaths() const { return repeats_; }
 
     // One total met a position at a time, for a caller that walks the list for other reasons too
     // (while the finding is at hand): a finding no total can leave out adds at once, and only
@@ -173,6 +178,16 @@ inline void FindingNesting::Total::add(std::size_t position) {
     }
     counted_ = saturatingAdd(counted_, reclaimable_ ? corvane::reclaimableBytes(candidate) : candidate.sizeBytes);
 }
+
+// One item, one row: where findings of different modules list one path (Clean and Local AI both
+// list a package cache), a list that shows several modules' findings shows them as one finding:
+// the one of them classed most strictly (the first among equals) stays where it stood, whole, so
+// the executor reads one finding's own behaviour, metadata and id, and the others go; its
+// size is the best measure any of them took: a whole one before a partial one, then the larger.
+// Findings of a single module at one path stay as that module listed them, and storage-map nodes
+// (a map of the disk, not items) never fold. Paths are the same by their text, as for the totals.
+// `nesting` is that of the list; absent when nothing folds, so the list can be kept as it is.
+std::optional<std::vector<ScanCandidate>> withSharedPathsFolded(const FindingNesting& nesting);
 
 // Collects the findings of one total as they are met and sums them by the rule above at the end.
 class OutermostBytes {
