@@ -170,6 +170,13 @@ ColumnLayout {
                         background: ContinuousShape {
                             cornerRadius: 7
                             fillColor: segment.selectedSegment ? Theme.surface.controlHover : "transparent"
+                            // Inside the segment: the segments and the switcher's edge leave no room outside.
+                            FocusRing {
+                                shown: segment.visualFocus
+                                controlRadius: 6
+                                anchors.margins: 1
+                                cornerRadius: 6
+                            }
                         }
                         contentItem: Item {
                             implicitHeight: segmentRow.implicitHeight

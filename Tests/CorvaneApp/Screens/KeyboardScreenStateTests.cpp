@@ -32,6 +32,44 @@ bool keyboardInView(QQuickItem* item) {
     return top >= 0 && top + item->height() <= scroller->height();
 }
 
+// Whether a focus ring shows inside `item` (at any depth).
+bool keyboardRingWithin(const QQuickItem* item) {
+    for (const QQuickItem* child : item->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->objectName() == QLatin1String("focusRing") || keyboardRingWithin(child)) return true;
+    }
+    return false;
+}
+
+// Every stop of the Tab key shows where the focus is: a ring inside the stop or inside the
+// control it is part of (a text field's ring is drawn by the field around its input).
+TEST(KeyboardScreenState, EveryTabStopShowsItsFocusRing) {
+    ScreenStage stage;
+    ASSERT_TRUE(stage.loaded());
+    for (const auto module : {CorvaneModule::dashboard, CorvaneModule::tools}) {
+        SCOPED_TRACE(std::string(toString(module)));
+        stage.model().setSelectedModule(module);
+        stage.settle();
+        ui::testing::activateForKeys(stage.window());
+        QQuickItem* first = nullptr;
+        QStringList ringless;
+        for (int press = 0; press < 400; ++press) {
+            QTest::keyClick(stage.window(), Qt::Key_Tab);
+            stage.settle();
+            QQuickItem* focused = stage.window()->activeFocusItem();
+            if (!focused || focused == stage.window()->contentItem()) continue;
+            if (focused == first) break;
+            if (!first) first = focused;
+            const QQuickItem* control = focused->parentItem();
+            if (!keyboardRingWithin(focused) && !(control && keyboardRingWithin(control))) {
+                ringless.append(focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                                : focused->objectName());
+            }
+        }
+        EXPECT_TRUE(ringless.isEmpty()) << ringless.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 TEST(KeyboardScreenState, TabReachesTilesBelowTheFoldAndSpaceOpensTheModule) {
     ScreenStage stage;
     ASSERT_TRUE(stage.loaded());
