@@ -135,7 +135,8 @@ TEST(QmlModulesTest, TheShreddersAddFilesOpensItsFileDialogInTheHomeAndCancelLea
         QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         stage.settle();
         ASSERT_TRUE(picker->property("visible").toBool()) << "the dialog is open";
-        EXPECT_EQ(picker->property("currentFolder").toUrl().adjusted(QUrl::StripTrailingSlash), home);
+        EXPECT_EQ(picker->property("currentFolder").toUrl().adjusted(QUrl::StripTrailingSlash).toString().toStdString(),
+                  home.toString().toStdString());
         if (std::string_view(button) == "addFilesButton") stage.capture(QStringLiteral("shredder-file-dialog-light"));
 
         QTest::keyClick(stage.window(), Qt::Key_Escape);
