@@ -45,8 +45,12 @@ MenuMonitorCard menuDashboardSwapCard(const std::optional<ScanReport>& report, c
     const std::string value = MenuAlertPolicy::byteText(bytes, swapUsed) + " swap";
     const std::string projection = projected > 0 ? ", " + MenuAlertPolicy::byteText(bytes, projected) + "/day projected" : "";
     if (layout == HomeLayoutKind::freedesktop) {
-        const std::string recent = rate > 0 ? "Recent rate " + MenuAlertPolicy::byteText(bytes, rate) + "/hr" + projection + "."
-                                            : "The write rate needs a second scan.";
+        // No rate after a measured window is a rate of nothing, not one still to come.
+        const bool measured = std::max(menuMetadataNumber(metadata, "trendWindowSeconds"),
+                                       menuMetadataNumber(metadata, "monitoringWindowSeconds")) > 0;
+        const std::string recent = rate > 0   ? "Recent rate " + MenuAlertPolicy::byteText(bytes, rate) + "/hr" + projection + "."
+                                   : measured ? std::string("Nothing was written to swap recently.")
+                                              : std::string("The write rate needs a second scan.");
         return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, value,
                                      std::string(swapWriteSignalWords(signal)) + ". " + recent, severity);
     }
