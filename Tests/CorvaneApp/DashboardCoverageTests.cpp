@@ -167,7 +167,7 @@ TEST_F(DashboardCoverageFixture, StatusPanelTiles) {
     EXPECT_EQ(present().statusTiles[2].detail, "Safety Rules have expired and Malware Signatures are missing.");
     input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::stale;
     input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::stale;
-    EXPECT_EQ(present().statusTiles[2].detail, "All protection databases are out of date.");
+    EXPECT_EQ(present().statusTiles[2].detail, "All databases are out of date.");
     input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::current;
     input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::current;
     EXPECT_EQ(present().statusTiles[2].detail, "");

@@ -327,8 +327,7 @@ std::string dashboardProtectionReviewDetail(const DashboardFacts& facts) {
     });
     // Every database in the same state reads as one short line under the tile's label.
     if (due.size() > 1 && due.size() == cards.size() && sameStatus) {
-        return "All protection databases " + std::string(dashboardFreshnessPredicate(due.front()->freshness.status)) +
-               ".";
+        return "All databases " + std::string(dashboardFreshnessPredicate(due.front()->freshness.status)) + ".";
     }
     std::string detail;
     for (std::size_t index = 0; index < due.size(); ++index) {
