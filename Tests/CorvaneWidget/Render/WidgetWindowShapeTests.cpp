@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "CorvaneWidget/Model/WidgetPresentation.hpp"
 #include "CorvaneWidget/Qt/WidgetWindowShape.hpp"
@@ -50,6 +51,22 @@ TEST(WidgetWindowShapeTest, ShapedWhileNoCompositorRunsAndPlainOnceOneDoes) {
     EXPECT_TRUE(window.mask().isEmpty());
 }
 
+// Takes "_NET_WM_CM_S0" on `connection` with a window of its own, as a compositing manager does:
+// that window and the selection, or no window when the selection has no atom.
+std::pair<xcb_window_t, xcb_atom_t> widgetTakeCompositorSelection(xcb_connection_t* connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t owner = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    if (!atom) return {XCB_NONE, XCB_ATOM_NONE};
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    return {owner, selection};
+}
+
 // On X11 the answer is whether anyone owns "_NET_WM_CM_S0": here no one, until the test takes it
 // with a window of its own, as a compositing manager does, and no one again once that window goes.
 TEST(WidgetWindowShapeTest, ACompositorIsTheOwnerOfItsSelection) {
@@ -62,14 +79,8 @@ TEST(WidgetWindowShapeTest, ACompositorIsTheOwnerOfItsSelection) {
     EXPECT_FALSE(widgetCompositorRunning());
 
     xcb_connection_t* connection = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t owner = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_CM_S0"), nullptr);
-    ASSERT_NE(atom, nullptr);
-    xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);
-    std::free(atom);
+    const auto [owner, selection] = widgetTakeCompositorSelection(connection);
+    ASSERT_NE(owner, static_cast<xcb_window_t>(XCB_NONE));
     EXPECT_TRUE(widgetCompositorRunning());
 
     xcb_destroy_window(connection, owner);
@@ -113,16 +124,8 @@ TEST(WidgetWindowShapeTest, TheShapeFollowsACompositorStartingAndStoppingWhileSh
         // The compositor is another client of the display, as a real one is.
         xcb_connection_t* compositor = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(compositor), 0);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(compositor)).data;
-        const xcb_window_t owner = xcb_generate_id(compositor);
-        xcb_create_window(compositor, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        auto* atom = xcb_intern_atom_reply(compositor, xcb_intern_atom(compositor, 0, 13, "_NET_WM_CM_S0"), nullptr);
-        ASSERT_NE(atom, nullptr);
-        const xcb_atom_t selection = atom->atom;
-        std::free(atom);
-        xcb_set_selection_owner(compositor, owner, selection, XCB_CURRENT_TIME);
-        xcb_flush(compositor);
+        const auto [owner, selection] = widgetTakeCompositorSelection(compositor);
+        ASSERT_NE(owner, static_cast<xcb_window_t>(XCB_NONE));
         EXPECT_TRUE(widgetShapeSettles([&] { return window.mask().isEmpty(); })) << "a compositor started";
 
         if (way.stop) way.stop(compositor, owner, selection);
