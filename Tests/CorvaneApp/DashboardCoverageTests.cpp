@@ -158,12 +158,16 @@ TEST_F(DashboardCoverageFixture, StatusPanelTiles) {
     };
     input.databaseStatusCards = {databaseCard("Safety Rules", DatabaseFreshnessStatus::current),
                                  databaseCard("Malware Signatures", DatabaseFreshnessStatus::stale)};
-    EXPECT_EQ(present().statusTiles[2].detail, "Malware Signatures stale");
-    EXPECT_EQ(present().statusTiles[2].accessibilityHint, "Malware Signatures stale");
+    // Each state is a sentence in words, never the status's code ("stale").
+    EXPECT_EQ(present().statusTiles[2].detail, "Malware Signatures are out of date.");
+    EXPECT_EQ(present().statusTiles[2].accessibilityHint, "Malware Signatures are out of date.");
     input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::expired;
-    EXPECT_EQ(present().statusTiles[2].detail, "Safety Rules expired, Malware Signatures stale");
+    EXPECT_EQ(present().statusTiles[2].detail, "Safety Rules have expired and Malware Signatures are out of date.");
+    input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::missing;
+    EXPECT_EQ(present().statusTiles[2].detail, "Safety Rules have expired and Malware Signatures are missing.");
     input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::stale;
-    EXPECT_EQ(present().statusTiles[2].detail, "All databases stale");
+    input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::stale;
+    EXPECT_EQ(present().statusTiles[2].detail, "All databases are out of date.");
     input.databaseStatusCards[0].freshness.status = DatabaseFreshnessStatus::current;
     input.databaseStatusCards[1].freshness.status = DatabaseFreshnessStatus::current;
     EXPECT_EQ(present().statusTiles[2].detail, "");

@@ -220,6 +220,12 @@ TEST(ResultsList, DetailLines) {
     }
     swap.metadata = {{"swapWriteBytesPerHour", "2000000"}, {"writeCycleSignal", "elevated"}};
     EXPECT_EQ(ResultsListPresenter::detailText(swap, formatters), "elevated \u00B7 2 MB/hr \u00B7 Reason for Swap.");
+    // This desktop's list says the signal in words, as the popover's swap card does.
+    const auto desktop = HomeLayoutKind::freedesktop;
+    EXPECT_EQ(ResultsListPresenter::detailText(swap, formatters, desktop),
+              "Swap writes are elevated \u00B7 2 MB/hr \u00B7 Reason for Swap.");
+    swap.metadata = {{"recommendation", "Add memory"}};
+    EXPECT_EQ(ResultsListPresenter::detailText(swap, formatters, desktop), "Swap writes are moderate \u00B7 Add memory");
 
     auto model = reviewCandidate("weights", SafetyClassification::reviewRecommended, RemovalBehavior::moveToTrash,
                                  CandidateKind::userCache, CorvaneModule::localAI);

@@ -272,23 +272,29 @@ TEST(MenuDashboardCardTest, StoreEditionShowsPrivacyWithoutSeverity) {
     EXPECT_EQ(menuBoardCard(MenuMonitorKind::swapHealth, menuBoardSnapshot(), all)->severity, MenuAlertSeverity::critical);
 }
 
+// The signal is a code ("moderate") in the macOS layout's text; this desktop's card says it in a
+// sentence, and says what a missing rate waits for.
 TEST(MenuDashboardCardTest, SwapCardFromTheRiskFinding) {
     struct Case {
         const char* name;
         std::vector<ScanCandidate> candidates;
         std::string value;
         std::string detail;
+        std::string desktopDetail;
     };
     const auto risk = [](Metadata metadata) {
         return menuBoardCandidate(CorvaneModule::siliconHealth, CandidateKind::ssdSwapWriteRisk, std::move(metadata));
     };
+    const std::string unscanned = "Run Silicon Health to baseline swap writes.";
+    const std::string pending = "The write rate needs a second scan.";
     const std::vector<Case> cases = {
         {"no finding", {menuBoardCandidate(CorvaneModule::siliconHealth, CandidateKind::memoryPressure)}, "Not scanned",
-         "Run Silicon Health to baseline swap writes."},
+         unscanned, unscanned},
         {"a swap-risk finding of another module does not count",
          {menuBoardCandidate(CorvaneModule::tune, CandidateKind::ssdSwapWriteRisk, {{"swapUsedBytes", "9"}})}, "Not scanned",
-         "Run Silicon Health to baseline swap writes."},
-        {"only swap used", {risk({{"swapUsedBytes", "2048"}})}, "2048 B swap", "Recent baseline pending, signal moderate"},
+         unscanned, unscanned},
+        {"only swap used", {risk({{"swapUsedBytes", "2048"}})}, "2048 B swap", "Recent baseline pending, signal moderate",
+         "Swap writes are moderate. " + pending},
         {"larger of the two rates, projection, trend signal",
          {risk({{"swapUsedBytes", "10"},
                 {"trendSwapWriteBytesPerHour", "300"},
@@ -296,28 +302,40 @@ TEST(MenuDashboardCardTest, SwapCardFromTheRiskFinding) {
                 {"projectedDailySwapWriteBytes", "7200"},
                 {"trendSignal", "elevated"},
                 {"writeCycleSignal", "high"}})},
-         "10 B swap", "Recent 300 B/hr, 7200 B/day projected, signal elevated"},
+         "10 B swap", "Recent 300 B/hr, 7200 B/day projected, signal elevated",
+         "Swap writes are elevated. Recent rate 300 B/hr, 7200 B/day projected."},
         {"a normal trend wins over the write-cycle signal",
          {risk({{"swapWriteBytesPerHour", "5"}, {"trendSignal", "normal"}, {"writeCycleSignal", "high"}})}, "0 B swap",
-         "Recent 5 B/hr, signal normal"},
+         "Recent 5 B/hr, signal normal", "Swap writes are normal. Recent rate 5 B/hr."},
         {"an unknown trend falls back to the write-cycle signal",
-         {risk({{"trendSignal", "low"}, {"writeCycleSignal", "high"}})}, "0 B swap", "Recent baseline pending, signal high"},
+         {risk({{"trendSignal", "low"}, {"writeCycleSignal", "high"}})}, "0 B swap", "Recent baseline pending, signal high",
+         "Swap writes are high. " + pending},
+        {"an unknown write-cycle signal reads as moderate",
+         {risk({{"writeCycleSignal", "surging"}})}, "0 B swap", "Recent baseline pending, signal surging",
+         "Swap writes are moderate. " + pending},
+        {"no rate over a measured window is no writes",
+         {risk({{"trendWindowSeconds", "1800"}, {"swapWriteBytesPerHour", "0"}, {"writeCycleSignal", "normal"}})},
+         "0 B swap", "Recent baseline pending, signal normal",
+         "Swap writes are normal. Nothing was written to swap recently."},
         {"unparsable and negative numbers count as nothing",
          {risk({{"swapUsedBytes", "12kB"}, {"swapWriteBytesPerHour", "-40"}, {"projectedDailySwapWriteBytes", "-1"}})},
-         "0 B swap", "Recent baseline pending, signal moderate"},
+         "0 B swap", "Recent baseline pending, signal moderate", "Swap writes are moderate. " + pending},
         {"the first risk finding is read",
          {menuBoardCandidate(CorvaneModule::siliconHealth, CandidateKind::memoryPressure), risk({{"swapUsedBytes", "1"}}),
           risk({{"swapUsedBytes", "2"}})},
-         "1 B swap", "Recent baseline pending, signal moderate"},
+         "1 B swap", "Recent baseline pending, signal moderate", "Swap writes are moderate. " + pending},
     };
     for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
         ScanReport report;
         report.candidates = testCase.candidates;
-        const auto card = menuBoardCard(MenuMonitorKind::swapHealth, menuBoardSnapshot(), {}, {},
-                                            CorvaneDistributionPolicy(), report);
-        ASSERT_TRUE(card) << testCase.name;
-        EXPECT_EQ(card->value, testCase.value) << testCase.name;
-        EXPECT_EQ(card->detail, testCase.detail) << testCase.name;
+        for (const auto layout : {HomeLayoutKind::macOS, HomeLayoutKind::freedesktop}) {
+            const auto card = MenuDashboardBuilder::card(MenuMonitorKind::swapHealth, menuBoardSnapshot(), report, {}, {},
+                                                         CorvaneDistributionPolicy(), menuBoardTestBytes, layout);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->value, testCase.value);
+            EXPECT_EQ(card->detail, layout == HomeLayoutKind::macOS ? testCase.detail : testCase.desktopDetail);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "CorvaneCore/Foundation/CorvanePaths.hpp"
+#include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
@@ -371,6 +372,43 @@ TEST_F(GuardScannerWalk, MailFoldersAreAddedOnlyForExactlyNamedClients) {
         const MalwareScanOptions options{MalwareScanDepth::quick, true, true, row.enabled, row.clients};
         EXPECT_EQ(scanner.scan(context(), options).candidates.size(), row.findings);
     }
+}
+
+// This desktop's mail clients keep their attachment copies in hidden folders no depth walks: the
+// scan reads them for each client the settings name, as the attachment cleanup finds them.
+TEST_F(GuardScannerWalk, FreedesktopMailAttachmentsAreReadForTheEnabledClients) {
+    const std::string eicar = standardTestFile();
+    write(".thunderbird/abcd.default-release/Attachments/invoice.com", eicar);
+    write(".cache/evolution/mail/1a2b/folders/INBOX/eicar.com", eicar);
+    write(".local/share/geary/ann@example.org/attachments/12/eicar.com", eicar);
+    auto desktop = context();
+    desktop.homeLayout = HomeLayout::freedesktop(home, {});
+    const std::string id = "|" + database.signatures[0].identifier;
+    const std::string thunderbird = "~/.thunderbird/abcd.default-release/Attachments/invoice.com" + id;
+    const std::string evolution = "~/.cache/evolution/mail/1a2b/folders/INBOX/eicar.com" + id;
+    const std::string geary = "~/.local/share/geary/ann@example.org/attachments/12/eicar.com" + id;
+
+    const auto defaults = CorvaneSettings::defaults(HomeLayoutKind::freedesktop);
+    EXPECT_EQ(malwareFindings(scanner.scan(desktop, defaults).candidates), (Rows{evolution, geary, thunderbird}));
+    struct Row {
+        bool scanning;
+        std::set<std::string> clients;
+        Rows found;
+    };
+    const std::vector<Row> rows = {
+        {true, {"Thunderbird"}, {thunderbird}},
+        {true, {"Evolution", "Geary"}, {evolution, geary}},
+        {true, {"Apple Mail"}, {evolution, geary, thunderbird}}, // a list made before these clients had names
+        {true, {}, {}},
+        {false, {"Evolution", "Geary", "Thunderbird"}, {}},
+    };
+    for (const auto& row : rows) {
+        const MalwareScanOptions options{MalwareScanDepth::quick, true, true, row.scanning, row.clients};
+        EXPECT_EQ(malwareFindings(scanner.scan(desktop, options).candidates), row.found)
+            << ::testing::PrintToString(row.clients);
+    }
+    EXPECT_TRUE(malwareFindings(scanner.scan(context(), MalwareScanDepth::standard).candidates).empty())
+        << "the folders as named hold no desktop client's copies";
 }
 
 TEST_F(GuardScannerWalk, ArchiveSwitchesDecideWhichArchivesAreHandled) {

@@ -300,9 +300,21 @@ std::string dashboardProtectionStatus(const DashboardFacts& facts) {
     return allCurrent ? "Current" : "Review";
 }
 
-// What "Review" on the protection tile asks for: the databases that are not current, by their
-// own titles ("Malware Signatures stale"), so the word is not read as a verdict on threats beside
-// the threat count of the mosaic.
+// What a database that is not current is, after its plural title ("Malware Signatures are out of
+// date").
+std::string_view dashboardFreshnessPredicate(DatabaseFreshnessStatus status) {
+    switch (status) {
+    case DatabaseFreshnessStatus::current: return "are current";
+    case DatabaseFreshnessStatus::stale: return "are out of date";
+    case DatabaseFreshnessStatus::expired: return "have expired";
+    case DatabaseFreshnessStatus::missing: return "are missing";
+    }
+    return "are missing";
+}
+
+// What "Review" on the protection tile asks for, as one sentence naming the databases that are not
+// current by their own titles ("Malware Signatures are out of date."), so the word is not read as
+// a verdict on threats beside the threat count of the mosaic.
 std::string dashboardProtectionReviewDetail(const DashboardFacts& facts) {
     const auto& cards = facts.in.databaseStatusCards;
     std::vector<const DatabaseStatusCard*> due;
@@ -315,14 +327,14 @@ std::string dashboardProtectionReviewDetail(const DashboardFacts& facts) {
     });
     // Every database in the same state reads as one short line under the tile's label.
     if (due.size() > 1 && due.size() == cards.size() && sameStatus) {
-        return "All databases " + std::string(toString(due.front()->freshness.status));
+        return "All databases " + std::string(dashboardFreshnessPredicate(due.front()->freshness.status)) + ".";
     }
     std::string detail;
-    for (const auto* card : due) {
-        if (!detail.empty()) detail += ", ";
-        detail += card->title + " " + std::string(toString(card->freshness.status));
+    for (std::size_t index = 0; index < due.size(); ++index) {
+        if (index > 0) detail += index + 1 == due.size() ? " and " : ", ";
+        detail += due[index]->title + " " + std::string(dashboardFreshnessPredicate(due[index]->freshness.status));
     }
-    return detail;
+    return detail + ".";
 }
 
 std::vector<DashboardStatusTile> dashboardStatusTiles(const DashboardFacts& facts) {

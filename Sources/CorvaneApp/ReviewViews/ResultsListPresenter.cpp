@@ -5,6 +5,7 @@
 
 #include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
+#include "CorvaneCore/Monitoring/SwapWriteSignalText.hpp"
 
 namespace corvane::app {
 
@@ -184,7 +185,8 @@ bool ResultsListPresenter::primaryActionAllowed(const ScanCandidate& candidate, 
              candidate.metadata.count("managementAction") == 0);
 }
 
-std::string ResultsListPresenter::detailText(const ScanCandidate& candidate, const LocaleFormatters& formatters) {
+std::string ResultsListPresenter::detailText(const ScanCandidate& candidate, const LocaleFormatters& formatters,
+                                             HomeLayoutKind layout) {
     if (candidate.module == CorvaneModule::siliconHealth) {
         if (candidate.kind == CandidateKind::memoryPressure) {
             const auto* workload = listMetadata(candidate, "workloadKind");
@@ -197,6 +199,7 @@ std::string ResultsListPresenter::detailText(const ScanCandidate& candidate, con
         const auto* advice = listMetadata(candidate, "recommendation");
         const std::int64_t rate = listDecimal(listMetadata(candidate, "swapWriteBytesPerHour"));
         std::string text = signal ? *signal : std::string("monitor");
+        if (layout == HomeLayoutKind::freedesktop) text = swapWriteSignalWords(signal ? *signal : "");
         if (rate > 0) text += listDot + formatters.fileSize(rate) + "/hr";
         return text + listDot + (advice ? *advice : candidate.reason);
     }
@@ -293,7 +296,7 @@ ResultsListPresentation ResultsListPresenter::present(const ResultsListInput& in
         ResultRowPresentation row;
         row.id = candidate.id;
         row.name = candidate.displayName;
-        row.detail = detailText(candidate, formatters);
+        row.detail = detailText(candidate, formatters, input.layout);
         row.module = std::string(toString(candidate.module));
         row.moduleTitle = std::string(title(candidate.module));
         row.safetyLabel = listSafetyLabel(candidate.safety);

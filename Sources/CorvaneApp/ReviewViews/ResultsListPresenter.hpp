@@ -129,7 +129,10 @@ public:
     static ResultRowOperation primaryOperation(const ScanCandidate& candidate, VellScanSelectionDisposition disposition);
     // Whether the primary button is enabled (the view model's busy flags aside).
     static bool primaryActionAllowed(const ScanCandidate& candidate, VellScanSelectionDisposition disposition);
-    static std::string detailText(const ScanCandidate& candidate, const LocaleFormatters& formatters);
+    // The line under a row's name; under the freedesktop layout a swap finding's signal is in words
+    // ("Swap writes are elevated · 2 MB/hr · …"), never its code.
+    static std::string detailText(const ScanCandidate& candidate, const LocaleFormatters& formatters,
+                                  HomeLayoutKind layout = HomeLayoutKind::macOS);
     // `partial`: a finding of the card was measured only in part, so its total is shown as such.
     static ResultGroupTilePresentation groupTile(const ScanResultGroup& group, const LocaleFormatters& formatters,
                                                  bool partial = false);

@@ -10,6 +10,7 @@
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/MailAttachmentFolders.hpp"
 #include "CorvaneCore/Foundation/SaturatingArithmetic.hpp"
 #include "CorvaneCore/Foundation/UnicodeText.hpp"
 
@@ -18,82 +19,6 @@ namespace corvane {
 namespace fsu = FileSystemUtilities;
 
 namespace {
-
-struct MailClient {
-    const char* name;
-    const char* attachmentFolder;
-};
-
-constexpr MailClient kMailClients[] = {
-    {"Apple Mail", "Library/Containers/com.apple.mail/Data/Library/Mail Downloads"},
-    {"Microsoft Outlook", "Library/Containers/com.microsoft.Outlook/Data/Library/Caches/Outlook"},
-    {"Spark", "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"},
-};
-
-// The Linux desktop's mail clients keep attachment copies per profile or account: Thunderbird in
-// each profile's Attachments folder, Geary in each account's attachments folder of its data
-// folder, Evolution in the message parts it caches under the cache folder.
-struct LinuxMailClient {
-    const char* name;
-    const char* process;
-    enum class Base { home, data, cache } base;
-    const char* relative;   // below the base
-    const char* eachFolder; // a folder inside each profile or account; empty: the folder itself
-};
-
-constexpr LinuxMailClient kLinuxMailClients[] = {
-    {"Thunderbird", "thunderbird", LinuxMailClient::Base::home, ".thunderbird", "Attachments"},
-    {"Evolution", "evolution", LinuxMailClient::Base::cache, "evolution/mail", ""},
-    {"Geary", "geary", LinuxMailClient::Base::data, "geary", "attachments"},
-};
-
-// Whether the settings look at a Linux client: when they name it. Settings that name none of
-// them but some Mac client were made before this desktop's clients had names (the Mac clients
-// were every home's default then), so they still look at all of them; none named at all is every
-// client switched off.
-bool linuxMailClientEnabled(const std::set<std::string>& enabled, std::string_view name) {
-    if (enabled.count(std::string(name)) > 0) return true;
-    return !enabled.empty() && std::none_of(std::begin(kLinuxMailClients), std::end(kLinuxMailClients),
-                                            [&](const LinuxMailClient& c) { return enabled.count(c.name) > 0; });
-}
-
-// Each client's attachment folders with the client's name, in client then name order: the Mac
-// clients' containers as named (when enabled), then, under the freedesktop layout, the Linux
-// clients' folders (linuxMailClientEnabled).
-std::vector<std::pair<std::string, std::filesystem::path>> attachmentFolders(const ScanContext& context,
-                                                                             const CorvaneSettings& settings) {
-    std::vector<std::pair<std::string, std::filesystem::path>> folders;
-    for (const auto& client : kMailClients) {
-        if (settings.enabledMailClients.count(client.name) == 0) continue;
-        folders.emplace_back(client.name, context.homeDirectory / client.attachmentFolder);
-    }
-    const auto& layout = context.homeLayout;
-    if (layout.kind() != HomeLayoutKind::freedesktop) return folders;
-    for (const auto& client : kLinuxMailClients) {
-        if (!linuxMailClientEnabled(settings.enabledMailClients, client.name)) continue;
-        std::filesystem::path base;
-        switch (client.base) {
-        case LinuxMailClient::Base::home: base = context.homeDirectory / client.relative; break;
-        case LinuxMailClient::Base::data: base = layout.applicationDataFolder(context.homeDirectory) / client.relative; break;
-        case LinuxMailClient::Base::cache:
-            if (!layout.freedesktopCacheHome()) continue;
-            base = *layout.freedesktopCacheHome() / client.relative;
-            break;
-        }
-        if (std::string_view(client.eachFolder).empty()) {
-            folders.emplace_back(client.name, base);
-            continue;
-        }
-        auto entries = fsu::folderEntries(base, {.includeHidden = false, .typeEveryEntry = true});
-        if (!entries) continue;
-        std::sort(entries->begin(), entries->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        for (const auto& entry : *entries) {
-            if (entry.kind != fsu::EntryKind::folder) continue;
-            folders.emplace_back(client.name, base / entry.name / client.eachFolder);
-        }
-    }
-    return folders;
-}
 
 constexpr const char* kMailTrashRoots[] = {
     "Library/Mail",
@@ -116,9 +41,7 @@ MailClientStateDetector::MailClientStateDetector(std::optional<std::set<std::str
 
 std::string MailClientStateDetector::processName(std::string_view clientName) {
     if (clientName == "Apple Mail") return "Mail";
-    for (const auto& client : kLinuxMailClients) {
-        if (clientName == client.name) return client.process;
-    }
+    if (const auto process = desktopMailClientProcess(clientName)) return std::string(*process);
     return std::string(clientName);
 }
 
@@ -135,7 +58,8 @@ std::vector<ScanCandidate> CleanScanner::scanMailAttachments(const ScanContext& 
                                                              const CorvaneSettings& settings) const {
     std::vector<ScanCandidate> candidates;
     const MailAttachmentClassifier classifier;
-    for (const auto& [clientName, folder] : attachmentFolders(context, settings)) {
+    for (const auto& [clientName, folder] :
+         mailAttachmentFolders(context.homeDirectory, context.homeLayout, settings.enabledMailClients)) {
         std::error_code error;
         if (!std::filesystem::exists(folder, error)) continue;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorvaneCore/Foundation/LocaleFormatters.hpp"
+#include "CorvaneCore/Monitoring/SwapWriteSignalText.hpp"
 #include "CorvaneCore/Scan/HealthScorer.hpp"
 
 namespace corvane {
@@ -15,7 +16,7 @@ namespace {
 using MenuDashboardByteText = MenuAlertPolicy::ByteText;
 
 MenuMonitorCard menuDashboardSwapCard(const std::optional<ScanReport>& report, const std::vector<MenuAlertItem>& alerts,
-                                      MenuDashboardByteText bytes) {
+                                      MenuDashboardByteText bytes, HomeLayoutKind layout) {
     const auto severity = MenuDashboardRules::severity(MenuMonitorKind::swapHealth, alerts);
     const std::string title(corvane::title(MenuMonitorKind::swapHealth));
     const ScanCandidate* risk = nullptr;
@@ -41,9 +42,20 @@ MenuMonitorCard menuDashboardSwapCard(const std::optional<ScanReport>& report, c
     } else if (const auto cycle = metadata.find("writeCycleSignal"); cycle != metadata.end()) {
         signal = cycle->second;
     }
-    const std::string rateText = rate > 0 ? MenuAlertPolicy::byteText(bytes, rate) + "/hr" : "baseline pending";
+    const std::string value = MenuAlertPolicy::byteText(bytes, swapUsed) + " swap";
     const std::string projection = projected > 0 ? ", " + MenuAlertPolicy::byteText(bytes, projected) + "/day projected" : "";
-    return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, MenuAlertPolicy::byteText(bytes, swapUsed) + " swap",
+    if (layout == HomeLayoutKind::freedesktop) {
+        // No rate after a measured window is a rate of nothing, not one still to come.
+        const bool measured = std::max(menuMetadataNumber(metadata, "trendWindowSeconds"),
+                                       menuMetadataNumber(metadata, "monitoringWindowSeconds")) > 0;
+        const std::string recent = rate > 0   ? "Recent rate " + MenuAlertPolicy::byteText(bytes, rate) + "/hr" + projection + "."
+                                   : measured ? std::string("Nothing was written to swap recently.")
+                                              : std::string("The write rate needs a second scan.");
+        return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, value,
+                                     std::string(swapWriteSignalWords(signal)) + ". " + recent, severity);
+    }
+    const std::string rateText = rate > 0 ? MenuAlertPolicy::byteText(bytes, rate) + "/hr" : "baseline pending";
+    return MenuMonitorCard::make(MenuMonitorKind::swapHealth, title, value,
                                  "Recent " + rateText + projection + ", signal " + signal, severity);
 }
 
@@ -217,7 +229,7 @@ std::optional<MenuMonitorCard> MenuDashboardBuilder::card(MenuMonitorKind monito
                                              : "Thermal " + memory.thermalState + ", uptime " + uptime,
                                      severity);
     }
-    case MenuMonitorKind::swapHealth: return menuDashboardSwapCard(report, alerts, bytes);
+    case MenuMonitorKind::swapHealth: return menuDashboardSwapCard(report, alerts, bytes, layout);
     case MenuMonitorKind::cpu:
         return MenuMonitorCard::make(monitor, monitorTitle, std::to_string(memory.activeProcessorCount) + " cores",
                                      desktop ? std::string(menuThermalSentence(memory.thermalState))

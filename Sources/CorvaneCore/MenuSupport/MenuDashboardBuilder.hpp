@@ -54,7 +54,10 @@ struct MenuDashboardBuilder {
     //   under the freedesktop layout the memory, cpu, battery, network and devices details are
     //   sentences: "Temperature is raised. Up for 2h.", "Not charging. On battery power.", "Wired or
     //   Wi-Fi at 192.168.1.20. Down 1 KB/s, up 2 KB/s.", "1 external drive and 2 USB devices are
-    //   connected." (only the kinds present, "Nothing is connected." for none)
+    //   connected." (only the kinds present, "Nothing is connected." for none), and the swap
+    //   card's "Swap writes are moderate. Recent rate 1 GB/hr, 24 GB/day projected." (or, without
+    //   a rate, "Nothing was written to swap recently." after a measured window, else "The write
+    //   rate needs a second scan.")
     //   protection       "<n> threats" / "DB <version>, real-time <availability>, background on|off";
     //                    under the freedesktop layout each state a sentence ("Signatures <version>.
     //                    Real-time watch is off in Settings. Background scans are off.");

@@ -22,6 +22,7 @@
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/FolderAccessTexts.hpp"
+#include "CorvaneCore/Foundation/MailAttachmentFolders.hpp"
 #include "CorvaneCore/Foundation/ParallelWork.hpp"
 #include "CorvaneCore/Foundation/UniqueFileDescriptor.hpp"
 #include "CorvaneCore/Protection/MalwareFileRule.hpp"
@@ -33,17 +34,6 @@ namespace corvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct GuardMailClient {
-    std::string_view name;
-    std::string_view attachmentFolder;
-};
-
-constexpr std::array<GuardMailClient, 3> kGuardMailClients{{
-    {"Apple Mail", "Library/Containers/com.apple.mail/Data/Library/Mail Downloads"},
-    {"Microsoft Outlook", "Library/Containers/com.microsoft.Outlook/Data/Library/Caches/Outlook"},
-    {"Spark", "Library/Containers/com.readdle.SparkDesktop/Data/Library/Caches"},
-}};
 
 constexpr auto kGuardProgressInterval = std::chrono::milliseconds(350);
 
@@ -447,10 +437,8 @@ std::vector<fs::path> GuardScanner::malwareRoots(const ScanContext& context, Mal
 std::vector<fs::path> GuardScanner::mailAttachmentRoots(const ScanContext& context,
                                                         const std::set<std::string>& enabledMailClients) {
     std::vector<fs::path> roots;
-    for (const auto& client : kGuardMailClients) {
-        if (enabledMailClients.count(std::string(client.name)) > 0) {
-            roots.push_back(context.homeDirectory / client.attachmentFolder);
-        }
+    for (auto& mail : mailAttachmentFolders(context.homeDirectory, context.homeLayout, enabledMailClients)) {
+        roots.push_back(std::move(mail.folder));
     }
     return roots;
 }

@@ -108,6 +108,7 @@ public:
                                       const GuardScanProgressHandler& progressHandler = {}) const;
     static DepthPolicy depthPolicy(MalwareScanDepth depth, int maximumTraversalDepth);
     static std::vector<std::filesystem::path> malwareRoots(const ScanContext& context, MalwareScanDepth depth);
+    // The attachment folders of the enabled mail clients, as the attachment cleanup finds them.
     static std::vector<std::filesystem::path> mailAttachmentRoots(const ScanContext& context,
                                                                   const std::set<std::string>& enabledMailClients);
     // The folders the walk never enters: the program's support and quarantine folders.

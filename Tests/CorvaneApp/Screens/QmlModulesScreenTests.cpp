@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <set>
+#include <string_view>
 
 #include "ScreenStage.hpp"
 
@@ -111,31 +112,39 @@ TEST(QmlModulesTest, EveryModuleTheProgramsImportResolvesWithWhatItImportsInTurn
     }
 }
 
-TEST(QmlModulesTest, TheShreddersAddFilesOpensItsFileDialogAndCancelLeavesTheQueueEmpty) {
+// Both of its buttons open it in the home (not the folder above it, not the working folder), as
+// the dialog itself shows it once open.
+TEST(QmlModulesTest, TheShreddersAddFilesOpensItsFileDialogInTheHomeAndCancelLeavesTheQueueEmpty) {
     ScreenStage stage;
     ASSERT_TRUE(stage.loaded());
     stage.model().setSelectedModule(CorvaneModule::shredder);
     stage.settle();
-    QQuickItem* add = stage.item(QStringLiteral("addFilesButton"));
-    ASSERT_NE(add, nullptr);
     QQuickItem* screen = stage.item(QStringLiteral("shredderScreen"));
     ASSERT_NE(screen, nullptr);
     QObject* picker = screen->findChild<QObject*>(QStringLiteral("shredFilePicker"));
     ASSERT_NE(picker, nullptr);
     QObject* shredder = qvariant_cast<QObject*>(screen->property("shredder"));
     ASSERT_NE(shredder, nullptr);
+    const QUrl home = QUrl::fromLocalFile(QString::fromStdString(stage.home().string()));
 
-    const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
-    QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    stage.settle();
-    ASSERT_TRUE(picker->property("visible").toBool()) << "the dialog is open";
-    stage.capture(QStringLiteral("shredder-file-dialog-light"));
+    for (const char* button : {"addFilesButton", "headerAddFilesButton"}) {
+        SCOPED_TRACE(button);
+        QQuickItem* add = stage.item(QString::fromLatin1(button));
+        ASSERT_NE(add, nullptr);
+        const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
+        QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        stage.settle();
+        ASSERT_TRUE(picker->property("visible").toBool()) << "the dialog is open";
+        EXPECT_EQ(picker->property("currentFolder").toUrl().adjusted(QUrl::StripTrailingSlash).toString().toStdString(),
+                  home.toString().toStdString());
+        if (std::string_view(button) == "addFilesButton") stage.capture(QStringLiteral("shredder-file-dialog-light"));
 
-    QTest::keyClick(stage.window(), Qt::Key_Escape);
-    stage.settle();
-    EXPECT_FALSE(picker->property("visible").toBool()) << "Escape cancels it";
-    EXPECT_TRUE(picker->property("selectedFiles").toList().isEmpty());
-    EXPECT_EQ(shredder->property("presentation").toMap().value(QStringLiteral("queuedCount")).toInt(), 0);
+        QTest::keyClick(stage.window(), Qt::Key_Escape);
+        stage.settle();
+        EXPECT_FALSE(picker->property("visible").toBool()) << "Escape cancels it";
+        EXPECT_TRUE(picker->property("selectedFiles").toList().isEmpty());
+        EXPECT_EQ(shredder->property("presentation").toMap().value(QStringLiteral("queuedCount")).toInt(), 0);
+    }
 }
 
 } // namespace
