@@ -100,6 +100,10 @@ ScreenFrame {
                        : Qt.rgba(1, 1, 1, 0.12)
             strokeColor: heroButton.primary ? "transparent" : Qt.rgba(1, 1, 1, 0.2)
             strokeWidth: heroButton.primary ? 0 : 1
+            FocusRing {
+                shown: heroButton.visualFocus
+                controlRadius: parent.cornerRadius
+            }
         }
     }
 

@@ -64,6 +64,13 @@ ScreenFrame {
         Layout.fillWidth: true
         padded: false
         implicitHeight: searchRow.implicitHeight + 16
+        // The search bar is the field: its ring is drawn inside the panel, which clips what lies outside.
+        FocusRing {
+            shown: search.activeFocus
+            anchors.margins: 1
+            controlRadius: Theme.radius.panel - 1
+            cornerRadius: Theme.radius.panel - 1
+        }
         RowLayout {
             id: searchRow
             anchors.left: parent.left

@@ -41,12 +41,12 @@ bool keyboardRingWithin(const QQuickItem* item) {
     return false;
 }
 
-// Every stop of the Tab key shows where the focus is: a ring inside the stop or inside the
-// control it is part of (a text field's ring is drawn by the field around its input).
+// Every stop of the Tab key on every screen shows where the focus is: a ring inside the stop or
+// inside the control it is part of (a text field's ring is drawn by the field around its input).
 TEST(KeyboardScreenState, EveryTabStopShowsItsFocusRing) {
     ScreenStage stage;
     ASSERT_TRUE(stage.loaded());
-    for (const auto module : {CorvaneModule::dashboard, CorvaneModule::tools}) {
+    for (const auto module : {CorvaneModule::dashboard, CorvaneModule::tools, CorvaneModule::clean, CorvaneModule::guardModule, CorvaneModule::tune, CorvaneModule::apps, CorvaneModule::files, CorvaneModule::storageMap, CorvaneModule::cloud, CorvaneModule::localAI, CorvaneModule::siliconHealth, CorvaneModule::monitor, CorvaneModule::shredder, CorvaneModule::activity, CorvaneModule::settings, CorvaneModule::vellScan}) {
         SCOPED_TRACE(std::string(toString(module)));
         stage.model().setSelectedModule(module);
         stage.settle();
@@ -60,8 +60,12 @@ TEST(KeyboardScreenState, EveryTabStopShowsItsFocusRing) {
             if (!focused || focused == stage.window()->contentItem()) continue;
             if (focused == first) break;
             if (!first) first = focused;
-            const QQuickItem* control = focused->parentItem();
-            if (!keyboardRingWithin(focused) && !(control && keyboardRingWithin(control))) {
+            bool shown = false;
+            const QQuickItem* around = focused;
+            for (int level = 0; around && level < 5 && !shown; ++level, around = around->parentItem()) {
+                shown = keyboardRingWithin(around);
+            }
+            if (!shown) {
                 ringless.append(focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
                                                                 : focused->objectName());
             }
