@@ -177,8 +177,14 @@ TEST_F(WidgetUnderAWindowManager, ASizeFromTheMenuIsTheWindowsSize) {
         SCOPED_TRACE(step.keys);
         const auto at = geometry();
         widgetTool({"mousemove", QString::number(at[0].toInt() + 20), QString::number(at[1].toInt() + 20), "click", "3"});
-        // A sanitizer build on a busy two-processor runner can take a while to show the menu.
-        QTest::qWait(2'000);
+        // The keys go once the menu is on screen (a window of the widget's beside its own): a
+        // sanitizer build on a busy runner can take seconds to show it.
+        const QString pid = QString::number(shown.processId());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return widgetTool({"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts).size() >= 2; },
+            30'000))
+            << "the menu did not show";
+        QTest::qWait(300);
         widgetTool(QStringList{"key"} + QString::fromLatin1(step.keys).split(' '));
         EXPECT_TRUE(QTest::qWaitFor([&] { return geometry().mid(2) == step.size; }, 20'000))
             << geometry().join(' ').toStdString();
