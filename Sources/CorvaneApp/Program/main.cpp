@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return 1;
-    LeftScreenRelease leftScreens(shell, engine, *window);
+    LeftScreenRelease leftScreens(shell);
 
     LinkChannel links;
     if (!snapshotFolder) {
