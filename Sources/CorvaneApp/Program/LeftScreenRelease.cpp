@@ -17,6 +17,12 @@ void limitAllocatorHoarding() {
     if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
+void limitImageAtlas() {
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side)) qputenv(side, "512");
+    }
+}
+
 LeftScreenRelease::LeftScreenRelease(ShellModel& shell)
     : reportsTimes_(qEnvironmentVariableIsSet("CORVANE_RELEASE_TIMES")) {
     rest_.setSingleShot(true);

@@ -21,6 +21,14 @@ class ShellModel;
 // size mapped on their own, so a freed image or texture leaves at once. Called first thing in main.
 void limitAllocatorHoarding();
 
+// Keeps the scene graph's atlas of small images at 512 by 512 pixels (1 MB). Left to itself the
+// atlas takes the window's size rounded up to powers of two (2048 by 1024 pixels, 8 MB, at 1440 by
+// 900; 16 MB at 1920 by 1200), is made by the first small image a screen shows and stays for the
+// window's life, whatever screen is shown; images above 256 pixels then get textures of their own,
+// which go with their screen. QSG_ATLAS_WIDTH and QSG_ATLAS_HEIGHT in the environment stand. Called
+// before the application is made.
+void limitImageAtlas();
+
 class LeftScreenRelease {
 public:
     explicit LeftScreenRelease(ShellModel& shell);

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::app;
     limitAllocatorHoarding();
+    limitImageAtlas();
 
     const auto environment = processEnvironment();
     const auto snapshotFolder = environmentValue(environment, "CORVANE_SNAPSHOT_DIR");
