@@ -6,16 +6,18 @@
 # at a known place; done when the activity log records the completed scan), and after each of three
 # rounds of every screen opened by its `corvane://module/<screen>` link, back on the dashboard.
 # Resident memory is VmRSS of /proc/PID/status, 4 s after the last step. Aims: after three rounds
-# at most 1.3 times the figure after start, and at most 450 MB at 1440 by 900.
+# at most 1.3 times the figure after start, and at most 450 MB at 1440 by 900. Each session also
+# prints the main thread's longest time in a rest-time release (aim: none over 16 ms).
 # CORVANE_MEMORY_APP names an app already built; otherwise a Release build with the interface in
-# build/release-app. CORVANE_MEMORY_SCREENS lists the screens (module raw values) of a round.
+# build/release-app. CORVANE_MEMORY_SCREENS lists the screens (module raw values) of a round;
+# CORVANE_SEED_HOME names the seed-home tool when it is not beside the tree.
 set -euo pipefail
 : "${CORVANE_BENCH_WORK:?set by scripts/bench}"
 source "$(dirname "$0")/alternating.bash"
 source "$(dirname "$0")/app-window.bash"
 
 bench_app_window memory CORVANE_MEMORY_APP 121 xdotool
-seed="$(cd "$(dirname "$0")/../.." && pwd)/../shared/tools/seed-home"
+seed="${CORVANE_SEED_HOME:-$(cd "$(dirname "$0")/../.." && pwd)/../shared/tools/seed-home}"
 [[ -x "$seed" ]] || { echo "memory needs the seed-home tool at $seed" >&2; exit 1; }
 screens=(${CORVANE_MEMORY_SCREENS:-dashboard vellScan clean guardModule tune apps files storageMap cloud localAI siliconHealth monitor shredder tools activity settings})
 rounds=3
@@ -36,7 +38,7 @@ session() {
   "$seed" "$home" >/dev/null
   mkdir -p "$home/.local/share/Corvane"
   printf '{"corvane.hasCompletedOnboarding": true}\n' >"$home/.local/share/Corvane/defaults.json"
-  HOME="$home" "$app" >"$work/app-$1x$2.out" 2>"$work/app-$1x$2.err" &
+  HOME="$home" CORVANE_RELEASE_TIMES=1 "$app" >"$work/app-$1x$2.out" 2>"$work/app-$1x$2.err" &
   app_pid=$!
   local id=""
   for _ in $(seq 150); do
@@ -73,6 +75,12 @@ session() {
   size=$(xdotool getwindowgeometry "$id" | awk '/Geometry:/ { print $2 }')
   printf '%-10s start %5s MB   after scan %5s MB   after rounds 1-3 %s MB   ratio %s\n' \
     "$size" "$start" "$scanned" "$(IFS=/; echo "${figures[*]}")" "$(bench_ratio "${figures[-1]}" "$start")"
+  # The releases once a selection rests (CORVANE_RELEASE_TIMES): the longest the main thread spent
+  # in one, and the longest trim on its worker.
+  awk '/^left-screen release: main thread/ { n++; if ($5 > m) m = $5 }
+       /^left-screen release: trim/ { if ($4 > t) t = $4 }
+       END { printf "           %d releases: main thread at most %.1f ms, trim off it at most %.1f ms\n", n, m, t }' \
+    "$work/app-$1x$2.err"
   if grep -q "Polish loop\|polish() loop" "$work/app-$1x$2.err"; then echo "  (the app printed a polish loop)"; fi
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 }

@@ -1,8 +1,9 @@
 #include "LeftScreenRelease.hpp"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
-#include <QtQml/QQmlEngine>
-#include <QtQuick/QQuickWindow>
+
+#include <cstdio>
 
 #include <malloc.h>
 
@@ -16,8 +17,14 @@ void limitAllocatorHoarding() {
     if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
-LeftScreenRelease::LeftScreenRelease(ShellModel& shell, QQmlEngine& engine, QQuickWindow& window)
-    : engine_(engine), window_(window) {
+void limitImageAtlas() {
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side)) qputenv(side, "512");
+    }
+}
+
+LeftScreenRelease::LeftScreenRelease(ShellModel& shell)
+    : reportsTimes_(qEnvironmentVariableIsSet("CORVANE_RELEASE_TIMES")) {
     rest_.setSingleShot(true);
     rest_.setInterval(restMilliseconds);
     QObject::connect(&rest_, &QTimer::timeout, &rest_, [this] { release(); });
@@ -25,11 +32,17 @@ LeftScreenRelease::LeftScreenRelease(ShellModel& shell, QQmlEngine& engine, QQui
 }
 
 void LeftScreenRelease::release() {
-    engine_.collectGarbage();
-    engine_.trimComponentCache();
-    window_.releaseResources();
+    QElapsedTimer mainThread;
+    mainThread.start();
+    const bool reports = reportsTimes_;
     // Trimming walks every arena; the main thread never waits for it.
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    QThreadPool::globalInstance()->start([reports] {
+        QElapsedTimer trim;
+        trim.start();
+        malloc_trim(0);
+        if (reports) std::fprintf(stderr, "left-screen release: trim %.1f ms off the main thread\n", double(trim.nsecsElapsed()) / 1e6);
+    });
+    if (reports) std::fprintf(stderr, "left-screen release: main thread %.1f ms\n", double(mainThread.nsecsElapsed()) / 1e6);
 }
 
 } // namespace corvane::app

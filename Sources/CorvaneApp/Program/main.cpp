@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     using namespace corvane;
     using namespace corvane::app;
     limitAllocatorHoarding();
+    limitImageAtlas();
 
     const auto environment = processEnvironment();
     const auto snapshotFolder = environmentValue(environment, "CORVANE_SNAPSHOT_DIR");
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return 1;
-    LeftScreenRelease leftScreens(shell, engine, *window);
+    LeftScreenRelease leftScreens(shell);
 
     LinkChannel links;
     if (!snapshotFolder) {

@@ -25,9 +25,11 @@ Item {
         anchors.fill: parent
         scale: 1 + (root.liftScale - 1) * root.strength
         layer.enabled: root.strength > 0.001 && GraphicsInfo.api !== GraphicsInfo.Software
+        // The shadow fades in at the lifted blur: the blur makes a shader of its own for every
+        // radius it is given, so a radius that followed the spring would build one each frame.
         layer.effect: ShadowEffect {
             color: Theme.withOpacity(root.tint, 0.22 * Math.min(1, Math.max(0, root.strength)))
-            shadowRadius: Metrics.hoverShadowRadius(root.lift) * Math.max(0, root.strength)
+            shadowRadius: Metrics.hoverShadowRadius(root.lift)
             verticalOffset: root.lift * root.strength
         }
     }
