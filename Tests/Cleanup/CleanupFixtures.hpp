@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the cleanup tests: scan contexts over fixture folders, allocated sizes as the
-// measuring walks count them, finding look-ups, and a way to run code as an unprivileged user
+// measuring walks count them and as du counts a folder, finding look-ups, and a way to run code as an unprivileged user
 // (permission tests mean nothing to root, which reads everything).
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Foundation/JsonSupport.hpp"
+#include "CorvaneCore/Foundation/ProcessRunner.hpp"
 #include "CorvaneCore/Foundation/ScanRecords.hpp"
 
 namespace corvane::testing {
@@ -46,6 +47,19 @@ inline std::int64_t allocated(const std::filesystem::path& file) {
 inline std::int64_t allocatedSum(const std::vector<std::filesystem::path>& files) {
     std::int64_t total = 0;
     for (const auto& file : files) total += allocated(file);
+    return total;
+}
+
+// What `du -s -B1` says of a folder: the figure a row of that folder is held to.
+inline std::int64_t duBytes(const std::filesystem::path& folder) {
+    const auto du = ProcessRunner().run("/usr/bin/du", {"-B1", "-s", folder.string()}, 30.0);
+    return du.terminationStatus == 0 ? std::stoll(du.standardOutput) : -1;
+}
+
+// du's figure of a folder less what a bounded measure of it leaves out (files or folders below it).
+inline std::int64_t duLess(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& leftOut) {
+    std::int64_t total = duBytes(folder);
+    for (const auto& item : leftOut) total -= duBytes(item);
     return total;
 }
 

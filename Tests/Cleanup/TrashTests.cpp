@@ -10,6 +10,7 @@
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Cleanup/TrashCleaner.hpp"
 #include "CorvaneCore/Cleanup/TrashReview.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Platform/Trash.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Support/TempDir.hpp"
@@ -86,21 +87,48 @@ TEST_F(TrashTest, FindsTheHomeBinTheVolumesPerUserBinsAndTheDesktopBins) {
 
     EXPECT_EQ(found[0].displayName, "Startup drive trash");
     EXPECT_EQ(found[0].kind, CandidateKind::trash);
-    EXPECT_EQ(found[0].sizeBytes, allocated(homeItem));  // hidden bookkeeping is not counted
+    // Hidden bookkeeping is not counted, so the row says it is partial.
+    EXPECT_EQ(found[0].sizeBytes, duLess(homeItem.parent_path(), {homeItem.parent_path() / ".DS_Store"}));
     EXPECT_EQ(found[0].safety, SafetyClassification::safeDefault);
     EXPECT_EQ(found[0].behavior, RemovalBehavior::removePermanently);
     EXPECT_EQ(found[0].reason,
               "Trash contents are already marked for deletion. Corvane still requires review before permanent removal.");
-    EXPECT_EQ(found[0].metadata, (Metadata{{"volumeType", "startup"}}));
+    EXPECT_EQ(found[0].metadata, (Metadata{{"volumeType", "startup"}, {"sizeIsPartial", "true"}}));
 
     EXPECT_EQ(found[1].displayName, "External drive trash");
-    EXPECT_EQ(found[1].sizeBytes, allocated(volumeItem));
+    EXPECT_EQ(found[1].sizeBytes, duBytes(volumeItem.parent_path()));
     EXPECT_EQ(found[1].metadata, (Metadata{{"volumeType", "external"}}));
 
     EXPECT_EQ(found[2].displayName, "Startup drive trash");
-    EXPECT_EQ(found[2].sizeBytes, allocated(desktopItem));  // the items, not their records
+    EXPECT_EQ(found[2].sizeBytes, duBytes(home / ".local/share/Trash"));  // the items with their records
     EXPECT_EQ(found[3].displayName, "External drive trash");
-    EXPECT_EQ(found[3].sizeBytes, allocated(mountItem));
+    EXPECT_EQ(found[3].sizeBytes, duBytes(mountItem.parent_path().parent_path()));
+}
+
+// A bin's row is the bin as du counts it (the items, their records and the bin's own folders), or
+// it says it is partial: an item that lies below the scan's depth is not read at a shallow depth.
+TEST_F(TrashTest, ABinsRowIsWhatDuSaysOfTheBinOrSaysItIsPartial) {
+    const auto bin = home / ".local/share/Trash";
+    temp.write("root/Users/ann/.local/share/Trash/files/notes.txt", std::string(3000, 'n'));
+    temp.write("root/Users/ann/.local/share/Trash/info/notes.txt.trashinfo", "[Trash Info]\n");
+    temp.write("root/Users/ann/.local/share/Trash/files/project/a/b/c/d/e/build.log", std::string(90000, 'b'));
+    temp.write("root/Users/ann/.local/share/Trash/info/project.trashinfo", "[Trash Info]\n");
+    struct Case {
+        int depth;
+        bool partial;
+    };
+    for (const Case c : {Case{4, true}, Case{12, false}}) {
+        std::vector<ScanIssue> issues;
+        const auto found = scannerSeeing({}, {{bin, true}}).scanTrashBins(makeContext(home, root, c.depth), issues);
+        const auto* row = findByPath(found, "~/.local/share/Trash");
+        ASSERT_TRUE(row) << "at depth " << c.depth;
+        EXPECT_EQ(sizeIsPartial(*row), c.partial) << "at depth " << c.depth;
+        if (c.partial) {
+            EXPECT_LT(row->sizeBytes, duBytes(bin)) << "at depth " << c.depth;
+        } else {
+            EXPECT_EQ(row->sizeBytes, duBytes(bin)) << "at depth " << c.depth;
+        }
+    }
 }
 
 TEST_F(TrashTest, EmptyOrMissingBinsGiveNothing) {

@@ -84,16 +84,20 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     walk.cancellationToken = context.cancellationToken.get();
     walk.maximumFileCount = profile.fileBudget;
     walk.additionalSkippedDirectoryNames = fsu::highVolumeSkippedDirectoryNames();
+    // A row's size is what du says of its folder: the folders' own blocks count, and a file with
+    // several names inside it counts once.
+    walk.countFolderBlocks = true;
+    walk.countLinkedFilesOnce = true;
     fsu::UnreadableTally unreadable;
     walk.unreadable = &unreadable;
     auto sizes = fsu::measuredDirectorySizesInParallel(locations, walk);
-    // A location whose files all lie below the profile's depth measured nothing, yet holds bytes:
+    // A location whose files all lie below the profile's depth met no file, yet holds some:
     // it is measured again to any depth, within the same file budget, so a cache is never dropped
     // as empty for where its files lie (its row then says its size, or that it is partial).
     std::vector<std::size_t> deeper;
     std::vector<std::filesystem::path> deeperLocations;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i].bytes > 0 || !sizes[i].partial) continue;
+        if (sizes[i].fileCount > 0 || !sizes[i].partial) continue;
         deeper.push_back(i);
         deeperLocations.push_back(locations[i]);
     }
@@ -120,7 +124,8 @@ std::vector<ScanCandidate> CleanScanner::scanDisposableDirectories(const ScanCon
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         const auto size = sizes[i].bytes;
-        if (size <= 0) continue;
+        // Folders alone (their own blocks) are nothing to clean.
+        if (size <= 0 || sizes[i].fileCount == 0) continue;
         if (desktop) {
             if (!foldersInUse) foldersInUse = activeProcessDetector.foldersInUse();
             if (foldersInUse->heldByOwnProgram(fsu::standardizedPath(row.location).string())) continue;

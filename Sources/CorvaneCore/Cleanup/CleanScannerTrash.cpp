@@ -2,12 +2,14 @@
 // items the current user cannot read or remove.
 
 #include <chrono>
+#include <limits>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "CorvaneCore/Cleanup/CleanScanner.hpp"
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
+#include "CorvaneCore/Foundation/FindingFigures.hpp"
 #include "CorvaneCore/Foundation/PlatformTerms.hpp"
 
 namespace corvane {
@@ -37,10 +39,21 @@ std::vector<ScanCandidate> CleanScanner::scanTrashBins(const ScanContext& contex
     for (const auto& bin : trashBinsToScan(context.homeDirectory, context.systemRoot, desktopBins, ::geteuid())) {
         std::error_code error;
         if (!std::filesystem::exists(bin.root, error) || !std::filesystem::exists(bin.contents, error)) continue;
-        auto size = fsu::directorySize(bin.contents, context.maximumTraversalDepth, context.cancellationToken.get());
-        if (size <= 0) continue;
+        // The row is the bin as du counts it: the trashed items, their info records beside them and
+        // the bin's own folders, to the scan's depth below the items' folder; a measure that left
+        // something out says so. A bin where nothing but its folders (and hidden bookkeeping) was
+        // found has no row; one that holds what could not be read has.
+        fsu::WalkOptions walk;
+        const int depth = context.maximumTraversalDepth;
+        walk.maximumDepth = bin.root == bin.contents || depth == std::numeric_limits<int>::max() ? depth : depth + 1;
+        walk.cancellationToken = context.cancellationToken.get();
+        walk.countFolderBlocks = true;
+        walk.countLinkedFilesOnce = true;
+        const auto measured = fsu::measuredDirectorySize(bin.root, walk);
+        if (measured.bytes <= 0) continue;
 
         auto blocked = permissionBlockedPaths(bin.contents, context.homeDirectory, kMaximumBlockedItems);
+        if (measured.fileCount == 0 && blocked.empty()) continue;
         if (!blocked.empty()) {
             ScanIssue issue;
             issue.module = CorvaneModule::clean;
@@ -60,12 +73,13 @@ std::vector<ScanCandidate> CleanScanner::scanTrashBins(const ScanContext& contex
                          : std::string(PlatformTerms(context.homeLayout.kind())[PlatformTerm::startupDriveAtSentenceStart]) +
                                " trash";
         candidate.path = fsu::pathRelativeToHome(bin.root, context.homeDirectory);
-        candidate.sizeBytes = size;
+        candidate.sizeBytes = measured.bytes;
         candidate.safety = SafetyClassification::safeDefault;
         candidate.behavior = RemovalBehavior::removePermanently;
         candidate.reason =
             "Trash contents are already marked for deletion. Corvane still requires review before permanent removal.";
         candidate.metadata = {{"volumeType", bin.external ? "external" : "startup"}};
+        if (measured.partial) candidate.metadata[std::string(sizeIsPartialMetadataKey)] = "true";
         if (!blocked.empty()) {
             candidate.metadata["blockedItemCount"] = std::to_string(blocked.size());
             candidate.metadata["blockedItemsPreview"] = joinFirst(blocked, kBlockedPreviewCount, "\n");

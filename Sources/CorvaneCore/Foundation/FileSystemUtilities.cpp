@@ -235,6 +235,7 @@ public:
         : WalkState(options.cancellationToken, options.maximumFileCount, options.additionalSkippedDirectoryNames,
                     options.stopRequested, options.unreadable) {
         countLinkedFilesOnce_ = options.countLinkedFilesOnce;
+        countFolderBlocks_ = options.countFolderBlocks;
     }
 
     // The check before every item and every entry: false when cancelled, stopped or the budget
@@ -246,7 +247,9 @@ public:
     }
     bool budgetAllows() const { return !budget_ || counter_ < *budget_; }
     std::int64_t countFile() { return ++counter_; }
+    std::int64_t filesCounted() const { return counter_; }
     bool countsLinkedFilesOnce() const { return countLinkedFilesOnce_; }
+    bool countsFolderBlocks() const { return countFolderBlocks_; }
     // False for a later name of a file with several links, when those count once.
     bool firstNameOf(std::uint32_t linkCount, std::uint64_t device, std::uint64_t inode) {
         if (!countLinkedFilesOnce_ || linkCount < 2 || inode == 0) return true;
@@ -268,6 +271,7 @@ private:
     NameSet merged_;
     std::int64_t counter_ = 0;
     bool countLinkedFilesOnce_ = false;
+    bool countFolderBlocks_ = false;
     ItemIdentities linkedFilesMet_;
 };
 
@@ -497,7 +501,7 @@ public:
             partial_ = true;
             return item->allocatedSize;
         }
-        std::int64_t total = 0;
+        std::int64_t total = state_.countsFolderBlocks() ? item->allocatedSize : 0;
         FolderDescent descent;
         descent.enter(fd, depth, 0);
         while (const auto entry = descent.nextVisible(/*includeHidden=*/true)) {
@@ -514,6 +518,7 @@ public:
                 continue;
             }
             const int folderFd = descent.fd();
+            std::int64_t folderBlocks = 0;
             if (entry->type != DT_DIR) {
                 const auto found = sizeStatAt(folderFd, name, state_.countsLinkedFilesOnce());
                 if (!found) noteIfDenied(errno, folderFd, name);
@@ -524,10 +529,15 @@ public:
                     total += found->allocatedSize;
                     continue;
                 }
+                folderBlocks = found->allocatedSize;
+            } else if (state_.countsFolderBlocks()) {
+                if (const auto own = sizeStatAt(folderFd, name); own && own->isFolder()) folderBlocks = own->allocatedSize;
             }
-            // A folder: open it straight away, stat only if that fails.
+            // A folder: open it straight away (its own blocks read first only when they count),
+            // stat only if that fails.
             const int child = ::openat(folderFd, name, kOpenFolderFlags);
             if (child >= 0) {
+                if (state_.countsFolderBlocks()) total += folderBlocks;
                 descent.enter(child, depthBelow, 0);
                 continue;
             }
@@ -964,7 +974,7 @@ MeasuredSize measuredDirectorySize(const fs::path& at, const WalkOptions& option
     WalkState state(options);
     FolderMeasurer measurer(state);
     const std::int64_t bytes = measurer.measureStart(at, options.maximumDepth);
-    return {bytes, measurer.partial()};
+    return {bytes, measurer.partial(), state.filesCounted()};
 }
 
 std::vector<MeasuredSize> measuredDirectorySizesInParallel(const std::vector<fs::path>& starts,

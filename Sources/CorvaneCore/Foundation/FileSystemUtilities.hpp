@@ -159,6 +159,9 @@ struct WalkOptions {
     // The measuring walk: a file with several hard links adds its blocks at the first of its names
     // met, as `du` counts it (off: at every name).
     bool countLinkedFilesOnce = false;
+    // The measuring walk: every folder it lists adds its own blocks beside what it holds, the
+    // start's included, as `du -s` counts a folder (off: the files' blocks alone).
+    bool countFolderBlocks = false;
 };
 
 // The files below `under`, depth first, in the order the file system lists them. Depth 0 gives
@@ -177,7 +180,8 @@ std::vector<FileMetadata> recursivelyEnumerateFiles(const std::filesystem::path&
 // The allocated bytes of the files below `at`. Files are measured one level below where they are
 // met: depth 0 measures 0, 1 the files directly inside, 2 also those of direct subfolders. A file
 // as the starting point measures its own allocated size for any depth >= 0. A folder that can't
-// be listed measures its own allocated size; folders' own blocks are otherwise not added.
+// be listed measures its own allocated size; folders' own blocks are otherwise not added (unless
+// the options count them).
 std::int64_t directorySize(const std::filesystem::path& at, int maximumDepth,
                            const ScanCancellationToken* cancellationToken = nullptr,
                            std::optional<std::int64_t> maximumFileCount = std::nullopt,
@@ -197,9 +201,12 @@ std::vector<std::int64_t> directorySizesInParallel(const std::vector<std::filesy
 // directorySize with whether it is all of what du would count below the start: `partial` when the
 // measure left something out (hidden entries or skipped folders, what lies below the depth, what
 // the file budget or a stop cut off, a folder that could not be listed). Links count nothing.
+// `fileCount` is the number of files measured, so a measure whose bytes are folders' own blocks
+// alone is told from one that met files.
 struct MeasuredSize {
     std::int64_t bytes = 0;
     bool partial = false;
+    std::int64_t fileCount = 0;
 
     bool operator==(const MeasuredSize&) const = default;
 };
