@@ -16,6 +16,7 @@
 #include "CorvaneCore/Foundation/FileSystemUtilities.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/LocalAI/LocalAIScanner.hpp"
+#include "LocalAIFindingsFixture.hpp"
 #include "Support/TempDir.hpp"
 #include "ViewModelOperationsFixture.hpp"
 
@@ -28,18 +29,8 @@ using K = CandidateKind;
 
 ScanCandidate localAIPanelFinding(const std::string& name, std::int64_t bytes, Metadata metadata = {},
                                   K kind = K::aiCache, S safety = S::reviewRecommended, B behavior = B::moveToTrash) {
-    ScanCandidate candidate;
-    candidate.id = "id-" + name;
-    candidate.module = CorvaneModule::localAI;
-    candidate.kind = kind;
-    candidate.displayName = name;
-    candidate.path = "~/.cache/" + name;
-    candidate.sizeBytes = bytes;
-    candidate.safety = safety;
-    candidate.behavior = behavior;
-    candidate.reason = "Found by the local AI scan.";
-    candidate.metadata = std::move(metadata);
-    return candidate;
+    return localaifixture::localAIRenderFinding("id-" + name, name, bytes, kind, safety, behavior, "~/.cache/" + name,
+                                                std::move(metadata));
 }
 
 const LocaleFormatters& localAIPanelFormatters() {

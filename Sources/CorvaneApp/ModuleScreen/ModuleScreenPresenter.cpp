@@ -1,6 +1,7 @@
 #include "CorvaneApp/ModuleScreen/ModuleScreenPresenter.hpp"
 
 #include "CorvaneApp/ModuleScreen/ModuleToolSymbols.hpp"
+#include "CorvaneApp/ReviewViews/ReviewPresentation.hpp"
 #include "CorvaneCore/Foundation/AsciiText.hpp"
 #include "CorvaneCore/Foundation/CorvaneModuleSummary.hpp"
 
@@ -51,8 +52,7 @@ ModuleToolBanner moduleToolBanner(const ModuleFacts& f) {
             "Tool scope",
             launch.tool.displayName,
             launch.tool.purpose,
-            std::to_string(launch.matchingCandidateCount) + (launch.matchingCandidateCount == 1 ? " match" : " matches") +
-                " \u00B7 " + f.size(launch.matchingBytes),
+            reviewCountNoun(launch.matchingCandidateCount, "match", "matches") + " \u00B7 " + f.size(launch.matchingBytes),
             "Exit tool scope",
             "Exit " + launch.tool.displayName + " tool scope"};
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "CorvaneApp/ReviewViews/ReviewPresentation.hpp"
 #include "CorvaneCore/Foundation/TextTrimming.hpp"
 
 namespace corvane::app {
@@ -127,8 +128,8 @@ ToolsPresentation ToolsPresenter::present(const ToolsInput& input) {
     p.showsScreenCleaning = !policy.isAppStoreFreeEdition();
 
     const std::string trimmed = trimmedWhitespaceAndNewlines(input.query);
-    p.libraryCountText = std::to_string(matching.size()) +
-                         (trimmed.empty() ? " tools" : matching.size() == 1 ? " match" : " matches");
+    const auto shown = static_cast<std::int64_t>(matching.size());
+    p.libraryCountText = trimmed.empty() ? std::to_string(shown) + " tools" : reviewCountNoun(shown, "match", "matches");
     p.showsEmptyState = matching.empty();
     // The sentence repeats the query shortened: a long paste would make it hundreds of lines tall.
     p.emptyTitle = trimmed.empty() ? "No matching tools"

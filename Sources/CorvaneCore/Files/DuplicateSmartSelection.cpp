@@ -349,7 +349,7 @@ DuplicateSmartSelectionGroup DuplicateSmartSelector::select(const DuplicateGroup
         decision.file = *copy->file;
         if (copy->file->url == keeper.file->url) {
             decision.role = DuplicateSelectionRole::keep;
-            decision.reason = keepReason(*copy, context);
+            decision.reason = keeperReason;
         } else if (copy->file->linkCount > 1) {
             decision.role = DuplicateSelectionRole::review;
             decision.reason = "This copy has another name on this disk, so removing it would free no space; "

@@ -948,8 +948,7 @@ std::vector<FileMetadata> recursivelyEnumerateFiles(const fs::path& under, const
 }
 
 std::int64_t directorySize(const fs::path& at, const WalkOptions& options) {
-    WalkState state(options);
-    return FolderMeasurer(state).measureStart(at, options.maximumDepth);
+    return measuredDirectorySize(at, options).bytes;
 }
 
 std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const std::vector<fs::path>& starts,
@@ -964,9 +963,9 @@ std::vector<std::vector<FileMetadata>> recursivelyEnumerateFilesInParallel(const
 
 std::vector<std::int64_t> directorySizesInParallel(const std::vector<fs::path>& starts, const WalkOptions& options,
                                                    unsigned maximumThreads) {
-    std::vector<std::int64_t> sizes(starts.size(), 0);
-    runInParallel(
-        starts.size(), [&](std::size_t i) { sizes[i] = directorySize(starts[i], options); }, {}, maximumThreads);
+    std::vector<std::int64_t> sizes;
+    sizes.reserve(starts.size());
+    for (const auto& measured : measuredDirectorySizesInParallel(starts, options, maximumThreads)) sizes.push_back(measured.bytes);
     return sizes;
 }
 

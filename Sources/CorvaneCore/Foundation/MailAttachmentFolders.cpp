@@ -26,15 +26,15 @@ constexpr MacMailClient kMacMailClients[] = {
 struct DesktopMailClient {
     const char* name;
     const char* process;
-    enum class Base { home, data, cache } base;
+    std::optional<BaseFolder> base; // none: the home
     const char* relative;   // below the base
     const char* eachFolder; // a folder inside each profile or account; empty: the folder itself
 };
 
 constexpr DesktopMailClient kDesktopMailClients[] = {
-    {"Thunderbird", "thunderbird", DesktopMailClient::Base::home, ".thunderbird", "Attachments"},
-    {"Evolution", "evolution", DesktopMailClient::Base::cache, "evolution/mail", ""},
-    {"Geary", "geary", DesktopMailClient::Base::data, "geary", "attachments"},
+    {"Thunderbird", "thunderbird", std::nullopt, ".thunderbird", "Attachments"},
+    {"Evolution", "evolution", BaseFolder::cache, "evolution/mail", ""},
+    {"Geary", "geary", BaseFolder::data, "geary", "attachments"},
 };
 
 bool desktopMailClientEnabled(const std::set<std::string>& enabled, std::string_view name) {
@@ -56,15 +56,7 @@ std::vector<MailAttachmentFolder> mailAttachmentFolders(const std::filesystem::p
     if (layout.kind() != HomeLayoutKind::freedesktop) return folders;
     for (const auto& client : kDesktopMailClients) {
         if (!desktopMailClientEnabled(enabledClients, client.name)) continue;
-        std::filesystem::path base;
-        switch (client.base) {
-        case DesktopMailClient::Base::home: base = home / client.relative; break;
-        case DesktopMailClient::Base::data: base = layout.applicationDataFolder(home) / client.relative; break;
-        case DesktopMailClient::Base::cache:
-            if (!layout.freedesktopCacheHome()) continue;
-            base = *layout.freedesktopCacheHome() / client.relative;
-            break;
-        }
+        const std::filesystem::path base = (client.base ? layout.baseFolder(home, *client.base) : home) / client.relative;
         if (std::string_view(client.eachFolder).empty()) {
             folders.push_back({client.name, base});
             continue;

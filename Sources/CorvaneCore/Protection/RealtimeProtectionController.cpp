@@ -196,11 +196,13 @@ RealtimeProtectionSnapshot RealtimeProtectionController::start(const CorvaneSett
             phase_ = RealtimeProtectionPhase::idle;
             engine_ = RealtimeProtectionEngine::none;
             currentSettings_ = settings;
+            excludedPaths_ = ExcludedPathMatcher(settings.excludedPaths, homeDirectory_);
             explanation_ = disabledExplanation;
             persistStateLocked(currentStatus_);
             emitLocked({RealtimeProtectionEvent::PhaseChanged{RealtimeProtectionPhase::idle}});
         } else {
             currentSettings_ = settings;
+            excludedPaths_ = ExcludedPathMatcher(settings.excludedPaths, homeDirectory_);
             const std::vector<std::filesystem::path> roots =
                 watchedRootsOverride_ ? *watchedRootsOverride_ : defaultWatchedRoots(homeDirectory_, true, homeLayout_);
             std::set<std::string> unique;

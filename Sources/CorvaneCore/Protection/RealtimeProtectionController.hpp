@@ -39,6 +39,7 @@
 
 #include "CorvaneCore/Foundation/ActivityStore.hpp"
 #include "CorvaneCore/Foundation/CorvaneSettings.hpp"
+#include "CorvaneCore/Foundation/ExcludedPaths.hpp"
 #include "CorvaneCore/Foundation/HomeLayout.hpp"
 #include "CorvaneCore/Foundation/SerialQueue.hpp"
 #include "CorvaneCore/Platform/FSEventsFileWatcher.hpp"
@@ -149,7 +150,7 @@ public:
                                            bool endpointSecurityEntitled, HomeLayoutKind layout);
 
     bool isOwnWrite(std::string_view path) const;
-    bool isExcluded(std::string_view path, const CorvaneSettings& settings) const;
+    bool isExcluded(std::string_view path) const;
 
 private:
     explicit RealtimeProtectionController(RealtimeProtectionConfiguration configuration);
@@ -193,6 +194,9 @@ private:
     RealtimeMonitorStatus currentStatus_;
     std::string explanation_;
     std::optional<CorvaneSettings> currentSettings_;
+    // The exclusions of `currentSettings_`, bound (and resolved) once when the settings are taken,
+    // not for every changed file.
+    ExcludedPathMatcher excludedPaths_;
     std::vector<std::string> watchedRootPaths_;
     // The same roots with every link resolved when the watch started: where their changes happen.
     std::vector<std::filesystem::path> resolvedWatchedRoots_;

@@ -29,10 +29,9 @@ bool RealtimeProtectionController::isOwnWrite(std::string_view path) const {
            realtimeIntakeIsUnder(path, archiveWorkingDirectory_);
 }
 
-bool RealtimeProtectionController::isExcluded(std::string_view path, const CorvaneSettings& settings) const {
-    if (settings.excludedPaths.empty()) return false;
+bool RealtimeProtectionController::isExcluded(std::string_view path) const {
     // Every form the settings accept (a full path, "~/…", a trailing slash) names the same folder.
-    return ExcludedPathMatcher(settings.excludedPaths, homeDirectory_).excluding(path).has_value();
+    return !excludedPaths_.empty() && excludedPaths_.excluding(path).has_value();
 }
 
 void RealtimeProtectionController::ingestLocked(const std::vector<std::string>& paths, std::uint64_t generation) {
@@ -48,7 +47,7 @@ void RealtimeProtectionController::ingestLocked(const std::vector<std::string>& 
         const bool underRoot = std::any_of(watchedRootPaths_.begin(), watchedRootPaths_.end(),
                                            [&](const std::string& root) { return realtimeIntakeIsUnder(path, root); });
         if (!underRoot) continue;
-        if (isExcluded(path, *currentSettings_)) continue;
+        if (isExcluded(path)) continue;
         if (pendingPaths_.size() >= maximumPendingPaths_) {
             if (!backlogNoticed_) {
                 backlogNoticed_ = true;
